@@ -1,0 +1,34 @@
+# Helpers that keep the source tree's layout and its targets in step.
+#
+# Every source folder is one library target built from the *.cpp/*.h files
+# directly inside it (not its subfolders), found again whenever a file is
+# added. A folder's "Views" subfolder is a separate target, the only kind
+# that may link QtWidgets. A folder that has no sources yet becomes an
+# interface target, so the dependency graph is complete from the start.
+
+function(qf_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(QF_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# qf_folder_library(<target> <folder relative to src/> [DEPS <targets...>])
+function(qf_folder_library target folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    set(dir "${PROJECT_SOURCE_DIR}/src/${folder}")
+    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    set(cpp_sources ${sources})
+    list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+    if(cpp_sources)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+        qf_warnings(${target})
+    else()
+        add_library(${target} INTERFACE ${sources})
+        target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()

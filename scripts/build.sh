@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the project in build/. Extra arguments are
+# passed to CMake's configure step, e.g. -DQF_WERROR=ON.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${QF_BUILD_DIR:-$root/build}"
+build_type="${QF_BUILD_TYPE:-Debug}"
+
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@" >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors, and runs every
+# test headless: offscreen Qt, a private D-Bus session with an unlocked
+# keyring, and a temporary home folder so no test touches the user's files.
+# Extra arguments go to ctest (e.g. -L store, -R tst_store_).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" -DQF_WERROR=ON -DQF_BUILD_TESTS=ON
+
+sandbox="$(mktemp -d -t qel-folian-tests.XXXXXX)"
+trap 'rm -rf "$sandbox"' EXIT
+mkdir -p "$sandbox/home" "$sandbox/config" "$sandbox/data" "$sandbox/cache" "$sandbox/runtime"
+chmod 700 "$sandbox/runtime"
+
+export HOME="$sandbox/home"
+export XDG_CONFIG_HOME="$sandbox/config"
+export XDG_DATA_HOME="$sandbox/data"
+export XDG_CACHE_HOME="$sandbox/cache"
+export XDG_RUNTIME_DIR="$sandbox/runtime"
+export QT_QPA_PLATFORM=offscreen
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --no-first-run"
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+export QF_CTEST_ARGS="$*"
+export QF_BUILD_DIR="$root/build"
+# The keyring needs a non-empty password, or its "login" collection is never
+# created and every write fails.
+exec dbus-run-session -- bash -c '
+  set -a
+  eval "$(printf %s qel-folian-test-keyring | gnome-keyring-daemon --unlock --components=secrets)"
+  set +a
+  cd "$QF_BUILD_DIR"
+  ctest --output-on-failure --parallel "$(nproc)" $QF_CTEST_ARGS
+'
