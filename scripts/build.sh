@@ -7,4 +7,4 @@ build_dir="${QF_BUILD_DIR:-$root/build}"
 build_type="${QF_BUILD_TYPE:-Debug}"
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "${QF_JOBS:-$(nproc)}"

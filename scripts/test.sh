@@ -35,5 +35,5 @@ exec dbus-run-session -- bash -c '
   eval "$(printf %s qel-folian-test-keyring | gnome-keyring-daemon --unlock --components=secrets)"
   set +a
   cd "$QF_BUILD_DIR"
-  ctest --output-on-failure --parallel "$(nproc)" $QF_CTEST_ARGS
+  ctest --output-on-failure --parallel "${QF_JOBS:-$(nproc)}" $QF_CTEST_ARGS
 '
