@@ -12,7 +12,7 @@ QF_BUILD_DIR="$root/build-bench" QF_BUILD_TYPE=Release \
 export QT_QPA_PLATFORM=offscreen
 status=0
 for bench in "$root"/build-bench/bench/bench_*; do
-  [ -x "$bench" ] || continue
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
   "$bench" "$@" || status=1
 done
