@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The interface language. Every user-facing text is a Polish/English pair of
+// literals resolved through pick() at the moment the text is built; the
+// language is read afresh from the "appLanguage" setting on every call, so a
+// change shows in every text built after it. Polish is the default.
+class AppLanguage
+{
+public:
+    enum Language { Polish, English };
+
+    // "en" gives English; nothing stored, "pl" and every other string Polish.
+    static Language current();
+    static bool isEnglish() { return current() == English; }
+
+    // Exactly "pl" and "en" (case-sensitive).
+    static std::optional<Language> fromRawValue(const QString &rawValue);
+    static QString rawValue(Language language);
+
+    // The Polish text when the current language is Polish, else the English.
+    static QString pick(const QString &polish, const QString &english);
+
+    // Shared texts with numbers and names. Counts follow Polish plural forms.
+    static QString headingTitle(int level);
+    static QString syncStatusText(const QString &status);
+    static QString wordCountText(int count);
+    static QString exportTitle(const QString &noteTitle);
+    static QString newSubfolderTitle(const QString &folderName);
+    static QString noteCountText(int count);
+    static QString importSummaryText(int imported, int total);
+    static QString embeddedImagesText(int count);
+    static QString autoSaveIntervalText(int seconds);
+    static QString trashRetentionText(int days);
+    static QString fontSizeText(int size);
+    static QString lineSpacingText(const QString &spacing);
+
+    enum class PluralForm { One, Few, Many };
+    // Polish plural class of a count: 1 → One; last digit 2–4 except
+    // 12–14 → Few; everything else, negatives included → Many.
+    static PluralForm polishPluralForm(int count);
+};

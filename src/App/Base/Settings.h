@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+// The user's settings: one key/default table over QSettings, typed getters
+// and setters, and changed(key) after every write that really changed a
+// stored value, so windows can rebuild texts and sizes at once.
+//
+// Reading a key that was never written gives its default, and the default is
+// not written. Values of the wrong type (a hand-edited file, an older
+// version) read as the default too.
+//
+// The program shares one instance (shared()); tests point it at a temporary
+// file with useFileForShared() before anything reads it.
+class Settings : public QObject
+{
+    Q_OBJECT
+public:
+    // Keys, exactly as stored.
+    static inline const QString appLanguageKey = QStringLiteral("appLanguage");
+    static inline const QString uiSizeKey = QStringLiteral("uiSize");
+    static inline const QString editorFontSizeKey = QStringLiteral("editorFontSize");
+    static inline const QString editorLineSpacingKey = QStringLiteral("editorLineSpacing");
+    static inline const QString autoSaveIntervalKey = QStringLiteral("autoSaveInterval");
+    static inline const QString trashRetentionDaysKey = QStringLiteral("trashRetentionDays");
+    static inline const QString defaultEditorModeKey = QStringLiteral("defaultEditorMode");
+    static inline const QString autoCloseBracketsKey = QStringLiteral("autoCloseBrackets");
+    static inline const QString spellCheckingKey = QStringLiteral("spellChecking");
+    static inline const QString selectedThemeIDKey = QStringLiteral("selectedThemeID");
+    static inline const QString aiProviderKey = QStringLiteral("aiProvider");
+    static inline const QString aiModelKeyPrefix = QStringLiteral("aiModel_");
+    // Where the maker's site, support address and update feed live.
+    static inline const QString websiteAddressKey = QStringLiteral("websiteAddress");
+    static inline const QString supportEmailKey = QStringLiteral("supportEmail");
+    static inline const QString updateFeedURLKey = QStringLiteral("updateFeedURL");
+
+    // Settings stored in the INI file at iniPath (created on first write).
+    explicit Settings(const QString &iniPath, QObject *parent = nullptr);
+    ~Settings() override;
+
+    // The program's settings. Created on first use over the user's settings
+    // file, unless useFileForShared() chose another file before.
+    static Settings &shared();
+    // Points the shared instance at another file (tests). Listeners of the
+    // shared instance stay connected; nothing is emitted.
+    static void useFileForShared(const QString &iniPath);
+
+    QString fileName() const;
+
+    // The default of a key; an invalid QVariant for a key without one.
+    static QVariant defaultValue(const QString &key);
+    // The stored value, or the key's default when nothing is stored.
+    QVariant value(const QString &key) const;
+    bool contains(const QString &key) const;
+    // Stores a value; emits changed(key) when the stored value differs.
+    void setValue(const QString &key, const QVariant &value);
+    // Forgets a stored value, so the default applies again.
+    void remove(const QString &key);
+
+    // "pl" unless something else is stored; the raw stored string.
+    QString appLanguage() const;
+    void setAppLanguage(const QString &rawValue);
+    // "normal" unless something else is stored; the raw stored string.
+    QString uiSize() const;
+    void setUiSize(const QString &rawValue);
+    double editorFontSize() const;
+    void setEditorFontSize(double points);
+    double editorLineSpacing() const;
+    void setEditorLineSpacing(double factor);
+    double autoSaveInterval() const;
+    void setAutoSaveInterval(double seconds);
+    int trashRetentionDays() const;
+    void setTrashRetentionDays(int days);
+    QString defaultEditorMode() const;
+    void setDefaultEditorMode(const QString &rawValue);
+    bool autoCloseBrackets() const;
+    void setAutoCloseBrackets(bool on);
+    bool spellChecking() const;
+    void setSpellChecking(bool on);
+    // Empty when no theme was chosen (the built-in theme that matches the
+    // system appearance applies).
+    QString selectedThemeID() const;
+    void setSelectedThemeID(const QString &themeID);
+    QString aiProvider() const;
+    void setAiProvider(const QString &rawValue);
+    // The model chosen for a provider's raw value ("claude", "openai",
+    // "gemini"); its default when none was chosen.
+    QString aiModel(const QString &providerRawValue) const;
+    void setAiModel(const QString &providerRawValue, const QString &model);
+    static QString aiModelKey(const QString &providerRawValue);
+
+    QString websiteAddress() const;
+    QString supportEmail() const;
+    // Empty when no update feed is configured: update checks are then off.
+    QString updateFeedURL() const;
+    void setUpdateFeedURL(const QString &address);
+
+signals:
+    void changed(const QString &key);
+
+private:
+    void reopen(const QString &iniPath);
+    QString string(const QString &key) const;
+    double number(const QString &key) const;
+
+    std::unique_ptr<QSettings> m_settings;
+};

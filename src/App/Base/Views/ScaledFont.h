@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFont>
+
+class QWidget;
+
+// Fonts that follow the interface size. Sizes are given in logical pixels at
+// scale 1.0 (the "normal" interface size).
+namespace ScaledFont {
+
+// The system font at baseSize × the current interface scale.
+QFont font(double baseSize, QFont::Weight weight = QFont::Normal);
+
+// Gives the widget (and the children that inherit its font) the scaled
+// system font and keeps it in step with the "uiSize" setting while the
+// widget lives. Calling it again on the same widget replaces the size.
+void apply(QWidget *widget, double baseSize, QFont::Weight weight = QFont::Normal);
+
+// The size in logical pixels that a font made by font() has.
+double pixelSize(const QFont &font);
+
+} // namespace ScaledFont

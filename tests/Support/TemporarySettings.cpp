@@ -1,0 +1,7 @@
+#include "Support/TemporarySettings.h"
+
+TemporarySettings::TemporarySettings()
+    : m_path(m_dir.filePath(QStringLiteral("settings.ini")))
+{
+    Settings::useFileForShared(m_path);
+}
