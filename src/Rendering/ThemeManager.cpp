@@ -1,0 +1,367 @@
+#include "Rendering/ThemeManager.h"
+
+#include "App/Base/AppLanguage.h"
+#include "App/Base/Settings.h"
+#include "Rendering/SystemAppearance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+bool isHexColor(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A#(?:[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})\\z"));
+    return pattern.match(text).hasMatch();
+}
+
+// A font name goes between apostrophes inside a <style> element: it must not
+// be able to close the string, escape a character or end the element.
+bool isSafeFontName(const QString &name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == '\'' || u == '"' || u == '\\' || u == '<' || u == '>' || u < 0x20
+            || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+QString cssSize(double size)
+{
+    // Whole pixels, the fraction dropped; a size with no whole-number form
+    // gives the built-in size instead.
+    const double truncated = std::trunc(size);
+    if (!std::isfinite(truncated) || truncated < -9.2e18 || truncated > 9.2e18)
+        return QString::number(qint64(Theme::light().typography.baseFontSize));
+    return QString::number(qint64(truncated));
+}
+
+QString cssLineHeight(double lineHeight)
+{
+    if (!std::isfinite(lineHeight))
+        lineHeight = Theme::light().typography.lineHeight;
+    // The shortest text that reads back as the same number, in plain
+    // notation, with ".0" on whole numbers.
+    QString text = QString::number(lineHeight, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QLatin1String(".0");
+    return text;
+}
+
+} // namespace
+
+ThemeManager &ThemeManager::shared()
+{
+    static ThemeManager *instance =
+        new ThemeManager(defaultThemesDirectory(), Settings::shared(), SystemAppearance::prefersDark);
+    return *instance;
+}
+
+ThemeManager::ThemeManager(const QString &themesDirectory, Settings &settings,
+                           AppearanceSource prefersDark, QObject *parent)
+    : QObject(parent)
+    , m_themesDirectory(themesDirectory)
+    , m_settings(settings)
+    , m_prefersDark(std::move(prefersDark))
+{
+    // A folder that cannot be made leaves the built-ins only.
+    QDir().mkpath(m_themesDirectory);
+    loadThemes();
+    loadSelectedTheme();
+}
+
+QString ThemeManager::defaultThemesDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QLatin1String("/qel Folian/Themes");
+}
+
+QString ThemeManager::selectedThemeKey()
+{
+    return Settings::selectedThemeIDKey;
+}
+
+void ThemeManager::setCurrentTheme(const Theme &theme)
+{
+    if (theme == m_currentTheme)
+        return;
+    m_currentTheme = theme;
+    emit currentThemeChanged();
+}
+
+void ThemeManager::selectTheme(const Theme &theme)
+{
+    setCurrentTheme(theme);
+    m_settings.setValue(selectedThemeKey(), theme.idString());
+}
+
+void ThemeManager::loadThemes()
+{
+    QList<Theme> themes{Theme::light(), Theme::dark(), Theme::sepia()};
+    QList<QString> sources{QString(), QString(), QString()};
+
+    const QDir folder(m_themesDirectory);
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::Readable, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString suffix = entry.suffix();
+        if (suffix != QLatin1String("qeltheme") && suffix != QLatin1String("json"))
+            continue;
+        QFile file(entry.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        try {
+            themes.append(Theme::fromFileData(file.readAll()));
+            sources.append(entry.absoluteFilePath());
+        } catch (const ThemeFileError &) {
+            // Not a theme file: skipped, as are unreadable ones.
+        }
+    }
+    setAvailableThemes(std::move(themes), std::move(sources));
+}
+
+void ThemeManager::setAvailableThemes(QList<Theme> themes, QList<QString> sourceFiles)
+{
+    m_sourceFiles = std::move(sourceFiles);
+    if (themes == m_availableThemes)
+        return;
+    m_availableThemes = std::move(themes);
+    emit availableThemesChanged();
+}
+
+void ThemeManager::loadSelectedTheme()
+{
+    const QUuid stored = QUuid::fromString(m_settings.selectedThemeID());
+    if (!stored.isNull()) {
+        for (const Theme &theme : std::as_const(m_availableThemes)) {
+            if (theme.id == stored) {
+                setCurrentTheme(theme);
+                return;
+            }
+        }
+    }
+    applySystemAppearanceTheme();
+}
+
+void ThemeManager::applySystemAppearanceTheme()
+{
+    const bool dark = m_prefersDark && m_prefersDark();
+    setCurrentTheme(dark ? darkTheme() : lightTheme());
+    // With fixed built-in identifiers a stored automatic pick would outlive
+    // the appearance that made it; only a choice made by the user is kept.
+    m_settings.remove(selectedThemeKey());
+}
+
+void ThemeManager::deleteTheme(const Theme &theme)
+{
+    if (theme.isBuiltIn)
+        return;
+
+    // Remove the file(s) the theme was read from: the exact entry when the
+    // caller holds one, else every loaded entry with its identifier.
+    QStringList files;
+    for (qsizetype i = 0; i < m_availableThemes.size(); ++i) {
+        if (m_availableThemes.at(i) == theme && !m_sourceFiles.at(i).isEmpty())
+            files.append(m_sourceFiles.at(i));
+    }
+    if (files.isEmpty()) {
+        for (qsizetype i = 0; i < m_availableThemes.size(); ++i) {
+            const Theme &loaded = m_availableThemes.at(i);
+            if (loaded.id == theme.id && !loaded.isBuiltIn && !m_sourceFiles.at(i).isEmpty())
+                files.append(m_sourceFiles.at(i));
+        }
+    }
+    for (const QString &file : std::as_const(files))
+        QFile::remove(file); // a failure leaves the file, and the theme reappears
+
+    loadThemes();
+
+    if (m_currentTheme.id == theme.id) {
+        setCurrentTheme(lightTheme());
+        // The fallback is automatic: the next start lets the appearance decide.
+        m_settings.remove(selectedThemeKey());
+    }
+}
+
+QString ThemeManager::filePathFor(const Theme &theme) const
+{
+    return QDir(m_themesDirectory).filePath(Theme::fileName(theme.name));
+}
+
+void ThemeManager::writeTheme(const Theme &theme) const
+{
+    writeThemeFile(theme, filePathFor(theme));
+}
+
+void ThemeManager::writeThemeFile(const Theme &theme, const QString &path)
+{
+    const QByteArray data = theme.toFileData();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw ThemeFileError(AppLanguage::pick(
+            QStringLiteral("Nie można zapisać pliku motywu „%1”: %2").arg(path, reason),
+            QStringLiteral("Could not write the theme file “%1”: %2").arg(path, reason)));
+    }
+}
+
+Theme ThemeManager::importTheme(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString reason = file.errorString();
+        throw ThemeFileError(AppLanguage::pick(
+            QStringLiteral("Nie można odczytać pliku „%1”: %2").arg(filePath, reason),
+            QStringLiteral("Could not read the file “%1”: %2").arg(filePath, reason)));
+    }
+    Theme theme = Theme::fromFileData(file.readAll());
+    theme.isBuiltIn = false;
+
+    // A second theme with a known identifier would be indistinguishable in
+    // the picker and in the stored choice. Re-importing the file that holds
+    // that theme (same name, so the same file) replaces it instead.
+    const QString target = filePathFor(theme);
+    for (qsizetype i = 0; i < m_availableThemes.size(); ++i) {
+        if (m_availableThemes.at(i).id != theme.id)
+            continue;
+        if (m_sourceFiles.at(i).isEmpty()
+            || QFileInfo(m_sourceFiles.at(i)) != QFileInfo(target)) {
+            theme.id = QUuid::createUuid();
+            break;
+        }
+    }
+
+    writeTheme(theme);
+    loadThemes();
+    return theme;
+}
+
+QString ThemeManager::css(const Theme &theme)
+{
+    const Theme &fallback =
+        theme.appearance == Theme::Appearance::Dark ? Theme::dark() : Theme::light();
+    auto color = [&](QString Theme::ThemeColors::*field) {
+        const QString &value = theme.colors.*field;
+        return isHexColor(value) ? value : fallback.colors.*field;
+    };
+    auto font = [&](QString Theme::ThemeTypography::*field) {
+        const QString &value = theme.typography.*field;
+        return isSafeFontName(value) ? value : fallback.typography.*field;
+    };
+
+    const QString background = color(&Theme::ThemeColors::background);
+    const QString foreground = color(&Theme::ThemeColors::foreground);
+    const QString accent = color(&Theme::ThemeColors::accent);
+    const QString heading = color(&Theme::ThemeColors::heading);
+    const QString link = color(&Theme::ThemeColors::link);
+    const QString codeBackground = color(&Theme::ThemeColors::codeBackground);
+    const QString codeForeground = color(&Theme::ThemeColors::codeForeground);
+    const QString blockquoteBorder = color(&Theme::ThemeColors::blockquoteBorder);
+    const QString blockquoteText = color(&Theme::ThemeColors::blockquoteText);
+    const QString selection = color(&Theme::ThemeColors::selection);
+    const QString fontFamily = font(&Theme::ThemeTypography::fontFamily);
+    const QString monoFontFamily = font(&Theme::ThemeTypography::monoFontFamily);
+
+    const QStringList lines{
+        QStringLiteral(":root {"),
+        QStringLiteral("    --bg: %1;").arg(background),
+        QStringLiteral("    --fg: %1;").arg(foreground),
+        QStringLiteral("    --accent: %1;").arg(accent),
+        QStringLiteral("    --heading: %1;").arg(heading),
+        QStringLiteral("    --link: %1;").arg(link),
+        QStringLiteral("    --code-bg: %1;").arg(codeBackground),
+        QStringLiteral("    --code-fg: %1;").arg(codeForeground),
+        QStringLiteral("    --quote-border: %1;").arg(blockquoteBorder),
+        QStringLiteral("    --quote-text: %1;").arg(blockquoteText),
+        QStringLiteral("    --selection: %1;").arg(selection),
+        QStringLiteral("}"),
+        QStringLiteral("body {"),
+        QStringLiteral("    font-family: '%1', -apple-system, BlinkMacSystemFont, sans-serif;")
+            .arg(fontFamily),
+        QStringLiteral("    font-size: %1px;").arg(cssSize(theme.typography.baseFontSize)),
+        QStringLiteral("    line-height: %1;").arg(cssLineHeight(theme.typography.lineHeight)),
+        QStringLiteral("    color: %1;").arg(foreground),
+        QStringLiteral("    background-color: %1;").arg(background),
+        QStringLiteral("    margin: 0;"),
+        QStringLiteral("    padding: 20px 32px;"),
+        QStringLiteral("    -webkit-font-smoothing: antialiased;"),
+        QStringLiteral("}"),
+        QStringLiteral("h1, h2, h3, h4, h5, h6 {"),
+        QStringLiteral("    color: %1;").arg(heading),
+        QStringLiteral("    margin-top: 1.5em;"),
+        QStringLiteral("    margin-bottom: 0.5em;"),
+        QStringLiteral("    font-weight: 600;"),
+        QStringLiteral("}"),
+        QStringLiteral("h1 { font-size: 2em; border-bottom: 1px solid %1; padding-bottom: 0.3em; }")
+            .arg(codeBackground),
+        QStringLiteral("h2 { font-size: 1.5em; border-bottom: 1px solid %1; padding-bottom: 0.3em; }")
+            .arg(codeBackground),
+        QStringLiteral("h3 { font-size: 1.25em; }"),
+        QStringLiteral("h4 { font-size: 1.1em; }"),
+        QStringLiteral("a { color: %1; text-decoration: none; }").arg(link),
+        QStringLiteral("a:hover { text-decoration: underline; }"),
+        QStringLiteral("code {"),
+        QStringLiteral("    font-family: '%1', 'SF Mono', Menlo, monospace;").arg(monoFontFamily),
+        QStringLiteral("    background-color: %1;").arg(codeBackground),
+        QStringLiteral("    color: %1;").arg(codeForeground),
+        QStringLiteral("    padding: 2px 6px;"),
+        QStringLiteral("    border-radius: 4px;"),
+        QStringLiteral("    font-size: 0.9em;"),
+        QStringLiteral("}"),
+        QStringLiteral("pre {"),
+        QStringLiteral("    background-color: %1;").arg(codeBackground),
+        QStringLiteral("    padding: 16px;"),
+        QStringLiteral("    border-radius: 8px;"),
+        QStringLiteral("    overflow-x: auto;"),
+        QStringLiteral("}"),
+        QStringLiteral("pre code {"),
+        QStringLiteral("    background: none;"),
+        QStringLiteral("    padding: 0;"),
+        QStringLiteral("    color: %1;").arg(foreground),
+        QStringLiteral("}"),
+        QStringLiteral("blockquote {"),
+        QStringLiteral("    border-left: 4px solid %1;").arg(blockquoteBorder),
+        QStringLiteral("    color: %1;").arg(blockquoteText),
+        QStringLiteral("    margin: 1em 0;"),
+        QStringLiteral("    padding: 0.5em 1em;"),
+        QStringLiteral("}"),
+        QStringLiteral("table {"),
+        QStringLiteral("    border-collapse: collapse;"),
+        QStringLiteral("    width: 100%;"),
+        QStringLiteral("    margin: 1em 0;"),
+        QStringLiteral("}"),
+        QStringLiteral("th, td {"),
+        QStringLiteral("    border: 1px solid %1;").arg(codeBackground),
+        QStringLiteral("    padding: 8px 12px;"),
+        QStringLiteral("    text-align: left;"),
+        QStringLiteral("}"),
+        QStringLiteral("th { font-weight: 600; }"),
+        QStringLiteral("img { max-width: 100%; border-radius: 4px; }"),
+        QStringLiteral("hr { border: none; border-top: 1px solid %1; margin: 2em 0; }")
+            .arg(codeBackground),
+        QStringLiteral("ul, ol { padding-left: 2em; }"),
+        QStringLiteral("li { margin: 0.25em 0; }"),
+        QStringLiteral(".task-list-item {"),
+        QStringLiteral("    list-style: none;"),
+        QStringLiteral("    margin-left: -1.5em;"),
+        QStringLiteral("}"),
+        QStringLiteral(".task-list-item input[type=\"checkbox\"] {"),
+        QStringLiteral("    margin-right: 0.5em;"),
+        QStringLiteral("}"),
+        QStringLiteral("::selection {"),
+        QStringLiteral("    background-color: %1;").arg(selection),
+        QStringLiteral("}"),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
