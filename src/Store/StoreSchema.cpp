@@ -1,0 +1,125 @@
+#include "Store/StoreSchema.h"
+
+#include "Store/SqliteConnection.h"
+#include "Store/SqliteError.h"
+#include "Store/SqliteTransaction.h"
+
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace StoreSchema {
+
+namespace {
+
+// A fresh random (version 4) identifier per inserted row, in the same text
+// form the program writes, so even a row inserted without an id gets a
+// unique one.
+#define QF_RANDOM_UUID                                                           \
+    "(lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || "         \
+    "substr(hex(randomblob(2)), 2) || '-' || "                                   \
+    "substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)), 2) " \
+    "|| '-' || hex(randomblob(6))))"
+// The time of insertion in milliseconds since the epoch.
+#define QF_NOW "(CAST(round((julianday('now') - 2440587.5) * 86400000.0) AS INTEGER))"
+
+const char *const version1 = R"sql(
+CREATE TABLE NoteEntity (
+    id             TEXT    NOT NULL PRIMARY KEY DEFAULT )sql" QF_RANDOM_UUID R"sql(,
+    title          TEXT    NOT NULL DEFAULT '',
+    content        TEXT    NOT NULL DEFAULT '',
+    createdAt      INTEGER NOT NULL DEFAULT )sql" QF_NOW R"sql(,
+    modifiedAt     INTEGER NOT NULL DEFAULT )sql" QF_NOW R"sql(,
+    isPinned       INTEGER NOT NULL DEFAULT 0,
+    isArchived     INTEGER NOT NULL DEFAULT 0,
+    isTrashed      INTEGER NOT NULL DEFAULT 0,
+    trashedAt      INTEGER,
+    wordCount      INTEGER NOT NULL DEFAULT 0,
+    syncStatus     INTEGER NOT NULL DEFAULT 1,
+    sortOrder      INTEGER NOT NULL DEFAULT 0,
+    ckRecordID     TEXT,
+    ckChangeTag    TEXT,
+    sourceFilePath TEXT,
+    bookmarkData   BLOB
+);
+CREATE INDEX NoteEntity_sourceFilePath ON NoteEntity(sourceFilePath);
+
+CREATE TABLE TagEntity (
+    id       TEXT NOT NULL PRIMARY KEY DEFAULT )sql" QF_RANDOM_UUID R"sql(,
+    name     TEXT NOT NULL DEFAULT '',
+    fullPath TEXT NOT NULL DEFAULT '',
+    parentID TEXT REFERENCES TagEntity(id) ON DELETE CASCADE
+);
+CREATE INDEX TagEntity_fullPath ON TagEntity(fullPath);
+CREATE INDEX TagEntity_parentID ON TagEntity(parentID);
+
+CREATE TABLE AttachmentEntity (
+    id            TEXT NOT NULL PRIMARY KEY DEFAULT )sql" QF_RANDOM_UUID R"sql(,
+    filename      TEXT NOT NULL DEFAULT '',
+    mimeType      TEXT NOT NULL DEFAULT '',
+    data          BLOB,
+    thumbnailData BLOB,
+    ckRecordID    TEXT,
+    noteID        TEXT REFERENCES NoteEntity(id) ON DELETE CASCADE
+);
+CREATE INDEX AttachmentEntity_noteID ON AttachmentEntity(noteID);
+
+CREATE TABLE FolderEntity (
+    id        TEXT    NOT NULL PRIMARY KEY DEFAULT )sql" QF_RANDOM_UUID R"sql(,
+    name      TEXT    NOT NULL DEFAULT '',
+    sortOrder INTEGER NOT NULL DEFAULT 0,
+    parentID  TEXT REFERENCES FolderEntity(id) ON DELETE CASCADE
+);
+CREATE INDEX FolderEntity_parentID ON FolderEntity(parentID);
+
+-- Note <-> tag links: removing either side only removes the link.
+CREATE TABLE NoteTags (
+    noteID TEXT NOT NULL REFERENCES NoteEntity(id) ON DELETE CASCADE,
+    tagID  TEXT NOT NULL REFERENCES TagEntity(id) ON DELETE CASCADE,
+    PRIMARY KEY (noteID, tagID)
+) WITHOUT ROWID;
+CREATE INDEX NoteTags_tagID ON NoteTags(tagID, noteID);
+
+-- Note <-> folder links, likewise.
+CREATE TABLE NoteFolders (
+    noteID   TEXT NOT NULL REFERENCES NoteEntity(id) ON DELETE CASCADE,
+    folderID TEXT NOT NULL REFERENCES FolderEntity(id) ON DELETE CASCADE,
+    PRIMARY KEY (noteID, folderID)
+) WITHOUT ROWID;
+CREATE INDEX NoteFolders_folderID ON NoteFolders(folderID, noteID);
+)sql";
+
+#undef QF_RANDOM_UUID
+#undef QF_NOW
+
+// migrations[n] takes a store from version n to version n + 1.
+const char *const migrations[] = { version1 };
+static_assert(std::size(migrations) == currentVersion);
+
+} // namespace
+
+int userVersion(SqliteConnection &connection)
+{
+    SqliteStatement statement = connection.prepare(QStringLiteral("PRAGMA user_version"));
+    return statement.step() ? statement.columnInt(0) : 0;
+}
+
+void migrate(SqliteConnection &connection)
+{
+    const int version = userVersion(connection);
+    if (version > currentVersion) {
+        throw SqliteError(SQLITE_ERROR,
+                          QStringLiteral("The notes store was written by a newer version of the program "
+                                         "(store version %1, this program knows up to %2).")
+                              .arg(version)
+                              .arg(currentVersion));
+    }
+    for (int step = version; step < currentVersion; ++step) {
+        SqliteTransaction transaction(connection);
+        connection.execute(QString::fromUtf8(migrations[step]));
+        connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(step + 1));
+        transaction.commit();
+    }
+}
+
+} // namespace StoreSchema

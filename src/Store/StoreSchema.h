@@ -1,0 +1,25 @@
+#pragma once
+
+class SqliteConnection;
+
+// The store's tables, one per entity with a column per attribute; to-one
+// relationships are foreign-key columns, to-many ones between notes and
+// tags or folders are join tables. Delete rules are foreign-key actions:
+// deleting a note deletes its attachments and only unlinks its tags and
+// folders; deleting a tag or folder deletes its subtree and only unlinks the
+// notes.
+//
+// The schema version lives in PRAGMA user_version. Migrations run in order,
+// each in its own transaction; a store written by a newer version of the
+// program is refused before anything is written to it.
+namespace StoreSchema {
+
+inline constexpr int currentVersion = 1;
+
+// Reads the store's version and brings it up to date. Throws SqliteError
+// when the store is newer than this program or cannot be read or migrated.
+void migrate(SqliteConnection &connection);
+
+int userVersion(SqliteConnection &connection);
+
+} // namespace StoreSchema

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class SqliteConnection;
+class SqliteStatement;
+struct Tag;
+
+// One row of the TagEntity table. A tag's parent is the tag one level up
+// its path; deleting a tag deletes its subtree and only unlinks its notes.
+struct TagEntity
+{
+    QUuid id;
+    QString name;
+    QString fullPath;
+    std::optional<QUuid> parentID;
+
+    static QString columns(const QString &table = QStringLiteral("TagEntity"));
+    static TagEntity fromRow(const SqliteStatement &row, int firstColumn = 0);
+
+    static std::optional<TagEntity> fetch(SqliteConnection &db, const QUuid &id);
+    // The direct children of a tag, in no particular order.
+    static QList<TagEntity> children(SqliteConnection &db, const QUuid &id);
+    // The tags linked to a note, in the store's order.
+    static QList<TagEntity> tagsOfNote(SqliteConnection &db, const QUuid &noteID);
+
+    void insert(SqliteConnection &db) const;
+
+    // The tag as a value with its whole stored subtree, each level sorted by
+    // name. An empty full path reads as the name.
+    Tag toTag(SqliteConnection &db) const;
+};
