@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class SqliteConnection;
+
+// Owns the application's one notes store: the SQLite file, opened, brought
+// to the current schema and switched to write-ahead logging. Every
+// repository works on its connection (the "view context"), on the main
+// thread. The store is local only: there is no cloud mirroring here.
+class PersistenceController
+{
+public:
+    // Opens the store at storePath, creating the file when it is missing.
+    // On failure prints "Core Data store failed to load: " and the cause, and
+    // throws StoreLoadError; a store written by a newer version of the
+    // program is refused without being changed.
+    explicit PersistenceController(const QString &storePath);
+    ~PersistenceController();
+    PersistenceController(const PersistenceController &) = delete;
+    PersistenceController &operator=(const PersistenceController &) = delete;
+
+    // The process-wide controller on storeURL(), created on first use (once,
+    // thread-safely). Throws StoreLoadError as the constructor does; the
+    // application entry ends the program then.
+    static PersistenceController &shared();
+
+    // "<generic data folder>/qel Folian/qelFolian.sqlite". Creates the folder
+    // (readable by its owner only) when it is missing; a folder that cannot
+    // be made shows up as a failed load. Empty when the system names no data
+    // folder.
+    static QString storeURL();
+
+    SqliteConnection &viewContext() { return *m_connection; }
+    const QString &storePath() const { return m_storePath; }
+
+    // Always false: nothing is mirrored to a cloud service on this platform.
+    bool iCloudEnabled() const { return false; }
+
+private:
+    QString m_storePath;
+    std::unique_ptr<SqliteConnection> m_connection;
+};

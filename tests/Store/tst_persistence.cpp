@@ -1,0 +1,294 @@
+#include "Store/AttachmentEntity.h"
+#include "Store/FolderEntity.h"
+#include "Store/NoteEntity.h"
+#include "Store/PersistenceController.h"
+#include "Store/SqliteConnection.h"
+#include "Store/SqliteError.h"
+#include "Store/SqliteTransaction.h"
+#include "Store/StoreLoadError.h"
+#include "Store/StoreSchema.h"
+#include "Store/TagEntity.h"
+#include "Support/TemporaryStore.h"
+#include "Support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+int count(SqliteConnection &db, const QString &sql, const QUuid &id = QUuid())
+{
+    SqliteStatement statement = db.prepare(sql);
+    if (!id.isNull())
+        statement.bind(1, id);
+    return statement.step() ? statement.columnInt(0) : -1;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+FolderEntity insertFolder(SqliteConnection &db, const QString &name, std::optional<QUuid> parent = std::nullopt)
+{
+    FolderEntity folder{ QUuid::createUuid(), name, 0, parent };
+    folder.insert(db);
+    return folder;
+}
+
+TagEntity insertTag(SqliteConnection &db, const QString &name, const QString &path,
+                    std::optional<QUuid> parent = std::nullopt)
+{
+    TagEntity tag{ QUuid::createUuid(), name, path, parent };
+    tag.insert(db);
+    return tag;
+}
+
+} // namespace
+
+class PersistenceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void storeFolderIsCreatedPrivateAndReused()
+    {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QDir(base + QStringLiteral("/qel Folian")).removeRecursively();
+
+        const QString path = PersistenceController::storeURL();
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("qelFolian.sqlite"));
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        QCOMPARE(folder.fileName(), QStringLiteral("qel Folian"));
+        QVERIFY(folder.isDir());
+        QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                         | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+
+        QFile marker(folder.filePath() + QStringLiteral("/marker"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QCOMPARE(PersistenceController::storeURL(), path);
+        QVERIFY(marker.exists());
+
+        PersistenceController &shared = PersistenceController::shared();
+        QCOMPARE(&PersistenceController::shared(), &shared);
+        QCOMPARE(shared.storePath(), path);
+        QVERIFY(!shared.iCloudEnabled());
+        QVERIFY(QFile::exists(path));
+    }
+
+    void reopenedStoreKeepsItsNotes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        const NoteEntity note = TemporaryStore::newNote(QStringLiteral("Zapisana"), QStringLiteral("# Zapisana\n"));
+        {
+            PersistenceController controller(path);
+            note.insert(controller.viewContext());
+        }
+        PersistenceController reopened(path);
+        const std::optional<NoteEntity> read = NoteEntity::fetch(reopened.viewContext(), note.id);
+        QVERIFY(read);
+        QCOMPARE(read->title, note.title);
+        QCOMPARE(read->modifiedAt, note.modifiedAt);
+        QCOMPARE(StoreSchema::userVersion(reopened.viewContext()), StoreSchema::currentVersion);
+        SqliteStatement mode = reopened.viewContext().prepare(QStringLiteral("PRAGMA journal_mode"));
+        QVERIFY(mode.step());
+        QCOMPARE(mode.columnText(0), QStringLiteral("wal"));
+    }
+
+    void unreadableStoreIsRefusedUntouched_data()
+    {
+        QTest::addColumn<bool>("newerVersion");
+        QTest::newRow("written by a newer version") << true;
+        QTest::newRow("not a database") << false;
+    }
+
+    void unreadableStoreIsRefusedUntouched()
+    {
+        QFETCH(bool, newerVersion);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        if (newerVersion) {
+            SqliteConnection db(path);
+            db.execute(QStringLiteral("CREATE TABLE Future (x); PRAGMA user_version = %1")
+                           .arg(StoreSchema::currentVersion + 1));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        const QByteArray before = readAll(path);
+
+        try {
+            PersistenceController controller(path);
+            QFAIL("the store was opened");
+        } catch (const StoreLoadError &error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Core Data store failed to load: ")),
+                     qPrintable(error.message()));
+            QVERIFY(!error.cause().isEmpty());
+        }
+        QCOMPARE(readAll(path), before);
+    }
+
+    void noteWithOnlyAnIdReadsDefaults()
+    {
+        TemporaryStore store;
+        const QUuid id = QUuid::createUuid();
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        store.db().prepare(QStringLiteral("INSERT INTO NoteEntity (id) VALUES (?1)")).bind(1, id).run();
+
+        const std::optional<NoteEntity> note = NoteEntity::fetch(store.db(), id);
+        QVERIFY(note);
+        QCOMPARE(note->title, QString(""));
+        QCOMPARE(note->content, QString(""));
+        QVERIFY(!note->isPinned && !note->isArchived && !note->isTrashed);
+        QCOMPARE(note->wordCount, 0);
+        QCOMPARE(note->syncStatus, 1);
+        QCOMPARE(note->sortOrder, 0);
+        QVERIFY(!note->trashedAt && !note->sourceFilePath && !note->bookmarkData);
+        // Dates are those of the insert, not of some earlier moment.
+        QVERIFY(note->createdAt.toMSecsSinceEpoch() >= before - 1000);
+        QVERIFY(note->createdAt.toMSecsSinceEpoch() <= QDateTime::currentMSecsSinceEpoch() + 1000);
+        QCOMPARE(note->modifiedAt, note->createdAt);
+    }
+
+    void rowsInsertedWithoutIdGetFreshUniqueIds_data()
+    {
+        QTest::addColumn<QString>("table");
+        for (const char *table : { "NoteEntity", "TagEntity", "AttachmentEntity", "FolderEntity" })
+            QTest::newRow(table) << QString::fromLatin1(table);
+    }
+
+    void rowsInsertedWithoutIdGetFreshUniqueIds()
+    {
+        QFETCH(QString, table);
+        TemporaryStore store;
+        for (int i = 0; i < 20; ++i)
+            store.db().execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+        SqliteStatement ids = store.db().prepare(QStringLiteral("SELECT id FROM %1").arg(table));
+        QSet<QUuid> seen;
+        while (ids.step()) {
+            const QUuid id = ids.columnUuid(0);
+            QVERIFY2(!id.isNull(), qPrintable(ids.columnText(0)));
+            QCOMPARE(id.version(), QUuid::Random);
+            QCOMPARE(SqliteStatement::uuidText(id), ids.columnText(0));
+            seen.insert(id);
+        }
+        QCOMPARE(seen.size(), 20);
+    }
+
+    void deletingANoteDeletesAttachmentsOnly()
+    {
+        TemporaryStore store;
+        SqliteConnection &db = store.db();
+        const NoteEntity note = store.insertNote(QStringLiteral("A"));
+        const NoteEntity other = store.insertNote(QStringLiteral("B"));
+        const TagEntity tag = insertTag(db, QStringLiteral("t"), QStringLiteral("t"));
+        const FolderEntity folder = insertFolder(db, QStringLiteral("F"));
+        NoteEntity::setTagIDs(db, note.id, { tag.id });
+        NoteEntity::setFolderIDs(db, note.id, { folder.id });
+        NoteEntity::setTagIDs(db, other.id, { tag.id });
+        AttachmentEntity image{ QUuid::createUuid(), QStringLiteral("a.png"), QStringLiteral("image/png"),
+                                QByteArray("png"), std::nullopt, std::nullopt, note.id };
+        image.insert(db);
+
+        NoteEntity::remove(db, note.id);
+
+        QVERIFY(!NoteEntity::fetch(db, note.id));
+        QVERIFY(!AttachmentEntity::fetch(db, image.id));
+        QVERIFY(TagEntity::fetch(db, tag.id));
+        QVERIFY(FolderEntity::fetch(db, folder.id));
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteTags")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteFolders")), 0);
+        QCOMPARE(NoteEntity::tagIDs(db, other.id), QList<QUuid>{ tag.id });
+    }
+
+    void deletingAFolderOrTagDeletesItsSubtreeButNoNotes_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("links");
+        QTest::newRow("folders") << QStringLiteral("FolderEntity") << QStringLiteral("NoteFolders");
+        QTest::newRow("tags") << QStringLiteral("TagEntity") << QStringLiteral("NoteTags");
+    }
+
+    void deletingAFolderOrTagDeletesItsSubtreeButNoNotes()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, links);
+        const bool folders = table == QStringLiteral("FolderEntity");
+        TemporaryStore store;
+        SqliteConnection &db = store.db();
+        auto insert = [&](const QString &name, std::optional<QUuid> parent) {
+            return folders ? insertFolder(db, name, parent).id : insertTag(db, name, name, parent).id;
+        };
+        auto link = [&](const QUuid &note, const QList<QUuid> &ids) {
+            folders ? NoteEntity::setFolderIDs(db, note, ids) : NoteEntity::setTagIDs(db, note, ids);
+        };
+        const QUuid root = insert(QStringLiteral("root"), std::nullopt);
+        const QUuid child = insert(QStringLiteral("child"), root);
+        const QUuid grandchild = insert(QStringLiteral("grandchild"), child);
+        const QUuid elsewhere = insert(QStringLiteral("elsewhere"), std::nullopt);
+        const NoteEntity inChild = store.insertNote(QStringLiteral("in child"));
+        const NoteEntity inBoth = store.insertNote(QStringLiteral("in grandchild and elsewhere"));
+        link(inChild.id, { child });
+        link(inBoth.id, { grandchild, elsewhere });
+
+        // Deleting a leaf only unlinks it from its parent.
+        db.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?1").arg(table)).bind(1, grandchild).run();
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE id = ?1").arg(table), child), 1);
+
+        db.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?1").arg(table)).bind(1, root).run();
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM %1").arg(table)), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteEntity")), 2);
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM %1").arg(links)), 1);
+        const QList<QUuid> remaining = folders ? NoteEntity::folderIDs(db, inBoth.id) : NoteEntity::tagIDs(db, inBoth.id);
+        QCOMPARE(remaining, QList<QUuid>{ elsewhere });
+    }
+
+    void transactionCommitsWholeOrNothing()
+    {
+        TemporaryStore store;
+        SqliteConnection &db = store.db();
+        const NoteEntity first = TemporaryStore::newNote(QStringLiteral("first"));
+        const NoteEntity second = TemporaryStore::newNote(QStringLiteral("second"));
+        try {
+            SqliteTransaction outer(db);
+            first.insert(db);
+            {
+                SqliteTransaction inner(db);
+                second.insert(db);
+                inner.commit();
+            }
+            first.insert(db); // the same id again: the operation fails here
+            outer.commit();
+            QFAIL("a duplicate id was accepted");
+        } catch (const SqliteError &error) {
+            QCOMPARE(error.code(), 19); // SQLITE_CONSTRAINT
+        }
+        QVERIFY(!db.inTransaction());
+
+        // A later successful operation does not carry the failed one's rows.
+        const NoteEntity third = TemporaryStore::newNote(QStringLiteral("third"));
+        {
+            SqliteTransaction transaction(db);
+            third.insert(db);
+            transaction.commit();
+        }
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
+        QVERIFY(NoteEntity::fetch(db, third.id));
+    }
+};
+
+QTEST_GUILESS_MAIN(PersistenceTest)
+#include "tst_persistence.moc"
