@@ -1,0 +1,558 @@
+#include "Platform/MarkdownDocument.h"
+
+#include <QByteArray>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <cstring>
+#include <string_view>
+#include <memory>
+#include <mutex>
+
+// Copies cmark-gfm trees into MarkdownNode trees. A friend of MarkdownNode.
+class MarkdownTreeBuilder
+{
+public:
+    // Parses UTF-8 Markdown and appends the top-level blocks.
+    static void appendParsed(const char *data, size_t size, std::vector<MarkdownNode> &out);
+    // The same, recognising block directives.
+    static void appendWithDirectives(const QByteArray &text, std::vector<MarkdownNode> &out);
+    static std::vector<MarkdownNode> &childrenOf(MarkdownNode &node) { return node.m_children; }
+
+private:
+    static MarkdownNode convert(cmark_node *node, cmark_node *written);
+    static void convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into);
+    static void convertTable(cmark_node *table, cmark_node *written, MarkdownNode &into);
+};
+
+namespace {
+
+struct CmarkTreeDeleter {
+    void operator()(cmark_node *node) const { cmark_node_free(node); }
+};
+using CmarkTree = std::unique_ptr<cmark_node, CmarkTreeDeleter>;
+
+struct CmarkParserDeleter {
+    void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
+};
+
+CmarkTree parseWithCmark(const char *data, size_t size, bool smart)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+
+    int options = CMARK_OPT_SOURCEPOS;
+    if (smart)
+        options |= CMARK_OPT_SMART;
+    std::unique_ptr<cmark_parser, CmarkParserDeleter> parser(cmark_parser_new(options));
+    for (const char *name : {"table", "strikethrough", "tasklist"}) {
+        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser.get(), extension);
+    }
+    cmark_parser_feed(parser.get(), data, size);
+    return CmarkTree(cmark_parser_finish(parser.get()));
+}
+
+QString literalOf(cmark_node *node)
+{
+    const char *literal = cmark_node_get_literal(node);
+    return literal ? QString::fromUtf8(literal) : QString();
+}
+
+bool typeIs(cmark_node *node, const char *name)
+{
+    const char *type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, name) == 0;
+}
+
+bool isAddressEnd(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '<'
+           || c == '>' || c == '"' || c == '\'';
+}
+
+// Whether smart punctuation could change a web address in this text: one
+// holding "--" or "...", or one followed by a straight quote (which would
+// turn curly and join the address). Only then is the text parsed a second
+// time without smart punctuation to keep the address as written.
+bool smartPunctuationTouchesAddress(const char *data, size_t size)
+{
+    const std::string_view text(data, size);
+    size_t from = 0;
+    while (true) {
+        const size_t at = text.find("http", from);
+        if (at == std::string_view::npos)
+            return false;
+        size_t end = at + 4;
+        if (end < size && text[end] == 's')
+            ++end;
+        if (text.substr(end, 3) != "://") {
+            from = at + 4;
+            continue;
+        }
+        while (end < size && !isAddressEnd(text[end]))
+            ++end;
+        const std::string_view address = text.substr(at, end - at);
+        if (address.find("--") != std::string_view::npos
+            || address.find("...") != std::string_view::npos)
+            return true;
+        if (end < size && (text[end] == '"' || text[end] == '\''))
+            return true;
+        from = end;
+    }
+}
+
+} // namespace
+
+void MarkdownTreeBuilder::appendParsed(const char *data, size_t size, std::vector<MarkdownNode> &out)
+{
+    CmarkTree tree = parseWithCmark(data, size, true);
+    CmarkTree written;
+    if (smartPunctuationTouchesAddress(data, size))
+        written = parseWithCmark(data, size, false);
+    MarkdownNode document(MarkdownNode::Kind::Document);
+    convertChildren(tree.get(), written.get(), document);
+    for (MarkdownNode &child : document.m_children)
+        out.push_back(std::move(child));
+}
+
+// `written`, when not null, is the same node in the tree parsed without smart
+// punctuation; the two trees have the same shape apart from text runs.
+MarkdownNode MarkdownTreeBuilder::convert(cmark_node *node, cmark_node *written)
+{
+    using Kind = MarkdownNode::Kind;
+    MarkdownNode out;
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_BLOCK_QUOTE:
+        out.m_kind = Kind::BlockQuote;
+        break;
+    case CMARK_NODE_LIST:
+        if (cmark_node_get_list_type(node) == CMARK_ORDERED_LIST) {
+            out.m_kind = Kind::OrderedList;
+            out.m_number = cmark_node_get_list_start(node);
+        } else {
+            out.m_kind = Kind::UnorderedList;
+        }
+        break;
+    case CMARK_NODE_ITEM:
+        out.m_kind = Kind::ListItem;
+        if (typeIs(node, "tasklist")) {
+            out.m_checkbox = cmark_gfm_extensions_get_tasklist_item_checked(node)
+                                 ? MarkdownNode::Checkbox::Checked
+                                 : MarkdownNode::Checkbox::Unchecked;
+        }
+        break;
+    case CMARK_NODE_CODE_BLOCK: {
+        out.m_kind = Kind::CodeBlock;
+        out.m_text = literalOf(node);
+        const char *info = cmark_node_get_fence_info(node);
+        out.m_extra = info ? QString::fromUtf8(info) : QString();
+        return out;
+    }
+    case CMARK_NODE_HTML_BLOCK:
+        out.m_kind = Kind::HTMLBlock;
+        out.m_text = literalOf(node);
+        return out;
+    case CMARK_NODE_PARAGRAPH:
+        out.m_kind = Kind::Paragraph;
+        break;
+    case CMARK_NODE_HEADING:
+        out.m_kind = Kind::Heading;
+        out.m_number = cmark_node_get_heading_level(node);
+        break;
+    case CMARK_NODE_THEMATIC_BREAK:
+        out.m_kind = Kind::ThematicBreak;
+        return out;
+    case CMARK_NODE_TEXT:
+        out.m_kind = Kind::Text;
+        out.m_text = literalOf(node);
+        return out;
+    case CMARK_NODE_SOFTBREAK:
+        out.m_kind = Kind::SoftBreak;
+        return out;
+    case CMARK_NODE_LINEBREAK:
+        out.m_kind = Kind::LineBreak;
+        return out;
+    case CMARK_NODE_CODE:
+        out.m_kind = Kind::InlineCode;
+        out.m_text = literalOf(node);
+        return out;
+    case CMARK_NODE_HTML_INLINE:
+        out.m_kind = Kind::InlineHTML;
+        out.m_text = literalOf(node);
+        return out;
+    case CMARK_NODE_EMPH:
+        out.m_kind = Kind::Emphasis;
+        break;
+    case CMARK_NODE_STRONG:
+        out.m_kind = Kind::Strong;
+        break;
+    case CMARK_NODE_LINK:
+    case CMARK_NODE_IMAGE: {
+        out.m_kind = cmark_node_get_type(node) == CMARK_NODE_LINK ? Kind::Link : Kind::Image;
+        const char *url = cmark_node_get_url(node);
+        out.m_text = url ? QString::fromUtf8(url) : QString();
+        break;
+    }
+    default:
+        if (typeIs(node, "table")) {
+            out.m_kind = Kind::Table;
+            convertTable(node, written, out);
+            return out;
+        }
+        if (typeIs(node, "table_cell"))
+            out.m_kind = Kind::TableCell;
+        else if (typeIs(node, "strikethrough"))
+            out.m_kind = Kind::Strikethrough;
+        else
+            out.m_kind = Kind::Other;
+        break;
+    }
+    convertChildren(node, written, out);
+    return out;
+}
+
+void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into)
+{
+    cmark_node *child = cmark_node_first_child(parent);
+    cmark_node *writtenChild = written ? cmark_node_first_child(written) : nullptr;
+    bool inStep = written != nullptr;
+    while (child) {
+        if (cmark_node_get_type(child) == CMARK_NODE_TEXT) {
+            MarkdownNode text(MarkdownNode::Kind::Text);
+            for (; child && cmark_node_get_type(child) == CMARK_NODE_TEXT; child = cmark_node_next(child))
+                text.m_text += literalOf(child);
+            if (inStep) {
+                if (writtenChild && cmark_node_get_type(writtenChild) == CMARK_NODE_TEXT) {
+                    QString asWritten;
+                    for (; writtenChild && cmark_node_get_type(writtenChild) == CMARK_NODE_TEXT;
+                         writtenChild = cmark_node_next(writtenChild))
+                        asWritten += literalOf(writtenChild);
+                    if (asWritten != text.m_text)
+                        text.m_extra = asWritten;
+                } else {
+                    inStep = false;
+                }
+            }
+            into.m_children.push_back(std::move(text));
+            continue;
+        }
+        cmark_node *counterpart = nullptr;
+        if (inStep) {
+            if (writtenChild && cmark_node_get_type(writtenChild) == cmark_node_get_type(child)) {
+                counterpart = writtenChild;
+                writtenChild = cmark_node_next(writtenChild);
+            } else {
+                inStep = false;
+            }
+        }
+        into.m_children.push_back(convert(child, counterpart));
+        child = cmark_node_next(child);
+    }
+}
+
+// A cmark-gfm table holds rows, the first marked as the header; ours holds
+// a head (with the header's cells) and a body (with the other rows), the body
+// present even when empty.
+void MarkdownTreeBuilder::convertTable(cmark_node *table, cmark_node *written, MarkdownNode &into)
+{
+    MarkdownNode head(MarkdownNode::Kind::TableHead);
+    MarkdownNode body(MarkdownNode::Kind::TableBody);
+    cmark_node *writtenRow = written ? cmark_node_first_child(written) : nullptr;
+    for (cmark_node *row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
+        if (cmark_gfm_extensions_get_table_row_is_header(row)) {
+            convertChildren(row, writtenRow, head);
+        } else {
+            MarkdownNode converted(MarkdownNode::Kind::TableRow);
+            convertChildren(row, writtenRow, converted);
+            body.m_children.push_back(std::move(converted));
+        }
+        if (writtenRow)
+            writtenRow = cmark_node_next(writtenRow);
+    }
+    into.m_children.push_back(std::move(head));
+    into.m_children.push_back(std::move(body));
+}
+
+namespace {
+
+// ---- block directives ----------------------------------------------------
+
+struct Line {
+    qsizetype begin = 0; // first byte
+    qsizetype end = 0;   // one past the last byte before the line ending
+    qsizetype next = 0;  // first byte of the next line
+};
+
+enum class LineRole { Text, Bare, Opener, Closer };
+
+struct DirectiveLine {
+    LineRole role = LineRole::Text;
+    QString name;
+    QString arguments;
+    bool hasArguments = false;
+    qsizetype closer = -1; // for a matched opener: the index of its closing line
+};
+
+std::vector<Line> splitLines(const QByteArray &text)
+{
+    std::vector<Line> lines;
+    qsizetype begin = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        qsizetype next = i + 1;
+        if (c == '\r' && next < size && text[next] == '\n')
+            ++next;
+        lines.push_back({begin, i, next});
+        begin = next;
+        i = next - 1;
+    }
+    if (begin < size)
+        lines.push_back({begin, size, size});
+    return lines;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Parses a line starting with "@" by the directive-line grammar.
+bool readDirectiveLine(const QString &line, DirectiveLine &out)
+{
+    qsizetype i = 1;
+    const qsizetype size = line.size();
+    if (i >= size || !line[i].isLetter())
+        return false;
+    while (i < size && (line[i].isLetterOrNumber() || line[i] == QLatin1Char('_') || line[i] == QLatin1Char('-')))
+        ++i;
+    out.name = line.mid(1, i - 1);
+    while (i < size && isBlank(line[i]))
+        ++i;
+    if (i < size && line[i] == QLatin1Char('(')) {
+        const qsizetype close = line.indexOf(QLatin1Char(')'), i + 1);
+        if (close < 0)
+            return false;
+        out.arguments = line.mid(i + 1, close - i - 1);
+        out.hasArguments = true;
+        i = close + 1;
+        while (i < size && isBlank(line[i]))
+            ++i;
+    }
+    out.role = LineRole::Bare;
+    if (i < size && line[i] == QLatin1Char('{')) {
+        out.role = LineRole::Opener;
+        ++i;
+        while (i < size && isBlank(line[i]))
+            ++i;
+    }
+    return i == size;
+}
+
+qsizetype leadingSpaces(const QByteArray &text, const Line &line)
+{
+    qsizetype i = line.begin;
+    while (i < line.end && text[i] == ' ')
+        ++i;
+    return i - line.begin;
+}
+
+// Tracks the blocks in which no directive is recognised: fenced code and the
+// HTML blocks that run to an end marker.
+class CodeTracker
+{
+public:
+    // Feeds one line; returns whether it belongs to such a block (its opening
+    // and closing lines included).
+    bool inside(const QByteArray &text, const Line &line)
+    {
+        const qsizetype indent = leadingSpaces(text, line);
+        const QByteArray content = text.mid(line.begin + indent, line.end - line.begin - indent);
+        if (m_fenceLength > 0) {
+            if (indent <= 3 && isClosingFence(content))
+                m_fenceLength = 0;
+            return true;
+        }
+        if (!m_htmlEnd.isEmpty()) {
+            if (content.toLower().contains(m_htmlEnd))
+                m_htmlEnd.clear();
+            return true;
+        }
+        if (indent > 3)
+            return false;
+        if (opensFence(content))
+            return true;
+        return opensHtmlBlock(content);
+    }
+
+private:
+    bool opensFence(const QByteArray &content)
+    {
+        if (content.isEmpty() || (content[0] != '`' && content[0] != '~'))
+            return false;
+        const char fence = content[0];
+        qsizetype length = 0;
+        while (length < content.size() && content[length] == fence)
+            ++length;
+        if (length < 3)
+            return false;
+        if (fence == '`' && content.indexOf('`', length) >= 0)
+            return false;
+        m_fenceChar = fence;
+        m_fenceLength = length;
+        return true;
+    }
+
+    bool isClosingFence(const QByteArray &content) const
+    {
+        qsizetype length = 0;
+        while (length < content.size() && content[length] == m_fenceChar)
+            ++length;
+        if (length < m_fenceLength)
+            return false;
+        for (qsizetype i = length; i < content.size(); ++i) {
+            if (content[i] != ' ' && content[i] != '\t')
+                return false;
+        }
+        return true;
+    }
+
+    bool opensHtmlBlock(const QByteArray &content)
+    {
+        if (content.isEmpty() || content[0] != '<')
+            return false;
+        const QByteArray lower = content.toLower();
+        QByteArray start;
+        QByteArray end;
+        for (const char *tag : {"script", "pre", "style", "textarea"}) {
+            const QByteArray open = QByteArray("<") + tag;
+            const qsizetype after = open.size();
+            if (lower.startsWith(open)
+                && (after == lower.size() || lower[after] == '>' || lower[after] == ' '
+                    || lower[after] == '\t')) {
+                start = open;
+                end = QByteArray("</") + tag + ">";
+            }
+        }
+        if (start.isEmpty()) {
+            static const char *const markers[][2] = {
+                {"<!--", "-->"}, {"<?", "?>"}, {"<![cdata[", "]]>"}};
+            for (const auto &marker : markers) {
+                if (lower.startsWith(marker[0])) {
+                    start = marker[0];
+                    end = marker[1];
+                    break;
+                }
+            }
+        }
+        if (start.isEmpty() && lower.size() > 2 && lower.startsWith("<!") && lower[2] >= 'a'
+            && lower[2] <= 'z') {
+            start = "<!";
+            end = ">";
+        }
+        if (start.isEmpty())
+            return false;
+        if (lower.indexOf(end, start.size()) < 0)
+            m_htmlEnd = end;
+        return true;
+    }
+
+    char m_fenceChar = 0;
+    qsizetype m_fenceLength = 0;
+    QByteArray m_htmlEnd;
+};
+
+void classifyLines(const QByteArray &text, const std::vector<Line> &lines,
+                   std::vector<DirectiveLine> &roles)
+{
+    roles.assign(lines.size(), DirectiveLine{});
+    CodeTracker code;
+    std::vector<qsizetype> openers;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const Line &line = lines[index];
+        if (code.inside(text, line))
+            continue;
+        if (line.begin < line.end && text[line.begin] == '@') {
+            DirectiveLine read;
+            const QString content = QString::fromUtf8(text.constData() + line.begin, line.end - line.begin);
+            if (readDirectiveLine(content, read)) {
+                roles[index] = read;
+                if (read.role == LineRole::Opener)
+                    openers.push_back(static_cast<qsizetype>(index));
+            }
+            continue;
+        }
+        const QByteArray trimmed = text.mid(line.begin, line.end - line.begin).trimmed();
+        if (trimmed == "}" && !openers.empty()) {
+            roles[index].role = LineRole::Closer;
+            roles[static_cast<size_t>(openers.back())].closer = static_cast<qsizetype>(index);
+            openers.pop_back();
+        }
+    }
+    // An opener that never closed is ordinary text.
+    for (qsizetype opener : openers)
+        roles[static_cast<size_t>(opener)].role = LineRole::Text;
+}
+
+} // namespace
+
+void MarkdownTreeBuilder::appendWithDirectives(const QByteArray &text, std::vector<MarkdownNode> &out)
+{
+    const std::vector<Line> lines = splitLines(text);
+    std::vector<DirectiveLine> roles;
+    classifyLines(text, lines, roles);
+
+    // Appends the Markdown of lines [first, last) with its directives.
+    auto parseRange = [&](auto &self, size_t first, size_t last, std::vector<MarkdownNode> &into) -> void {
+        auto parseSegment = [&](size_t from, size_t to) {
+            if (from >= to)
+                return;
+            const qsizetype begin = lines[from].begin;
+            const qsizetype end = lines[to - 1].next;
+            appendParsed(text.constData() + begin, static_cast<size_t>(end - begin), into);
+        };
+        size_t segment = first;
+        size_t index = first;
+        while (index < last) {
+            const DirectiveLine &role = roles[index];
+            if (role.role != LineRole::Bare && role.role != LineRole::Opener) {
+                ++index;
+                continue;
+            }
+            parseSegment(segment, index);
+            MarkdownNode directive(MarkdownNode::Kind::BlockDirective);
+            directive.m_text = role.name;
+            directive.m_extra = role.arguments;
+            directive.m_hasExtra = role.hasArguments;
+            if (role.role == LineRole::Opener) {
+                const size_t closer = static_cast<size_t>(role.closer);
+                self(self, index + 1, closer, directive.m_children);
+                index = closer + 1;
+            } else {
+                ++index;
+            }
+            into.push_back(std::move(directive));
+            segment = index;
+        }
+        parseSegment(segment, last);
+    };
+    parseRange(parseRange, 0, lines.size(), out);
+}
+
+MarkdownDocument MarkdownDocument::parse(const QString &text, MarkdownParseOptions options)
+{
+    const QByteArray utf8 = text.toUtf8();
+    MarkdownDocument document;
+    std::vector<MarkdownNode> &children = MarkdownTreeBuilder::childrenOf(document.m_root);
+    // Without any at sign there is no directive to look for.
+    if (options == MarkdownParseOptions::BlockDirectives && utf8.contains('@'))
+        MarkdownTreeBuilder::appendWithDirectives(utf8, children);
+    else
+        MarkdownTreeBuilder::appendParsed(utf8.constData(), static_cast<size_t>(utf8.size()), children);
+    return document;
+}
