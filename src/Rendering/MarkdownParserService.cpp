@@ -1,0 +1,437 @@
+#include "Rendering/MarkdownParserService.h"
+
+#include "Platform/MarkdownDocument.h"
+
+#include <QStringView>
+
+#include <vector>
+
+namespace {
+
+using Kind = MarkdownNode::Kind;
+
+void appendEscaped(QString &out, QStringView text)
+{
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char *entity = nullptr;
+        switch (c) {
+        case u'&': entity = "&amp;"; break;
+        case u'<': entity = "&lt;"; break;
+        case u'>': entity = "&gt;"; break;
+        case u'"': entity = "&quot;"; break;
+        default: continue;
+        }
+        out += text.mid(plain, i - plain);
+        out += QLatin1StringView(entity);
+        plain = i + 1;
+    }
+    out += text.mid(plain);
+}
+
+// Attribute values that must stay as written (an image's source is read back
+// by the image passes, ampersands included) still may not end the attribute
+// or open a tag.
+void appendAttributeSafe(QString &out, QStringView text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"': out += QLatin1StringView("&quot;"); break;
+        case u'<': out += QLatin1StringView("&lt;"); break;
+        case u'>': out += QLatin1StringView("&gt;"); break;
+        default: out += c; break;
+        }
+    }
+}
+
+bool endsAddress(QChar c)
+{
+    return c.isSpace() || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
+}
+
+// The next match of https?://[^\s<>"']+ at or after `from`.
+bool findAddress(QStringView text, qsizetype from, qsizetype &start, qsizetype &end)
+{
+    const qsizetype size = text.size();
+    while (true) {
+        const qsizetype at = text.indexOf(u"http", from);
+        if (at < 0)
+            return false;
+        qsizetype scheme = at + 4;
+        if (scheme < size && text[scheme] == u's')
+            ++scheme;
+        if (text.mid(scheme, 3) == u"://") {
+            qsizetype stop = scheme + 3;
+            while (stop < size && !endsAddress(text[stop]))
+                ++stop;
+            if (stop > scheme + 3) {
+                start = at;
+                end = stop;
+                return true;
+            }
+        }
+        from = at + 1;
+    }
+}
+
+// Where the address within [start, end) ends once trailing punctuation and
+// unbalanced closing parentheses are left out.
+qsizetype trimmedAddressEnd(QStringView text, qsizetype start, qsizetype end)
+{
+    static const QStringView punctuation = u".,;:!?";
+    while (end > start && punctuation.contains(text[end - 1]))
+        --end;
+    while (end > start && text[end - 1] == u')') {
+        const QStringView address = text.mid(start, end - start);
+        if (address.count(u'(') >= address.count(u')'))
+            break;
+        --end;
+    }
+    return end;
+}
+
+void appendLink(QString &out, QStringView address)
+{
+    out += QLatin1StringView("<a href=\"");
+    appendEscaped(out, address);
+    out += QLatin1StringView("\">");
+    appendEscaped(out, address);
+    out += QLatin1StringView("</a>");
+}
+
+void appendAutolinked(QString &out, QStringView text)
+{
+    qsizetype position = 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    while (findAddress(text, position, start, end)) {
+        appendEscaped(out, text.mid(position, start - position));
+        const qsizetype addressEnd = trimmedAddressEnd(text, start, end);
+        appendLink(out, text.mid(start, addressEnd - start));
+        appendEscaped(out, text.mid(addressEnd, end - addressEnd));
+        position = end;
+    }
+    appendEscaped(out, text.mid(position));
+}
+
+// Maps each offset of the text as written onto the same place in the text
+// after smart punctuation, or -1 inside a replaced group ("--", "...").
+// Empty when the two do not line up.
+std::vector<qsizetype> alignWrittenToConverted(QStringView written, QStringView converted)
+{
+    std::vector<qsizetype> map(static_cast<size_t>(written.size()) + 1, -1);
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < written.size() && j < converted.size()) {
+        const QChar w = written[i];
+        const char16_t c = converted[j].unicode();
+        map[static_cast<size_t>(i)] = j;
+        qsizetype consumed = 0;
+        if (w == converted[j])
+            consumed = 1;
+        else if ((w == u'"' || w == u'\'') && (c == u'\u201C' || c == u'\u201D' || c == u'\u2018' || c == u'\u2019'))
+            consumed = 1;
+        else if (c == u'\u2026' && written.mid(i, 3) == u"...")
+            consumed = 3;
+        else if (c == u'\u2013' && written.mid(i, 2) == u"--")
+            consumed = 2;
+        else if (c == u'\u2014' && written.mid(i, 3) == u"---")
+            consumed = 3;
+        else
+            return {};
+        i += consumed;
+        ++j;
+    }
+    if (i != written.size() || j != converted.size())
+        return {};
+    map[static_cast<size_t>(i)] = j;
+    return map;
+}
+
+// Links the addresses of a text run as the user wrote them, while the text
+// around them keeps its smart punctuation.
+void appendAutolinkedAsWritten(QString &out, QStringView converted, QStringView written)
+{
+    const std::vector<qsizetype> map = alignWrittenToConverted(written, converted);
+    if (map.empty()) {
+        appendAutolinked(out, converted);
+        return;
+    }
+    auto at = [&](qsizetype offset) { return map[static_cast<size_t>(offset)]; };
+    QString linked;
+    qsizetype position = 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    while (findAddress(written, position, start, end)) {
+        const qsizetype addressEnd = trimmedAddressEnd(written, start, end);
+        if (at(start) < 0 || at(addressEnd) < 0 || at(end) < 0) {
+            appendAutolinked(out, converted);
+            return;
+        }
+        appendEscaped(linked, converted.mid(at(position), at(start) - at(position)));
+        appendLink(linked, written.mid(start, addressEnd - start));
+        appendEscaped(linked, converted.mid(at(addressEnd), at(end) - at(addressEnd)));
+        position = end;
+    }
+    appendEscaped(linked, converted.mid(at(position)));
+    out += linked;
+}
+
+} // namespace
+
+QString MarkdownParserService::renderHTML(const QString &markdown) const
+{
+    const MarkdownDocument document =
+        MarkdownDocument::parse(markdown, MarkdownParseOptions::BlockDirectives);
+    HTMLRenderState state;
+    state.html.reserve(markdown.size() + markdown.size() / 4);
+    for (const MarkdownNode &block : document.children())
+        renderBlock(block, state);
+    return state.html;
+}
+
+void MarkdownParserService::renderBlock(const MarkdownNode &node, HTMLRenderState &state) const
+{
+    QString &html = state.html;
+    switch (node.kind()) {
+    case Kind::Heading: {
+        const QString level = QString::number(node.level());
+        const QString slug = slugify(node.plainText());
+        html += QLatin1StringView("<h") + level + QLatin1StringView(" id=\"") + slug
+                + QLatin1StringView("\"><a name=\"") + slug + QLatin1StringView("\"></a>");
+        renderChildrenInline(node, state);
+        html += QLatin1StringView("</h") + level + QLatin1StringView(">\n");
+        return;
+    }
+    case Kind::Paragraph:
+        html += QLatin1StringView("<p>");
+        renderChildrenInline(node, state);
+        html += QLatin1StringView("</p>\n");
+        return;
+    case Kind::CodeBlock: {
+        const std::optional<QString> language = node.language();
+        if (language) {
+            html += QLatin1StringView("<pre><code class=\"language-");
+            appendAttributeSafe(html, *language);
+            html += QLatin1StringView("\">");
+        } else {
+            html += QLatin1StringView("<pre><code>");
+        }
+        appendEscaped(html, node.code());
+        html += QLatin1StringView("</code></pre>\n");
+        return;
+    }
+    case Kind::BlockQuote:
+        html += QLatin1StringView("<blockquote>\n");
+        for (const MarkdownNode &child : node.children())
+            renderBlock(child, state);
+        html += QLatin1StringView("</blockquote>\n");
+        return;
+    case Kind::UnorderedList:
+        html += QLatin1StringView("<ul>\n");
+        renderListItems(node, state);
+        html += QLatin1StringView("</ul>\n");
+        return;
+    case Kind::OrderedList:
+        html += QLatin1StringView("<ol start=\"") + QString::number(node.startIndex())
+                + QLatin1StringView("\">\n");
+        renderListItems(node, state);
+        html += QLatin1StringView("</ol>\n");
+        return;
+    case Kind::ThematicBreak:
+        html += QLatin1StringView("<hr>\n");
+        return;
+    case Kind::Table: {
+        html += QLatin1StringView("<table>\n<thead>\n<tr>\n");
+        if (const MarkdownNode *head = node.head()) {
+            for (const MarkdownNode *cell : head->cells()) {
+                html += QLatin1StringView("<th>");
+                renderChildrenInline(*cell, state);
+                html += QLatin1StringView("</th>\n");
+            }
+        }
+        html += QLatin1StringView("</tr>\n</thead>\n<tbody>\n");
+        if (const MarkdownNode *body = node.body()) {
+            for (const MarkdownNode *row : body->rows()) {
+                html += QLatin1StringView("<tr>\n");
+                for (const MarkdownNode *cell : row->cells()) {
+                    html += QLatin1StringView("<td>");
+                    renderChildrenInline(*cell, state);
+                    html += QLatin1StringView("</td>\n");
+                }
+                html += QLatin1StringView("</tr>\n");
+            }
+        }
+        html += QLatin1StringView("</tbody>\n</table>\n");
+        return;
+    }
+    case Kind::HTMLBlock:
+        html += node.rawHTML();
+        return;
+    default:
+        // A block directive (or any other container) leaves no trace of its
+        // own: its blocks are rendered in its place.
+        for (const MarkdownNode &child : node.children())
+            renderBlock(child, state);
+        return;
+    }
+}
+
+void MarkdownParserService::renderListItems(const MarkdownNode &list, HTMLRenderState &state) const
+{
+    const bool unordered = list.kind() == Kind::UnorderedList;
+    for (const MarkdownNode *item : list.listItems()) {
+        const MarkdownNode::Checkbox box = item->checkbox();
+        if (unordered && box != MarkdownNode::Checkbox::Absent) {
+            state.html += QLatin1StringView("<li class=\"task-list-item\"><input type=\"checkbox\" disabled");
+            if (box == MarkdownNode::Checkbox::Checked)
+                state.html += QLatin1StringView(" checked");
+            state.html += QLatin1StringView("> ");
+        } else {
+            state.html += QLatin1StringView("<li>");
+        }
+        for (const MarkdownNode &child : item->children()) {
+            if (child.kind() == Kind::Paragraph)
+                renderChildrenInline(child, state);
+            else
+                renderBlock(child, state);
+        }
+        state.html += QLatin1StringView("</li>\n");
+    }
+}
+
+void MarkdownParserService::renderChildrenInline(const MarkdownNode &node, HTMLRenderState &state) const
+{
+    for (const MarkdownNode &child : node.children())
+        renderInline(child, state);
+}
+
+void MarkdownParserService::renderInline(const MarkdownNode &node, HTMLRenderState &state) const
+{
+    QString &html = state.html;
+    switch (node.kind()) {
+    case Kind::Text:
+        if (state.isInsideLink) {
+            appendEscaped(html, node.string());
+        } else {
+            const QString written = node.writtenString();
+            if (written.isEmpty())
+                appendAutolinked(html, node.string());
+            else
+                appendAutolinkedAsWritten(html, node.string(), written);
+        }
+        return;
+    case Kind::Strong:
+        html += QLatin1StringView("<strong>");
+        renderChildrenInline(node, state);
+        html += QLatin1StringView("</strong>");
+        return;
+    case Kind::Emphasis:
+        html += QLatin1StringView("<em>");
+        renderChildrenInline(node, state);
+        html += QLatin1StringView("</em>");
+        return;
+    case Kind::Strikethrough:
+        html += QLatin1StringView("<del>");
+        renderChildrenInline(node, state);
+        html += QLatin1StringView("</del>");
+        return;
+    case Kind::InlineCode:
+        html += QLatin1StringView("<code>");
+        appendEscaped(html, node.code());
+        html += QLatin1StringView("</code>");
+        return;
+    case Kind::Link: {
+        html += QLatin1StringView("<a href=\"");
+        const std::optional<QString> destination = node.destination();
+        if (destination)
+            appendEscaped(html, *destination);
+        else
+            html += QLatin1Char('#');
+        html += QLatin1StringView("\">");
+        state.isInsideLink = true;
+        renderChildrenInline(node, state);
+        state.isInsideLink = false;
+        html += QLatin1StringView("</a>");
+        return;
+    }
+    case Kind::Image:
+        html += QLatin1StringView("<img src=\"");
+        appendAttributeSafe(html, node.source().value_or(QString()));
+        html += QLatin1StringView("\" alt=\"");
+        appendEscaped(html, node.plainText());
+        html += QLatin1StringView("\">");
+        return;
+    case Kind::SoftBreak:
+    case Kind::LineBreak:
+        html += QLatin1StringView("<br>\n");
+        return;
+    case Kind::InlineHTML:
+        html += node.rawHTML();
+        return;
+    default:
+        renderChildrenInline(node, state);
+        return;
+    }
+}
+
+QString MarkdownParserService::slugify(const QString &text)
+{
+    const QString decomposed = text.toLower().normalized(QString::NormalizationForm_D);
+    QString slug;
+    slug.reserve(decomposed.size());
+    bool pendingSpace = false;
+    for (qsizetype i = 0; i < decomposed.size(); ++i) {
+        char32_t codePoint = decomposed[i].unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < decomposed.size()
+            && decomposed[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
+            units = 2;
+        }
+        const QChar::Category category = QChar::category(codePoint);
+        const qsizetype first = i;
+        i += units - 1;
+        if (QChar::isSpace(codePoint)) {
+            pendingSpace = true;
+            continue;
+        }
+        // Folding away diacritics drops the combining marks that the
+        // decomposition split off; other punctuation is deleted.
+        const bool keep = codePoint == U'-' || (category >= QChar::Number_DecimalDigit && category <= QChar::Number_Other)
+                          || (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other);
+        if (!keep)
+            continue;
+        if (pendingSpace) {
+            slug += QLatin1Char('-');
+            pendingSpace = false;
+        }
+        slug += QStringView(decomposed).mid(first, units);
+    }
+    if (pendingSpace)
+        slug += QLatin1Char('-');
+    qsizetype begin = 0;
+    qsizetype end = slug.size();
+    while (begin < end && slug[begin] == u'-')
+        ++begin;
+    while (end > begin && slug[end - 1] == u'-')
+        --end;
+    return slug.mid(begin, end - begin).normalized(QString::NormalizationForm_C);
+}
+
+QString MarkdownParserService::escapeAndAutolink(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    appendAutolinked(out, text);
+    return out;
+}
+
+QString MarkdownParserService::escapeHTML(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    appendEscaped(out, text);
+    return out;
+}
