@@ -1,0 +1,250 @@
+#include "Store/HtmlImagePasses.h"
+
+#include "Support/TestEnvironment.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+
+const QUuid knownId = QUuid::fromString(QStringLiteral("6f1c2b3a-4d5e-4f60-8a7b-9c0d1e2f3a4b"));
+const QUuid failingId = QUuid::fromString(QStringLiteral("00000000-1111-2222-3333-444444444444"));
+const QByteArray imageBytes("\x89PNG fake bytes", 15);
+
+std::optional<Attachment> lookup(const QUuid &id)
+{
+    if (id == failingId)
+        throw std::runtime_error("store failed");
+    if (id != knownId)
+        return std::nullopt;
+    return Attachment{knownId, QStringLiteral("a.png"), QStringLiteral("image/png"), imageBytes, std::nullopt};
+}
+
+QString uri(const QString &mime, const QByteArray &bytes)
+{
+    return QStringLiteral("data:%1;base64,%2").arg(mime, QString::fromLatin1(bytes.toBase64()));
+}
+
+} // namespace
+
+class TestHtmlImagePasses : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void unchangedHtmlComesBackIdentical_data();
+    void unchangedHtmlComesBackIdentical();
+    void resolveAttachmentImages_data();
+    void resolveAttachmentImages();
+    void embedLocalImages_data();
+    void embedLocalImages();
+    void applyImageWidths_data();
+    void applyImageWidths();
+    void imageMIMEType_data();
+    void imageMIMEType();
+    void passesChain();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &bytes);
+
+    QTemporaryDir m_dir;
+};
+
+void TestHtmlImagePasses::initTestCase()
+{
+    TestEnvironment::isolateStandardPaths();
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestHtmlImagePasses::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestHtmlImagePasses::unchangedHtmlComesBackIdentical_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("paragraphs") << QStringLiteral("<h1>Tytuł</h1>\n<p>Zażółć {width=50%} attachment://x</p>");
+    QTest::newRow("remote and relative images")
+        << QStringLiteral("<p><img src=\"https://a.pl/x.png\" alt=\"\" /><img src=\"rel/x.png\"></p>");
+}
+
+void TestHtmlImagePasses::unchangedHtmlComesBackIdentical()
+{
+    QFETCH(QString, html);
+    QCOMPARE(HtmlImagePasses::resolveAttachmentImages(html, lookup), html);
+    QCOMPARE(HtmlImagePasses::embedLocalImages(html), html);
+    QCOMPARE(HtmlImagePasses::applyImageWidths(html), html);
+}
+
+void TestHtmlImagePasses::resolveAttachmentImages_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+
+    const QString known = knownId.toString(QUuid::WithoutBraces);
+    const QString data = uri(QStringLiteral("image/png"), imageBytes);
+    const QString unknown = QStringLiteral("attachment://11111111-2222-3333-4444-555555555555");
+
+    QTest::newRow("image source") << QStringLiteral("<img src=\"attachment://%1\" alt=\"\" />").arg(known)
+                                  << QStringLiteral("<img src=\"%1\" alt=\"\" />").arg(data);
+    QTest::newRow("repeated and unknown references")
+        << QStringLiteral("<img src=\"attachment://%1\"> %2 <a href=\"attachment://%1\">x</a>").arg(known, unknown)
+        << QStringLiteral("<img src=\"%1\"> %2 <a href=\"%1\">x</a>").arg(data, unknown);
+    QTest::newRow("upper-case identifier")
+        << QStringLiteral("attachment://") + known.toUpper() << data;
+    QTest::newRow("characters after the identifier stay")
+        << QStringLiteral("attachment://%1abc").arg(known) << data + QStringLiteral("abc");
+    QTest::newRow("not a canonical UUID")
+        << QStringLiteral("attachment://6f1c2b3a4d5e-4f60-8a7b-9c0d1e2f3a4b-")
+        << QStringLiteral("attachment://6f1c2b3a4d5e-4f60-8a7b-9c0d1e2f3a4b-");
+    QTest::newRow("failed look-up leaves the reference")
+        << QStringLiteral("attachment://00000000-1111-2222-3333-444444444444 attachment://%1").arg(known)
+        << QStringLiteral("attachment://00000000-1111-2222-3333-444444444444 ") + data;
+    QTest::newRow("upper-case scheme is not a reference")
+        << QStringLiteral("ATTACHMENT://%1").arg(known) << QStringLiteral("ATTACHMENT://%1").arg(known);
+}
+
+void TestHtmlImagePasses::resolveAttachmentImages()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    QCOMPARE(HtmlImagePasses::resolveAttachmentImages(html, lookup), expected);
+}
+
+void TestHtmlImagePasses::embedLocalImages_data()
+{
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<QString>("expectedSrc");
+
+    const QByteArray jpeg("\xFF\xD8\xFF jpeg", 8);
+    const QString dir = m_dir.path();
+    const QString spaced = writeFile(QStringLiteral("my photo.png"), "png bytes");
+    const QString upper = writeFile(QStringLiteral("shot.JPG"), jpeg);
+    const QString svg = writeFile(QStringLiteral("d.svg"), "<svg/>");
+    const QString oddName = writeFile(QStringLiteral("100%zz.gif"), "gif");
+    const QString noExtension = writeFile(QStringLiteral("id_ed25519"), "-----BEGIN KEY-----");
+    const QString text = writeFile(QStringLiteral("notes.txt"), "secret");
+    const QString big = writeFile(QStringLiteral("huge.png"), QByteArray());
+    QVERIFY(QFile::resize(big, HtmlImagePasses::maxEmbeddedImageBytes + 1));
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.png"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString folder = m_dir.filePath(QStringLiteral("folder.png"));
+    QVERIFY(QDir().mkpath(folder));
+
+    QTest::newRow("percent-encoded space")
+        << QString(dir + QStringLiteral("/my%20photo.png")) << uri(QStringLiteral("image/png"), "png bytes");
+    QTest::newRow("plain path with a space") << spaced << uri(QStringLiteral("image/png"), "png bytes");
+    QTest::newRow("upper-case extension") << upper << uri(QStringLiteral("image/jpeg"), jpeg);
+    QTest::newRow("svg") << svg << uri(QStringLiteral("image/svg+xml"), "<svg/>");
+    QTest::newRow("malformed escape read as written") << oddName << uri(QStringLiteral("image/gif"), "gif");
+    QTest::newRow("missing file") << QString(dir + QStringLiteral("/none.png")) << QString(dir + QStringLiteral("/none.png"));
+    QTest::newRow("file without extension") << noExtension << noExtension;
+    QTest::newRow("not an image") << text << text;
+    QTest::newRow("larger than the cap") << big << big;
+    QTest::newRow("fifo does not block") << fifo << fifo;
+    QTest::newRow("directory") << folder << folder;
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("/dev/zero");
+    QTest::newRow("relative path") << QStringLiteral("my photo.png") << QStringLiteral("my photo.png");
+    QTest::newRow("file URL") << QString(QStringLiteral("file://") + spaced) << QString(QStringLiteral("file://") + spaced);
+}
+
+void TestHtmlImagePasses::embedLocalImages()
+{
+    QFETCH(QString, src);
+    QFETCH(QString, expectedSrc);
+    const QString html = QStringLiteral("<p><img src=\"%1\" alt=\"x\" /></p>");
+    QCOMPARE(HtmlImagePasses::embedLocalImages(html.arg(src)), html.arg(expectedSrc));
+
+    // Only double-quoted sources count.
+    const QString single = QStringLiteral("<img src='%1'>").arg(src);
+    QCOMPARE(HtmlImagePasses::embedLocalImages(single), single);
+}
+
+void TestHtmlImagePasses::applyImageWidths_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("percent after self-closing tag")
+        << QStringLiteral("<p><img src=\"a.png\" alt=\"\" />{width=50%}</p>")
+        << QStringLiteral("<p><img src=\"a.png\" alt=\"\" style=\"width:50%;\" /></p>");
+    QTest::newRow("pixels after a line break")
+        << QStringLiteral("<img src=\"a.png\">\n  {width=200px} tail")
+        << QStringLiteral("<img src=\"a.png\" style=\"width:200px;\"> tail");
+    QTest::newRow("plain number and decimals")
+        << QStringLiteral("<img src=\"a\">{width=120}<img src=\"b\">{width=2.5em}")
+        << QStringLiteral("<img src=\"a\" style=\"width:120;\"><img src=\"b\" style=\"width:2.5em;\">");
+    QTest::newRow("no image before the suffix")
+        << QStringLiteral("<p>{width=50%}</p>") << QStringLiteral("<p>{width=50%}</p>");
+    QTest::newRow("text between image and suffix")
+        << QStringLiteral("<img src=\"a\"> x {width=50%}") << QStringLiteral("<img src=\"a\"> x {width=50%}");
+    QTest::newRow("style injection left as text")
+        << QStringLiteral("<img src=\"a\">{width=1px;background:url(http://x)}")
+        << QStringLiteral("<img src=\"a\">{width=1px;background:url(http://x)}");
+    QTest::newRow("attribute injection left as text")
+        << QStringLiteral("<img src=\"a\">{width=5\" onerror=\"x}")
+        << QStringLiteral("<img src=\"a\">{width=5\" onerror=\"x}");
+    QTest::newRow("unknown unit left as text")
+        << QStringLiteral("<img src=\"a\">{width=wide}") << QStringLiteral("<img src=\"a\">{width=wide}");
+}
+
+void TestHtmlImagePasses::applyImageWidths()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    QCOMPARE(HtmlImagePasses::applyImageWidths(html), expected);
+}
+
+void TestHtmlImagePasses::imageMIMEType_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("mime");
+    QTest::newRow("jpg") << QStringLiteral("jpg") << QStringLiteral("image/jpeg");
+    QTest::newRow("jpeg") << QStringLiteral("jpeg") << QStringLiteral("image/jpeg");
+    QTest::newRow("gif") << QStringLiteral("gif") << QStringLiteral("image/gif");
+    QTest::newRow("webp") << QStringLiteral("webp") << QStringLiteral("image/webp");
+    QTest::newRow("svg") << QStringLiteral("svg") << QStringLiteral("image/svg+xml");
+    QTest::newRow("bmp") << QStringLiteral("bmp") << QStringLiteral("image/bmp");
+    QTest::newRow("tif") << QStringLiteral("tif") << QStringLiteral("image/tiff");
+    QTest::newRow("tiff") << QStringLiteral("tiff") << QStringLiteral("image/tiff");
+    QTest::newRow("heic") << QStringLiteral("heic") << QStringLiteral("image/heic");
+    QTest::newRow("png") << QStringLiteral("png") << QStringLiteral("image/png");
+    QTest::newRow("empty") << QString() << QStringLiteral("image/png");
+    QTest::newRow("compared exactly") << QStringLiteral("JPG") << QStringLiteral("image/png");
+}
+
+void TestHtmlImagePasses::imageMIMEType()
+{
+    QFETCH(QString, extension);
+    QFETCH(QString, mime);
+    QCOMPARE(HtmlImagePasses::imageMIMEType(extension), mime);
+}
+
+void TestHtmlImagePasses::passesChain()
+{
+    const QString local = writeFile(QStringLiteral("local.webp"), "webp");
+    const QString html = QStringLiteral("<p><img src=\"attachment://%1\" alt=\"\" />\n{width=50%}"
+                                        "<img src=\"%2\" alt=\"\" /> {width=30%}</p>")
+                             .arg(knownId.toString(QUuid::WithoutBraces), local);
+
+    QString page = HtmlImagePasses::resolveAttachmentImages(html, lookup);
+    page = HtmlImagePasses::embedLocalImages(page);
+    page = HtmlImagePasses::applyImageWidths(page);
+
+    QCOMPARE(page, QStringLiteral("<p><img src=\"%1\" alt=\"\" style=\"width:50%;\" />"
+                                  "<img src=\"%2\" alt=\"\" style=\"width:30%;\" /></p>")
+                       .arg(uri(QStringLiteral("image/png"), imageBytes), uri(QStringLiteral("image/webp"), "webp")));
+}
+
+QTEST_GUILESS_MAIN(TestHtmlImagePasses)
+#include "tst_htmlimagepasses.moc"
