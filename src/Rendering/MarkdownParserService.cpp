@@ -2,7 +2,13 @@
 
 #include "Platform/MarkdownDocument.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QStringView>
+
+#include <cmath>
+#include <limits>
 
 #include <vector>
 
@@ -434,4 +440,213 @@ QString MarkdownParserService::escapeHTML(const QString &text)
     out.reserve(text.size() + 16);
     appendEscaped(out, text);
     return out;
+}
+
+// ---- e-mail and standalone pages --------------------------------------------
+
+namespace {
+
+// A font name is written between apostrophes inside a double-quoted style
+// attribute: it must not be able to end either, escape a character or bring
+// in an entity that would decode to one of them.
+bool isSafeInStyleAttribute(const QString &fontName)
+{
+    for (const QChar c : fontName) {
+        const char16_t u = c.unicode();
+        if (u == u'\'' || u == u'"' || u == u'\\' || u == u'<' || u == u'>' || u == u'&'
+            || u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+QString safeFont(const QString &fontName, const QString &builtIn)
+{
+    return isSafeInStyleAttribute(fontName) ? fontName : builtIn;
+}
+
+// Whole pixels, the fraction dropped (toward zero).
+QString emailFontSize(double size)
+{
+    if (std::isnan(size))
+        size = Theme::light().typography.baseFontSize;
+    const double whole = std::trunc(size);
+    // 2^63 is the first double past the largest 64-bit integer.
+    if (whole >= 9223372036854775808.0)
+        return QString::number(std::numeric_limits<qint64>::max());
+    if (whole < -9223372036854775808.0)
+        return QString::number(std::numeric_limits<qint64>::min());
+    return QString::number(static_cast<qint64>(whole));
+}
+
+// The shortest text that reads back as the same number, ".0" on whole ones.
+QString emailLineHeight(double lineHeight)
+{
+    if (!std::isfinite(lineHeight))
+        lineHeight = Theme::light().typography.lineHeight;
+    QString text = QString::number(lineHeight, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QLatin1StringView(".0");
+    return text;
+}
+
+struct TagStyle {
+    QLatin1StringView tag;
+    QString style;
+};
+
+std::vector<TagStyle> emailTagStyles(const QString &mono)
+{
+    return {
+        {QLatin1StringView("h1"), QStringLiteral("color:#111111;font-size:2em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
+        {QLatin1StringView("h2"), QStringLiteral("color:#111111;font-size:1.5em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
+        {QLatin1StringView("h3"), QStringLiteral("color:#111111;font-size:1.25em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QLatin1StringView("h4"), QStringLiteral("color:#111111;font-size:1.1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QLatin1StringView("h5"), QStringLiteral("color:#111111;font-size:1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QLatin1StringView("h6"), QStringLiteral("color:#111111;font-size:0.9em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QLatin1StringView("p"), QStringLiteral("margin:1em 0")},
+        {QLatin1StringView("a"), QStringLiteral("color:#007AFF;text-decoration:none")},
+        {QLatin1StringView("code"), QStringLiteral("font-family:'") + mono
+                                        + QStringLiteral("', 'SF Mono', Menlo, Consolas, monospace;background-color:#F0F0F0;color:#D63384;padding:2px 6px;border-radius:4px;font-size:0.9em")},
+        {QLatin1StringView("pre"), QStringLiteral("background-color:#F0F0F0;padding:16px;border-radius:8px;overflow-x:auto;margin:1em 0")},
+        {QLatin1StringView("blockquote"), QStringLiteral("border-left:4px solid #007AFF;color:#555555;margin:1em 0;padding:0.5em 1em")},
+        {QLatin1StringView("table"), QStringLiteral("border-collapse:collapse;width:100%;margin:1em 0")},
+        {QLatin1StringView("th"), QStringLiteral("border:1px solid #E0E0E0;padding:8px 12px;text-align:left;font-weight:600;background-color:#F8F8F8")},
+        {QLatin1StringView("td"), QStringLiteral("border:1px solid #E0E0E0;padding:8px 12px;text-align:left")},
+        {QLatin1StringView("img"), QStringLiteral("max-width:100%;height:auto;border-radius:4px;display:block;margin:12px 0")},
+        {QLatin1StringView("hr"), QStringLiteral("border:none;border-top:1px solid #E0E0E0;margin:2em 0")},
+        {QLatin1StringView("ul"), QStringLiteral("padding-left:2em")},
+        {QLatin1StringView("ol"), QStringLiteral("padding-left:2em")},
+        {QLatin1StringView("li"), QStringLiteral("margin:0.25em 0")},
+    };
+}
+
+// Adds the style to one opening tag whose name ends just before `afterName`.
+void styleTag(QString &html, qsizetype tagStart, qsizetype afterName, const QString &style)
+{
+    if (html[afterName] == u'>') {
+        html.insert(afterName, QLatin1StringView(" style=\"") + style + QLatin1Char('"'));
+        return;
+    }
+    const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), tagStart);
+    if (tagEnd < 0)
+        return;
+    if (!QStringView(html).mid(tagStart, tagEnd - tagStart).contains(QLatin1StringView("style=\""))) {
+        html.insert(afterName + 1, QLatin1StringView("style=\"") + style + QLatin1StringView("\" "));
+        return;
+    }
+    static const QRegularExpression existing(QStringLiteral("style=\"([^\"]*)\""));
+    const QRegularExpressionMatch match = existing.match(html.mid(tagStart, tagEnd - tagStart + 1));
+    if (!match.hasMatch())
+        return;
+    QString value = match.captured(1);
+    if (!value.endsWith(QLatin1Char(';')))
+        value += QLatin1Char(';');
+    value += style;
+    html.replace(tagStart + match.capturedStart(1), match.capturedLength(1), value);
+}
+
+} // namespace
+
+QString MarkdownParserService::inlineEmailStyles(const QString &html, const QString &monoFontFamily)
+{
+    const QString mono = safeFont(monoFontFamily, Theme::light().typography.monoFontFamily);
+    QString styled = html;
+    for (const TagStyle &row : emailTagStyles(mono)) {
+        const QRegularExpression opening(QLatin1Char('<') + row.tag + QLatin1StringView("(\\s|>)"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::UseUnicodePropertiesOption);
+        if (!opening.isValid())
+            continue;
+        std::vector<qsizetype> starts;
+        for (QRegularExpressionMatchIterator it = opening.globalMatch(styled); it.hasNext();)
+            starts.push_back(it.next().capturedStart(0));
+        // From the last to the first, so earlier positions stay valid.
+        for (auto it = starts.rbegin(); it != starts.rend(); ++it)
+            styleTag(styled, *it, *it + 1 + row.tag.size(), row.style);
+    }
+    return resetPreCodeStyles(styled);
+}
+
+QString MarkdownParserService::resetPreCodeStyles(const QString &html)
+{
+    static const QRegularExpression preCode(
+        QStringLiteral("(<pre[^>]*>\\s*<code) style=\"[^\"]*\""),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (!preCode.isValid())
+        return html;
+    std::vector<QRegularExpressionMatch> matches;
+    for (QRegularExpressionMatchIterator it = preCode.globalMatch(html); it.hasNext();)
+        matches.push_back(it.next());
+    QString out = html;
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+        out.replace(it->capturedStart(0), it->capturedLength(0),
+                    it->captured(1)
+                        + QLatin1StringView(" style=\"background:none;padding:0;color:#1A1A1A;font-size:0.9em\""));
+    }
+    return out;
+}
+
+QString MarkdownParserService::emailDocument(const QString &title, const QString &bodyHTML,
+                                             const Theme::ThemeTypography &typography)
+{
+    const Theme::ThemeTypography &builtIn = Theme::light().typography;
+    const QString fontStack = QLatin1Char('\'') + safeFont(typography.fontFamily, builtIn.fontFamily)
+                              + QLatin1StringView("', -apple-system, BlinkMacSystemFont, 'Segoe UI', Helvetica, Arial, sans-serif");
+    const QStringList lines{
+        QStringLiteral("<!DOCTYPE html>"),
+        QStringLiteral("<html>"),
+        QStringLiteral("<head>"),
+        QStringLiteral("    <meta charset=\"utf-8\">"),
+        QStringLiteral("    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+        QStringLiteral("    <title>") + escapeHTML(title) + QStringLiteral("</title>"),
+        QStringLiteral("</head>"),
+        QStringLiteral("<body style=\"margin:0;padding:0;background-color:#f5f5f5;font-family:") + fontStack
+            + QStringLiteral(";font-size:") + emailFontSize(typography.baseFontSize)
+            + QStringLiteral("px;line-height:") + emailLineHeight(typography.lineHeight)
+            + QStringLiteral(";color:#1A1A1A;\">"),
+        QStringLiteral("    <div style=\"max-width:680px;margin:0 auto;padding:32px 24px;background-color:#ffffff;\">"),
+        QStringLiteral("        ") + inlineEmailStyles(bodyHTML, typography.monoFontFamily),
+        QStringLiteral("    </div>"),
+        QStringLiteral("</body>"),
+        QStringLiteral("</html>"),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString MarkdownParserService::standaloneDocument(const QString &title, const QString &css,
+                                                  const QString &bodyHTML)
+{
+    const QStringList lines{
+        QStringLiteral("<!DOCTYPE html>"),
+        QStringLiteral("<html lang=\"en\">"),
+        QStringLiteral("<head>"),
+        QStringLiteral("    <meta charset=\"utf-8\">"),
+        QStringLiteral("    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+        QStringLiteral("    <title>") + escapeHTML(title) + QStringLiteral("</title>"),
+        QStringLiteral("    <style>") + css + QStringLiteral("</style>"),
+        QStringLiteral("    <style>"),
+        QStringLiteral("        body { max-width: 800px; margin: 0 auto; padding: 40px 20px; }"),
+        QStringLiteral("        @media (max-width: 600px) { body { padding: 20px 16px; } }"),
+        QStringLiteral("        html { scroll-behavior: smooth; }"),
+        QStringLiteral("    </style>"),
+        QStringLiteral("</head>"),
+        QStringLiteral("<body>"),
+        QStringLiteral("    ") + bodyHTML,
+        QStringLiteral("    <script>"),
+        QStringLiteral("        document.addEventListener('click', function(e) {"),
+        QStringLiteral("            var link = e.target.closest('a[href^=\"#\"]');"),
+        QStringLiteral("            if (!link) return;"),
+        QStringLiteral("            var id = decodeURIComponent(link.getAttribute('href').substring(1));"),
+        QStringLiteral("            var target = document.getElementById(id);"),
+        QStringLiteral("            if (target) {"),
+        QStringLiteral("                e.preventDefault();"),
+        QStringLiteral("                target.scrollIntoView({ behavior: 'smooth' });"),
+        QStringLiteral("            }"),
+        QStringLiteral("        });"),
+        QStringLiteral("    </script>"),
+        QStringLiteral("</body>"),
+        QStringLiteral("</html>"),
+    };
+    return lines.join(QLatin1Char('\n'));
 }
