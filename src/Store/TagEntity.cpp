@@ -2,6 +2,7 @@
 
 #include "Store/SqliteConnection.h"
 #include "Store/SqliteStatement.h"
+#include "Store/SqliteTransaction.h"
 #include "Store/StringOrder.h"
 #include "Store/Tag.h"
 
@@ -71,6 +72,28 @@ void TagEntity::insert(SqliteConnection &db) const
         .bind(3, fullPath)
         .bind(4, parentID)
         .run();
+}
+
+TagEntity TagEntity::findOrCreate(SqliteConnection &db, const QString &fullPath)
+{
+    SqliteStatement lookup =
+        db.prepare(QStringLiteral("SELECT %1 FROM TagEntity WHERE fullPath = ?1 LIMIT 1").arg(columns()));
+    lookup.bind(1, fullPath);
+    if (lookup.step())
+        return fromRow(lookup);
+
+    SqliteTransaction transaction(db);
+    const QStringList levels = fullPath.split(u'/', Qt::SkipEmptyParts);
+    TagEntity tag;
+    tag.id = QUuid::createUuid();
+    tag.name = levels.isEmpty() ? fullPath : levels.last();
+    tag.fullPath = fullPath;
+    // The parent row must exist before the child refers to it.
+    if (levels.size() >= 2)
+        tag.parentID = findOrCreate(db, levels.first(levels.size() - 1).join(u'/')).id;
+    tag.insert(db);
+    transaction.commit();
+    return tag;
 }
 
 Tag TagEntity::toTag(SqliteConnection &db) const

@@ -30,6 +30,13 @@ struct TagEntity
 
     void insert(SqliteConnection &db) const;
 
+    // The tag with exactly this full path (case- and accent-sensitive), or a
+    // new one inserted with its missing ancestors (a/b/c gets the parent a/b,
+    // which gets the parent a). A failed look-up throws SqliteError instead
+    // of creating a second tag with the same path. A new tag's ancestors and
+    // the tag itself are inserted all or nothing.
+    static TagEntity findOrCreate(SqliteConnection &db, const QString &fullPath);
+
     // The tag as a value with its whole stored subtree, each level sorted by
     // name. An empty full path reads as the name.
     Tag toTag(SqliteConnection &db) const;
