@@ -1,6 +1,13 @@
 #include "Store/Attachment.h"
 
+#include "Store/AttachmentEntity.h"
+
 #include <QHashFunctions>
+
+Attachment Attachment::fromEntity(const AttachmentEntity &entity)
+{
+    return Attachment{entity.id, entity.filename, entity.mimeType, entity.data, entity.thumbnailData};
+}
 
 size_t qHash(const Attachment &attachment, size_t seed) noexcept
 {

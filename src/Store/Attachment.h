@@ -6,6 +6,8 @@
 
 #include <optional>
 
+struct AttachmentEntity;
+
 // An image stored with a note. Note text refers to it as "attachment://"
 // followed by the identifier.
 struct Attachment
@@ -17,6 +19,9 @@ struct Attachment
     // PNG whose longer side is 200 logical pixels; absent when the bytes did
     // not open as an image.
     std::optional<QByteArray> thumbnailData;
+
+    // The stored row as a value.
+    static Attachment fromEntity(const AttachmentEntity &entity);
 
     friend bool operator==(const Attachment &a, const Attachment &b)
     {

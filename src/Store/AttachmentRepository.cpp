@@ -1,9 +1,40 @@
 #include "Store/AttachmentRepository.h"
 
+#include "Store/AttachmentEntity.h"
+
 #include <QBuffer>
 #include <QPainter>
 
 #include <cmath>
+
+AttachmentRepository::AttachmentRepository(SqliteConnection &context)
+    : m_context(context)
+{
+}
+
+std::optional<Attachment> AttachmentRepository::fetch(const QUuid &id) const
+{
+    const std::optional<AttachmentEntity> entity = AttachmentEntity::fetch(m_context, id);
+    if (!entity)
+        return std::nullopt;
+    return Attachment::fromEntity(*entity);
+}
+
+Attachment AttachmentRepository::insert(const QUuid &noteID, const QString &filename, const QString &mimeType,
+                                        const QByteArray &data)
+{
+    AttachmentEntity entity;
+    entity.id = QUuid::createUuid();
+    entity.filename = filename;
+    entity.mimeType = mimeType;
+    entity.data = data;
+    const QImage image = QImage::fromData(data);
+    if (!image.isNull())
+        entity.thumbnailData = makeThumbnail(image, thumbnailSide);
+    entity.noteID = noteID;
+    entity.insert(m_context);
+    return Attachment::fromEntity(entity);
+}
 
 std::optional<QByteArray> AttachmentRepository::makeThumbnail(const QImage &image, qreal longestSide)
 {

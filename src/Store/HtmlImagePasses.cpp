@@ -1,5 +1,7 @@
 #include "Store/HtmlImagePasses.h"
 
+#include "Store/AttachmentRepository.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -187,6 +189,12 @@ QString resolveAttachmentImages(const QString &html, const AttachmentLookup &loo
         uris.insert(*id, uri);
         return uri;
     });
+}
+
+QString resolveAttachmentImages(const QString &html, SqliteConnection &context)
+{
+    const AttachmentRepository repository(context);
+    return resolveAttachmentImages(html, [&repository](const QUuid &id) { return repository.fetch(id); });
 }
 
 QString embedLocalImages(const QString &html)

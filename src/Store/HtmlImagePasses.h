@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class SqliteConnection;
+
 // Passes over rendered note HTML that make its images self-contained, run in
 // this order: stored attachments, local image files, width suffixes. Each
 // returns its input unchanged when it finds nothing to do; none throws.
@@ -21,6 +23,8 @@ using AttachmentLookup = std::function<std::optional<Attachment>(const QUuid &)>
 // UUID, either case) with a data URI of the stored image, wherever it
 // stands. References that do not parse or find nothing stay as they are.
 QString resolveAttachmentImages(const QString &html, const AttachmentLookup &lookup);
+// The same, reading attachments from the store through an AttachmentRepository.
+QString resolveAttachmentImages(const QString &html, SqliteConnection &context);
 
 // Replaces the src of an img tag that is a double-quoted absolute path
 // (percent escapes decoded) with a data URI of the file, when the path names

@@ -1,5 +1,9 @@
 #include "Store/Attachment.h"
 #include "Store/AttachmentRepository.h"
+#include "Store/HtmlImagePasses.h"
+#include "Store/SqliteError.h"
+
+#include "Support/TemporaryStore.h"
 
 #include "Support/TestEnvironment.h"
 
@@ -16,7 +20,27 @@ private slots:
     void makeThumbnail();
     void noThumbnailForAnEmptyImage();
     void attachmentEquality();
+    void insertedAttachmentsAreFetched_data();
+    void insertedAttachmentsAreFetched();
+    void unknownIdentifierFetchesNothing();
+    void attachmentNeedsAnExistingNote();
+    void storedImagesResolveInHtml();
 };
+
+namespace {
+
+QByteArray pngBytes(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
 
 void TestAttachmentRepository::makeThumbnail_data()
 {
@@ -69,6 +93,66 @@ void TestAttachmentRepository::attachmentEquality()
     QCOMPARE(b, c);
     c.data = QByteArray("other");
     QVERIFY(b != c);
+}
+
+void TestAttachmentRepository::insertedAttachmentsAreFetched_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QSize>("thumbnailSize");
+    QTest::newRow("image gets a thumbnail") << pngBytes(QSize(400, 100)) << QSize(200, 50);
+    QTest::newRow("other bytes get none") << QByteArray("not an image") << QSize();
+}
+
+void TestAttachmentRepository::insertedAttachmentsAreFetched()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QSize, thumbnailSize);
+
+    TemporaryStore store;
+    const NoteEntity note = store.insertNote(QStringLiteral("Note"));
+    AttachmentRepository repository(store.db());
+
+    const Attachment inserted = repository.insert(note.id, QStringLiteral("pasted-image.png"),
+                                                  QStringLiteral("image/png"), data);
+    const std::optional<Attachment> fetched = repository.fetch(inserted.id);
+    QVERIFY(fetched);
+    QCOMPARE(*fetched, inserted);
+    QCOMPARE(fetched->data, data);
+    QCOMPARE(fetched->filename, QStringLiteral("pasted-image.png"));
+    if (thumbnailSize.isValid()) {
+        QVERIFY(fetched->thumbnailData);
+        QCOMPARE(QImage::fromData(*fetched->thumbnailData, "PNG").size(), thumbnailSize);
+    } else {
+        QVERIFY(!fetched->thumbnailData);
+    }
+}
+
+void TestAttachmentRepository::unknownIdentifierFetchesNothing()
+{
+    TemporaryStore store;
+    QVERIFY(!AttachmentRepository(store.db()).fetch(QUuid::createUuid()));
+}
+
+void TestAttachmentRepository::attachmentNeedsAnExistingNote()
+{
+    TemporaryStore store;
+    AttachmentRepository repository(store.db());
+    QVERIFY_THROWS_EXCEPTION(SqliteError, repository.insert(QUuid::createUuid(), QStringLiteral("a.png"),
+                                                            QStringLiteral("image/png"), QByteArray("x")));
+}
+
+void TestAttachmentRepository::storedImagesResolveInHtml()
+{
+    TemporaryStore store;
+    const NoteEntity note = store.insertNote(QStringLiteral("Note"));
+    const Attachment gif = AttachmentRepository(store.db()).insert(note.id, QStringLiteral("a.gif"),
+                                                                   QStringLiteral("image/gif"), QByteArray("GIF89a"));
+    const QString missing = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString html = QStringLiteral("<img src=\"attachment://%1\"><img src=\"attachment://%2\">")
+                             .arg(gif.id.toString(QUuid::WithoutBraces).toUpper(), missing);
+
+    QCOMPARE(HtmlImagePasses::resolveAttachmentImages(html, store.db()),
+             QStringLiteral("<img src=\"data:image/gif;base64,R0lGODlh\"><img src=\"attachment://%1\">").arg(missing));
 }
 
 QTEST_GUILESS_MAIN(TestAttachmentRepository)
