@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class Settings;
+class SettingsStepper;
+
+// The Editor pane: font size, line spacing, bracket pairing and spell
+// checking, written only when the user changes a control.
+class EditorSettingsView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EditorSettingsView(Settings &settings, QWidget *parent = nullptr);
+
+private:
+    void showStoredValues();
+    void retranslate();
+
+    Settings &m_settings;
+    SettingsStepper *m_fontSize;
+    SettingsStepper *m_lineSpacing;
+    QCheckBox *m_autoCloseBrackets;
+    QCheckBox *m_spellChecking;
+};

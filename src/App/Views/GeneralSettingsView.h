@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class Settings;
+class SettingsStepper;
+class UISizeCard;
+
+// The General pane: interface language, default editor mode, auto-save
+// interval, trash retention and interface size. Every control shows the
+// stored value (or its default, without writing it) and writes its key only
+// when the user changes it.
+class GeneralSettingsView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GeneralSettingsView(Settings &settings, QWidget *parent = nullptr);
+
+private:
+    void showStoredValues();
+    void retranslate();
+
+    Settings &m_settings;
+    QLabel *m_languageLabel;
+    QComboBox *m_language;
+    QLabel *m_editorModeLabel;
+    QComboBox *m_editorMode;
+    SettingsStepper *m_autoSave;
+    SettingsStepper *m_trashRetention;
+    QLabel *m_uiSizeLabel;
+    QList<UISizeCard *> m_cards;
+};

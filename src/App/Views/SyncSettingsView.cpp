@@ -1,0 +1,70 @@
+#include "App/Views/SyncSettingsView.h"
+
+#include "App/Base/AppLanguage.h"
+#include "App/Base/Settings.h"
+
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QStyle>
+
+SyncSettingsView::SyncSettingsView(const QString &dataFolder, QWidget *parent)
+    : QWidget(parent)
+    , m_dataFolder(dataFolder)
+    , m_title(new QLabel(this))
+    , m_statusIcon(new QLabel(this))
+    , m_status(new QLabel(this))
+    , m_caption(new QLabel(this))
+{
+    m_status->setObjectName(QStringLiteral("syncStatus"));
+    m_caption->setObjectName(QStringLiteral("syncCaption"));
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("drive-harddisk"),
+                                        style()->standardIcon(QStyle::SP_DriveHDIcon));
+    m_statusIcon->setPixmap(icon.pixmap(16, 16));
+
+    auto *status = new QHBoxLayout;
+    status->setSpacing(6);
+    status->addWidget(m_statusIcon);
+    status->addWidget(m_status, 1);
+
+    m_caption->setWordWrap(true);
+    m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_caption->setForegroundRole(QPalette::PlaceholderText);
+    QFont small = m_caption->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_caption->setFont(small);
+
+    auto *form = new QFormLayout(this);
+    form->addRow(m_title, status);
+    form->addRow(m_caption);
+
+    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
+        if (key == Settings::appLanguageKey)
+            retranslate();
+    });
+    retranslate();
+}
+
+QString SyncSettingsView::defaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QLatin1String("/qel Folian");
+}
+
+void SyncSettingsView::retranslate()
+{
+    m_title->setText(AppLanguage::pick(QStringLiteral("Synchronizacja"), QStringLiteral("Sync")));
+    m_status->setText(AppLanguage::pick(QStringLiteral("Tylko na tym komputerze"),
+                                        QStringLiteral("This computer only")));
+    const QString folder = QDir::toNativeSeparators(m_dataFolder);
+    m_caption->setText(
+        AppLanguage::pick(QStringLiteral("Synchronizacja w chmurze nie jest dostępna w tym systemie: "
+                                         "nie ma konta, na które można się zalogować. Notatki są "
+                                         "przechowywane lokalnie w folderze %1."),
+                          QStringLiteral("Cloud sync is not available on this system: there is no "
+                                         "account to sign in to. Notes are stored locally in %1."))
+            .arg(folder));
+}
