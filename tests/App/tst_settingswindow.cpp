@@ -4,6 +4,7 @@
 #include "App/Views/SettingsView.h"
 #include "App/Views/UISizeCard.h"
 #include "Rendering/ThemeManager.h"
+#include "Store/PersistenceController.h"
 #include "Support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -224,7 +225,9 @@ private slots:
         QCOMPARE(control<QCheckBox>("autoCloseBracketsToggle")->text(),
                  QStringLiteral("Auto-close brackets"));
         QCOMPARE(language->currentText(), QStringLiteral("English"));
-        QVERIFY(control<QLabel>("syncCaption")->text().startsWith(QStringLiteral("Cloud sync")));
+        const QString syncCaption = control<QLabel>("syncCaption")->text();
+        QVERIFY(syncCaption.startsWith(QStringLiteral("Cloud sync")));
+        QVERIFY(syncCaption.contains(PersistenceController::storeURL()));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "App/Views/GeneralSettingsView.h"
 #include "App/Views/SyncSettingsView.h"
 #include "App/Views/ThemeSettingsView.h"
+#include "Store/PersistenceController.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -69,7 +70,7 @@ SettingsView::SettingsView(Settings &settings, ThemeManager &themeManager, QWidg
     addTab(new EditorSettingsView(settings, m_panes), tabIcon("accessories-text-editor", "doc-text"));
     addTab(new ThemeSettingsView(themeManager, m_panes),
            tabIcon("preferences-desktop-theme", "paintbrush"));
-    addTab(new SyncSettingsView(SyncSettingsView::defaultDataFolder(), m_panes),
+    addTab(new SyncSettingsView(PersistenceController::storeURL(), m_panes),
            tabIcon("emblem-synchronizing", "sync"));
     addTab(assistantPlaceholder(m_panes), tabIcon("sparkles", "sparkles"));
     for (QAbstractButton *button : m_tabButtons->buttons())

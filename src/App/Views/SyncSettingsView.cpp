@@ -8,12 +8,11 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QStandardPaths>
 #include <QStyle>
 
-SyncSettingsView::SyncSettingsView(const QString &dataFolder, QWidget *parent)
+SyncSettingsView::SyncSettingsView(const QString &storePath, QWidget *parent)
     : QWidget(parent)
-    , m_dataFolder(dataFolder)
+    , m_storePath(storePath)
     , m_title(new QLabel(this))
     , m_statusIcon(new QLabel(this))
     , m_status(new QLabel(this))
@@ -48,23 +47,17 @@ SyncSettingsView::SyncSettingsView(const QString &dataFolder, QWidget *parent)
     retranslate();
 }
 
-QString SyncSettingsView::defaultDataFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QLatin1String("/qel Folian");
-}
-
 void SyncSettingsView::retranslate()
 {
     m_title->setText(AppLanguage::pick(QStringLiteral("Synchronizacja"), QStringLiteral("Sync")));
     m_status->setText(AppLanguage::pick(QStringLiteral("Tylko na tym komputerze"),
                                         QStringLiteral("This computer only")));
-    const QString folder = QDir::toNativeSeparators(m_dataFolder);
+    const QString file = QDir::toNativeSeparators(m_storePath);
     m_caption->setText(
         AppLanguage::pick(QStringLiteral("Synchronizacja w chmurze nie jest dostępna w tym systemie: "
                                          "nie ma konta, na które można się zalogować. Notatki są "
-                                         "przechowywane lokalnie w folderze %1."),
+                                         "przechowywane lokalnie w pliku %1."),
                           QStringLiteral("Cloud sync is not available on this system: there is no "
-                                         "account to sign in to. Notes are stored locally in %1."))
-            .arg(folder));
+                                         "account to sign in to. Notes are stored locally in the file %1."))
+            .arg(file));
 }

@@ -5,21 +5,17 @@
 class QLabel;
 
 // The Sync pane. There is no cloud account to sign in to here: the pane says
-// that notes stay on this computer and shows the folder that holds them.
+// that notes stay on this computer and shows the file that holds them.
 class SyncSettingsView : public QWidget
 {
     Q_OBJECT
 public:
-    // dataFolder: the folder of the notes store.
-    explicit SyncSettingsView(const QString &dataFolder, QWidget *parent = nullptr);
-
-    // The folder of the notes store in the user's data location.
-    static QString defaultDataFolder();
+    explicit SyncSettingsView(const QString &storePath, QWidget *parent = nullptr);
 
 private:
     void retranslate();
 
-    QString m_dataFolder;
+    QString m_storePath;
     QLabel *m_title;
     QLabel *m_statusIcon;
     QLabel *m_status;
