@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Editor/ScrollSource.h"
+
+#include <QString>
+
+#include <functional>
+
+// What the owner of a preview hands it at every update.
+struct PreviewViewFields
+{
+    // The complete page (see PreviewPage).
+    QString html;
+    // The body of the same page, for replacing the content of a loaded page
+    // in place; empty means every change of html reloads the page.
+    QString bodyHTML;
+    // The shared scroll position, 0 to 1, and which side moved it last. The
+    // preview follows it only when the editor moved last.
+    double scrollPercent = 0.0;
+    ScrollSource scrollSource = ScrollSource::none;
+    // Called with the preview's own scroll position when the user scrolls it.
+    std::function<void(double)> onScrollChanged;
+};
