@@ -1,0 +1,144 @@
+#include "Editor/Views/PreviewWebEngineView.h"
+
+#include "Editor/PreviewPage.h"
+#include "Editor/PreviewViewCoordinator.h"
+#include "Platform/Views/PageSchemeHandler.h"
+#include "Platform/Views/ScriptMessageBridge.h"
+
+#include <QDesktopServices>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace {
+
+class PreviewWebEnginePage : public QWebEnginePage
+{
+public:
+    using Decider = std::function<bool(const QUrl &, bool linkClicked, bool isMainFrame)>;
+
+    PreviewWebEnginePage(Decider decider, QObject *parent)
+        : QWebEnginePage(parent)
+        , m_decider(std::move(decider))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        return m_decider(url, type == NavigationTypeLinkClicked, isMainFrame);
+    }
+
+private:
+    Decider m_decider;
+};
+
+// Runs the script inside a function so that an exception comes back as the
+// result instead of being lost: true when it ran, the error's text when it
+// threw, nothing at all when it could not even be parsed.
+QString guardedScript(const QString &script)
+{
+    return QStringLiteral("(function () { try {\n") + script
+        + QStringLiteral("\nreturn true; } catch (e) { return String(e); } })()");
+}
+
+} // namespace
+
+PreviewWebEngineView::PreviewWebEngineView(QWidget *parent)
+    : QWebEngineView(parent)
+{
+    auto *page = new PreviewWebEnginePage(
+        [this](const QUrl &url, bool linkClicked, bool isMainFrame) {
+            return acceptNavigation(url, linkClicked, isMainFrame);
+        },
+        this);
+    setPage(page);
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    // The page paints its own background from the theme.
+    page->setBackgroundColor(Qt::transparent);
+
+    m_schemeHandler = PageSchemeHandler::forProfile(page->profile());
+    m_bridge = new ScriptMessageBridge(page);
+
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.url() != m_pageUrl)
+            return;
+        // A page that failed to load still ends the load: later updates would
+        // otherwise wait for it forever.
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
+            || info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+            if (m_coordinator)
+                m_coordinator->loadFinished();
+        }
+    });
+}
+
+PreviewWebEngineView::~PreviewWebEngineView()
+{
+    if (m_schemeHandler && !m_pageUrl.isEmpty())
+        m_schemeHandler->withdraw(m_pageUrl);
+}
+
+void PreviewWebEngineView::setCoordinator(PreviewViewCoordinator *coordinator)
+{
+    m_coordinator = coordinator;
+}
+
+void PreviewWebEngineView::loadPage(const QString &html)
+{
+    const QUrl previous = m_pageUrl;
+    m_pageUrl = m_schemeHandler->publish(html, PreviewPage::contentSecurityPolicy());
+    if (!previous.isEmpty())
+        m_schemeHandler->withdraw(previous);
+    page()->load(m_pageUrl);
+}
+
+void PreviewWebEngineView::evaluateScript(const QString &script, ScriptCompletion completion)
+{
+    if (!completion) {
+        page()->runJavaScript(script);
+        return;
+    }
+    page()->runJavaScript(guardedScript(script), [completion](const QVariant &result) {
+        if (result.typeId() == QMetaType::Bool && result.toBool())
+            completion(std::nullopt);
+        else if (result.typeId() == QMetaType::QString)
+            completion(result.toString());
+        else
+            completion(QStringLiteral("the script did not run"));
+    });
+}
+
+void PreviewWebEngineView::registerMessageHandler(const QString &name, MessageHandler handler)
+{
+    m_bridge->addHandler(name, std::move(handler));
+}
+
+void PreviewWebEngineView::openExternally(const QUrl &url)
+{
+    if (m_externalOpener)
+        m_externalOpener(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void PreviewWebEngineView::setExternalOpener(std::function<void(const QUrl &)> opener)
+{
+    m_externalOpener = std::move(opener);
+}
+
+bool PreviewWebEngineView::acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame)
+{
+    if (!linkClicked && isMainFrame && url != m_pageUrl) {
+        // Only the pages we load may replace the page: a refresh or a form
+        // in a note's HTML never takes the preview elsewhere.
+        return false;
+    }
+    if (!m_coordinator)
+        return !linkClicked;
+    return m_coordinator->decideNavigation(linkClicked
+                                               ? PreviewWebView::NavigationType::linkActivated
+                                               : PreviewWebView::NavigationType::other,
+                                           url);
+}

@@ -1,0 +1,106 @@
+#include "Platform/Views/PageSchemeHandler.h"
+
+#include <QBuffer>
+#include <QMultiMap>
+#include <QUuid>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QtGlobal>
+
+namespace {
+
+// Pages are only ever read; nothing is posted to them.
+bool isReadRequest(const QByteArray &method)
+{
+    return method == "GET" || method == "HEAD";
+}
+
+} // namespace
+
+QByteArray PageSchemeHandler::schemeName()
+{
+    return QByteArrayLiteral("qfpage");
+}
+
+void PageSchemeHandler::registerScheme()
+{
+    if (QWebEngineUrlScheme::schemeByName(schemeName()).name() == schemeName())
+        return;
+    QWebEngineUrlScheme scheme(schemeName());
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+PageSchemeHandler *PageSchemeHandler::forProfile(QWebEngineProfile *profile)
+{
+    const QWebEngineUrlSchemeHandler *installed = profile->urlSchemeHandler(schemeName());
+    if (installed)
+        return const_cast<PageSchemeHandler *>(qobject_cast<const PageSchemeHandler *>(installed));
+    auto *handler = new PageSchemeHandler(profile);
+    profile->installUrlSchemeHandler(schemeName(), handler);
+    return handler;
+}
+
+PageSchemeHandler::PageSchemeHandler(QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent)
+{
+}
+
+QUrl PageSchemeHandler::publish(const QString &html, const QString &contentSecurityPolicy)
+{
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_pages.insert(key, Page{html.toUtf8(), contentSecurityPolicy.toUtf8()});
+    QUrl url;
+    url.setScheme(QString::fromLatin1(schemeName()));
+    url.setPath(key);
+    return url;
+}
+
+void PageSchemeHandler::withdraw(const QUrl &url)
+{
+    m_pages.remove(url.path());
+}
+
+QByteArray PageSchemeHandler::servedDocument(const QByteArray &html,
+                                             const QByteArray &contentSecurityPolicy)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    Q_UNUSED(contentSecurityPolicy);
+    return html;
+#else
+    if (contentSecurityPolicy.isEmpty())
+        return html;
+    const QByteArray meta = "<meta http-equiv=\"Content-Security-Policy\" content=\""
+        + QString::fromUtf8(contentSecurityPolicy).toHtmlEscaped().toUtf8() + "\">";
+    const qsizetype head = html.toLower().indexOf("<head>");
+    if (head < 0)
+        return meta + html;
+    QByteArray document = html;
+    document.insert(head + 6, meta);
+    return document;
+#endif
+}
+
+void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    if (!isReadRequest(job->requestMethod())) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const auto page = m_pages.constFind(job->requestUrl().path());
+    if (page == m_pages.constEnd()) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    QMultiMap<QByteArray, QByteArray> headers;
+    headers.insert(QByteArrayLiteral("Content-Security-Policy"), page->contentSecurityPolicy);
+    job->setAdditionalResponseHeaders(headers);
+#endif
+    auto *buffer = new QBuffer(job);
+    buffer->setData(servedDocument(page->html, page->contentSecurityPolicy));
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(QByteArrayLiteral("text/html"), buffer);
+}
