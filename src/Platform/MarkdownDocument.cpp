@@ -216,6 +216,10 @@ MarkdownNode MarkdownTreeBuilder::convert(cmark_node *node, cmark_node *written)
 
 void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into)
 {
+    size_t count = 0;
+    for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
+        ++count;
+    into.m_children.reserve(count);
     cmark_node *child = cmark_node_first_child(parent);
     cmark_node *writtenChild = written ? cmark_node_first_child(written) : nullptr;
     bool inStep = written != nullptr;

@@ -21,16 +21,16 @@ void appendEscaped(QString &out, QStringView text)
     qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const char *entity = nullptr;
+        QStringView entity;
         switch (c) {
-        case u'&': entity = "&amp;"; break;
-        case u'<': entity = "&lt;"; break;
-        case u'>': entity = "&gt;"; break;
-        case u'"': entity = "&quot;"; break;
+        case u'&': entity = u"&amp;"; break;
+        case u'<': entity = u"&lt;"; break;
+        case u'>': entity = u"&gt;"; break;
+        case u'"': entity = u"&quot;"; break;
         default: continue;
         }
         out += text.mid(plain, i - plain);
-        out += QLatin1StringView(entity);
+        out += entity;
         plain = i + 1;
     }
     out += text.mid(plain);
@@ -43,9 +43,9 @@ void appendAttributeSafe(QString &out, QStringView text)
 {
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'"': out += QLatin1StringView("&quot;"); break;
-        case u'<': out += QLatin1StringView("&lt;"); break;
-        case u'>': out += QLatin1StringView("&gt;"); break;
+        case u'"': out += QStringLiteral("&quot;"); break;
+        case u'<': out += QStringLiteral("&lt;"); break;
+        case u'>': out += QStringLiteral("&gt;"); break;
         default: out += c; break;
         }
     }
@@ -99,11 +99,11 @@ qsizetype trimmedAddressEnd(QStringView text, qsizetype start, qsizetype end)
 
 void appendLink(QString &out, QStringView address)
 {
-    out += QLatin1StringView("<a href=\"");
+    out += QStringLiteral("<a href=\"");
     appendEscaped(out, address);
-    out += QLatin1StringView("\">");
+    out += QStringLiteral("\">");
     appendEscaped(out, address);
-    out += QLatin1StringView("</a>");
+    out += QStringLiteral("</a>");
 }
 
 void appendAutolinked(QString &out, QStringView text)
@@ -191,7 +191,7 @@ QString MarkdownParserService::renderHTML(const QString &markdown) const
     const MarkdownDocument document =
         MarkdownDocument::parse(markdown, MarkdownParseOptions::BlockDirectives);
     HTMLRenderState state;
-    state.html.reserve(markdown.size() + markdown.size() / 4);
+    state.html.reserve(2 * markdown.size());
     for (const MarkdownNode &block : document.children())
         renderBlock(block, state);
     return state.html;
@@ -204,72 +204,72 @@ void MarkdownParserService::renderBlock(const MarkdownNode &node, HTMLRenderStat
     case Kind::Heading: {
         const QString level = QString::number(node.level());
         const QString slug = slugify(node.plainText());
-        html += QLatin1StringView("<h") + level + QLatin1StringView(" id=\"") + slug
-                + QLatin1StringView("\"><a name=\"") + slug + QLatin1StringView("\"></a>");
+        html += QStringLiteral("<h") + level + QStringLiteral(" id=\"") + slug
+                + QStringLiteral("\"><a name=\"") + slug + QStringLiteral("\"></a>");
         renderChildrenInline(node, state);
-        html += QLatin1StringView("</h") + level + QLatin1StringView(">\n");
+        html += QStringLiteral("</h") + level + QStringLiteral(">\n");
         return;
     }
     case Kind::Paragraph:
-        html += QLatin1StringView("<p>");
+        html += QStringLiteral("<p>");
         renderChildrenInline(node, state);
-        html += QLatin1StringView("</p>\n");
+        html += QStringLiteral("</p>\n");
         return;
     case Kind::CodeBlock: {
         const std::optional<QString> language = node.language();
         if (language) {
-            html += QLatin1StringView("<pre><code class=\"language-");
+            html += QStringLiteral("<pre><code class=\"language-");
             appendAttributeSafe(html, *language);
-            html += QLatin1StringView("\">");
+            html += QStringLiteral("\">");
         } else {
-            html += QLatin1StringView("<pre><code>");
+            html += QStringLiteral("<pre><code>");
         }
         appendEscaped(html, node.code());
-        html += QLatin1StringView("</code></pre>\n");
+        html += QStringLiteral("</code></pre>\n");
         return;
     }
     case Kind::BlockQuote:
-        html += QLatin1StringView("<blockquote>\n");
+        html += QStringLiteral("<blockquote>\n");
         for (const MarkdownNode &child : node.children())
             renderBlock(child, state);
-        html += QLatin1StringView("</blockquote>\n");
+        html += QStringLiteral("</blockquote>\n");
         return;
     case Kind::UnorderedList:
-        html += QLatin1StringView("<ul>\n");
+        html += QStringLiteral("<ul>\n");
         renderListItems(node, state);
-        html += QLatin1StringView("</ul>\n");
+        html += QStringLiteral("</ul>\n");
         return;
     case Kind::OrderedList:
-        html += QLatin1StringView("<ol start=\"") + QString::number(node.startIndex())
-                + QLatin1StringView("\">\n");
+        html += QStringLiteral("<ol start=\"") + QString::number(node.startIndex())
+                + QStringLiteral("\">\n");
         renderListItems(node, state);
-        html += QLatin1StringView("</ol>\n");
+        html += QStringLiteral("</ol>\n");
         return;
     case Kind::ThematicBreak:
-        html += QLatin1StringView("<hr>\n");
+        html += QStringLiteral("<hr>\n");
         return;
     case Kind::Table: {
-        html += QLatin1StringView("<table>\n<thead>\n<tr>\n");
+        html += QStringLiteral("<table>\n<thead>\n<tr>\n");
         if (const MarkdownNode *head = node.head()) {
             for (const MarkdownNode *cell : head->cells()) {
-                html += QLatin1StringView("<th>");
+                html += QStringLiteral("<th>");
                 renderChildrenInline(*cell, state);
-                html += QLatin1StringView("</th>\n");
+                html += QStringLiteral("</th>\n");
             }
         }
-        html += QLatin1StringView("</tr>\n</thead>\n<tbody>\n");
+        html += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
         if (const MarkdownNode *body = node.body()) {
             for (const MarkdownNode *row : body->rows()) {
-                html += QLatin1StringView("<tr>\n");
+                html += QStringLiteral("<tr>\n");
                 for (const MarkdownNode *cell : row->cells()) {
-                    html += QLatin1StringView("<td>");
+                    html += QStringLiteral("<td>");
                     renderChildrenInline(*cell, state);
-                    html += QLatin1StringView("</td>\n");
+                    html += QStringLiteral("</td>\n");
                 }
-                html += QLatin1StringView("</tr>\n");
+                html += QStringLiteral("</tr>\n");
             }
         }
-        html += QLatin1StringView("</tbody>\n</table>\n");
+        html += QStringLiteral("</tbody>\n</table>\n");
         return;
     }
     case Kind::HTMLBlock:
@@ -290,12 +290,12 @@ void MarkdownParserService::renderListItems(const MarkdownNode &list, HTMLRender
     for (const MarkdownNode *item : list.listItems()) {
         const MarkdownNode::Checkbox box = item->checkbox();
         if (unordered && box != MarkdownNode::Checkbox::Absent) {
-            state.html += QLatin1StringView("<li class=\"task-list-item\"><input type=\"checkbox\" disabled");
+            state.html += QStringLiteral("<li class=\"task-list-item\"><input type=\"checkbox\" disabled");
             if (box == MarkdownNode::Checkbox::Checked)
-                state.html += QLatin1StringView(" checked");
-            state.html += QLatin1StringView("> ");
+                state.html += QStringLiteral(" checked");
+            state.html += QStringLiteral("> ");
         } else {
-            state.html += QLatin1StringView("<li>");
+            state.html += QStringLiteral("<li>");
         }
         for (const MarkdownNode &child : item->children()) {
             if (child.kind() == Kind::Paragraph)
@@ -303,7 +303,7 @@ void MarkdownParserService::renderListItems(const MarkdownNode &list, HTMLRender
             else
                 renderBlock(child, state);
         }
-        state.html += QLatin1StringView("</li>\n");
+        state.html += QStringLiteral("</li>\n");
     }
 }
 
@@ -329,49 +329,49 @@ void MarkdownParserService::renderInline(const MarkdownNode &node, HTMLRenderSta
         }
         return;
     case Kind::Strong:
-        html += QLatin1StringView("<strong>");
+        html += QStringLiteral("<strong>");
         renderChildrenInline(node, state);
-        html += QLatin1StringView("</strong>");
+        html += QStringLiteral("</strong>");
         return;
     case Kind::Emphasis:
-        html += QLatin1StringView("<em>");
+        html += QStringLiteral("<em>");
         renderChildrenInline(node, state);
-        html += QLatin1StringView("</em>");
+        html += QStringLiteral("</em>");
         return;
     case Kind::Strikethrough:
-        html += QLatin1StringView("<del>");
+        html += QStringLiteral("<del>");
         renderChildrenInline(node, state);
-        html += QLatin1StringView("</del>");
+        html += QStringLiteral("</del>");
         return;
     case Kind::InlineCode:
-        html += QLatin1StringView("<code>");
+        html += QStringLiteral("<code>");
         appendEscaped(html, node.code());
-        html += QLatin1StringView("</code>");
+        html += QStringLiteral("</code>");
         return;
     case Kind::Link: {
-        html += QLatin1StringView("<a href=\"");
+        html += QStringLiteral("<a href=\"");
         const std::optional<QString> destination = node.destination();
         if (destination)
             appendEscaped(html, *destination);
         else
             html += QLatin1Char('#');
-        html += QLatin1StringView("\">");
+        html += QStringLiteral("\">");
         state.isInsideLink = true;
         renderChildrenInline(node, state);
         state.isInsideLink = false;
-        html += QLatin1StringView("</a>");
+        html += QStringLiteral("</a>");
         return;
     }
     case Kind::Image:
-        html += QLatin1StringView("<img src=\"");
+        html += QStringLiteral("<img src=\"");
         appendAttributeSafe(html, node.source().value_or(QString()));
-        html += QLatin1StringView("\" alt=\"");
+        html += QStringLiteral("\" alt=\"");
         appendEscaped(html, node.plainText());
-        html += QLatin1StringView("\">");
+        html += QStringLiteral("\">");
         return;
     case Kind::SoftBreak:
     case Kind::LineBreak:
-        html += QLatin1StringView("<br>\n");
+        html += QStringLiteral("<br>\n");
         return;
     case Kind::InlineHTML:
         html += node.rawHTML();
@@ -486,38 +486,38 @@ QString emailLineHeight(double lineHeight)
         lineHeight = Theme::light().typography.lineHeight;
     QString text = QString::number(lineHeight, 'f', QLocale::FloatingPointShortest);
     if (!text.contains(QLatin1Char('.')))
-        text += QLatin1StringView(".0");
+        text += QStringLiteral(".0");
     return text;
 }
 
 struct TagStyle {
-    QLatin1StringView tag;
+    QString tag;
     QString style;
 };
 
 std::vector<TagStyle> emailTagStyles(const QString &mono)
 {
     return {
-        {QLatin1StringView("h1"), QStringLiteral("color:#111111;font-size:2em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
-        {QLatin1StringView("h2"), QStringLiteral("color:#111111;font-size:1.5em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
-        {QLatin1StringView("h3"), QStringLiteral("color:#111111;font-size:1.25em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
-        {QLatin1StringView("h4"), QStringLiteral("color:#111111;font-size:1.1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
-        {QLatin1StringView("h5"), QStringLiteral("color:#111111;font-size:1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
-        {QLatin1StringView("h6"), QStringLiteral("color:#111111;font-size:0.9em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
-        {QLatin1StringView("p"), QStringLiteral("margin:1em 0")},
-        {QLatin1StringView("a"), QStringLiteral("color:#007AFF;text-decoration:none")},
-        {QLatin1StringView("code"), QStringLiteral("font-family:'") + mono
+        {QStringLiteral("h1"), QStringLiteral("color:#111111;font-size:2em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
+        {QStringLiteral("h2"), QStringLiteral("color:#111111;font-size:1.5em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
+        {QStringLiteral("h3"), QStringLiteral("color:#111111;font-size:1.25em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QStringLiteral("h4"), QStringLiteral("color:#111111;font-size:1.1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QStringLiteral("h5"), QStringLiteral("color:#111111;font-size:1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QStringLiteral("h6"), QStringLiteral("color:#111111;font-size:0.9em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QStringLiteral("p"), QStringLiteral("margin:1em 0")},
+        {QStringLiteral("a"), QStringLiteral("color:#007AFF;text-decoration:none")},
+        {QStringLiteral("code"), QStringLiteral("font-family:'") + mono
                                         + QStringLiteral("', 'SF Mono', Menlo, Consolas, monospace;background-color:#F0F0F0;color:#D63384;padding:2px 6px;border-radius:4px;font-size:0.9em")},
-        {QLatin1StringView("pre"), QStringLiteral("background-color:#F0F0F0;padding:16px;border-radius:8px;overflow-x:auto;margin:1em 0")},
-        {QLatin1StringView("blockquote"), QStringLiteral("border-left:4px solid #007AFF;color:#555555;margin:1em 0;padding:0.5em 1em")},
-        {QLatin1StringView("table"), QStringLiteral("border-collapse:collapse;width:100%;margin:1em 0")},
-        {QLatin1StringView("th"), QStringLiteral("border:1px solid #E0E0E0;padding:8px 12px;text-align:left;font-weight:600;background-color:#F8F8F8")},
-        {QLatin1StringView("td"), QStringLiteral("border:1px solid #E0E0E0;padding:8px 12px;text-align:left")},
-        {QLatin1StringView("img"), QStringLiteral("max-width:100%;height:auto;border-radius:4px;display:block;margin:12px 0")},
-        {QLatin1StringView("hr"), QStringLiteral("border:none;border-top:1px solid #E0E0E0;margin:2em 0")},
-        {QLatin1StringView("ul"), QStringLiteral("padding-left:2em")},
-        {QLatin1StringView("ol"), QStringLiteral("padding-left:2em")},
-        {QLatin1StringView("li"), QStringLiteral("margin:0.25em 0")},
+        {QStringLiteral("pre"), QStringLiteral("background-color:#F0F0F0;padding:16px;border-radius:8px;overflow-x:auto;margin:1em 0")},
+        {QStringLiteral("blockquote"), QStringLiteral("border-left:4px solid #007AFF;color:#555555;margin:1em 0;padding:0.5em 1em")},
+        {QStringLiteral("table"), QStringLiteral("border-collapse:collapse;width:100%;margin:1em 0")},
+        {QStringLiteral("th"), QStringLiteral("border:1px solid #E0E0E0;padding:8px 12px;text-align:left;font-weight:600;background-color:#F8F8F8")},
+        {QStringLiteral("td"), QStringLiteral("border:1px solid #E0E0E0;padding:8px 12px;text-align:left")},
+        {QStringLiteral("img"), QStringLiteral("max-width:100%;height:auto;border-radius:4px;display:block;margin:12px 0")},
+        {QStringLiteral("hr"), QStringLiteral("border:none;border-top:1px solid #E0E0E0;margin:2em 0")},
+        {QStringLiteral("ul"), QStringLiteral("padding-left:2em")},
+        {QStringLiteral("ol"), QStringLiteral("padding-left:2em")},
+        {QStringLiteral("li"), QStringLiteral("margin:0.25em 0")},
     };
 }
 
@@ -525,14 +525,14 @@ std::vector<TagStyle> emailTagStyles(const QString &mono)
 void styleTag(QString &html, qsizetype tagStart, qsizetype afterName, const QString &style)
 {
     if (html[afterName] == u'>') {
-        html.insert(afterName, QLatin1StringView(" style=\"") + style + QLatin1Char('"'));
+        html.insert(afterName, QStringLiteral(" style=\"") + style + QLatin1Char('"'));
         return;
     }
     const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), tagStart);
     if (tagEnd < 0)
         return;
-    if (!QStringView(html).mid(tagStart, tagEnd - tagStart).contains(QLatin1StringView("style=\""))) {
-        html.insert(afterName + 1, QLatin1StringView("style=\"") + style + QLatin1StringView("\" "));
+    if (!QStringView(html).mid(tagStart, tagEnd - tagStart).contains(QStringLiteral("style=\""))) {
+        html.insert(afterName + 1, QStringLiteral("style=\"") + style + QStringLiteral("\" "));
         return;
     }
     static const QRegularExpression existing(QStringLiteral("style=\"([^\"]*)\""));
@@ -553,7 +553,7 @@ QString MarkdownParserService::inlineEmailStyles(const QString &html, const QStr
     const QString mono = safeFont(monoFontFamily, Theme::light().typography.monoFontFamily);
     QString styled = html;
     for (const TagStyle &row : emailTagStyles(mono)) {
-        const QRegularExpression opening(QLatin1Char('<') + row.tag + QLatin1StringView("(\\s|>)"),
+        const QRegularExpression opening(QLatin1Char('<') + row.tag + QStringLiteral("(\\s|>)"),
                                          QRegularExpression::CaseInsensitiveOption
                                              | QRegularExpression::UseUnicodePropertiesOption);
         if (!opening.isValid())
@@ -582,7 +582,7 @@ QString MarkdownParserService::resetPreCodeStyles(const QString &html)
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
         out.replace(it->capturedStart(0), it->capturedLength(0),
                     it->captured(1)
-                        + QLatin1StringView(" style=\"background:none;padding:0;color:#1A1A1A;font-size:0.9em\""));
+                        + QStringLiteral(" style=\"background:none;padding:0;color:#1A1A1A;font-size:0.9em\""));
     }
     return out;
 }
@@ -592,7 +592,7 @@ QString MarkdownParserService::emailDocument(const QString &title, const QString
 {
     const Theme::ThemeTypography &builtIn = Theme::light().typography;
     const QString fontStack = QLatin1Char('\'') + safeFont(typography.fontFamily, builtIn.fontFamily)
-                              + QLatin1StringView("', -apple-system, BlinkMacSystemFont, 'Segoe UI', Helvetica, Arial, sans-serif");
+                              + QStringLiteral("', -apple-system, BlinkMacSystemFont, 'Segoe UI', Helvetica, Arial, sans-serif");
     const QStringList lines{
         QStringLiteral("<!DOCTYPE html>"),
         QStringLiteral("<html>"),
