@@ -1,17 +1,149 @@
 #include "App/Views/MainWindow.h"
 
+#include "App/AppCommands.h"
+#include "App/Base/AppLanguage.h"
+#include "App/Updater.h"
+#include "App/Views/AboutDialog.h"
+#include "App/Views/ContentView.h"
+#include "App/Views/MainMenus.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+namespace {
+
+void showAndRaise(QWidget *window)
 {
-    setWindowTitle(QApplication::applicationDisplayName());
-    resize(1200, 800);
-    setMinimumSize(900, 600);
+    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
 
-    auto *placeholder = new QLabel(QApplication::applicationDisplayName(), this);
-    placeholder->setObjectName(QStringLiteral("mainPlaceholder"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
+} // namespace
+
+MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppCommands &commands,
+                       ThemeManager &themeManager, Updater *updater, Columns columns,
+                       QWidget *parent)
+    : QMainWindow(parent)
+    , m_commands(commands)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("qel Folian"));
+    resize(defaultWidth, defaultHeight);
+    setMinimumSize(minimumWidth, minimumHeight);
+
+    m_contentView = new ContentView(themeManager, columns.sidebar, columns.noteList, columns.editor,
+                                    this);
+    setCentralWidget(m_contentView);
+
+    m_menus = new MainMenus(menuBar(), appState, notifications, commands, updater, this);
+    m_menus->setSettingsAvailable(false);
+    m_menus->setMarkdownGuideAvailable(false);
+    connect(m_menus, &MainMenus::quitRequested, this, &QWidget::close);
+    connect(&commands, &AppCommands::settingsRequested, this, &MainWindow::openSettingsWindow);
+    connect(&commands, &AppCommands::markdownGuideRequested, this, &MainWindow::openMarkdownGuide);
+    connect(&commands, &AppCommands::aboutPanelRequested, this, &MainWindow::showAboutPanel);
+    if (updater) {
+        connect(updater, &Updater::checkFinished, this, [this](const Updater::Result &result) {
+            auto *box = new QMessageBox(this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setObjectName(QStringLiteral("updateResult"));
+            box->setWindowTitle(AppLanguage::pick(QStringLiteral("Aktualizacje"), QStringLiteral("Updates")));
+            switch (result.outcome) {
+            case Updater::Outcome::updateAvailable: {
+                box->setIcon(QMessageBox::Information);
+                box->setText(AppLanguage::pick(QStringLiteral("Dostępna jest nowa wersja qel Folian: %1."),
+                                               QStringLiteral("A new version of qel Folian is available: %1."))
+                                 .arg(result.latestVersion));
+                QPushButton *download = box->addButton(
+                    AppLanguage::pick(QStringLiteral("Otwórz stronę pobierania"),
+                                      QStringLiteral("Open Download Page")),
+                    QMessageBox::AcceptRole);
+                box->addButton(QMessageBox::Close);
+                const QUrl page = result.downloadPage;
+                connect(download, &QPushButton::clicked, box, [page] { QDesktopServices::openUrl(page); });
+                break;
+            }
+            case Updater::Outcome::upToDate:
+                box->setIcon(QMessageBox::Information);
+                box->setText(AppLanguage::pick(QStringLiteral("Masz najnowszą wersję qel Folian."),
+                                               QStringLiteral("You have the latest version of qel Folian.")));
+                break;
+            case Updater::Outcome::failed:
+                box->setIcon(QMessageBox::Warning);
+                box->setText(result.errorMessage);
+                break;
+            }
+            box->open();
+        });
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    // The on-demand windows are top-level windows of their own.
+    delete m_settingsWindow.data();
+    delete m_guideWindow.data();
+}
+
+void MainWindow::setSettingsWindowFactory(WindowFactory factory)
+{
+    m_settingsFactory = std::move(factory);
+    m_menus->setSettingsAvailable(bool(m_settingsFactory));
+}
+
+void MainWindow::setMarkdownGuideWindowFactory(WindowFactory factory)
+{
+    m_guideFactory = std::move(factory);
+    m_menus->setMarkdownGuideAvailable(bool(m_guideFactory));
+}
+
+void MainWindow::openSettingsWindow()
+{
+    if (!m_settingsWindow && m_settingsFactory)
+        m_settingsWindow = m_settingsFactory();
+    if (m_settingsWindow)
+        showAndRaise(m_settingsWindow);
+}
+
+void MainWindow::openMarkdownGuide()
+{
+    if (!m_guideWindow && m_guideFactory) {
+        m_guideWindow = m_guideFactory();
+        if (m_guideWindow) {
+            // Titled in the language of the moment it is made.
+            m_guideWindow->setWindowTitle(AppLanguage::pick(QStringLiteral("Przewodnik Markdown"),
+                                                            QStringLiteral("Markdown Guide")));
+            m_guideWindow->resize(900, 600);
+        }
+    }
+    if (m_guideWindow)
+        showAndRaise(m_guideWindow);
+}
+
+void MainWindow::showAboutPanel()
+{
+    if (!m_aboutDialog) {
+        m_aboutDialog = new AboutDialog(m_commands, this);
+        m_aboutDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    showAndRaise(m_aboutDialog);
+}
+
+void MainWindow::bringToFront()
+{
+    showAndRaise(this);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }

@@ -1,12 +1,78 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
-// The application's main window. Until the sidebar, the notes list and the
-// editor exist it holds a notice in their place.
+#include <functional>
+
+class AboutDialog;
+class AppCommands;
+class AppNotifications;
+class AppState;
+class ContentView;
+class MainMenus;
+class ThemeManager;
+class Updater;
+
+// The application's one main window: the three columns of ContentView and
+// the menus. It opens the settings and Markdown guide windows on demand,
+// one instance each, and tells when the user closes it (the application
+// ends then).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // Makes a top-level window; it is kept and shown again on later requests
+    // until it is deleted.
+    using WindowFactory = std::function<QWidget *()>;
+
+    struct Columns
+    {
+        QWidget *sidebar = nullptr;
+        QWidget *noteList = nullptr;
+        QWidget *editor = nullptr;
+    };
+
+    MainWindow(AppState &appState, AppNotifications &notifications, AppCommands &commands,
+               ThemeManager &themeManager, Updater *updater, Columns columns = {},
+               QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static constexpr int defaultWidth = 1200;
+    static constexpr int defaultHeight = 800;
+    static constexpr int minimumWidth = 900;
+    static constexpr int minimumHeight = 600;
+
+    ContentView *contentView() const { return m_contentView; }
+    MainMenus *menus() const { return m_menus; }
+
+    // Without a factory the matching menu item stays disabled.
+    void setSettingsWindowFactory(WindowFactory factory);
+    void setMarkdownGuideWindowFactory(WindowFactory factory);
+    QWidget *settingsWindow() const { return m_settingsWindow; }
+    QWidget *markdownGuideWindow() const { return m_guideWindow; }
+
+    void openSettingsWindow();
+    void openMarkdownGuide();
+    void showAboutPanel();
+    AboutDialog *aboutDialog() const { return m_aboutDialog; }
+    // Shows the window (restored when minimised), raises and activates it.
+    void bringToFront();
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+
+    AppCommands &m_commands;
+    ContentView *m_contentView = nullptr;
+    MainMenus *m_menus = nullptr;
+    WindowFactory m_settingsFactory;
+    WindowFactory m_guideFactory;
+    QPointer<QWidget> m_settingsWindow;
+    QPointer<QWidget> m_guideWindow;
+    QPointer<AboutDialog> m_aboutDialog;
 };

@@ -1,0 +1,99 @@
+#include "App/AppDelegate.h"
+
+#include "App/Base/AppError.h"
+#include "App/Base/Log.h"
+#include "App/State/AppNotifications.h"
+#include "App/State/PendingLocalFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+AppDelegate::AppDelegate(AppNotifications &notifications, BookmarkMaker makeBookmark,
+                         QObject *parent)
+    : QObject(parent)
+    , m_notifications(notifications)
+    , m_makeBookmark(std::move(makeBookmark))
+{
+}
+
+const QSet<QString> &AppDelegate::markdownExtensions()
+{
+    static const QSet<QString> extensions{QStringLiteral("md"), QStringLiteral("markdown"),
+                                          QStringLiteral("mdown"), QStringLiteral("mkd")};
+    return extensions;
+}
+
+bool AppDelegate::isMarkdownFile(const QUrl &url)
+{
+    // The extension is what follows the last dot of the file name; a name
+    // that starts with its only dot (".md") has none.
+    const QString name = url.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return false;
+    return markdownExtensions().contains(name.mid(dot + 1).toLower());
+}
+
+bool AppDelegate::readUtf8File(const QString &path, QString &text)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString decoded = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    text = std::move(decoded);
+    return true;
+}
+
+void AppDelegate::openURLs(const QList<QUrl> &urls)
+{
+    QList<QUrl> markdown;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile() && isMarkdownFile(url))
+            markdown.append(url);
+    }
+    if (markdown.isEmpty())
+        return;
+
+    Log::line(QStringLiteral("[AppDelegate] Opening %1 markdown file(s)").arg(markdown.size()));
+    for (const QUrl &url : markdown) {
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        const bool access = info.isFile() && info.isReadable();
+        Log::line(QStringLiteral("[AppDelegate] Processing: %1, sandboxAccess: %2")
+                      .arg(url.fileName(), access ? QStringLiteral("true") : QStringLiteral("false")));
+
+        QString content;
+        if (!readUtf8File(path, content)) {
+            Log::line(QStringLiteral("[AppDelegate] ERROR: Cannot read file: ") + path);
+            continue;
+        }
+        QByteArray bookmark;
+        try {
+            bookmark = m_makeBookmark(path);
+        } catch (const AppError &error) {
+            Log::line(QStringLiteral("[AppDelegate] ERROR: Bookmark creation failed: ")
+                      + error.message());
+            continue;
+        }
+        Log::line(QStringLiteral("[AppDelegate] Bookmark created: %1 bytes").arg(bookmark.size()));
+
+        LocalFileOpenRequest request{url, content, bookmark};
+        // Delivered once this call has returned, in the order of the files.
+        QMetaObject::invokeMethod(
+            this, [this, request] { deliver(request); }, Qt::QueuedConnection);
+    }
+}
+
+void AppDelegate::deliver(const LocalFileOpenRequest &request)
+{
+    PendingLocalFiles::append(request);
+    emit m_notifications.openLocalFile(request);
+    emit raiseWindowRequested();
+}

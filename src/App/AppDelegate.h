@@ -1,0 +1,53 @@
+#pragma once
+
+#include "App/State/LocalFileOpenRequest.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class AppNotifications;
+
+// Takes the Markdown files handed to the application from the desktop (the
+// command line, or a later launch through SingleInstance): keeps those with
+// a Markdown extension, reads each as strict UTF-8, makes its bookmark and
+// hands it to the notes list as a LocalFileOpenRequest, both queued in
+// PendingLocalFiles and announced by "openLocalFile". A file that cannot be
+// read or bookmarked is skipped with a log line.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    // Makes a file's bookmark data; throws AppError when it cannot.
+    using BookmarkMaker = std::function<QByteArray(const QString &path)>;
+
+    AppDelegate(AppNotifications &notifications, BookmarkMaker makeBookmark,
+                QObject *parent = nullptr);
+
+    // "md", "markdown", "mdown", "mkd"; compared with the lower-cased extension.
+    static const QSet<QString> &markdownExtensions();
+    static bool isMarkdownFile(const QUrl &url);
+
+    // Reads and bookmarks the Markdown files among the URLs, in order. Each
+    // request is delivered after this returns, in the order of the URLs.
+    void openURLs(const QList<QUrl> &urls);
+    // Queues the request, announces it and asks for the window to come forward.
+    void deliver(const LocalFileOpenRequest &request);
+
+    // Reads a file as UTF-8, refusing bytes that are not valid UTF-8; false
+    // when the file cannot be read.
+    static bool readUtf8File(const QString &path, QString &text);
+
+signals:
+    // The main window should come to the front (there is one window only).
+    void raiseWindowRequested();
+
+private:
+    AppNotifications &m_notifications;
+    BookmarkMaker m_makeBookmark;
+};

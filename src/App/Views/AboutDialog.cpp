@@ -1,0 +1,72 @@
+#include "App/Views/AboutDialog.h"
+
+#include "App/AppCommands.h"
+#include "App/Base/AppLanguage.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
+
+AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("aboutDialog"));
+    setWindowTitle(AppLanguage::pick(QStringLiteral("O qel Folian"), QStringLiteral("About qel Folian")));
+
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("aboutIcon"));
+    QIcon logo(QStringLiteral(":/icons/qel-folian.svg"));
+    if (logo.isNull())
+        logo = QApplication::windowIcon();
+    icon->setPixmap(logo.pixmap(64, 64));
+    icon->setAlignment(Qt::AlignCenter);
+
+    auto *name = new QLabel(QStringLiteral("qel Folian"), this);
+    name->setObjectName(QStringLiteral("aboutName"));
+    QFont nameFont = name->font();
+    nameFont.setBold(true);
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.3);
+    name->setFont(nameFont);
+    name->setAlignment(Qt::AlignCenter);
+
+    const QString build = AppCommands::applicationBuild();
+    QString versionText = AppLanguage::pick(QStringLiteral("Wersja "), QStringLiteral("Version "))
+                          + AppCommands::applicationVersion();
+    if (!build.isEmpty())
+        versionText += QStringLiteral(" (") + build + QLatin1Char(')');
+    auto *version = new QLabel(versionText, this);
+    version->setObjectName(QStringLiteral("aboutVersion"));
+    version->setAlignment(Qt::AlignCenter);
+
+    m_credits = new QLabel(this);
+    m_credits->setObjectName(QStringLiteral("aboutCredits"));
+    m_credits->setAlignment(Qt::AlignCenter);
+    const QString domain = commands.websiteDomain();
+    if (!domain.isEmpty()) {
+        // A fixed 12 px font and the secondary colour, set here rather than
+        // through the interface scale.
+        QFont creditsFont = QApplication::font();
+        creditsFont.setPixelSize(12);
+        m_credits->setFont(creditsFont);
+        const QColor secondary = palette().color(QPalette::PlaceholderText);
+        m_credits->setTextFormat(Qt::RichText);
+        m_credits->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">by %3</a>")
+                               .arg(commands.websiteURL().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                    secondary.name(), domain.toHtmlEscaped()));
+        m_credits->setOpenExternalLinks(false);
+        connect(m_credits, &QLabel::linkActivated, &commands, [&commands] { commands.openWebsite(); });
+    } else {
+        m_credits->hide();
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 24, 32, 24);
+    layout->setSpacing(8);
+    layout->addWidget(icon);
+    layout->addWidget(name);
+    layout->addWidget(version);
+    layout->addWidget(m_credits);
+    setFixedSize(sizeHint());
+}

@@ -1,0 +1,98 @@
+#include "App/Views/ContentView.h"
+
+#include "App/Base/AppLanguage.h"
+#include "App/Base/Settings.h"
+#include "App/Views/AppearancePalette.h"
+#include "Rendering/ThemeManager.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+
+namespace {
+
+struct PlaceholderText
+{
+    const char *objectName;
+    QString polish;
+    QString english;
+};
+
+QWidget *placeholder(const PlaceholderText &text, QWidget *parent)
+{
+    auto *label = new QLabel(AppLanguage::pick(text.polish, text.english), parent);
+    label->setObjectName(QString::fromLatin1(text.objectName));
+    label->setProperty("qfPolish", text.polish);
+    label->setProperty("qfEnglish", text.english);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setEnabled(false);
+    return label;
+}
+
+} // namespace
+
+ContentView::ContentView(ThemeManager &themeManager, QWidget *sidebar, QWidget *noteList,
+                         QWidget *editor, QWidget *parent)
+    : QWidget(parent)
+    , m_themeManager(themeManager)
+{
+    if (!sidebar)
+        sidebar = placeholder({"sidebarPlaceholder", QStringLiteral("Tu pojawi się pasek boczny: filtry, foldery i tagi."),
+                               QStringLiteral("The sidebar goes here: filters, folders and tags.")},
+                              this);
+    if (!noteList)
+        noteList = placeholder({"noteListPlaceholder", QStringLiteral("Tu pojawi się lista notatek."),
+                                QStringLiteral("The notes list goes here.")},
+                               this);
+    if (!editor)
+        editor = placeholder({"editorPlaceholder", QStringLiteral("Tu pojawi się edytor z podglądem."),
+                              QStringLiteral("The editor and its preview go here.")},
+                             this);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("contentSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    sidebar->setMinimumWidth(sidebarMinimumWidth);
+    noteList->setMinimumWidth(noteListMinimumWidth);
+    m_splitter->addWidget(sidebar);
+    m_splitter->addWidget(noteList);
+    m_splitter->addWidget(editor);
+    // The editor takes what the window gains or loses; the side columns
+    // keep their width.
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setStretchFactor(2, 1);
+    m_splitter->setSizes({sidebarIdealWidth, noteListIdealWidth, 1200 - sidebarIdealWidth - noteListIdealWidth});
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    applyThemeAppearance();
+    connect(&m_themeManager, &ThemeManager::currentThemeChanged, this,
+            &ContentView::applyThemeAppearance);
+    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
+        if (key == Settings::appLanguageKey)
+            retranslate();
+    });
+}
+
+QWidget *ContentView::sidebarColumn() const { return m_splitter->widget(0); }
+QWidget *ContentView::noteListColumn() const { return m_splitter->widget(1); }
+QWidget *ContentView::editorColumn() const { return m_splitter->widget(2); }
+
+void ContentView::applyThemeAppearance()
+{
+    AppearancePalette::apply(m_themeManager.currentTheme().appearance == Theme::Appearance::Dark);
+}
+
+void ContentView::retranslate()
+{
+    for (int i = 0; i < m_splitter->count(); ++i) {
+        auto *label = qobject_cast<QLabel *>(m_splitter->widget(i));
+        if (label && label->property("qfPolish").isValid())
+            label->setText(AppLanguage::pick(label->property("qfPolish").toString(),
+                                             label->property("qfEnglish").toString()));
+    }
+}
