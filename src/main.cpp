@@ -1,7 +1,29 @@
+#include "App/AppCommands.h"
+#include "App/AppDelegate.h"
+#include "App/Base/AppError.h"
+#include "App/Base/Settings.h"
+#include "App/SingleInstance.h"
+#include "App/State/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Updater.h"
 #include "App/Views/MainWindow.h"
+#include "Rendering/ThemeManager.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QUrl>
+
+namespace {
+
+QList<QUrl> fileURLs(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    return urls;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -12,8 +34,41 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QF_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("qel-folian"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/qel-folian.svg")));
+    // The main window's close ends the program, also while the guide or the
+    // settings window is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    MainWindow window;
+    // Files given on the command line; a running instance takes them instead.
+    const QStringList paths = QApplication::arguments().mid(1);
+    SingleInstance instance(SingleInstance::defaultServerName());
+    if (instance.sendToRunningInstance(paths))
+        return 0;
+    instance.listen();
+
+    // Start-up, in order: the file-open service, the shared state, the
+    // interface size, the store, the updater.
+    AppNotifications notifications;
+    AppDelegate appDelegate(notifications, [](const QString &) -> QByteArray {
+        throw AppError(QStringLiteral("Bookmarks are not available in this build."));
+    });
+    AppState appState;
+    Settings &settings = Settings::shared();
+    Updater updater(QUrl(settings.updateFeedURL()), QApplication::applicationVersion());
+    updater.start();
+
+    AppCommands commands(appState, notifications, settings);
+    MainWindow window(appState, notifications, commands, ThemeManager::shared(), &updater);
+    QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
+    QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
+                     &MainWindow::bringToFront);
+    QObject::connect(&instance, &SingleInstance::pathsReceived, &window,
+                     [&](const QStringList &received) {
+                         if (received.isEmpty())
+                             window.bringToFront();
+                         else
+                             appDelegate.openURLs(fileURLs(received));
+                     });
     window.show();
+    appDelegate.openURLs(fileURLs(paths));
     return app.exec();
 }

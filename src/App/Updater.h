@@ -71,3 +71,4 @@ private:
     bool m_canCheck = false;
     bool m_checking = false;
 };
+Q_DECLARE_METATYPE(Updater::Result)

@@ -14,7 +14,7 @@ Note sampleNote()
     note.id = QUuid::createUuid();
     note.title = QStringLiteral("Plan");
     note.content = QStringLiteral("# Plan\n");
-    note.createdAt = QDateTime(QDate(2026, 1, 2), QTime(10, 0), QTimeZone::UTC);
+    note.createdAt = QDateTime(QDate(2026, 1, 2), QTime(10, 0), Qt::UTC);
     note.modifiedAt = note.createdAt;
     return note;
 }

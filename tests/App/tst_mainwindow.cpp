@@ -1,11 +1,69 @@
 // qf-test-labels: gui
+#include "App/AppCommands.h"
+#include "App/State/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Views/AboutDialog.h"
+#include "App/Views/AppearancePalette.h"
+#include "App/Views/ContentView.h"
+#include "App/Views/MainMenus.h"
 #include "App/Views/MainWindow.h"
+#include "Rendering/ThemeManager.h"
+#include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A main window over its own state, hub, commands and themes.
+struct Fixture
+{
+    TemporarySettings temporarySettings;
+    QTemporaryDir themes;
+    AppState state;
+    AppNotifications notifications;
+    AppCommands commands{state, notifications, temporarySettings.settings()};
+    ThemeManager themeManager{themes.path(), temporarySettings.settings(), [] { return false; }};
+    QList<QUrl> opened;
+    std::unique_ptr<MainWindow> window;
+
+    Fixture()
+    {
+        commands.setURLOpener([this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        window = std::make_unique<MainWindow>(state, notifications, commands, themeManager, nullptr);
+    }
+
+    QAction *action(const char *name) const
+    {
+        QAction *found = window->menus()->action(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no menu item %s", name);
+        return found;
+    }
+};
+
+Note someNote()
+{
+    Note note;
+    note.id = QUuid::createUuid();
+    return note;
+}
+
+} // namespace
 
 class MainWindowTest : public QObject
 {
@@ -14,17 +72,280 @@ private slots:
     void initTestCase()
     {
         TestEnvironment::isolateStandardPaths();
-        QApplication::setApplicationDisplayName(QStringLiteral("qel Folian"));
     }
 
-    void showsTheApplicationName()
+    void sizesAndColumns()
     {
-        MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowTitle(), QStringLiteral("qel Folian"));
-        QVERIFY(window.minimumWidth() >= 900);
-        QVERIFY(window.minimumHeight() >= 600);
+        Fixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("qel Folian"));
+        QCOMPARE(f.window->size(), QSize(1200, 800));
+        QCOMPARE(f.window->minimumSize(), QSize(900, 600));
+
+        QSplitter *splitter = f.window->contentView()->splitter();
+        QVERIFY(!splitter->childrenCollapsible());
+        QCOMPARE(splitter->count(), 3);
+        QCOMPARE(f.window->contentView()->sidebarColumn()->minimumWidth(), 200);
+        QCOMPARE(f.window->contentView()->noteListColumn()->minimumWidth(), 220);
+
+        // Squeezed to the minimum, the side columns keep their minimum widths.
+        f.window->resize(900, 600);
+        QTRY_COMPARE(f.window->width(), 900);
+        const QList<int> sizes = splitter->sizes();
+        QVERIFY(sizes[0] >= 200);
+        QVERIFY(sizes[1] >= 220);
+        QVERIFY(sizes[2] > 0);
+    }
+
+    void placeholdersSayWhatWillBeThere()
+    {
+        Fixture f;
+        auto *label = qobject_cast<QLabel *>(f.window->contentView()->noteListColumn());
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Tu pojawi się lista notatek."));
+        f.temporarySettings.settings().setAppLanguage(QStringLiteral("en"));
+        QCOMPARE(label->text(), QStringLiteral("The notes list goes here."));
+    }
+
+    void themeAppearanceSetsThePalette()
+    {
+        Fixture f;
+        QVERIFY(!AppearancePalette::isDark(QApplication::palette()));
+        f.themeManager.setCurrentTheme(Theme::dark());
+        QVERIFY(AppearancePalette::isDark(QApplication::palette()));
+        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        f.themeManager.setCurrentTheme(Theme::light());
+        QVERIFY(!AppearancePalette::isDark(QApplication::palette()));
+    }
+
+    void selectionItemsFollowTheSelection()
+    {
+        Fixture f;
+        const QStringList needSelection{
+            u"formatBold"_qs,      u"formatItalic"_qs,   u"formatStrikethrough"_qs,
+            u"formatLink"_qs,      u"formatCodeBlock"_qs, u"heading1"_qs,
+            u"heading2"_qs,        u"heading3"_qs,       u"heading4"_qs,
+            u"heading5"_qs,        u"heading6"_qs,       u"formatTaskList"_qs,
+            u"readerMode"_qs,      u"sendAsEmail"_qs,    u"export"_qs};
+        const QStringList always{u"newNote"_qs,       u"open"_qs,          u"importMarkdown"_qs,
+                                 u"quit"_qs,          u"findInAllNotes"_qs, u"toggleSplitView"_qs,
+                                 u"togglePreview"_qs, u"aiAssistant"_qs,   u"reportProblem"_qs,
+                                 u"about"_qs,         u"website"_qs};
+        auto enabled = [&](const QString &name) { return f.window->menus()->action(name)->isEnabled(); };
+        for (const QString &name : needSelection)
+            QVERIFY2(!enabled(name), qPrintable(name));
+        for (const QString &name : always)
+            QVERIFY2(enabled(name), qPrintable(name));
+
+        f.state.setSelectedNote(someNote());
+        for (const QString &name : needSelection)
+            QVERIFY2(enabled(name), qPrintable(name));
+        f.state.setSelectedNoteID(QUuid());
+        QVERIFY(!enabled(u"formatBold"_qs));
+    }
+
+    void shortcuts_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("task list") << u"formatTaskList"_qs << QKeySequence(u"Ctrl+L"_qs);
+        QTest::newRow("split view") << u"toggleSplitView"_qs << QKeySequence(u"Ctrl+Shift+L"_qs);
+        QTest::newRow("link") << u"formatLink"_qs << QKeySequence(u"Ctrl+K"_qs);
+        QTest::newRow("code block") << u"formatCodeBlock"_qs << QKeySequence(u"Ctrl+Shift+K"_qs);
+        QTest::newRow("open") << u"open"_qs << QKeySequence(u"Ctrl+O"_qs);
+        QTest::newRow("import") << u"importMarkdown"_qs << QKeySequence(u"Ctrl+Shift+O"_qs);
+        QTest::newRow("heading 3") << u"heading3"_qs << QKeySequence(u"Ctrl+Alt+3"_qs);
+        QTest::newRow("guide") << u"markdownGuide"_qs << QKeySequence(u"Ctrl+/"_qs);
+        QTest::newRow("settings") << u"settings"_qs << QKeySequence(u"Ctrl+,"_qs);
+        QTest::newRow("quit") << u"quit"_qs << QKeySequence(u"Ctrl+Q"_qs);
+        QTest::newRow("strikethrough") << u"formatStrikethrough"_qs << QKeySequence();
+    }
+    void shortcuts()
+    {
+        QFETCH(QString, item);
+        QFETCH(QKeySequence, keys);
+        Fixture f;
+        QCOMPARE(f.window->menus()->action(item)->shortcut(), keys);
+        // No two items share a key: a shared key would fire neither.
+        QSet<QKeySequence> seen;
+        for (QAction *action : f.window->menus()->actions()) {
+            if (action->shortcut().isEmpty())
+                continue;
+            QVERIFY2(!seen.contains(action->shortcut()), qPrintable(action->objectName()));
+            seen.insert(action->shortcut());
+        }
+    }
+
+    void headingKeyPostsItsLevel()
+    {
+        Fixture f;
+        f.state.setSelectedNote(someNote());
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QSignalSpy headings(&f.notifications, &AppNotifications::formatHeading);
+        QSignalSpy bold(&f.notifications, &AppNotifications::formatBold);
+        QTest::keyClick(f.window.get(), Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(headings.count(), 1);
+        QCOMPARE(headings.at(0).at(0).toInt(), 3);
+        f.action("heading6")->trigger();
+        QCOMPARE(headings.at(1).at(0).toInt(), 6);
+        QCOMPARE(bold.count(), 0);
+    }
+
+    void itemsPostTheirNotifications()
+    {
+        Fixture f;
+        f.state.setSelectedNote(someNote());
+        QStringList posted;
+        auto record = [&](const char *name) { return [&posted, name] { posted << QString::fromLatin1(name); }; };
+        AppNotifications *hub = &f.notifications;
+        connect(hub, &AppNotifications::createNewNote, this, record("createNewNote"));
+        connect(hub, &AppNotifications::openMarkdownPreview, this, record("openMarkdownPreview"));
+        connect(hub, &AppNotifications::importMarkdown, this, record("importMarkdown"));
+        connect(hub, &AppNotifications::formatBold, this, record("formatBold"));
+        connect(hub, &AppNotifications::formatItalic, this, record("formatItalic"));
+        connect(hub, &AppNotifications::formatStrikethrough, this, record("formatStrikethrough"));
+        connect(hub, &AppNotifications::formatLink, this, record("formatLink"));
+        connect(hub, &AppNotifications::formatCodeBlock, this, record("formatCodeBlock"));
+        connect(hub, &AppNotifications::formatTaskList, this, record("formatTaskList"));
+        connect(hub, &AppNotifications::openReaderMode, this, record("openReaderMode"));
+        connect(hub, &AppNotifications::sendAsEmail, this, record("sendAsEmail"));
+        for (const char *item : {"newNote", "open", "importMarkdown", "formatBold", "formatItalic",
+                                 "formatStrikethrough", "formatLink", "formatCodeBlock",
+                                 "formatTaskList", "readerMode", "sendAsEmail"})
+            f.action(item)->trigger();
+        QCOMPARE(posted, (QStringList{u"createNewNote"_qs, u"openMarkdownPreview"_qs,
+                                      u"importMarkdown"_qs, u"formatBold"_qs, u"formatItalic"_qs,
+                                      u"formatStrikethrough"_qs, u"formatLink"_qs,
+                                      u"formatCodeBlock"_qs, u"formatTaskList"_qs,
+                                      u"openReaderMode"_qs, u"sendAsEmail"_qs}));
+    }
+
+    void editorModeToggles_data()
+    {
+        QTest::addColumn<EditorMode>("before");
+        QTest::addColumn<EditorMode>("afterSplit");
+        QTest::addColumn<EditorMode>("afterPreview");
+        QTest::newRow("editor") << EditorMode::editor << EditorMode::split << EditorMode::preview;
+        QTest::newRow("preview") << EditorMode::preview << EditorMode::split << EditorMode::editor;
+        QTest::newRow("split") << EditorMode::split << EditorMode::editor << EditorMode::preview;
+    }
+    void editorModeToggles()
+    {
+        QFETCH(EditorMode, before);
+        QFETCH(EditorMode, afterSplit);
+        QFETCH(EditorMode, afterPreview);
+        Fixture f;
+        f.state.setEditorMode(before);
+        f.action("toggleSplitView")->trigger();
+        QCOMPARE(f.state.editorMode(), afterSplit);
+        f.state.setEditorMode(before);
+        f.action("togglePreview")->trigger();
+        QCOMPARE(f.state.editorMode(), afterPreview);
+    }
+
+    void flagsAndAssistant()
+    {
+        Fixture f;
+        f.state.setSelectedNote(someNote());
+        QSignalSpy search(&f.state, &AppState::isSearchActiveChanged);
+        QSignalSpy exportSheet(&f.state, &AppState::isExportSheetPresentedChanged);
+        f.action("findInAllNotes")->trigger();
+        f.action("findInAllNotes")->trigger();
+        f.action("export")->trigger();
+        f.action("export")->trigger();
+        QCOMPARE(search.count(), 1);
+        QCOMPARE(exportSheet.count(), 1);
+        QVERIFY(f.state.isSearchActive() && f.state.isExportSheetPresented());
+
+        f.action("aiAssistant")->trigger();
+        QVERIFY(f.state.isAIAssistantVisible());
+        f.action("aiAssistant")->trigger();
+        QVERIFY(!f.state.isAIAssistantVisible());
+    }
+
+    void titlesInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("none stored")
+            << QString()
+            << QStringList{u"Nowa notatka"_qs, u"Otwórz..."_qs, u"Nagłówek 3"_qs,
+                           u"Zgłoś problem\u2026"_qs, u"O qel Folian"_qs, u"Strona qel.example"_qs,
+                           u"Sprawdź aktualizacje..."_qs, u"Format"_qs};
+        QTest::newRow("en")
+            << u"en"_qs
+            << QStringList{u"New Note"_qs, u"Open..."_qs, u"Heading 3"_qs,
+                           u"Report a Problem\u2026"_qs, u"About qel Folian"_qs,
+                           u"qel.example Website"_qs, u"Check for Updates..."_qs, u"Format"_qs};
+    }
+    void titlesInBothLanguages()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, titles);
+        Fixture f;
+        // The language may change while the window is open.
+        if (!language.isEmpty())
+            f.temporarySettings.settings().setAppLanguage(language);
+        QStringList shown;
+        for (const char *item : {"newNote", "open", "heading3", "reportProblem", "about", "website",
+                                 "checkForUpdates"})
+            shown << f.action(item)->text();
+        QMenu *format = f.window->menus()->menus().at(3);
+        shown << format->title();
+        QCOMPARE(shown, titles);
+    }
+
+    void windowsOpenOnceEach()
+    {
+        Fixture f;
+        QVERIFY(!f.action("settings")->isEnabled());
+        QVERIFY(!f.action("markdownGuide")->isEnabled());
+        f.action("markdownGuide")->trigger();
+        QVERIFY(!f.window->markdownGuideWindow());
+
+        int made = 0;
+        f.window->setMarkdownGuideWindowFactory([&made] {
+            ++made;
+            return new QWidget;
+        });
+        QVERIFY(f.action("markdownGuide")->isEnabled());
+        f.action("markdownGuide")->trigger();
+        f.action("markdownGuide")->trigger();
+        QCOMPARE(made, 1);
+        QVERIFY(f.window->markdownGuideWindow()->isVisible());
+        QCOMPARE(f.window->markdownGuideWindow()->windowTitle(), QStringLiteral("Przewodnik Markdown"));
+
+        // Once the window is gone, the next request makes a new one.
+        delete f.window->markdownGuideWindow();
+        f.action("markdownGuide")->trigger();
+        QCOMPARE(made, 2);
+    }
+
+    void aboutPanelAndWebsite()
+    {
+        Fixture f;
+        f.action("about")->trigger();
+        AboutDialog *about = f.window->aboutDialog();
+        QVERIFY(about && about->isVisible());
+        QVERIFY(about->creditsLabel()->text().contains(QStringLiteral(">by qel.example<")));
+        QCOMPARE(about->creditsLabel()->font().pixelSize(), 12);
+        f.temporarySettings.settings().setUiSize(QStringLiteral("large"));
+        QCOMPARE(about->creditsLabel()->font().pixelSize(), 12);
+
+        f.action("website")->trigger();
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral("https://qel.example"))});
+    }
+
+    void closingTellsTheApplication()
+    {
+        Fixture f;
+        f.window->show();
+        QSignalSpy closed(f.window.get(), &MainWindow::closed);
+        f.action("quit")->trigger();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!f.window->isVisible());
     }
 
     void bundlesTheApplicationIcon()

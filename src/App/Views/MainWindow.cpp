@@ -28,7 +28,7 @@ void showAndRaise(QWidget *window)
 } // namespace
 
 MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppCommands &commands,
-                       ThemeManager &themeManager, Updater *updater, Columns columns,
+                       ThemeManager &themeManager, Updater *updater, MainWindowColumns columns,
                        QWidget *parent)
     : QMainWindow(parent)
     , m_commands(commands)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "App/Views/AboutDialog.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
 
-class AboutDialog;
 class AppCommands;
 class AppNotifications;
 class AppState;
@@ -13,6 +14,15 @@ class ContentView;
 class MainMenus;
 class ThemeManager;
 class Updater;
+
+// The three columns of the main window; a column left null shows a notice
+// of what will be there.
+struct MainWindowColumns
+{
+    QWidget *sidebar = nullptr;
+    QWidget *noteList = nullptr;
+    QWidget *editor = nullptr;
+};
 
 // The application's one main window: the three columns of ContentView and
 // the menus. It opens the settings and Markdown guide windows on demand,
@@ -26,15 +36,8 @@ public:
     // until it is deleted.
     using WindowFactory = std::function<QWidget *()>;
 
-    struct Columns
-    {
-        QWidget *sidebar = nullptr;
-        QWidget *noteList = nullptr;
-        QWidget *editor = nullptr;
-    };
-
     MainWindow(AppState &appState, AppNotifications &notifications, AppCommands &commands,
-               ThemeManager &themeManager, Updater *updater, Columns columns = {},
+               ThemeManager &themeManager, Updater *updater, MainWindowColumns columns = {},
                QWidget *parent = nullptr);
     ~MainWindow() override;
 
