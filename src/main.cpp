@@ -8,9 +8,11 @@
 #include "App/Updater.h"
 #include "App/Views/MainWindow.h"
 #include "Rendering/ThemeManager.h"
+#include "Store/PersistenceController.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace {
@@ -53,6 +55,14 @@ int main(int argc, char *argv[])
     });
     AppState appState;
     Settings &settings = Settings::shared();
+    try {
+        PersistenceController::shared();
+    } catch (const AppError &error) {
+        // The controller has printed the cause; without a store there is
+        // nothing the application can show.
+        QMessageBox::critical(nullptr, QStringLiteral("qel Folian"), error.message());
+        return 1;
+    }
     Updater updater(QUrl(settings.updateFeedURL()), QApplication::applicationVersion());
     updater.start();
 

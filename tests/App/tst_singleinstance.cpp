@@ -2,6 +2,7 @@
 #include "Support/TestEnvironment.h"
 
 #include <QDir>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>

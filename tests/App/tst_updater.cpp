@@ -107,11 +107,11 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("latest");
-        const QByteArray newer = R"({"latestVersion":"1.5.0","downloadPage":"https://qel.example/get"})";
-        const QByteArray same = R"({"latestVersion":"1.4","downloadPage":"https://qel.example/get"})";
-        const QByteArray older = R"({"latestVersion":"1.3.9","downloadPage":"https://qel.example/get"})";
-        const QByteArray scriptPage = R"({"latestVersion":"9.0","downloadPage":"javascript:alert(1)"})";
-        const QByteArray badVersion = R"({"latestVersion":"latest","downloadPage":"https://qel.example/get"})";
+        const QByteArray newer = R"x({"latestVersion":"1.5.0","downloadPage":"https://qel.example/get"})x";
+        const QByteArray same = R"x({"latestVersion":"1.4","downloadPage":"https://qel.example/get"})x";
+        const QByteArray older = R"x({"latestVersion":"1.3.9","downloadPage":"https://qel.example/get"})x";
+        const QByteArray scriptPage = R"x({"latestVersion":"9.0","downloadPage":"javascript:alert(1)"})x";
+        const QByteArray badVersion = R"x({"latestVersion":"latest","downloadPage":"https://qel.example/get"})x";
         const int available = int(Updater::Outcome::updateAvailable);
         const int upToDate = int(Updater::Outcome::upToDate);
         const int failed = int(Updater::Outcome::failed);
