@@ -7,7 +7,9 @@
 #include "App/State/AppState.h"
 #include "App/Updater.h"
 #include "App/Views/MainWindow.h"
+#include "App/Views/SettingsView.h"
 #include "Rendering/ThemeManager.h"
+#include "Store/BookmarkManager.h"
 #include "Store/PersistenceController.h"
 
 #include <QApplication>
@@ -50,9 +52,7 @@ int main(int argc, char *argv[])
     // Start-up, in order: the file-open service, the shared state, the
     // interface size, the store, the updater.
     AppNotifications notifications;
-    AppDelegate appDelegate(notifications, [](const QString &) -> QByteArray {
-        throw AppError(QStringLiteral("Bookmarks are not available in this build."));
-    });
+    AppDelegate appDelegate(notifications, &BookmarkManager::makeBookmarkData);
     AppState appState;
     Settings &settings = Settings::shared();
     try {
@@ -68,6 +68,8 @@ int main(int argc, char *argv[])
 
     AppCommands commands(appState, notifications, settings);
     MainWindow window(appState, notifications, commands, ThemeManager::shared(), &updater);
+    window.setSettingsWindowFactory(
+        [&] { return new SettingsView(settings, ThemeManager::shared(), &window); });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
                      &MainWindow::bringToFront);

@@ -43,7 +43,9 @@ bool AppDelegate::readUtf8File(const QString &path, QString &text)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end of the file is an error too,
+    // not bytes kept back for a next chunk that never comes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString decoded = decoder.decode(bytes);
     if (decoder.hasError())
         return false;

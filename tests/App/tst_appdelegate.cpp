@@ -1,0 +1,184 @@
+#include "App/AppDelegate.h"
+#include "App/Base/AppError.h"
+#include "App/State/AppNotifications.h"
+#include "App/State/PendingLocalFiles.h"
+#include "Support/StdoutCapture.h"
+#include "Support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray fakeBookmark(const QString &path)
+{
+    return "bookmark:" + path.toUtf8();
+}
+
+QUrl writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture");
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+QStringList fileNames(const QList<LocalFileOpenRequest> &requests)
+{
+    QStringList names;
+    for (const LocalFileOpenRequest &request : requests)
+        names << request.url.fileName();
+    return names;
+}
+
+} // namespace
+
+class AppDelegateTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void init() { PendingLocalFiles::takeAll(); }
+
+    void markdownByExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("Notes.MD") << u"Notes.MD"_qs << true;
+        QTest::newRow("a.markdown") << u"a.markdown"_qs << true;
+        QTest::newRow("b.mdown") << u"b.mdown"_qs << true;
+        QTest::newRow("c.mkd") << u"c.mkd"_qs << true;
+        QTest::newRow("archive.tar.md") << u"archive.tar.md"_qs << true;
+        QTest::newRow("readme.txt") << u"readme.txt"_qs << false;
+        QTest::newRow("no extension") << u"README"_qs << false;
+        QTest::newRow("md.txt") << u"md.txt"_qs << false;
+        QTest::newRow("hidden dot name") << u".md"_qs << false;
+        QTest::newRow("image") << u"photo.png"_qs << false;
+    }
+    void markdownByExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, kept);
+        QCOMPARE(AppDelegate::isMarkdownFile(QUrl::fromLocalFile(u"/tmp/"_qs + name)), kept);
+    }
+
+    void requestsArriveInOrderAfterTheCall()
+    {
+        QTemporaryDir dir;
+        const QUrl first = writeFile(dir, u"Notes.MD"_qs, "# Pierwsza\n");
+        const QUrl image = writeFile(dir, u"photo.png"_qs, "\x89PNG");
+        const QUrl second = writeFile(dir, u"b.mdown"_qs, "# Zażółć\n");
+        const QUrl third = writeFile(dir, u"c.mkd"_qs, "");
+
+        AppNotifications notifications;
+        AppDelegate delegate(notifications, fakeBookmark);
+        QList<LocalFileOpenRequest> announced;
+        connect(&notifications, &AppNotifications::openLocalFile, this,
+                [&](const LocalFileOpenRequest &request) { announced << request; });
+        QSignalSpy raise(&delegate, &AppDelegate::raiseWindowRequested);
+
+        StdoutCapture output;
+        delegate.openURLs({first, image, second, third});
+        QVERIFY(announced.isEmpty());
+        QTRY_COMPARE(announced.size(), 3);
+
+        QCOMPARE(fileNames(announced), (QStringList{u"Notes.MD"_qs, u"b.mdown"_qs, u"c.mkd"_qs}));
+        QCOMPARE(announced[1].content, u"# Zażółć\n"_qs);
+        QCOMPARE(announced[1].bookmarkData, fakeBookmark(second.toLocalFile()));
+        QCOMPARE(fileNames(PendingLocalFiles::all()), fileNames(announced));
+        QCOMPARE(raise.count(), 3);
+
+        const QStringList lines = output.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), u"[AppDelegate] Opening 3 markdown file(s)"_qs);
+        QCOMPARE(lines.value(1), u"[AppDelegate] Processing: Notes.MD, sandboxAccess: true"_qs);
+        QCOMPARE(lines.value(2), u"[AppDelegate] Bookmark created: %1 bytes"_qs.arg(
+                                     fakeBookmark(first.toLocalFile()).size()));
+    }
+
+    void onlyOtherFilesDoNothing()
+    {
+        QTemporaryDir dir;
+        AppNotifications notifications;
+        AppDelegate delegate(notifications, fakeBookmark);
+        QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
+        StdoutCapture output;
+        delegate.openURLs({writeFile(dir, u"readme.txt"_qs, "x"), writeFile(dir, u"README"_qs, "x")});
+        QCoreApplication::processEvents();
+        QCOMPARE(announced.count(), 0);
+        QCOMPARE(output.text(), QString());
+        QVERIFY(PendingLocalFiles::all().isEmpty());
+    }
+
+    void unreadableFilesAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("latin-1") << QByteArray("Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1\n") << true;
+        QTest::newRow("cut multi-byte sequence") << QByteArray("abc \xc5") << true;
+        QTest::newRow("missing") << QByteArray() << false;
+    }
+    void unreadableFilesAreSkipped()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, exists);
+        QTemporaryDir dir;
+        const QUrl bad = exists ? writeFile(dir, u"bad.md"_qs, bytes)
+                                : QUrl::fromLocalFile(dir.filePath(u"bad.md"_qs));
+        const QUrl good = writeFile(dir, u"good.md"_qs, "ok\n");
+        AppNotifications notifications;
+        AppDelegate delegate(notifications, fakeBookmark);
+        QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
+
+        StdoutCapture output;
+        delegate.openURLs({bad, good});
+        QTRY_COMPARE(announced.count(), 1);
+        QCOMPARE(fileNames(PendingLocalFiles::all()), QStringList{u"good.md"_qs});
+        QVERIFY(output.text().contains(u"[AppDelegate] Processing: bad.md, sandboxAccess: %1\n"_qs.arg(
+            exists ? u"true"_qs : u"false"_qs)));
+        QVERIFY(output.text().contains(u"[AppDelegate] ERROR: Cannot read file: "_qs + bad.toLocalFile() + u"\n"_qs));
+    }
+
+    void bookmarkFailureSkipsTheFile()
+    {
+        QTemporaryDir dir;
+        const QUrl file = writeFile(dir, u"note.md"_qs, "x");
+        AppNotifications notifications;
+        AppDelegate delegate(notifications, [](const QString &) -> QByteArray {
+            throw AppError(u"The file cannot be bookmarked."_qs);
+        });
+        QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
+        StdoutCapture output;
+        delegate.openURLs({file});
+        QCoreApplication::processEvents();
+        QCOMPARE(announced.count(), 0);
+        QVERIFY(output.text().contains(
+            u"[AppDelegate] ERROR: Bookmark creation failed: The file cannot be bookmarked.\n"_qs));
+    }
+
+    void requestsWaitWhileNothingObserves()
+    {
+        QTemporaryDir dir;
+        const QUrl file = writeFile(dir, u"later.md"_qs, "# Later\n");
+        AppNotifications notifications;
+        AppDelegate delegate(notifications, fakeBookmark);
+        delegate.openURLs({file, file});
+        QTRY_COMPARE(PendingLocalFiles::all().size(), 2);
+
+        // The first announcement of a URL that arrives removes every waiting
+        // request for it.
+        QCOMPARE(PendingLocalFiles::removeMatching(file), 2);
+        QVERIFY(PendingLocalFiles::all().isEmpty());
+
+        delegate.openURLs({file});
+        QTRY_COMPARE(PendingLocalFiles::all().size(), 1);
+        const QList<LocalFileOpenRequest> taken = PendingLocalFiles::takeAll();
+        QCOMPARE(taken.first().content, u"# Later\n"_qs);
+        QVERIFY(PendingLocalFiles::all().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(AppDelegateTest)
+#include "tst_appdelegate.moc"
