@@ -1,0 +1,200 @@
+#include "App/GuideSection.h"
+
+#include "App/Base/AppLanguage.h"
+
+namespace {
+
+struct SectionInfo
+{
+    const char *rawValue;
+    const char *polishTitle;
+    const char *englishTitle;
+    const char *icon;
+};
+
+const SectionInfo kSections[] = {
+    {"headings", "Nagłówki", "Headings", "textformat.size"},
+    {"emphasis", "Wyróżnienia", "Emphasis", "bold.italic.underline"},
+    {"lists", "Listy", "Lists", "list.bullet"},
+    {"taskLists", "Listy zadań", "Task Lists", "checklist"},
+    {"links", "Linki", "Links", "link"},
+    {"images", "Obrazy", "Images", "photo"},
+    {"codeInline", "Kod w linii", "Inline Code", "chevron.left.forwardslash.chevron.right"},
+    {"codeBlocks", "Bloki kodu", "Code Blocks", "doc.text"},
+    {"blockquotes", "Cytaty", "Blockquotes", "text.quote"},
+    {"tables", "Tabele", "Tables", "tablecells"},
+    {"horizontalRules", "Linie poziome", "Horizontal Rules", "minus"},
+    {"combined", "Pełny przykład", "Full Example", "doc.richtext"},
+};
+
+// Small bundled images (400 × 200 and 100 × 100 pixels), so the images
+// sample shows pictures without any network request.
+const char *const kSunsetImage =
+    "data:image/png;base64,"
+    "iVBORw0KGgoAAAANSUhEUgAAAZAAAADIAQMAAAD82yWhAAAABlBMVEX1ngtbIbaXe+0eAAAALklEQVR42u3LsQ0AAAgDoP7/"
+    "tN7QTRPYSQAAAAAAgLempiiKoiiKoiiKoijK8bLpm5FCsxZPZAAAAABJRU5ErkJggg==";
+const char *const kIconImage =
+    "data:image/png;base64,"
+    "iVBORw0KGgoAAAANSUhEUgAAAGQAAABkAQMAAABKLAcXAAAABlBMVEXb6v4lY+uezWxWAAAAHElEQVR42mNgGAU4AP9/"
+    "CBjljfJGeeTzRgEWAADnl6XwtRjbNAAAAABJRU5ErkJggg==";
+
+QString joined(std::initializer_list<const char *> lines)
+{
+    QStringList list;
+    for (const char *line : lines)
+        list.append(QString::fromUtf8(line));
+    return list.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QList<GuideSection> GuideSection::allCases()
+{
+    QList<GuideSection> cases;
+    for (int i = headings; i <= combined; ++i)
+        cases.append(GuideSection(Case(i)));
+    return cases;
+}
+
+std::optional<GuideSection> GuideSection::fromRawValue(const QString &rawValue)
+{
+    for (const GuideSection section : allCases()) {
+        if (section.rawValue() == rawValue)
+            return section;
+    }
+    return std::nullopt;
+}
+
+QString GuideSection::rawValue() const
+{
+    return QString::fromLatin1(kSections[m_case].rawValue);
+}
+
+QString GuideSection::title() const
+{
+    return AppLanguage::pick(QString::fromUtf8(kSections[m_case].polishTitle),
+                             QString::fromUtf8(kSections[m_case].englishTitle));
+}
+
+QString GuideSection::icon() const
+{
+    return QString::fromLatin1(kSections[m_case].icon);
+}
+
+QString GuideSection::markdown() const
+{
+    switch (m_case) {
+    case headings:
+        return joined({"# Heading 1", "## Heading 2", "### Heading 3", "#### Heading 4",
+                       "##### Heading 5", "###### Heading 6"});
+    case emphasis:
+        return joined({"**Bold text** is wrapped in double asterisks.", "",
+                       "*Italic text* is wrapped in single asterisks.", "",
+                       "***Bold and italic*** uses triple asterisks.", "",
+                       "~~Strikethrough~~ uses double tildes.", "",
+                       "You can combine **bold with *italic* inside**."});
+    case lists:
+        return joined({"Unordered list:", "", "- First item", "- Second item", "  - Nested item",
+                       "  - Another nested", "- Third item", "", "Ordered list:", "",
+                       "1. First step", "2. Second step", "   1. Sub-step A", "   2. Sub-step B",
+                       "3. Third step"});
+    case taskLists:
+        return joined({"- [x] Completed task", "- [x] Another done item", "- [ ] Pending task",
+                       "- [ ] Future task", "  - [x] Nested completed", "  - [ ] Nested pending"});
+    case links:
+        return joined({"[Simple link](https://example.com)", "",
+                       "[Link with title](https://example.com \"Example Site\")", "",
+                       "Autolinked URL: https://example.com", "",
+                       "[Reference-style link][ref]", "",
+                       "[ref]: https://example.com \"Reference\""});
+    case images:
+        return joined({"Images use similar syntax to links with a `!` prefix:", "",
+                       "`![Alt text](url)`", "",
+                       "Since this is a guide preview, here is the syntax:", ""})
+            + QStringLiteral("\n![Sunset](%1)\n\n![Small icon](%2)")
+                  .arg(QString::fromLatin1(kSunsetImage), QString::fromLatin1(kIconImage));
+    case codeInline:
+        return joined({"Use backticks for `inline code`.", "",
+                       "You can highlight `variables`, `functions()`, or `file.txt` names.", "",
+                       "To include a backtick inside code, use double backticks: ``code with ` backtick``."});
+    case codeBlocks:
+        return joined({"Fenced code block with language:", "",
+                       "```rust",
+                       "struct Note {",
+                       "    id: u64,",
+                       "    title: String,",
+                       "    content: String,",
+                       "}",
+                       "",
+                       "impl Note {",
+                       "    fn word_count(&self) -> usize {",
+                       "        self.content.split(' ').count()",
+                       "    }",
+                       "}",
+                       "```", "",
+                       "```python",
+                       "def fibonacci(n):",
+                       "    if n <= 1:",
+                       "        return n",
+                       "    return fibonacci(n-1) + fibonacci(n-2)",
+                       "```", "",
+                       "```javascript",
+                       "const greeting = (name) => {",
+                       "    return `Hello, ${name}!`;",
+                       "};",
+                       "```", "",
+                       "Plain code block (no language):", "",
+                       "```",
+                       "No syntax highlighting here.",
+                       "Just plain monospaced text.",
+                       "```"});
+    case blockquotes:
+        return joined({"> This is a simple blockquote.", "",
+                       "> Blockquotes can span", "> multiple lines.", "",
+                       "> **Nested formatting** works inside blockquotes.", ">",
+                       "> - Even lists", "> - Work here", "",
+                       "> First level", "> > Nested blockquote", "> > > Third level"});
+    case tables:
+        return joined({"| Feature | Shortcut | Description |",
+                       "|---------|----------|-------------|",
+                       "| Bold | Cmd+B | **Bold text** |",
+                       "| Italic | Cmd+I | *Italic text* |",
+                       "| Link | Cmd+K | Insert link |",
+                       "| Code | Cmd+Shift+K | Code block |",
+                       "| Heading 1 | Cmd+Opt+1 | Top heading |",
+                       "| Heading 2 | Cmd+Opt+2 | Sub heading |"});
+    case horizontalRules:
+        return joined({"Three or more dashes create a horizontal rule:", "", "---", "",
+                       "Three or more asterisks also work:", "", "***", "",
+                       "And three or more underscores:", "", "___", "",
+                       "Use them to separate sections of your document."});
+    case combined:
+        return joined({"# Project Notes", "",
+                       "A quick overview of the **Markdown syntax** you can use in *qel Folian*.", "",
+                       "## Features", "",
+                       "- Live preview with **split view**", "- Multiple export formats",
+                       "- Beautiful themes", "",
+                       "## Getting Started", "",
+                       "1. Create a new note with `Cmd+N`", "2. Write in Markdown",
+                       "3. See the preview instantly", "",
+                       "### Task List", "",
+                       "- [x] Install qel Folian", "- [x] Create first note",
+                       "- [ ] Explore all themes", "- [ ] Try export to PDF", "",
+                       "## Code Example", "",
+                       "```rust",
+                       "let note = Note::new(\"Hello\");",
+                       "println!(\"{}\", note.title);",
+                       "```", "",
+                       "## Quote", "",
+                       "> The palest ink is better than the best memory.",
+                       "> *Chinese proverb*", "",
+                       "---", "",
+                       "| Format | Syntax |",
+                       "|--------|--------|",
+                       "| Bold | `**text**` |",
+                       "| Italic | `*text*` |",
+                       "| Code | `` `code` `` |", "",
+                       "Learn more at [https://example.com](https://example.com)."});
+    }
+    return {};
+}
