@@ -1,0 +1,141 @@
+#include "App/Views/MarkdownGuideView.h"
+
+#include "App/Base/AppLanguage.h"
+#include "App/Base/Settings.h"
+#include "App/MarkdownGuideViewModel.h"
+#include "Editor/Views/PreviewView.h"
+#include "Rendering/ThemeManager.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSplitter>
+
+namespace {
+
+// Icon-theme names standing for the topics' symbols.
+QIcon sectionIcon(const QString &symbol)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("textformat.size"), QStringLiteral("format-font-size-more")},
+        {QStringLiteral("bold.italic.underline"), QStringLiteral("format-text-bold")},
+        {QStringLiteral("list.bullet"), QStringLiteral("format-list-unordered")},
+        {QStringLiteral("checklist"), QStringLiteral("checkbox")},
+        {QStringLiteral("link"), QStringLiteral("insert-link")},
+        {QStringLiteral("photo"), QStringLiteral("insert-image")},
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("code-context")},
+        {QStringLiteral("doc.text"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("text.quote"), QStringLiteral("format-text-blockquote")},
+        {QStringLiteral("tablecells"), QStringLiteral("insert-table")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document")},
+    };
+    return QIcon::fromTheme(names.value(symbol));
+}
+
+} // namespace
+
+MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent)
+    : QWidget(parent)
+    , m_themeManager(themeManager)
+    , m_viewModel(new MarkdownGuideViewModel(this))
+    , m_sectionList(new QListWidget(this))
+    , m_sourceView(new QPlainTextEdit(this))
+    , m_previewView(nullptr)
+{
+    m_sectionList->setMinimumWidth(180);
+    m_sectionList->setMaximumWidth(240);
+    for (const GuideSection section : GuideSection::allCases()) {
+        auto *item = new QListWidgetItem(sectionIcon(section.icon()), section.title(), m_sectionList);
+        item->setData(Qt::UserRole, section.rawValue());
+    }
+
+    m_sourceView->setReadOnly(true);
+    m_sourceView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_sourceView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_sourceView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_sourceView->setMinimumWidth(250);
+    m_sourceView->document()->setDocumentMargin(12);
+
+    PreviewViewFields fields;
+    fields.html = MarkdownGuideViewModel::page(m_viewModel->sourceText(), m_themeManager.currentTheme());
+    m_previewView = new PreviewView(fields, this);
+    m_previewView->setMinimumWidth(250);
+
+    auto *panes = new QSplitter(Qt::Horizontal);
+    panes->setChildrenCollapsible(false);
+    panes->addWidget(m_sourceView);
+    panes->addWidget(m_previewView);
+
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_sectionList);
+    split->addWidget(panes);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 700});
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(split);
+
+    setMinimumSize(800, 500);
+    resize(900, 600);
+
+    connect(m_sectionList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < GuideSection::allCases().size())
+            m_viewModel->setSelectedSection(GuideSection::allCases().at(row));
+    });
+    connect(m_viewModel, &MarkdownGuideViewModel::selectedSectionChanged, this,
+            &MarkdownGuideView::showSelectedSection);
+    connect(&m_themeManager, &ThemeManager::currentThemeChanged, this, &MarkdownGuideView::updatePreview);
+    connect(&m_themeManager.settings(), &Settings::changed, this, [this](const QString &key) {
+        if (key == Settings::appLanguageKey)
+            updateTexts();
+    });
+
+    m_sectionList->setCurrentRow(0);
+    m_sourceView->setPlainText(m_viewModel->sourceText());
+    updateTexts();
+}
+
+MarkdownGuideView *MarkdownGuideView::showWindow(ThemeManager &themeManager)
+{
+    static QPointer<MarkdownGuideView> window;
+    if (!window) {
+        window = new MarkdownGuideView(themeManager);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void MarkdownGuideView::showSelectedSection()
+{
+    const int row = int(m_viewModel->selectedSection().value());
+    if (m_sectionList->currentRow() != row)
+        m_sectionList->setCurrentRow(row);
+    m_sourceView->setPlainText(m_viewModel->sourceText());
+    updatePreview();
+}
+
+void MarkdownGuideView::updatePreview()
+{
+    PreviewViewFields fields;
+    fields.html = MarkdownGuideViewModel::page(m_viewModel->sourceText(), m_themeManager.currentTheme());
+    m_previewView->apply(fields);
+}
+
+void MarkdownGuideView::updateTexts()
+{
+    setWindowTitle(AppLanguage::pick(QStringLiteral("Przewodnik Markdown"), QStringLiteral("Markdown Guide")));
+    const QList<GuideSection> sections = GuideSection::allCases();
+    for (int row = 0; row < m_sectionList->count() && row < sections.size(); ++row)
+        m_sectionList->item(row)->setText(sections.at(row).title());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class MarkdownGuideViewModel;
+class PreviewView;
+class QListWidget;
+class QPlainTextEdit;
+class ThemeManager;
+
+// The Markdown guide: a list of topics, the selected topic's sample as
+// selectable monospaced source, and the same sample rendered in the preview
+// page with the current theme. Re-rendered when the topic or the theme
+// changes; starts at the headings each time it is created.
+class MarkdownGuideView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MarkdownGuideView(ThemeManager &themeManager, QWidget *parent = nullptr);
+
+    // Shows the one guide window, creating it when none is open and raising
+    // it when one is. Closing the window deletes it.
+    static MarkdownGuideView *showWindow(ThemeManager &themeManager);
+
+    MarkdownGuideViewModel &viewModel() const { return *m_viewModel; }
+    QListWidget *sectionList() const { return m_sectionList; }
+    QPlainTextEdit *sourceView() const { return m_sourceView; }
+    PreviewView *previewView() const { return m_previewView; }
+
+private:
+    void showSelectedSection();
+    void updatePreview();
+    void updateTexts();
+
+    ThemeManager &m_themeManager;
+    MarkdownGuideViewModel *m_viewModel;
+    QListWidget *m_sectionList;
+    QPlainTextEdit *m_sourceView;
+    PreviewView *m_previewView;
+};

@@ -1,0 +1,131 @@
+// qf-test-labels: gui webengine
+#include "App/GuideSection.h"
+#include "App/MarkdownGuideViewModel.h"
+#include "App/Views/MarkdownGuideView.h"
+#include "Editor/PreviewViewCoordinator.h"
+#include "Editor/Views/PreviewView.h"
+#include "Editor/Views/PreviewWebEngineView.h"
+#include "Platform/Views/PageSchemeHandler.h"
+#include "Rendering/ThemeManager.h"
+#include "Support/TemporarySettings.h"
+#include "Support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QtTest>
+
+#include <memory>
+
+class MarkdownGuideViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TemporarySettings> settings;
+    std::unique_ptr<QTemporaryDir> themesDir;
+    std::unique_ptr<ThemeManager> themes;
+
+    QString expectedPage(GuideSection section) const
+    {
+        return MarkdownGuideViewModel::page(section.markdown(), themes->currentTheme());
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void init()
+    {
+        settings = std::make_unique<TemporarySettings>();
+        themesDir = std::make_unique<QTemporaryDir>();
+        themes = std::make_unique<ThemeManager>(themesDir->path(), settings->settings(), [] { return false; });
+    }
+
+    void cleanup()
+    {
+        themes.reset();
+        themesDir.reset();
+        settings.reset();
+    }
+
+    void opensAtHeadingsInPolish()
+    {
+        MarkdownGuideView view(*themes);
+        QCOMPARE(view.windowTitle(), QStringLiteral("Przewodnik Markdown"));
+        QCOMPARE(view.sectionList()->count(), 12);
+        QCOMPARE(view.sectionList()->currentRow(), 0);
+        QCOMPARE(view.sectionList()->item(0)->text(), QStringLiteral("Nagłówki"));
+        QCOMPARE(view.sourceView()->toPlainText(), GuideSection(GuideSection::headings).markdown());
+        QVERIFY(view.sourceView()->isReadOnly());
+        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(), expectedPage(GuideSection::headings));
+        QVERIFY(view.minimumWidth() >= 800 && view.minimumHeight() >= 500);
+    }
+
+    void followsTheInterfaceLanguage()
+    {
+        settings->settings().setAppLanguage(QStringLiteral("en"));
+        MarkdownGuideView view(*themes);
+        QCOMPARE(view.windowTitle(), QStringLiteral("Markdown Guide"));
+        QCOMPARE(view.sectionList()->item(0)->text(), QStringLiteral("Headings"));
+        QCOMPARE(view.sectionList()->item(11)->text(), QStringLiteral("Full Example"));
+
+        settings->settings().setAppLanguage(QStringLiteral("pl"));
+        QCOMPARE(view.windowTitle(), QStringLiteral("Przewodnik Markdown"));
+        QCOMPARE(view.sectionList()->item(11)->text(), QStringLiteral("Pełny przykład"));
+    }
+
+    void selectingATopicShowsItsSampleAndRendering()
+    {
+        MarkdownGuideView view(*themes);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view.previewView()->coordinator()->initialLoadDone(), 30000);
+
+        view.sectionList()->setCurrentRow(3);
+        QCOMPARE(view.viewModel().selectedSection(), GuideSection(GuideSection::taskLists));
+        QCOMPARE(view.sourceView()->toPlainText(), GuideSection(GuideSection::taskLists).markdown());
+        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(), expectedPage(GuideSection::taskLists));
+
+        QTRY_VERIFY_WITH_TIMEOUT(view.previewView()->coordinator()->initialLoadDone(), 30000);
+        int boxes = -1;
+        view.previewView()->webView()->page()->runJavaScript(
+            QStringLiteral("document.querySelectorAll('input[type=checkbox][disabled]').length"),
+            [&boxes](const QVariant &value) { boxes = value.toInt(); });
+        QTRY_COMPARE_WITH_TIMEOUT(boxes, 6, 10000);
+    }
+
+    void themeChangeRendersAgain()
+    {
+        MarkdownGuideView view(*themes);
+        view.sectionList()->setCurrentRow(9);
+        themes->setCurrentTheme(Theme::dark());
+        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(),
+                 MarkdownGuideViewModel::page(GuideSection(GuideSection::tables).markdown(), Theme::dark()));
+    }
+
+    void oneWindowThatStartsAfreshAfterClosing()
+    {
+        MarkdownGuideView *first = MarkdownGuideView::showWindow(*themes);
+        first->sectionList()->setCurrentRow(5);
+        QCOMPARE(MarkdownGuideView::showWindow(*themes), first);
+
+        const QPointer<MarkdownGuideView> closed(first);
+        first->close();
+        QTRY_VERIFY(closed.isNull());
+        QPointer<MarkdownGuideView> second(MarkdownGuideView::showWindow(*themes));
+        QCOMPARE(second->viewModel().selectedSection(), GuideSection(GuideSection::headings));
+        second->close();
+        QTRY_VERIFY(second.isNull());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    PageSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    MarkdownGuideViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_markdownguideview.moc"
