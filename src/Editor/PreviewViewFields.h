@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Editor/ScrollSource.h"
+#include "Rendering/Theme.h"
 
 #include <QString>
 
@@ -14,6 +15,9 @@ struct PreviewViewFields
     // The body of the same page, for replacing the content of a loaded page
     // in place; empty means every change of html reloads the page.
     QString bodyHTML;
+    // The theme the page was built with. The preview itself does not read
+    // it: the page already carries the theme's CSS.
+    Theme theme = Theme::light();
     // The shared scroll position, 0 to 1, and which side moved it last. The
     // preview follows it only when the editor moved last.
     double scrollPercent = 0.0;
