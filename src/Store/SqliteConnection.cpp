@@ -1,5 +1,6 @@
 #include "Store/SqliteConnection.h"
 
+#include "Store/SearchFolding.h"
 #include "Store/SqliteError.h"
 
 #include <sqlite3.h>
@@ -21,6 +22,9 @@ SqliteConnection::SqliteConnection(const QString &path, bool create)
     sqlite3_busy_timeout(m_db, 5000);
     try {
         execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        const int registered = SearchFolding::registerFunction(m_db);
+        if (registered != SQLITE_OK)
+            throw SqliteError::fromConnection(m_db, registered);
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;

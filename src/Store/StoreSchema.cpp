@@ -89,11 +89,28 @@ CREATE TABLE NoteFolders (
 CREATE INDEX NoteFolders_folderID ON NoteFolders(folderID, noteID);
 )sql";
 
+// Search compares folded text (see SearchFolding). The folded title and
+// content are kept beside the originals by triggers, so a search folds only
+// the query instead of every note.
+const char *const version2 = R"sql(
+ALTER TABLE NoteEntity ADD COLUMN searchTitle TEXT NOT NULL DEFAULT '';
+ALTER TABLE NoteEntity ADD COLUMN searchContent TEXT NOT NULL DEFAULT '';
+UPDATE NoteEntity SET searchTitle = qf_fold(title), searchContent = qf_fold(content);
+CREATE TRIGGER NoteEntity_foldAfterInsert AFTER INSERT ON NoteEntity BEGIN
+    UPDATE NoteEntity SET searchTitle = qf_fold(NEW.title), searchContent = qf_fold(NEW.content)
+    WHERE rowid = NEW.rowid;
+END;
+CREATE TRIGGER NoteEntity_foldAfterUpdate AFTER UPDATE OF title, content ON NoteEntity BEGIN
+    UPDATE NoteEntity SET searchTitle = qf_fold(NEW.title), searchContent = qf_fold(NEW.content)
+    WHERE rowid = NEW.rowid;
+END;
+)sql";
+
 #undef QF_RANDOM_UUID
 #undef QF_NOW
 
 // migrations[n] takes a store from version n to version n + 1.
-const char *const migrations[] = { version1 };
+const char *const migrations[] = { version1, version2 };
 static_assert(std::size(migrations) == currentVersion);
 
 } // namespace

@@ -107,6 +107,27 @@ private slots:
         QCOMPARE(mode.columnText(0), QStringLiteral("wal"));
     }
 
+    void olderStoreIsUpgradedWithItsNotesSearchable()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        const NoteEntity note = TemporaryStore::newNote(QStringLiteral("Stara"), QStringLiteral("Źdźbło trawy"));
+        {
+            PersistenceController controller(path);
+            note.insert(controller.viewContext());
+            // Take the store back to the first schema version.
+            controller.viewContext().execute(QStringLiteral(
+                "DROP TRIGGER NoteEntity_foldAfterInsert; DROP TRIGGER NoteEntity_foldAfterUpdate;"
+                "ALTER TABLE NoteEntity DROP COLUMN searchTitle; ALTER TABLE NoteEntity DROP COLUMN searchContent;"
+                "PRAGMA user_version = 1"));
+        }
+        PersistenceController upgraded(path);
+        QCOMPARE(StoreSchema::userVersion(upgraded.viewContext()), StoreSchema::currentVersion);
+        QCOMPARE(count(upgraded.viewContext(),
+                       QStringLiteral("SELECT count(*) FROM NoteEntity WHERE instr(searchContent, 'zdzbło') > 0")),
+                 1);
+    }
+
     void unreadableStoreIsRefusedUntouched_data()
     {
         QTest::addColumn<bool>("newerVersion");
