@@ -7,12 +7,12 @@
 
 #include <utility>
 
-Note Note::fromEntity(const NoteEntity &entity, QList<Tag> tags, QList<QUuid> folderIDs)
+Note Note::fromEntity(NoteEntity entity, QList<Tag> tags, QList<QUuid> folderIDs)
 {
     Note note;
     note.id = entity.id;
-    note.title = entity.title;
-    note.content = entity.content;
+    note.title = std::move(entity.title);
+    note.content = std::move(entity.content);
     note.createdAt = entity.createdAt;
     note.modifiedAt = entity.modifiedAt;
     note.isPinned = entity.isPinned;
@@ -23,8 +23,8 @@ Note Note::fromEntity(const NoteEntity &entity, QList<Tag> tags, QList<QUuid> fo
     note.tags = std::move(tags);
     note.syncStatus = SyncStatusValues::fromRawValue(entity.syncStatus).value_or(SyncStatus::pending);
     note.folderIDs = std::move(folderIDs);
-    note.sourceFilePath = entity.sourceFilePath;
-    note.bookmarkData = entity.bookmarkData;
+    note.sourceFilePath = std::move(entity.sourceFilePath);
+    note.bookmarkData = std::move(entity.bookmarkData);
     return note;
 }
 

@@ -41,7 +41,7 @@ struct Note
 
     // A record from a stored row and its already loaded links. A stored sync
     // code other than 0, 1 or 2 reads as pending.
-    static Note fromEntity(const NoteEntity &entity, QList<Tag> tags, QList<QUuid> folderIDs);
+    static Note fromEntity(NoteEntity entity, QList<Tag> tags, QList<QUuid> folderIDs);
     // A record from a stored row, loading its tags (each with its stored
     // subtree) and its folders.
     static Note fromEntity(SqliteConnection &db, const NoteEntity &entity);

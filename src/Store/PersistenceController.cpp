@@ -36,6 +36,11 @@ PersistenceController::PersistenceController(const QString &storePath)
         StoreSchema::migrate(*m_connection);
         m_connection->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
         m_connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // Lists read every note's text: keep the store's pages in memory
+        // (64 MiB of cache, reads through a memory map) and sort in memory.
+        m_connection->execute(QStringLiteral("PRAGMA cache_size = -65536"));
+        m_connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        m_connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     } catch (const SqliteError &error) {
         m_connection.reset();
         fail(error.message());

@@ -142,7 +142,9 @@ QByteArray SqliteStatement::columnBlob(int column) const
 
 QUuid SqliteStatement::columnUuid(int column) const
 {
-    return QUuid::fromString(columnText(column));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return text ? QUuid::fromString(QLatin1StringView(text, size)) : QUuid();
 }
 
 QDateTime SqliteStatement::columnDate(int column) const
