@@ -1,0 +1,355 @@
+#include "Store/FolderEntity.h"
+#include "Store/NoteEntity.h"
+#include "Store/NoteFetchRequest.h"
+#include "Store/NoteRepository.h"
+#include "Store/SqliteConnection.h"
+#include "Store/SqliteError.h"
+#include "Store/TagEntity.h"
+#include "Support/TemporaryStore.h"
+#include "Support/TestEnvironment.h"
+
+#include <QtTest>
+
+namespace {
+
+QDateTime at(int hour)
+{
+    return QDateTime(QDate(2026, 1, 1), QTime(hour, 0), Qt::UTC);
+}
+
+int count(SqliteConnection &db, const QString &sql)
+{
+    SqliteStatement statement = db.prepare(sql);
+    return statement.step() ? statement.columnInt(0) : -1;
+}
+
+} // namespace
+
+// Eight notes covering every filter, with distinct dates and word counts so
+// that each sort order gives its own sequence:
+//
+//   key    title    created modified words pinned archived trashed file tags        folders
+//   alpha  Alpha    1       8        50    -      -        -       -    art         F1
+//   beta   beta     2       7        10    yes    -        -       -    artist      -
+//   gamma  Gamma    3       6        300   -      -        -       yes  art/modern  F1 F2
+//   delta  Delta    4       5        5     -      yes      -       -    art         F1
+//   eps    Epsilon  5       4        70    -      -        yes     -    art         F2
+//   zeta   Zeta     6       3        0     -      yes      yes     -    -           -
+//   eta    Ęta      7       9        120   -      -        -       -    -           F2 (inside F1)
+//   theta  theta    8       1        20    yes    -        -       yes  music       -
+class NoteRepositoryTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryStore> m_store;
+    QHash<QString, QUuid> m_notes;
+    QHash<QString, QUuid> m_ids; // tags and folders by name
+
+    SqliteConnection &db() { return m_store->db(); }
+
+    QStringList keys(const QList<Note> &notes) const
+    {
+        QStringList result;
+        for (const Note &note : notes)
+            result.append(m_notes.key(note.id, note.title));
+        return result;
+    }
+
+    SidebarFilter filterNamed(const QString &name)
+    {
+        if (name == "allNotes")
+            return SidebarFilter::allNotes();
+        if (name == "localFiles")
+            return SidebarFilter::localFiles();
+        if (name == "archived")
+            return SidebarFilter::archived();
+        if (name == "trash")
+            return SidebarFilter::trash();
+        if (name == "unfiled")
+            return SidebarFilter::unfiled();
+        if (name.startsWith("tag:")) {
+            const QString path = name.mid(4);
+            return SidebarFilter::tag(Tag(QUuid::createUuid(), path.section('/', -1), path));
+        }
+        Folder folder;
+        folder.id = m_ids.value(name.mid(7));
+        return SidebarFilter::folder(folder);
+    }
+
+    void addNote(const QString &key, const QString &title, const QString &content, int created, int modified,
+                 int words, bool pinned, bool archived, bool trashed, bool file, const QStringList &tags,
+                 const QStringList &folders)
+    {
+        NoteEntity note = TemporaryStore::newNote(title, content);
+        note.createdAt = at(created);
+        note.modifiedAt = at(modified);
+        note.wordCount = words;
+        note.isPinned = pinned;
+        note.isArchived = archived;
+        note.isTrashed = trashed;
+        if (trashed)
+            note.trashedAt = at(10);
+        if (file) {
+            note.sourceFilePath = QStringLiteral("/notes/%1.md").arg(key);
+            note.bookmarkData = QByteArray("bookmark");
+        }
+        note.insert(db());
+        QList<QUuid> tagIDs, folderIDs;
+        for (const QString &tag : tags)
+            tagIDs.append(m_ids.value(tag));
+        for (const QString &folder : folders)
+            folderIDs.append(m_ids.value(folder));
+        NoteEntity::setTagIDs(db(), note.id, tagIDs);
+        NoteEntity::setFolderIDs(db(), note.id, folderIDs);
+        m_notes.insert(key, note.id);
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void init()
+    {
+        m_store = std::make_unique<TemporaryStore>();
+        m_notes.clear();
+        m_ids.clear();
+        for (const QString path : { "art", "artist", "art/modern", "music" }) {
+            TagEntity tag{ QUuid::createUuid(), path.section('/', -1), path, std::nullopt };
+            if (path.contains('/'))
+                tag.parentID = m_ids.value(path.section('/', 0, 0));
+            tag.insert(db());
+            m_ids.insert(path, tag.id);
+        }
+        FolderEntity f1{ QUuid::createUuid(), "F1", 1, std::nullopt };
+        FolderEntity f2{ QUuid::createUuid(), "F2", 0, f1.id };
+        f1.insert(db());
+        f2.insert(db());
+        m_ids.insert("F1", f1.id);
+        m_ids.insert("F2", f2.id);
+
+        addNote("alpha", "Alpha", "Zażółć gęślą jaźń #art", 1, 8, 50, false, false, false, false, { "art" }, { "F1" });
+        addNote("beta", "beta", "100% pewności, pół_na_pół #artist", 2, 7, 10, true, false, false, false,
+                { "artist" }, {});
+        addNote("gamma", "Gamma", "Café au lait #art/modern", 3, 6, 300, false, false, false, true,
+                { "art/modern" }, { "F1", "F2" });
+        addNote("delta", "Delta", "Archiwum ŁÓDŹ #art", 4, 5, 5, false, true, false, false, { "art" }, { "F1" });
+        addNote("eps", "Epsilon", "Kosz café #art", 5, 4, 70, false, false, true, false, { "art" }, { "F2" });
+        addNote("zeta", "Zeta", "", 6, 3, 0, false, true, true, false, {}, {});
+        addNote("eta", "Ęta", "Straße", 7, 9, 120, false, false, false, false, {}, { "F2" });
+        addNote("theta", "theta", "music #music", 8, 1, 20, true, false, false, true, { "music" }, {});
+    }
+
+    void cleanup() { m_store.reset(); }
+
+    void fetchNotesByFilterAndSort_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<SortOption>("sort");
+        QTest::addColumn<QStringList>("expected");
+        const SortOption modified = SortOption::modifiedDate;
+        QTest::newRow("all, modified") << "allNotes" << modified << QStringList{ "beta", "theta", "eta", "alpha", "gamma" };
+        QTest::newRow("all, created") << "allNotes" << SortOption::createdDate
+                                      << QStringList{ "theta", "beta", "eta", "gamma", "alpha" };
+        QTest::newRow("all, title by code point")
+            << "allNotes" << SortOption::title << QStringList{ "beta", "theta", "alpha", "gamma", "eta" };
+        QTest::newRow("all, word count") << "allNotes" << SortOption::wordCount
+                                         << QStringList{ "theta", "beta", "gamma", "eta", "alpha" };
+        QTest::newRow("local files") << "localFiles" << modified << QStringList{ "theta", "gamma" };
+        QTest::newRow("archived, not trashed") << "archived" << modified << QStringList{ "delta" };
+        QTest::newRow("trash, archived or not") << "trash" << modified << QStringList{ "eps", "zeta" };
+        QTest::newRow("tag with descendants, not artist") << "tag:art" << modified << QStringList{ "alpha", "gamma" };
+        QTest::newRow("tag artist") << "tag:artist" << modified << QStringList{ "beta" };
+        QTest::newRow("nested tag") << "tag:art/modern" << SortOption::title << QStringList{ "gamma" };
+        QTest::newRow("tag prefix without slash") << "tag:ar" << modified << QStringList{};
+        QTest::newRow("folder, own notes only") << "folder:F1" << modified << QStringList{ "alpha", "gamma" };
+        QTest::newRow("subfolder") << "folder:F2" << SortOption::wordCount << QStringList{ "gamma", "eta" };
+        QTest::newRow("unfiled") << "unfiled" << modified << QStringList{ "beta", "theta" };
+    }
+
+    void fetchNotesByFilterAndSort()
+    {
+        QFETCH(QString, filter);
+        QFETCH(SortOption, sort);
+        QFETCH(QStringList, expected);
+        NoteRepository repository(db());
+        const SidebarFilter sidebarFilter = filterNamed(filter);
+        QCOMPARE(keys(repository.fetchNotes(sidebarFilter, sort)), expected);
+        QCOMPARE(NoteFetchRequest::forFilter(sidebarFilter, sort).count(db()), expected.size());
+    }
+
+    void listedNotesEqualSingleReads()
+    {
+        NoteRepository repository(db());
+        const QList<Note> notes = repository.fetchNotes(SidebarFilter::trash(), SortOption::title)
+            + repository.fetchNotes(SidebarFilter::allNotes(), SortOption::title);
+        QCOMPARE(notes.size(), 7);
+        for (const Note &note : notes)
+            QCOMPARE(repository.fetchByID(note.id), std::optional<Note>(note));
+        const Note gamma = *repository.fetchByID(m_notes["gamma"]);
+        QCOMPARE(gamma.folderIDs.size(), 2);
+        QCOMPARE(gamma.tags.size(), 1);
+        QCOMPARE(gamma.tags[0].fullPath, QStringLiteral("art/modern"));
+        const Note alpha = *repository.fetchByID(m_notes["alpha"]);
+        QCOMPARE(alpha.tags[0].children.size(), 1); // art brings its stored subtree
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("upper case with accents") << "ZAŻÓŁĆ" << QStringList{ "alpha" };
+        QTest::newRow("without accents") << "zazołc" << QStringList{ "alpha" };
+        QTest::newRow("ł is a letter of its own") << "zazolc" << QStringList{};
+        QTest::newRow("trash excluded") << "cafe" << QStringList{ "gamma" };
+        QTest::newRow("accent in the query") << "CAFÉ" << QStringList{ "gamma" };
+        QTest::newRow("archived included") << "łodz" << QStringList{ "delta" };
+        QTest::newRow("percent is literal") << "%" << QStringList{ "beta" };
+        QTest::newRow("underscore is literal") << "pół_na" << QStringList{ "beta" };
+        QTest::newRow("underscore alone") << "_" << QStringList{ "beta" };
+        QTest::newRow("full case folding") << "STRASSE" << QStringList{ "eta" };
+        QTest::newRow("titles, newest first, not pinned first") << "eta" << QStringList{ "eta", "beta", "theta" };
+        QTest::newRow("phrase") << "au lait" << QStringList{ "gamma" };
+        QTest::newRow("query not trimmed") << "  lait" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        QCOMPARE(keys(NoteRepository(db()).search(query)), expected);
+    }
+
+    void searchSeesUpdatedText()
+    {
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(m_notes["zeta"]);
+        note.isTrashed = false;
+        note.content = QStringLiteral("Świeży tekst");
+        repository.update(note);
+        QCOMPARE(keys(repository.search(QStringLiteral("swiezy"))), QStringList{ "zeta" });
+    }
+
+    void updateReplacesTagLinksAndKeepsTagRows()
+    {
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(m_notes["alpha"]);
+        const QDateTime created = note.createdAt;
+        note.content = QStringLiteral("# Alpha\n#x/y and #z, also #art");
+        note.modifiedAt = at(11);
+        note.createdAt = at(0);
+        note.syncStatus = SyncStatus::synced;
+        repository.update(note);
+
+        Note stored = *repository.fetchByID(note.id);
+        QStringList paths;
+        for (const Tag &tag : stored.tags)
+            paths.append(tag.fullPath);
+        paths.sort();
+        QCOMPARE(paths, (QStringList{ "art", "x", "x/y", "z" }));
+        QCOMPARE(stored.modifiedAt, at(11));
+        QCOMPARE(stored.createdAt, created);
+        QCOMPARE(stored.syncStatus, SyncStatus::pending);
+        const int tagRows = count(db(), "SELECT count(*) FROM TagEntity");
+        QCOMPARE(tagRows, 7);
+        const TagEntity y = TagEntity::findOrCreate(db(), "x/y");
+        QCOMPARE(y.parentID, std::optional<QUuid>(TagEntity::findOrCreate(db(), "x").id));
+
+        stored.content = QStringLiteral("no tags left");
+        repository.update(stored);
+        QVERIFY(repository.fetchByID(note.id)->tags.isEmpty());
+        QCOMPARE(count(db(), "SELECT count(*) FROM TagEntity"), tagRows);
+        QCOMPARE(keys(repository.fetchNotes(filterNamed("tag:art"), SortOption::title)), QStringList{ "gamma" });
+    }
+
+    void operationsOnAMissingNoteChangeNothing()
+    {
+        NoteRepository repository(db());
+        Note ghost = *repository.fetchByID(m_notes["alpha"]);
+        ghost.id = QUuid::createUuid();
+        ghost.content = QStringLiteral("#brand/new");
+        const int changesBefore = count(db(), "SELECT total_changes()");
+        repository.update(ghost);
+        repository.togglePin(ghost.id);
+        repository.toggleArchive(ghost.id);
+        repository.moveToTrash(ghost.id);
+        repository.restoreFromTrash(ghost.id);
+        repository.deleteNote(ghost.id);
+        QCOMPARE(count(db(), "SELECT total_changes()"), changesBefore);
+        QVERIFY(!repository.fetchByID(ghost.id));
+    }
+
+    void flagsChangeOnlyThemselves()
+    {
+        NoteRepository repository(db());
+        const QUuid gamma = m_notes["gamma"];
+        db().execute("UPDATE NoteEntity SET syncStatus = 0");
+        const Note before = *repository.fetchByID(gamma);
+
+        repository.togglePin(gamma);
+        Note after = *repository.fetchByID(gamma);
+        QVERIFY(after.isPinned);
+        QCOMPARE(after.modifiedAt, before.modifiedAt);
+        QCOMPARE(after.syncStatus, SyncStatus::pending);
+        QCOMPARE(keys(repository.fetchNotes(SidebarFilter::localFiles(), SortOption::modifiedDate)),
+                 (QStringList{ "gamma", "theta" }));
+
+        repository.toggleArchive(gamma);
+        repository.moveToTrash(gamma);
+        after = *repository.fetchByID(gamma);
+        QVERIFY(after.isPinned && after.isArchived && after.isTrashed);
+        QVERIFY(after.trashedAt);
+        QVERIFY(qAbs(after.trashedAt->secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        QCOMPARE(after.modifiedAt, before.modifiedAt);
+
+        // Restored from the trash, an archived note returns to the archive.
+        repository.restoreFromTrash(gamma);
+        after = *repository.fetchByID(gamma);
+        QVERIFY(!after.isTrashed && !after.trashedAt && after.isArchived && after.isPinned);
+        QCOMPARE(keys(repository.fetchNotes(SidebarFilter::archived(), SortOption::modifiedDate)),
+                 (QStringList{ "gamma", "delta" }));
+    }
+
+    void deleteKeepsTagsAndFolders()
+    {
+        NoteRepository repository(db());
+        repository.deleteNote(m_notes["alpha"]);
+        QVERIFY(!repository.fetchByID(m_notes["alpha"]));
+        QCOMPARE(count(db(), "SELECT count(*) FROM TagEntity"), 4);
+        QCOMPARE(count(db(), "SELECT count(*) FROM FolderEntity"), 2);
+        QCOMPARE(keys(repository.fetchNotes(filterNamed("folder:F1"), SortOption::title)), QStringList{ "gamma" });
+    }
+
+    void fetchBySourceFilePath()
+    {
+        NoteRepository repository(db());
+        QCOMPARE(repository.fetchBySourceFilePath("/notes/theta.md")->id, m_notes["theta"]);
+        db().execute("UPDATE NoteEntity SET isTrashed = 1 WHERE sourceFilePath = '/notes/gamma.md'");
+        QCOMPARE(repository.fetchBySourceFilePath("/notes/gamma.md")->id, m_notes["gamma"]);
+        QVERIFY(!repository.fetchBySourceFilePath("/notes/%.md"));
+        QVERIFY(!repository.fetchBySourceFilePath("/notes/THETA.md"));
+    }
+
+    void failedUpdateRollsBackWhole()
+    {
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(m_notes["beta"]);
+        note.title = QStringLiteral("Changed");
+        note.content = QStringLiteral("#fresh/tag");
+        db().execute("CREATE TEMP TRIGGER refuseLinks BEFORE INSERT ON NoteTags "
+                     "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+        QVERIFY_THROWS_EXCEPTION(SqliteError, repository.update(note));
+        db().execute("DROP TRIGGER refuseLinks");
+
+        // Nothing of the failed call was kept, and the next call does not
+        // carry any of it into the store either.
+        repository.togglePin(m_notes["alpha"]);
+        const Note stored = *repository.fetchByID(note.id);
+        QCOMPARE(stored.title, QStringLiteral("beta"));
+        QCOMPARE(stored.tags.size(), 1);
+        QCOMPARE(count(db(), "SELECT count(*) FROM TagEntity"), 4);
+        QVERIFY(!db().inTransaction());
+    }
+};
+
+QTEST_GUILESS_MAIN(NoteRepositoryTest)
+#include "tst_noterepository.moc"
