@@ -47,7 +47,10 @@ int main(int argc, char *argv[])
     SingleInstance instance(SingleInstance::defaultServerName());
     if (instance.sendToRunningInstance(paths))
         return 0;
-    instance.listen();
+    // Two launches at the same moment: the one that lost the socket hands
+    // its paths to the winner.
+    if (!instance.listen() && instance.sendToRunningInstance(paths))
+        return 0;
 
     // Start-up, in order: the file-open service, the shared state, the
     // interface size, the store, the updater.

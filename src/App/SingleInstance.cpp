@@ -56,11 +56,21 @@ bool SingleInstance::listen()
 {
     if (m_server)
         return true;
+    // Listening with access options replaces an existing socket file
+    // without failing, so ask first whether another instance answers on it
+    // (one that started after sendToRunningInstance looked).
+    {
+        QLocalSocket probe;
+        probe.connectToServer(m_serverName);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return false;
+        }
+    }
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_serverName)) {
-        // A socket left behind by a crashed instance: nobody answered on it
-        // (sendToRunningInstance failed), so it may be replaced.
+        // A socket left behind by a crashed instance: nobody answered on it.
         QLocalServer::removeServer(m_serverName);
         if (!server->listen(m_serverName)) {
             delete server;

@@ -26,7 +26,9 @@ public:
     // Hands the paths to a running instance. True when one took them (the
     // caller should end); false when none runs.
     bool sendToRunningInstance(const QStringList &paths, int timeoutMs = 3000);
-    // Starts listening; false when the socket cannot be created.
+    // Starts listening; false when another instance answers on the socket
+    // (it started after sendToRunningInstance looked) or the socket cannot
+    // be created.
     bool listen();
     QString serverName() const { return m_serverName; }
 

@@ -68,6 +68,13 @@ private slots:
         stale.close();
         SingleInstance instance(socket);
         QVERIFY(instance.listen());
+
+        // A live socket is never taken over.
+        SingleInstance latecomer(socket);
+        QVERIFY(!latecomer.listen());
+        QSignalSpy received(&instance, &SingleInstance::pathsReceived);
+        QVERIFY(latecomer.sendToRunningInstance({u"/x.md"_qs}));
+        QVERIFY(received.wait(5000));
     }
 
     void garbageOnTheSocketIsIgnored()
