@@ -7,6 +7,7 @@
 #include "App/State/AppState.h"
 #include "App/Updater.h"
 #include "App/Views/MainWindow.h"
+#include "App/Views/MarkdownGuideView.h"
 #include "App/Views/SettingsView.h"
 #include "Rendering/ThemeManager.h"
 #include "Store/BookmarkManager.h"
@@ -73,6 +74,8 @@ int main(int argc, char *argv[])
     MainWindow window(appState, notifications, commands, ThemeManager::shared(), &updater);
     window.setSettingsWindowFactory(
         [&] { return new SettingsView(settings, ThemeManager::shared(), &window); });
+    window.setMarkdownGuideWindowFactory(
+        [] { return MarkdownGuideView::showWindow(ThemeManager::shared()); });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
                      &MainWindow::bringToFront);

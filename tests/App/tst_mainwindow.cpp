@@ -315,7 +315,6 @@ private slots:
         f.action("markdownGuide")->trigger();
         QCOMPARE(made, 1);
         QVERIFY(f.window->markdownGuideWindow()->isVisible());
-        QCOMPARE(f.window->markdownGuideWindow()->windowTitle(), QStringLiteral("Przewodnik Markdown"));
 
         // Once the window is gone, the next request makes a new one.
         delete f.window->markdownGuideWindow();

@@ -114,15 +114,8 @@ void MainWindow::openSettingsWindow()
 
 void MainWindow::openMarkdownGuide()
 {
-    if (!m_guideWindow && m_guideFactory) {
+    if (!m_guideWindow && m_guideFactory)
         m_guideWindow = m_guideFactory();
-        if (m_guideWindow) {
-            // Titled in the language of the moment it is made.
-            m_guideWindow->setWindowTitle(AppLanguage::pick(QStringLiteral("Przewodnik Markdown"),
-                                                            QStringLiteral("Markdown Guide")));
-            m_guideWindow->resize(900, 600);
-        }
-    }
     if (m_guideWindow)
         showAndRaise(m_guideWindow);
 }
