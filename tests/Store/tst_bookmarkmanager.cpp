@@ -2,6 +2,7 @@
 #include "Store/BookmarkError.h"
 #include "Store/BookmarkManager.h"
 
+#include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
 #include <QtTest>
@@ -55,7 +56,9 @@ void TestBookmarkManager::resolvesToTheCanonicalPath()
     QVERIFY(QFile::link(target, link));
 
     const QByteArray data = BookmarkManager::makeBookmarkData(link);
+    StdoutCapture output;
     BookmarkAccess access = BookmarkManager::resolve(data);
+    QCOMPARE(output.text(), QString()); // a fresh bookmark is not stale
     QVERIFY(access.isActive());
     QCOMPARE(access.path(), QFileInfo(target).canonicalFilePath());
 
@@ -75,8 +78,11 @@ void TestBookmarkManager::fileReplacedByRenameStillResolves()
     const QString fresh = writeFile(QStringLiteral(".note.md.tmp"), "new\n");
     QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
 
+    StdoutCapture output;
     const BookmarkAccess access = BookmarkManager::resolve(data);
-    QCOMPARE(access.path(), QFileInfo(path).canonicalFilePath());
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QCOMPARE(output.text(), QStringLiteral("[BookmarkManager] Bookmark is stale for: %1\n").arg(canonical));
+    QCOMPARE(access.path(), canonical);
     QFile file(access.path());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("new\n"));
