@@ -1,6 +1,6 @@
 // qf-test-labels: gui
 #include "App/Base/Settings.h"
-#include "App/Views/SettingsStepper.h"
+#include "Platform/Views/Stepper.h"
 #include "App/Views/SettingsView.h"
 #include "App/Views/UISizeCard.h"
 #include "Rendering/ThemeManager.h"
@@ -91,16 +91,16 @@ private slots:
         QCOMPARE(control<QComboBox>("languagePicker")->currentText(), QStringLiteral("Polski"));
         QCOMPARE(control<QComboBox>("editorModePicker")->currentText(),
                  QStringLiteral("Widok podzielony"));
-        QCOMPARE(control<SettingsStepper>("autoSaveStepper")->text(), QStringLiteral("Autozapis co: 5s"));
-        QCOMPARE(control<SettingsStepper>("trashRetentionStepper")->text(),
+        QCOMPARE(control<Stepper>("autoSaveStepper")->text(), QStringLiteral("Autozapis co: 5s"));
+        QCOMPARE(control<Stepper>("trashRetentionStepper")->text(),
                  QStringLiteral("Opróżniaj kosz po 30 dniach"));
         QVERIFY(card("normal")->isSelected());
         QVERIFY(!card("small")->isSelected());
         QVERIFY(!card("large")->isSelected());
         QCOMPARE(card("large")->text(), QStringLiteral("Duży"));
-        QCOMPARE(control<SettingsStepper>("fontSizeStepper")->text(),
+        QCOMPARE(control<Stepper>("fontSizeStepper")->text(),
                  QStringLiteral("Rozmiar czcionki: 15px"));
-        QCOMPARE(control<SettingsStepper>("lineSpacingStepper")->text(), QStringLiteral("Interlinia: 1.6"));
+        QCOMPARE(control<Stepper>("lineSpacingStepper")->text(), QStringLiteral("Interlinia: 1.6"));
         QVERIFY(control<QCheckBox>("autoCloseBracketsToggle")->isChecked());
         QVERIFY(control<QCheckBox>("spellCheckingToggle")->isChecked());
 
@@ -156,7 +156,7 @@ private slots:
         if (stored.isValid())
             Settings::shared().setValue(key, stored);
 
-        auto *control = this->control<SettingsStepper>(stepper.toLatin1().constData());
+        auto *control = this->control<Stepper>(stepper.toLatin1().constData());
         for (int i = 0; i < std::abs(steps); ++i)
             steps > 0 ? control->stepUp() : control->stepDown();
 
@@ -170,7 +170,7 @@ private slots:
         const QLocale previous;
         QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
         Settings::shared().setEditorLineSpacing(2.2);
-        const QString text = control<SettingsStepper>("lineSpacingStepper")->text();
+        const QString text = control<Stepper>("lineSpacingStepper")->text();
         QLocale::setDefault(previous);
         QCOMPARE(text, QStringLiteral("Interlinia: 2.2"));
     }
@@ -199,7 +199,7 @@ private slots:
 
         // A value changed elsewhere shows at once.
         Settings::shared().setEditorFontSize(20);
-        QCOMPARE(control<SettingsStepper>("fontSizeStepper")->text(),
+        QCOMPARE(control<Stepper>("fontSizeStepper")->text(),
                  QStringLiteral("Rozmiar czcionki: 20px"));
         Settings::shared().setDefaultEditorMode(QStringLiteral("editor"));
         QCOMPARE(mode->currentText(), QStringLiteral("Tylko edytor"));
@@ -216,9 +216,9 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(w.tabTitle(0), QStringLiteral("General"));
         QCOMPARE(w.tabTitle(4), QStringLiteral("AI Assistant"));
-        QCOMPARE(control<SettingsStepper>("autoSaveStepper")->text(),
+        QCOMPARE(control<Stepper>("autoSaveStepper")->text(),
                  QStringLiteral("Auto-save interval: 5s"));
-        QCOMPARE(control<SettingsStepper>("lineSpacingStepper")->text(),
+        QCOMPARE(control<Stepper>("lineSpacingStepper")->text(),
                  QStringLiteral("Line spacing: 1.6"));
         QCOMPARE(control<QComboBox>("editorModePicker")->currentText(), QStringLiteral("Split View"));
         QCOMPARE(card("small")->text(), QStringLiteral("Small"));

@@ -2,8 +2,8 @@
 
 #include "App/Base/AppLanguage.h"
 #include "App/Base/Settings.h"
-#include "App/Views/SettingsStepper.h"
-#include "App/Views/SettingsText.h"
+#include "Platform/Views/Stepper.h"
+#include "Platform/NumberText.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -11,12 +11,12 @@
 EditorSettingsView::EditorSettingsView(Settings &settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
-    , m_fontSize(new SettingsStepper(10, 24, 1, [](double v) {
-        return AppLanguage::fontSizeText(SettingsText::wholeNumber(
+    , m_fontSize(new Stepper(10, 24, 1, [](double v) {
+        return AppLanguage::fontSizeText(NumberText::wholeNumber(
             v, int(Settings::defaultValue(Settings::editorFontSizeKey).toDouble())));
     }, this))
-    , m_lineSpacing(new SettingsStepper(1.0, 2.5, 0.1, [](double v) {
-        return AppLanguage::lineSpacingText(SettingsText::oneDecimal(v));
+    , m_lineSpacing(new Stepper(1.0, 2.5, 0.1, [](double v) {
+        return AppLanguage::lineSpacingText(NumberText::oneDecimal(v));
     }, this))
     , m_autoCloseBrackets(new QCheckBox(this))
     , m_spellChecking(new QCheckBox(this))
@@ -32,9 +32,9 @@ EditorSettingsView::EditorSettingsView(Settings &settings, QWidget *parent)
     form->addRow(m_autoCloseBrackets);
     form->addRow(m_spellChecking);
 
-    connect(m_fontSize, &SettingsStepper::valueChanged, this,
+    connect(m_fontSize, &Stepper::valueChanged, this,
             [this](double value) { m_settings.setEditorFontSize(value); });
-    connect(m_lineSpacing, &SettingsStepper::valueChanged, this,
+    connect(m_lineSpacing, &Stepper::valueChanged, this,
             [this](double value) { m_settings.setEditorLineSpacing(value); });
     // clicked() comes only from the user.
     connect(m_autoCloseBrackets, &QCheckBox::clicked, this,

@@ -4,7 +4,7 @@
 
 class QCheckBox;
 class Settings;
-class SettingsStepper;
+class Stepper;
 
 // The Editor pane: font size, line spacing, bracket pairing and spell
 // checking, written only when the user changes a control.
@@ -19,8 +19,8 @@ private:
     void retranslate();
 
     Settings &m_settings;
-    SettingsStepper *m_fontSize;
-    SettingsStepper *m_lineSpacing;
+    Stepper *m_fontSize;
+    Stepper *m_lineSpacing;
     QCheckBox *m_autoCloseBrackets;
     QCheckBox *m_spellChecking;
 };

@@ -3,8 +3,8 @@
 #include "App/Base/AppLanguage.h"
 #include "App/Base/Settings.h"
 #include "App/Base/UISize.h"
-#include "App/Views/SettingsStepper.h"
-#include "App/Views/SettingsText.h"
+#include "Platform/Views/Stepper.h"
+#include "Platform/NumberText.h"
 #include "App/Views/UISizeCard.h"
 
 #include <QComboBox>
@@ -30,13 +30,13 @@ GeneralSettingsView::GeneralSettingsView(Settings &settings, QWidget *parent)
     , m_language(new QComboBox(this))
     , m_editorModeLabel(new QLabel(this))
     , m_editorMode(new QComboBox(this))
-    , m_autoSave(new SettingsStepper(1, 30, 1, [](double v) {
+    , m_autoSave(new Stepper(1, 30, 1, [](double v) {
         return AppLanguage::autoSaveIntervalText(
-            SettingsText::wholeNumber(v, int(Settings::defaultValue(Settings::autoSaveIntervalKey).toDouble())));
+            NumberText::wholeNumber(v, int(Settings::defaultValue(Settings::autoSaveIntervalKey).toDouble())));
     }, this))
-    , m_trashRetention(new SettingsStepper(7, 90, 7, [](double v) {
+    , m_trashRetention(new Stepper(7, 90, 7, [](double v) {
         return AppLanguage::trashRetentionText(
-            SettingsText::wholeNumber(v, Settings::defaultValue(Settings::trashRetentionDaysKey).toInt()));
+            NumberText::wholeNumber(v, Settings::defaultValue(Settings::trashRetentionDaysKey).toInt()));
     }, this))
     , m_uiSizeLabel(new QLabel(this))
 {
@@ -78,9 +78,9 @@ GeneralSettingsView::GeneralSettingsView(Settings &settings, QWidget *parent)
     connect(m_editorMode, &QComboBox::activated, this, [this](int index) {
         m_settings.setDefaultEditorMode(m_editorMode->itemData(index).toString());
     });
-    connect(m_autoSave, &SettingsStepper::valueChanged, this,
+    connect(m_autoSave, &Stepper::valueChanged, this,
             [this](double value) { m_settings.setAutoSaveInterval(value); });
-    connect(m_trashRetention, &SettingsStepper::valueChanged, this,
+    connect(m_trashRetention, &Stepper::valueChanged, this,
             [this](double value) { m_settings.setTrashRetentionDays(int(value)); });
 
     connect(&m_settings, &Settings::changed, this, &GeneralSettingsView::showStoredValues);

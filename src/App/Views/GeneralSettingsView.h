@@ -6,7 +6,7 @@
 class QComboBox;
 class QLabel;
 class Settings;
-class SettingsStepper;
+class Stepper;
 class UISizeCard;
 
 // The General pane: interface language, default editor mode, auto-save
@@ -28,8 +28,8 @@ private:
     QComboBox *m_language;
     QLabel *m_editorModeLabel;
     QComboBox *m_editorMode;
-    SettingsStepper *m_autoSave;
-    SettingsStepper *m_trashRetention;
+    Stepper *m_autoSave;
+    Stepper *m_trashRetention;
     QLabel *m_uiSizeLabel;
     QList<UISizeCard *> m_cards;
 };

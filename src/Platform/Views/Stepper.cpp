@@ -1,4 +1,4 @@
-#include "App/Views/SettingsStepper.h"
+#include "Platform/Views/Stepper.h"
 
 #include "App/Base/AppLanguage.h"
 
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-SettingsStepper::SettingsStepper(double minimum, double maximum, double step, TextFunction text,
+Stepper::Stepper(double minimum, double maximum, double step, TextFunction text,
                                  QWidget *parent)
     : QWidget(parent)
     , m_minimum(minimum)
@@ -27,8 +27,8 @@ SettingsStepper::SettingsStepper(double minimum, double maximum, double step, Te
     m_up->setText(QStringLiteral("+"));
     m_down->setAutoRepeat(true);
     m_up->setAutoRepeat(true);
-    connect(m_down, &QToolButton::clicked, this, &SettingsStepper::stepDown);
-    connect(m_up, &QToolButton::clicked, this, &SettingsStepper::stepUp);
+    connect(m_down, &QToolButton::clicked, this, &Stepper::stepDown);
+    connect(m_up, &QToolButton::clicked, this, &Stepper::stepUp);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,37 +38,37 @@ SettingsStepper::SettingsStepper(double minimum, double maximum, double step, Te
     setValue(minimum);
 }
 
-void SettingsStepper::setValue(double value)
+void Stepper::setValue(double value)
 {
     m_value = value;
     refreshText();
     updateButtons();
 }
 
-QString SettingsStepper::text() const
+QString Stepper::text() const
 {
     return m_label->text();
 }
 
-void SettingsStepper::refreshText()
+void Stepper::refreshText()
 {
     m_label->setText(m_text(m_value));
     m_down->setToolTip(AppLanguage::pick(QStringLiteral("Zmniejsz"), QStringLiteral("Decrease")));
     m_up->setToolTip(AppLanguage::pick(QStringLiteral("Zwiększ"), QStringLiteral("Increase")));
 }
 
-void SettingsStepper::stepUp()
+void Stepper::stepUp()
 {
     // A stored value outside the range (a hand-edited file) steps back in.
     stepTo(std::isfinite(m_value) ? std::min(m_value + m_step, m_maximum) : m_minimum);
 }
 
-void SettingsStepper::stepDown()
+void Stepper::stepDown()
 {
     stepTo(std::isfinite(m_value) ? std::max(m_value - m_step, m_minimum) : m_minimum);
 }
 
-void SettingsStepper::stepTo(double value)
+void Stepper::stepTo(double value)
 {
     value = std::clamp(value, m_minimum, m_maximum);
     if (value == m_value)
@@ -77,7 +77,7 @@ void SettingsStepper::stepTo(double value)
     emit valueChanged(value);
 }
 
-void SettingsStepper::updateButtons()
+void Stepper::updateButtons()
 {
     const bool finite = std::isfinite(m_value);
     m_down->setEnabled(!finite || m_value > m_minimum);

@@ -1,9 +1,9 @@
-#include "App/Views/SettingsText.h"
+#include "Platform/NumberText.h"
 
 #include <cmath>
 #include <limits>
 
-namespace SettingsText {
+namespace NumberText {
 
 int wholeNumber(double value, int fallback)
 {
@@ -20,4 +20,4 @@ QString oneDecimal(double value)
     return QString::asprintf("%.1f", value);
 }
 
-} // namespace SettingsText
+} // namespace NumberText

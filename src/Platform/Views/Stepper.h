@@ -7,16 +7,17 @@
 class QLabel;
 class QToolButton;
 
-// A labelled stepper row: the label shows the value through a text function,
+// A labelled stepper (the platform control that settings and editors use for
+// numbers): the label shows the value through a text function,
 // and two buttons step it within a range. Only the buttons emit
-// valueChanged(); setValue() (a value read from the settings) is silent.
-class SettingsStepper : public QWidget
+// valueChanged(); setValue() (a value shown from elsewhere) is silent.
+class Stepper : public QWidget
 {
     Q_OBJECT
 public:
     using TextFunction = std::function<QString(double)>;
 
-    SettingsStepper(double minimum, double maximum, double step, TextFunction text,
+    Stepper(double minimum, double maximum, double step, TextFunction text,
                     QWidget *parent = nullptr);
 
     double value() const { return m_value; }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Number texts of the settings panes, the same in every locale.
-namespace SettingsText {
+// Number texts of steppers and labels, the same in every locale.
+namespace NumberText {
 
 // The whole-number part of a stored value; a value with none (not finite,
 // or beyond an int) shows as the fallback.
@@ -12,4 +12,4 @@ int wholeNumber(double value, int fallback);
 // One decimal with a point: 1.7000000000000002 gives "1.7".
 QString oneDecimal(double value);
 
-} // namespace SettingsText
+} // namespace NumberText
