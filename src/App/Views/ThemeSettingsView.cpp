@@ -1,18 +1,14 @@
 #include "App/Views/ThemeSettingsView.h"
 
-#include "App/Base/AppLanguage.h"
-#include "Rendering/ThemeManager.h"
-
-#include <QLabel>
+#include "Rendering/Views/ThemePickerView.h"
 
 ThemeSettingsView::ThemeSettingsView(ThemeManager &themeManager, QWidget *parent)
     : QScrollArea(parent)
 {
-    Q_UNUSED(themeManager)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *placeholder = new QLabel(AppLanguage::pick(QStringLiteral("Motywy"), QStringLiteral("Themes")));
-    placeholder->setAlignment(Qt::AlignCenter);
-    setWidget(placeholder);
+    auto *picker = new ThemePickerView(themeManager);
+    picker->setContentsMargins(8, 8, 8, 8);
+    setWidget(picker);
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr int sampleHeight = 60;
 constexpr int stripWidth = 30;
 constexpr int nameGap = 4;
-constexpr int minimumWidth = 140;
+constexpr int cardMinimumWidth = 140;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void ThemeCard::setSelected(bool selected)
 
 QSize ThemeCard::sizeHint() const
 {
-    return {minimumWidth, sampleHeight + nameGap + fontMetrics().height()};
+    return {cardMinimumWidth, sampleHeight + nameGap + fontMetrics().height()};
 }
 
 QSize ThemeCard::minimumSizeHint() const
