@@ -303,6 +303,7 @@ void ThemeEditorView::showTheme()
                                                                           : QPalette());
     PreviewViewFields fields;
     fields.html = previewHTML();
+    fields.theme = theme;
     m_preview->apply(fields);
 }
 
