@@ -9,6 +9,7 @@
 #include "App/Views/MainWindow.h"
 #include "App/Views/MarkdownGuideView.h"
 #include "App/Views/SettingsView.h"
+#include "Platform/Views/PageSchemeHandler.h"
 #include "Rendering/ThemeManager.h"
 #include "Store/BookmarkManager.h"
 #include "Store/PersistenceController.h"
@@ -32,6 +33,10 @@ QList<QUrl> fileURLs(const QStringList &paths)
 
 int main(int argc, char *argv[])
 {
+    // The web engine learns its URL schemes and shares GL contexts only when
+    // told before the application object exists.
+    PageSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qel Folian"));
     QApplication::setApplicationDisplayName(QStringLiteral("qel Folian"));
