@@ -13,6 +13,23 @@ function(qf_warnings target)
     endif()
 endfunction()
 
+# With Ninja, moc's step reruns only when a header it has already read
+# changes, so a header added to the folder later would never get its
+# meta-object code and linking fails. Whenever the folder's file list differs
+# from the last configure, drop the step's stamp so that it runs again.
+function(qf_rerun_moc_on_new_files target sources)
+    string(SHA1 list_hash "${sources}")
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.sha1")
+    set(previous "")
+    if(EXISTS "${stamp}")
+        file(READ "${stamp}" previous)
+    endif()
+    if(NOT previous STREQUAL list_hash)
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+        file(WRITE "${stamp}" "${list_hash}")
+    endif()
+endfunction()
+
 # qf_folder_library(<target> <folder relative to src/> [DEPS <targets...>])
 function(qf_folder_library target folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -26,6 +43,7 @@ function(qf_folder_library target folder)
         target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})
         qf_warnings(${target})
+        qf_rerun_moc_on_new_files(${target} "${sources}")
     else()
         add_library(${target} INTERFACE ${sources})
         target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
