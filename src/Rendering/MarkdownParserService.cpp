@@ -1,6 +1,7 @@
 #include "Rendering/MarkdownParserService.h"
 
 #include "Platform/MarkdownDocument.h"
+#include "Rendering/CssText.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -446,18 +447,11 @@ QString MarkdownParserService::escapeHTML(const QString &text)
 
 namespace {
 
-// A font name is written between apostrophes inside a double-quoted style
-// attribute: it must not be able to end either, escape a character or bring
-// in an entity that would decode to one of them.
+// Inside a double-quoted style attribute an entity would also decode to a
+// quote, so "&" is refused there as well.
 bool isSafeInStyleAttribute(const QString &fontName)
 {
-    for (const QChar c : fontName) {
-        const char16_t u = c.unicode();
-        if (u == u'\'' || u == u'"' || u == u'\\' || u == u'<' || u == u'>' || u == u'&'
-            || u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
-            return false;
-    }
-    return true;
+    return CssText::isSafeFontName(fontName) && !fontName.contains(QLatin1Char('&'));
 }
 
 QString safeFont(const QString &fontName, const QString &builtIn)
@@ -477,17 +471,6 @@ QString emailFontSize(double size)
     if (whole < -9223372036854775808.0)
         return QString::number(std::numeric_limits<qint64>::min());
     return QString::number(static_cast<qint64>(whole));
-}
-
-// The shortest text that reads back as the same number, ".0" on whole ones.
-QString emailLineHeight(double lineHeight)
-{
-    if (!std::isfinite(lineHeight))
-        lineHeight = Theme::light().typography.lineHeight;
-    QString text = QString::number(lineHeight, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 struct TagStyle {
@@ -603,7 +586,7 @@ QString MarkdownParserService::emailDocument(const QString &title, const QString
         QStringLiteral("</head>"),
         QStringLiteral("<body style=\"margin:0;padding:0;background-color:#f5f5f5;font-family:") + fontStack
             + QStringLiteral(";font-size:") + emailFontSize(typography.baseFontSize)
-            + QStringLiteral("px;line-height:") + emailLineHeight(typography.lineHeight)
+            + QStringLiteral("px;line-height:") + CssText::lineHeight(typography.lineHeight)
             + QStringLiteral(";color:#1A1A1A;\">"),
         QStringLiteral("    <div style=\"max-width:680px;margin:0 auto;padding:32px 24px;background-color:#ffffff;\">"),
         QStringLiteral("        ") + inlineEmailStyles(bodyHTML, typography.monoFontFamily),

@@ -2,6 +2,7 @@
 
 #include "App/Base/AppLanguage.h"
 #include "App/Base/Settings.h"
+#include "Rendering/CssText.h"
 #include "Rendering/SystemAppearance.h"
 
 #include <QDir>
@@ -23,19 +24,6 @@ bool isHexColor(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-// A font name goes between apostrophes inside a <style> element: it must not
-// be able to close the string, escape a character or end the element.
-bool isSafeFontName(const QString &name)
-{
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u == '\'' || u == '"' || u == '\\' || u == '<' || u == '>' || u < 0x20
-            || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
-            return false;
-    }
-    return true;
-}
-
 QString cssSize(double size)
 {
     // Whole pixels, the fraction dropped; a size with no whole-number form
@@ -44,18 +32,6 @@ QString cssSize(double size)
     if (!std::isfinite(truncated) || truncated < -9.2e18 || truncated > 9.2e18)
         return QString::number(qint64(Theme::light().typography.baseFontSize));
     return QString::number(qint64(truncated));
-}
-
-QString cssLineHeight(double lineHeight)
-{
-    if (!std::isfinite(lineHeight))
-        lineHeight = Theme::light().typography.lineHeight;
-    // The shortest text that reads back as the same number, in plain
-    // notation, with ".0" on whole numbers.
-    QString text = QString::number(lineHeight, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QLatin1String(".0");
-    return text;
 }
 
 } // namespace
@@ -257,7 +233,7 @@ QString ThemeManager::css(const Theme &theme)
     };
     auto font = [&](QString Theme::ThemeTypography::*field) {
         const QString &value = theme.typography.*field;
-        return isSafeFontName(value) ? value : fallback.typography.*field;
+        return CssText::isSafeFontName(value) ? value : fallback.typography.*field;
     };
 
     const QString background = color(&Theme::ThemeColors::background);
@@ -290,7 +266,7 @@ QString ThemeManager::css(const Theme &theme)
         QStringLiteral("    font-family: '%1', -apple-system, BlinkMacSystemFont, sans-serif;")
             .arg(fontFamily),
         QStringLiteral("    font-size: %1px;").arg(cssSize(theme.typography.baseFontSize)),
-        QStringLiteral("    line-height: %1;").arg(cssLineHeight(theme.typography.lineHeight)),
+        QStringLiteral("    line-height: %1;").arg(CssText::lineHeight(theme.typography.lineHeight)),
         QStringLiteral("    color: %1;").arg(foreground),
         QStringLiteral("    background-color: %1;").arg(background),
         QStringLiteral("    margin: 0;"),
