@@ -3,7 +3,6 @@
 #include "Platform/MarkdownDocument.h"
 #include "Rendering/CssText.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStringView>

@@ -3,7 +3,7 @@
 #include "App/State/AppNotifications.h"
 #include "App/State/AppState.h"
 #include "App/Views/AboutDialog.h"
-#include "App/Views/AppearancePalette.h"
+#include "Platform/Views/AppearancePalette.h"
 #include "App/Views/ContentView.h"
 #include "App/Views/MainMenus.h"
 #include "App/Views/MainWindow.h"

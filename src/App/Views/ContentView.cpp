@@ -2,7 +2,7 @@
 
 #include "App/Base/AppLanguage.h"
 #include "App/Base/Settings.h"
-#include "App/Views/AppearancePalette.h"
+#include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
 
 #include <QHBoxLayout>

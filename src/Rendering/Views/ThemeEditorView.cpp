@@ -3,6 +3,7 @@
 #include "App/Base/AppLanguage.h"
 #include "Editor/PreviewPage.h"
 #include "Editor/Views/PreviewView.h"
+#include "Platform/Views/AppearancePalette.h"
 #include "Platform/Views/Stepper.h"
 #include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
@@ -61,19 +62,6 @@ QIcon swatch(const QColor &color)
     painter.setPen(QColor(0, 0, 0, 80));
     painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
     return QIcon(pixmap);
-}
-
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-    p.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
-    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    p.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
-    p.setColor(QPalette::PlaceholderText, QColor(0xA0, 0xA0, 0xA0));
-    p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-    p.setColor(QPalette::ButtonText, QColor(0xE0, 0xE0, 0xE0));
-    return p;
 }
 
 } // namespace
@@ -299,8 +287,7 @@ void ThemeEditorView::showTheme()
     m_lineHeight->setValue(theme.typography.lineHeight);
 
     // The preview pane takes the edited theme's light or dark scheme.
-    m_previewPane->setPalette(theme.appearance == Theme::Appearance::Dark ? darkPalette()
-                                                                          : QPalette());
+    m_previewPane->setPalette(AppearancePalette::palette(theme.appearance == Theme::Appearance::Dark));
     PreviewViewFields fields;
     fields.html = previewHTML();
     fields.theme = theme;

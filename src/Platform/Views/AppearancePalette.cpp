@@ -1,4 +1,4 @@
-#include "App/Views/AppearancePalette.h"
+#include "Platform/Views/AppearancePalette.h"
 
 #include <QApplication>
 #include <QStyle>
