@@ -3,7 +3,9 @@
 // and saving one note. Each figure carries, as counters, the time of the
 // bare SQLite query that returns the same ids (bare_ms) and the ratio of
 // ours to it, so the cost of our layer (building Note values with their
-// tags and folders, one transaction per call) shows directly.
+// tags and folders, one transaction per call) shows directly. The bare
+// search uses SQLite's own instr() over the same folded texts; ours uses
+// a byte search function of our own.
 #include "Store/FolderRepository.h"
 #include "Store/NoteEntity.h"
 #include "Store/NoteRepository.h"
@@ -201,8 +203,9 @@ void searchBenchmark(benchmark::State &state, const QString &query)
 {
     const QString folded = SearchFolding::fold(query);
     auto bind = [&](sqlite3_stmt *statement) { bindText(statement, 1, folded); };
-    const double bare = bareMilliseconds("SELECT id FROM NoteEntity WHERE isTrashed = 0 AND (instr(searchTitle, ?1) > 0 "
-                                         "OR instr(searchContent, ?1) > 0) ORDER BY modifiedAt DESC",
+    const double bare = bareMilliseconds("SELECT id FROM NoteEntity WHERE isTrashed = 0 AND id IN (SELECT noteID "
+                                         "FROM NoteSearch WHERE instr(title, ?1) > 0 OR instr(content, ?1) > 0) "
+                                         "ORDER BY modifiedAt DESC",
                                          bind);
     // What the folded columns save: folding every note's text per search.
     state.counters["fold_each_time_ms"] =

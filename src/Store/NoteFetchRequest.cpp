@@ -134,8 +134,8 @@ NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOp
 NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
 {
     NoteFetchRequest request;
-    request.predicate = QStringLiteral("n.isTrashed = 0 AND ?1 <> '' AND (instr(n.searchTitle, ?1) > 0"
-                                       " OR instr(n.searchContent, ?1) > 0)");
+    request.predicate = QStringLiteral("n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
+                                       " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
     request.arguments = { SearchFolding::fold(query) };
     request.order = QStringLiteral("n.modifiedAt DESC, n.rowid");
     return request;

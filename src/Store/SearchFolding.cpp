@@ -1,6 +1,7 @@
 #include "Store/SearchFolding.h"
 
 #include <sqlite3.h>
+#include <string.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -51,6 +52,22 @@ void sqlFold(sqlite3_context *context, int, sqlite3_value **arguments)
                           SQLITE_UTF8);
 }
 
+// A plain byte search (glibc's memmem is linear and fast), much quicker than
+// SQLite's instr(), which also counts characters as it goes.
+void sqlContains(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const void *text = sqlite3_value_text(arguments[0]);
+    const int textSize = sqlite3_value_bytes(arguments[0]);
+    const void *part = sqlite3_value_text(arguments[1]);
+    const int partSize = sqlite3_value_bytes(arguments[1]);
+    const bool found = partSize == 0 || (text && part && memmem(text, size_t(textSize), part, size_t(partSize)));
+    sqlite3_result_int(context, found ? 1 : 0);
+}
+
 } // namespace
 
 QString fold(const QString &text)
@@ -76,10 +93,13 @@ QByteArray foldUtf8(const char *text, int size)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-int registerFunction(sqlite3 *db)
+int registerFunctions(sqlite3 *db)
 {
-    return sqlite3_create_function_v2(db, "qf_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      nullptr, sqlFold, nullptr, nullptr, nullptr);
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    const int rc = sqlite3_create_function_v2(db, "qf_fold", 1, flags, nullptr, sqlFold, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    return sqlite3_create_function_v2(db, "qf_contains", 2, flags, nullptr, sqlContains, nullptr, nullptr, nullptr);
 }
 
 } // namespace SearchFolding

@@ -16,8 +16,10 @@ QString fold(const QString &text);
 // The same on UTF-8 bytes (invalid sequences become U+FFFD).
 QByteArray foldUtf8(const char *text, int size);
 
-// Registers fold() as the SQL function qf_fold(text) on a connection.
-// Returns SQLite's result code.
-int registerFunction(sqlite3 *db);
+// Registers fold() as the SQL function qf_fold(text), and qf_contains(text,
+// part), true when part occurs in text byte for byte (for valid UTF-8 the
+// same as character for character; an empty part is in every text), on a
+// connection. Returns SQLite's result code.
+int registerFunctions(sqlite3 *db);
 
 } // namespace SearchFolding

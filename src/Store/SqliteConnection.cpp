@@ -22,7 +22,7 @@ SqliteConnection::SqliteConnection(const QString &path, bool create)
     sqlite3_busy_timeout(m_db, 5000);
     try {
         execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-        const int registered = SearchFolding::registerFunction(m_db);
+        const int registered = SearchFolding::registerFunctions(m_db);
         if (registered != SQLITE_OK)
             throw SqliteError::fromConnection(m_db, registered);
     } catch (...) {

@@ -7,8 +7,8 @@
 struct sqlite3;
 
 // One open SQLite database. Every connection enforces foreign keys (the
-// store's delete rules are foreign-key actions), knows the search folding
-// function qf_fold() (the store's triggers call it) and waits a while for a
+// store's delete rules are foreign-key actions), knows the search functions
+// qf_fold() (the store's triggers call it) and qf_contains(), and waits a while for a
 // lock instead of failing at once.
 class SqliteConnection
 {

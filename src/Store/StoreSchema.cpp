@@ -106,11 +106,33 @@ CREATE TRIGGER NoteEntity_foldAfterUpdate AFTER UPDATE OF title, content ON Note
 END;
 )sql";
 
+// The folded texts move to a table of their own: a search then reads only
+// them, not every note's whole row (the folded content sat behind the
+// original content in the row, so scanning it read both).
+const char *const version3 = R"sql(
+CREATE TABLE NoteSearch (
+    noteID  TEXT NOT NULL PRIMARY KEY REFERENCES NoteEntity(id) ON DELETE CASCADE,
+    title   TEXT NOT NULL DEFAULT '',
+    content TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO NoteSearch (noteID, title, content) SELECT id, searchTitle, searchContent FROM NoteEntity;
+DROP TRIGGER NoteEntity_foldAfterInsert;
+DROP TRIGGER NoteEntity_foldAfterUpdate;
+ALTER TABLE NoteEntity DROP COLUMN searchTitle;
+ALTER TABLE NoteEntity DROP COLUMN searchContent;
+CREATE TRIGGER NoteEntity_foldAfterInsert AFTER INSERT ON NoteEntity BEGIN
+    INSERT INTO NoteSearch (noteID, title, content) VALUES (NEW.id, qf_fold(NEW.title), qf_fold(NEW.content));
+END;
+CREATE TRIGGER NoteEntity_foldAfterUpdate AFTER UPDATE OF title, content ON NoteEntity BEGIN
+    UPDATE NoteSearch SET title = qf_fold(NEW.title), content = qf_fold(NEW.content) WHERE noteID = NEW.id;
+END;
+)sql";
+
 #undef QF_RANDOM_UUID
 #undef QF_NOW
 
 // migrations[n] takes a store from version n to version n + 1.
-const char *const migrations[] = { version1, version2 };
+const char *const migrations[] = { version1, version2, version3 };
 static_assert(std::size(migrations) == currentVersion);
 
 } // namespace

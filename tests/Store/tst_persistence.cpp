@@ -118,13 +118,12 @@ private slots:
             // Take the store back to the first schema version.
             controller.viewContext().execute(QStringLiteral(
                 "DROP TRIGGER NoteEntity_foldAfterInsert; DROP TRIGGER NoteEntity_foldAfterUpdate;"
-                "ALTER TABLE NoteEntity DROP COLUMN searchTitle; ALTER TABLE NoteEntity DROP COLUMN searchContent;"
-                "PRAGMA user_version = 1"));
+                "DROP TABLE NoteSearch; PRAGMA user_version = 1"));
         }
         PersistenceController upgraded(path);
         QCOMPARE(StoreSchema::userVersion(upgraded.viewContext()), StoreSchema::currentVersion);
         QCOMPARE(count(upgraded.viewContext(),
-                       QStringLiteral("SELECT count(*) FROM NoteEntity WHERE instr(searchContent, 'zdzbło') > 0")),
+                       QStringLiteral("SELECT count(*) FROM NoteSearch WHERE instr(content, 'zdzbło') > 0")),
                  1);
     }
 
