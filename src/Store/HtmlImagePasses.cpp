@@ -205,6 +205,10 @@ QString embedLocalImages(const QString &html)
     return replaceMatches(html, pattern, [](const QRegularExpressionMatch &match) -> std::optional<QString> {
         const QString written = match.captured(2);
         const QString path = removingPercentEncoding(written).value_or(written);
+        // The system reads a path only up to a NUL, so "/key%00.png" would
+        // open "/key" while passing the extension check.
+        if (path.contains(QChar(0)))
+            return std::nullopt;
         const QString extension = pathExtension(path).toLower();
         if (!isImageExtension(extension))
             return std::nullopt;

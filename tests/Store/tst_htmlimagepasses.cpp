@@ -149,6 +149,9 @@ void TestHtmlImagePasses::embedLocalImages_data()
     QTest::newRow("malformed escape read as written") << oddName << uri(QStringLiteral("image/gif"), "gif");
     QTest::newRow("missing file") << QString(dir + QStringLiteral("/none.png")) << QString(dir + QStringLiteral("/none.png"));
     QTest::newRow("file without extension") << noExtension << noExtension;
+    // An escaped NUL must not cut the path short of its image extension.
+    const QString nulSuffixed = noExtension + QStringLiteral("%00.png");
+    QTest::newRow("escaped NUL before an image extension") << nulSuffixed << nulSuffixed;
     QTest::newRow("not an image") << text << text;
     QTest::newRow("larger than the cap") << big << big;
     QTest::newRow("fifo does not block") << fifo << fifo;
