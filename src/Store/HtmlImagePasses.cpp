@@ -155,8 +155,11 @@ std::optional<QByteArray> readSmallRegularFile(const QString &path)
 
 bool isAcceptedWidth(const QString &width)
 {
+    // Anchored on the whole text: "$" alone would also let a trailing line
+    // break through.
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:\\d+(?:\\.\\d+)?|\\.\\d+)(?:%|px|em|rem|ex|ch|vw|vh|vmin|vmax|cm|mm|in|pt|pc|q)?$"),
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("(?:\\d+(?:\\.\\d+)?|\\.\\d+)(?:%|px|em|rem|ex|ch|vw|vh|vmin|vmax|cm|mm|in|pt|pc|q)?")),
         QRegularExpression::CaseInsensitiveOption);
     return pattern.match(width).hasMatch();
 }

@@ -197,6 +197,8 @@ void TestHtmlImagePasses::applyImageWidths_data()
     QTest::newRow("attribute injection left as text")
         << QStringLiteral("<img src=\"a\">{width=5\" onerror=\"x}")
         << QStringLiteral("<img src=\"a\">{width=5\" onerror=\"x}");
+    QTest::newRow("line break after the number left as text")
+        << QStringLiteral("<img src=\"a\">{width=50%\n}") << QStringLiteral("<img src=\"a\">{width=50%\n}");
     QTest::newRow("unknown unit left as text")
         << QStringLiteral("<img src=\"a\">{width=wide}") << QStringLiteral("<img src=\"a\">{width=wide}");
 }
