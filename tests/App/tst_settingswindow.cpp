@@ -231,6 +231,20 @@ private slots:
         QVERIFY(syncCaption.startsWith(QStringLiteral("Cloud sync")));
         QVERIFY(syncCaption.contains(PersistenceController::storeURL()));
     }
+
+    void smallTextsFollowTheInterfaceSize()
+    {
+        SettingsView &w = window();
+        auto *caption = control<QLabel>("syncCaption");
+        const double normalWindow = w.font().pointSizeF();
+        const double normalCaption = caption->font().pointSizeF();
+        QVERIFY(normalCaption < normalWindow);
+
+        Settings::shared().setUiSize(QStringLiteral("large"));
+        const double largeWindow = w.font().pointSizeF();
+        QVERIFY(largeWindow > normalWindow);
+        QCOMPARE(caption->font().pointSizeF() / largeWindow, normalCaption / normalWindow);
+    }
 };
 
 QTEST_MAIN(TestSettingsWindow)
