@@ -187,6 +187,26 @@ private slots:
         QVERIFY(cardNamed("Folian Light")->isSelected());
     }
 
+    void textsFollowTheLanguage()
+    {
+        Theme mine = Theme::dark();
+        mine.id = QUuid::createUuid();
+        mine.name = QStringLiteral("Nocny");
+        mine.isBuiltIn = false;
+        start({mine});
+        auto *importButton = m_picker->findChild<QPushButton *>("importThemeButton");
+        auto *newButton = m_picker->findChild<QPushButton *>("newThemeButton");
+        QCOMPARE(importButton->text(), QStringLiteral("Importuj motyw..."));
+        QCOMPARE(newButton->text(), QStringLiteral("Nowy motyw"));
+        QCOMPARE(cardNamed("Nocny")->deleteAction()->text(), QStringLiteral("Usuń"));
+
+        Settings::shared().setAppLanguage(QStringLiteral("en"));
+        QCOMPARE(importButton->text(), QStringLiteral("Import Theme..."));
+        QCOMPARE(newButton->text(), QStringLiteral("New Theme"));
+        QCOMPARE(cardNamed("Nocny")->deleteAction()->text(), QStringLiteral("Delete"));
+        QVERIFY(!cardNamed("Folian Dark")->deleteAction());
+    }
+
     void newThemeSavedUnchanged()
     {
         start();
