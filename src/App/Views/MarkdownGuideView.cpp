@@ -17,24 +17,34 @@
 
 namespace {
 
-// Icon-theme names standing for the topics' symbols.
+// Icon-theme names standing for the topics' symbols, each with a bundled
+// drawing for desktops whose icon theme lacks it.
 QIcon sectionIcon(const QString &symbol)
 {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("textformat.size"), QStringLiteral("format-font-size-more")},
-        {QStringLiteral("bold.italic.underline"), QStringLiteral("format-text-bold")},
-        {QStringLiteral("list.bullet"), QStringLiteral("format-list-unordered")},
-        {QStringLiteral("checklist"), QStringLiteral("checkbox")},
-        {QStringLiteral("link"), QStringLiteral("insert-link")},
-        {QStringLiteral("photo"), QStringLiteral("insert-image")},
-        {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("code-context")},
-        {QStringLiteral("doc.text"), QStringLiteral("text-x-generic")},
-        {QStringLiteral("text.quote"), QStringLiteral("format-text-blockquote")},
-        {QStringLiteral("tablecells"), QStringLiteral("insert-table")},
-        {QStringLiteral("minus"), QStringLiteral("list-remove")},
-        {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document")},
+    struct Names
+    {
+        const char *themeName;
+        const char *bundled;
     };
-    return QIcon::fromTheme(names.value(symbol));
+    static const QHash<QString, Names> names = {
+        {QStringLiteral("textformat.size"), {"format-font-size-more", "textformat-size"}},
+        {QStringLiteral("bold.italic.underline"), {"format-text-bold", "bold-italic-underline"}},
+        {QStringLiteral("list.bullet"), {"format-list-unordered", "list-bullet"}},
+        {QStringLiteral("checklist"), {"checkbox", "checklist"}},
+        {QStringLiteral("link"), {"insert-link", "link"}},
+        {QStringLiteral("photo"), {"insert-image", "photo"}},
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"), {"code-context", "chevron-slash"}},
+        {QStringLiteral("doc.text"), {"text-x-generic", "doc-text"}},
+        {QStringLiteral("text.quote"), {"format-text-blockquote", "text-quote"}},
+        {QStringLiteral("tablecells"), {"insert-table", "tablecells"}},
+        {QStringLiteral("minus"), {"list-remove", "minus"}},
+        {QStringLiteral("doc.richtext"), {"x-office-document", "doc-richtext"}},
+    };
+    const auto found = names.constFind(symbol);
+    if (found == names.constEnd())
+        return {};
+    return QIcon::fromTheme(QLatin1String(found->themeName),
+                            QIcon(QStringLiteral(":/icons/guide/%1.svg").arg(QLatin1String(found->bundled))));
 }
 
 } // namespace
