@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
+#include <QTextOption>
 
 namespace {
 
@@ -59,6 +60,7 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
 {
     m_sectionList->setMinimumWidth(180);
     m_sectionList->setMaximumWidth(240);
+    m_sectionList->setSpacing(2);
     for (const GuideSection section : GuideSection::allCases()) {
         auto *item = new QListWidgetItem(sectionIcon(section.icon()), section.title(), m_sectionList);
         item->setData(Qt::UserRole, section.rawValue());
@@ -67,7 +69,9 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
     m_sourceView->setReadOnly(true);
     m_sourceView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_sourceView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_sourceView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The source scrolls vertically only: long lines wrap at the pane's width.
+    m_sourceView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_sourceView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_sourceView->setMinimumWidth(250);
     m_sourceView->document()->setDocumentMargin(12);
 
@@ -80,6 +84,10 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
     panes->setChildrenCollapsible(false);
     panes->addWidget(m_sourceView);
     panes->addWidget(m_previewView);
+    // Source and rendering share the width evenly.
+    panes->setStretchFactor(0, 1);
+    panes->setStretchFactor(1, 1);
+    panes->setSizes({350, 350});
 
     auto *split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
