@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -60,6 +61,24 @@ private slots:
         QVERIFY(view.sourceView()->isReadOnly());
         QCOMPARE(view.previewView()->coordinator()->lastFullHTML(), expectedPage(GuideSection::headings));
         QVERIFY(view.minimumWidth() >= 800 && view.minimumHeight() >= 500);
+        // Every topic has an icon, from the bundled drawings where the
+        // desktop's icon theme has none (as here).
+        for (int row = 0; row < view.sectionList()->count(); ++row)
+            QVERIFY2(!view.sectionList()->item(row)->icon().pixmap(16, 16).isNull(), qPrintable(QString::number(row)));
+    }
+
+    void sourceAndRenderingShareTheWidth()
+    {
+        MarkdownGuideView view(*themes);
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int source = view.sourceView()->width();
+        const int rendered = view.previewView()->width();
+        QVERIFY2(qAbs(source - rendered) <= 20, qPrintable(QStringLiteral("%1 / %2").arg(source).arg(rendered)));
+        // Long sample lines wrap: the source never scrolls sideways.
+        view.sectionList()->setCurrentRow(int(GuideSection::images));
+        QVERIFY(!view.sourceView()->horizontalScrollBar()->isVisible());
     }
 
     void followsTheInterfaceLanguage()
