@@ -19,18 +19,6 @@
 #include <QMessageBox>
 #include <QUrl>
 
-namespace {
-
-QList<QUrl> fileURLs(const QStringList &paths)
-{
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    return urls;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     // The web engine learns its URL schemes and shares GL contexts only when
@@ -89,9 +77,9 @@ int main(int argc, char *argv[])
                          if (received.isEmpty())
                              window.bringToFront();
                          else
-                             appDelegate.openURLs(fileURLs(received));
+                             appDelegate.openURLs(AppDelegate::fileURLs(received));
                      });
     window.show();
-    appDelegate.openURLs(fileURLs(paths));
+    appDelegate.openURLs(AppDelegate::fileURLs(paths));
     return app.exec();
 }

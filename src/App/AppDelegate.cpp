@@ -5,6 +5,7 @@
 #include "App/State/AppNotifications.h"
 #include "App/State/PendingLocalFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -33,6 +34,16 @@ bool AppDelegate::isMarkdownFile(const QUrl &url)
     if (dot <= 0)
         return false;
     return markdownExtensions().contains(name.mid(dot + 1).toLower());
+}
+
+QList<QUrl> AppDelegate::fileURLs(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths) {
+        if (!path.isEmpty())
+            urls.append(QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
+    }
+    return urls;
 }
 
 bool AppDelegate::readUtf8File(const QString &path, QString &text)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -32,6 +33,10 @@ public:
     // "md", "markdown", "mdown", "mkd"; compared with the lower-cased extension.
     static const QSet<QString> &markdownExtensions();
     static bool isMarkdownFile(const QUrl &url);
+    // File URLs of paths given on a command line. A relative path is taken
+    // from the current folder, so a request always carries an absolute path
+    // that stays right whatever folder the application runs in later.
+    static QList<QUrl> fileURLs(const QStringList &paths);
 
     // Reads and bookmarks the Markdown files among the URLs, in order. Each
     // request is delivered after this returns, in the order of the URLs.

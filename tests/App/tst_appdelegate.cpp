@@ -65,6 +65,24 @@ private slots:
         QCOMPARE(AppDelegate::isMarkdownFile(QUrl::fromLocalFile(u"/tmp/"_qs + name)), kept);
     }
 
+    void commandLinePathsBecomeAbsolute()
+    {
+        // A note keeps the path of its file; one relative to the folder the
+        // application was started in would point elsewhere later.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path() + u"/sub"_qs));
+        const QList<QUrl> urls
+            = AppDelegate::fileURLs({u"a.md"_qs, u"../b.md"_qs, u"/srv/notes/c.md"_qs, QString()});
+        QDir::setCurrent(previous);
+        // The current folder is reported with links resolved.
+        const QString root = QDir(dir.path()).canonicalPath();
+        QCOMPARE(urls, (QList<QUrl>{QUrl::fromLocalFile(root + u"/sub/a.md"_qs),
+                                    QUrl::fromLocalFile(root + u"/b.md"_qs),
+                                    QUrl::fromLocalFile(u"/srv/notes/c.md"_qs)}));
+    }
+
     void requestsArriveInOrderAfterTheCall()
     {
         QTemporaryDir dir;
