@@ -185,6 +185,35 @@ private slots:
         QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('web') ? 'yes' : 'no'")).toString(),
                  QStringLiteral("yes"));
     }
+
+    void inPageLinksGetTheLinkRules()
+    {
+        QList<QUrl> opened;
+        QString body = QStringLiteral("<p><a id=\"bare\" href=\"#\">top</a> "
+                                      "<a id=\"go\" href=\"#it's\">go</a></p>\n");
+        body += tallBody() + QStringLiteral("<h2 id=\"it's\">Target</h2>\n") + tallBody();
+        PreviewView view(fields(body));
+        view.webView()->setExternalOpener([&opened](const QUrl &url) { opened.append(url); });
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        const QUrl page = view.webView()->pageUrl();
+
+        evaluate(view, QStringLiteral("document.getElementById('bare').click();"));
+        QTest::qWait(300);
+        QCOMPARE(evaluate(view, QStringLiteral("window.scrollY")).toDouble(), 0.0);
+
+        // The click is answered by the preview (a smooth scroll to the
+        // element), not followed: the page keeps its address.
+        evaluate(view, QStringLiteral("document.getElementById('go').click();"));
+        const double target = evaluate(view, QStringLiteral(
+            "document.getElementById(\"it's\").getBoundingClientRect().top + window.scrollY")).toDouble();
+        QVERIFY(target > 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(evaluate(view, QStringLiteral("window.scrollY")).toDouble() - target) < 2, 10000);
+        QCOMPARE(view.webView()->url(), page);
+        QVERIFY(opened.isEmpty());
+    }
 };
 
 int main(int argc, char *argv[])

@@ -9,6 +9,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace {
@@ -43,6 +45,30 @@ QString guardedScript(const QString &script)
         + QStringLiteral("\nreturn true; } catch (e) { return String(e); } })()");
 }
 
+// The web engine scrolls to an in-page fragment by itself and never asks
+// whether such a link may be followed. This listener stops those clicks and
+// hands their address to the host instead, so they get the same link rules
+// as every other click.
+const QString kSameDocumentLinkHandler = QStringLiteral("qfSameDocumentLink");
+
+QString sameDocumentLinkScript()
+{
+    return QStringLiteral(
+               "(function () {\n"
+               "    window.addEventListener('click', function (event) {\n"
+               "        if (event.defaultPrevented || event.button !== 0) return;\n"
+               "        var target = event.target;\n"
+               "        var link = target && target.closest ? target.closest('a[href]') : null;\n"
+               "        if (!link || typeof link.href !== 'string') return;\n"
+               "        var hash = link.href.indexOf('#');\n"
+               "        if (hash < 0 || link.href.slice(0, hash) !== location.href.split('#')[0]) return;\n"
+               "        event.preventDefault();\n"
+               "        window.webkit.messageHandlers.%1.postMessage(link.href);\n"
+               "    }, true);\n"
+               "})();\n")
+        .arg(kSameDocumentLinkHandler);
+}
+
 } // namespace
 
 PreviewWebEngineView::PreviewWebEngineView(QWidget *parent)
@@ -60,6 +86,24 @@ PreviewWebEngineView::PreviewWebEngineView(QWidget *parent)
 
     m_schemeHandler = PageSchemeHandler::forProfile(page->profile());
     m_bridge = new ScriptMessageBridge(page);
+    m_bridge->addHandler(kSameDocumentLinkHandler, [this](const QVariant &body) {
+        // Only an address inside the shown page is taken: this path can
+        // scroll the page, never open anything.
+        const QUrl url(body.toString());
+        if (body.typeId() != QMetaType::QString || !url.isValid()
+            || url.adjusted(QUrl::RemoveFragment) != m_pageUrl.adjusted(QUrl::RemoveFragment)) {
+            return;
+        }
+        if (m_coordinator)
+            m_coordinator->decideNavigation(PreviewWebView::NavigationType::linkActivated, url);
+    });
+    QWebEngineScript links;
+    links.setName(QStringLiteral("qf-same-document-links"));
+    links.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    links.setWorldId(QWebEngineScript::MainWorld);
+    links.setRunsOnSubFrames(false);
+    links.setSourceCode(sameDocumentLinkScript());
+    page->scripts().insert(links);
 
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (info.url() != m_pageUrl)
