@@ -232,10 +232,18 @@ private slots:
         QVERIFY(syncCaption.contains(PersistenceController::storeURL()));
     }
 
+    void smallTextsFollowTheInterfaceSize_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("sync caption") << QByteArray("syncCaption");
+        QTest::newRow("size card caption") << QByteArray("uiSizeCard_normal");
+    }
+
     void smallTextsFollowTheInterfaceSize()
     {
+        QFETCH(QByteArray, name);
         SettingsView &w = window();
-        auto *caption = control<QLabel>("syncCaption");
+        auto *caption = control<QWidget>(name.constData());
         const double normalWindow = w.font().pointSizeF();
         const double normalCaption = caption->font().pointSizeF();
         QVERIFY(normalCaption < normalWindow);

@@ -2,16 +2,14 @@
 
 #include "App/Base/AppLanguage.h"
 #include "App/Base/Settings.h"
+#include "App/Base/Views/ScaledFont.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QStyle>
-
-#include <algorithm>
 
 SyncSettingsView::SyncSettingsView(const QString &storePath, QWidget *parent)
     : QWidget(parent)
@@ -35,7 +33,7 @@ SyncSettingsView::SyncSettingsView(const QString &storePath, QWidget *parent)
     m_caption->setWordWrap(true);
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_caption->setForegroundRole(QPalette::PlaceholderText);
-    showCaptionFont();
+    ScaledFont::apply(m_caption, ScaledFont::captionSize);
 
     auto *form = new QFormLayout(this);
     form->addRow(m_title, status);
@@ -46,25 +44,6 @@ SyncSettingsView::SyncSettingsView(const QString &storePath, QWidget *parent)
             retranslate();
     });
     retranslate();
-}
-
-void SyncSettingsView::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // A font set on the caption no longer inherits the pane's size: make it
-    // again when the interface size changes the pane's font.
-    if (event->type() == QEvent::FontChange)
-        showCaptionFont();
-}
-
-void SyncSettingsView::showCaptionFont()
-{
-    QFont small = font();
-    if (small.pointSizeF() > 0)
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-    else
-        small.setPixelSize(std::max(1, qRound(small.pixelSize() * 0.85)));
-    m_caption->setFont(small);
 }
 
 void SyncSettingsView::retranslate()

@@ -12,11 +12,7 @@ class SyncSettingsView : public QWidget
 public:
     explicit SyncSettingsView(const QString &storePath, QWidget *parent = nullptr);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
-    void showCaptionFont();
     void retranslate();
 
     QString m_storePath;

@@ -1,5 +1,7 @@
 #include "App/Views/UISizeCard.h"
 
+#include "App/Base/Views/ScaledFont.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,6 +47,9 @@ UISizeCard::UISizeCard(UISize::Size size, QWidget *parent)
     setObjectName(QStringLiteral("uiSizeCard_") + UISize::rawValue(size));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // The widget's own font is the caption's; the sample letters have sizes
+    // of their own.
+    ScaledFont::apply(this, ScaledFont::captionSize);
     refreshText();
 }
 

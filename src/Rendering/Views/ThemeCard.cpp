@@ -1,6 +1,7 @@
 #include "Rendering/Views/ThemeCard.h"
 
 #include "App/Base/AppLanguage.h"
+#include "App/Base/Views/ScaledFont.h"
 #include "Store/HexColor.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@ ThemeCard::ThemeCard(const Theme &theme, bool isSelected, bool isDeletable, QWid
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The widget's own font is the name's; the sample has sizes of its own.
+    ScaledFont::apply(this, ScaledFont::captionSize);
     if (m_deletable) {
         m_deleteAction = new QAction(AppLanguage::pick(QStringLiteral("Usuń"), QStringLiteral("Delete")), this);
         connect(m_deleteAction, &QAction::triggered, this, &ThemeCard::deleteRequested);

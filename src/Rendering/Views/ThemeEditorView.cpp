@@ -1,6 +1,7 @@
 #include "Rendering/Views/ThemeEditorView.h"
 
 #include "App/Base/AppLanguage.h"
+#include "App/Base/Views/ScaledFont.h"
 #include "Editor/PreviewPage.h"
 #include "Editor/Views/PreviewView.h"
 #include "Platform/Views/AppearancePalette.h"
@@ -104,6 +105,7 @@ ThemeEditorView::ThemeEditorView(ThemeManager &themeManager, const Theme &theme,
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("errorMessage"));
     m_error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    ScaledFont::apply(m_error, ScaledFont::captionSize);
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_error->hide();
@@ -248,9 +250,7 @@ QWidget *ThemeEditorView::buildPreviewPane()
     m_previewPane->setAutoFillBackground(true);
     auto *caption = new QLabel(pick("Podgląd", "Preview"), m_previewPane);
     caption->setForegroundRole(QPalette::PlaceholderText);
-    QFont small = caption->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    caption->setFont(small);
+    ScaledFont::apply(caption, ScaledFont::captionSize);
     caption->setContentsMargins(12, 8, 12, 0);
     m_preview = new PreviewView({}, m_previewPane);
     m_preview->setObjectName(QStringLiteral("themePreview"));

@@ -8,6 +8,10 @@ class QWidget;
 // scale 1.0 (the "normal" interface size).
 namespace ScaledFont {
 
+// The size of caption texts (small notes under a control, names under a
+// sample), beside the 13 of body text.
+inline constexpr double captionSize = 10;
+
 // The system font at baseSize × the current interface scale.
 QFont font(double baseSize, QFont::Weight weight = QFont::Normal);
 
