@@ -83,8 +83,6 @@ private slots:
     {
         SettingsView &w = window();
         QCOMPARE(w.size(), QSize(500, 420));
-        // Floats above the main window and the guide window.
-        QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(w.tabCount(), 5);
         const QStringList tabTitles{"Ogólne", "Edytor", "Motywy", "Synchronizacja", "Asystent AI"};
         for (int i = 0; i < tabTitles.size(); ++i)

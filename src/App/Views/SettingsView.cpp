@@ -46,9 +46,6 @@ SettingsView::SettingsView(Settings &settings, ThemeManager &themeManager, QWidg
 {
     setObjectName(QStringLiteral("settingsWindow"));
     setModal(false);
-    // A floating window: it stays above the main window and the Markdown
-    // guide, which has no parent and would otherwise cover it.
-    setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(500, 420);
     ScaledFont::apply(this, 13);
 

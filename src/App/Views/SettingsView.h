@@ -10,9 +10,8 @@ class ThemeManager;
 
 // The settings window: five tabs (General, Editor, Themes, Sync, AI
 // Assistant), each a button with its icon above its title, at a fixed
-// 500 × 420. It floats above the program's other windows (the main
-// window and the Markdown guide). Not modal: the program keeps working while
-// it is open.
+// 500 × 420. Given the main window as parent it stays
+// above it. Not modal: the program keeps working while it is open.
 class SettingsView : public QDialog
 {
     Q_OBJECT
