@@ -5,6 +5,7 @@
 #include "Store/SearchFolding.h"
 #include "Store/SqliteConnection.h"
 #include "Store/SqliteStatement.h"
+#include "Store/SqliteTransaction.h"
 #include "Store/StringOrder.h"
 #include "Store/TagEntity.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -76,20 +78,49 @@ private:
     QHash<QUuid, Tag> m_values;
 };
 
-// The (note, linked id) pairs of the given notes. The ids travel as one
-// bound JSON array, so the request's condition is not evaluated again.
-QHash<QUuid, QList<QUuid>> links(SqliteConnection &db, const QByteArray &noteIDs, const QString &table,
-                                 const QString &column)
+// Which notes the second pass reads: the result's row ids, as a range when
+// the result fills at least half of it (reading and skipping the others is
+// cheaper than looking each one up), else as a list. Either way the
+// request's condition is not evaluated again, which for a search would be
+// costly.
+class RowSelection
 {
-    SqliteStatement statement = db.prepare(
-        QStringLiteral("SELECT l.noteID, l.%1 FROM %2 l WHERE l.noteID IN (SELECT value FROM json_each(?1))")
-            .arg(column, table));
-    statement.bind(1, QString::fromLatin1(noteIDs));
-    QHash<QUuid, QList<QUuid>> result;
-    while (statement.step())
-        result[statement.columnUuid(0)].append(statement.columnUuid(1));
-    return result;
-}
+public:
+    void add(std::int64_t rowID)
+    {
+        m_position.insert(rowID, m_position.size());
+        m_first = std::min(m_first, rowID);
+        m_last = std::max(m_last, rowID);
+        if (!m_list.isEmpty())
+            m_list += ',';
+        m_list += QByteArray::number(rowID);
+    }
+
+    qsizetype size() const { return m_position.size(); }
+    // Where the note of a row goes in the result, or -1 for a row outside it.
+    qsizetype position(std::int64_t rowID) const { return m_position.value(rowID, -1); }
+
+    // A condition on the row id of the alias `n`, with its arguments bound to
+    // the statement made from `sql`, in which %1 stands for the condition.
+    SqliteStatement select(SqliteConnection &db, const QString &sql) const
+    {
+        const bool dense = (m_last - m_first + 1) <= 2 * std::int64_t(m_position.size());
+        SqliteStatement statement = db.prepare(
+            sql.arg(dense ? QStringLiteral("n.rowid BETWEEN ?1 AND ?2")
+                          : QStringLiteral("n.rowid IN (SELECT value FROM json_each(?1))")));
+        if (dense)
+            statement.bind(1, m_first).bind(2, m_last);
+        else
+            statement.bind(1, QString::fromLatin1('[' + m_list + ']'));
+        return statement;
+    }
+
+private:
+    QHash<std::int64_t, qsizetype> m_position;
+    std::int64_t m_first = std::numeric_limits<std::int64_t>::max();
+    std::int64_t m_last = std::numeric_limits<std::int64_t>::min();
+    QByteArray m_list;
+};
 
 } // namespace
 
@@ -153,31 +184,54 @@ QString NoteFetchRequest::sql(const QString &columns) const
 
 QList<Note> NoteFetchRequest::fetch(SqliteConnection &db) const
 {
-    SqliteStatement statement = db.prepare(sql(NoteEntity::columns(QStringLiteral("n"))));
-    bindArguments(statement, arguments);
-    QList<Note> notes;
-    QByteArray noteIDs = "[";
-    while (statement.step()) {
-        notes.append(Note::fromEntity(NoteEntity::fromRow(statement), {}, {}));
-        if (noteIDs.size() > 1)
-            noteIDs += ',';
-        noteIDs += '"' + SqliteStatement::uuidText(notes.last().id).toLatin1() + '"';
-    }
-    noteIDs += ']';
-    if (notes.isEmpty())
-        return notes;
+    // First the order: only the row ids are sorted, so SQLite's sorter never
+    // copies whole notes (their text), and the values are built afterwards
+    // without the sorter freeing a copy of each note in between (for a long
+    // list that made the allocator, not SQLite, the main cost).
+    // Both passes must see the same store.
+    SqliteTransaction transaction(db);
+    SqliteStatement order = db.prepare(sql(QStringLiteral("n.rowid")));
+    bindArguments(order, arguments);
+    RowSelection selection;
+    while (order.step())
+        selection.add(order.columnInt64(0));
+    if (selection.size() == 0)
+        return {};
 
-    const QHash<QUuid, QList<QUuid>> tagLinks = links(db, noteIDs, QStringLiteral("NoteTags"), QStringLiteral("tagID"));
-    const QHash<QUuid, QList<QUuid>> folderLinks =
-        links(db, noteIDs, QStringLiteral("NoteFolders"), QStringLiteral("folderID"));
-    std::optional<TagValues> tagValues;
-    if (!tagLinks.isEmpty())
-        tagValues.emplace(db);
-    for (Note &note : notes) {
-        for (const QUuid &tagID : tagLinks.value(note.id))
-            note.tags.append(tagValues->value(tagID));
-        note.folderIDs = folderLinks.value(note.id);
+    // Then the rows, each put in its place; rows outside the result are
+    // skipped before any other column is read.
+    QList<Note> notes(selection.size());
+    SqliteStatement rows = selection.select(
+        db, QStringLiteral("SELECT n.rowid, %1 FROM NoteEntity n WHERE %2").arg(NoteEntity::columns(QStringLiteral("n"))));
+    while (rows.step()) {
+        const qsizetype slot = selection.position(rows.columnInt64(0));
+        if (slot >= 0)
+            notes[slot] = Note::fromEntity(NoteEntity::fromRow(rows, 1), {}, {});
     }
+
+    // Their links, a note's in the order of the linked ids (as a single
+    // note's come).
+    const QString linkSql = QStringLiteral("SELECT n.rowid, l.%1 FROM NoteEntity n JOIN %2 l ON l.noteID = n.id"
+                                           " WHERE %3 ORDER BY n.rowid, l.%1");
+    SqliteStatement tagLinks =
+        selection.select(db, linkSql.arg(QStringLiteral("tagID"), QStringLiteral("NoteTags"), QStringLiteral("%1")));
+    std::optional<TagValues> tagValues;
+    while (tagLinks.step()) {
+        const qsizetype slot = selection.position(tagLinks.columnInt64(0));
+        if (slot < 0)
+            continue;
+        if (!tagValues)
+            tagValues.emplace(db);
+        notes[slot].tags.append(tagValues->value(tagLinks.columnUuid(1)));
+    }
+    SqliteStatement folderLinks = selection.select(
+        db, linkSql.arg(QStringLiteral("folderID"), QStringLiteral("NoteFolders"), QStringLiteral("%1")));
+    while (folderLinks.step()) {
+        const qsizetype slot = selection.position(folderLinks.columnInt64(0));
+        if (slot >= 0)
+            notes[slot].folderIDs.append(folderLinks.columnUuid(1));
+    }
+    transaction.commit();
     return notes;
 }
 

@@ -179,9 +179,13 @@ private slots:
     void listedNotesEqualSingleReads()
     {
         NoteRepository repository(db());
+        // Results that fill their stretch of the table and ones spread thinly
+        // over it (local files: the third and the eighth note) are read back
+        // differently; both must give the whole record.
         const QList<Note> notes = repository.fetchNotes(SidebarFilter::trash(), SortOption::title)
-            + repository.fetchNotes(SidebarFilter::allNotes(), SortOption::title);
-        QCOMPARE(notes.size(), 7);
+            + repository.fetchNotes(SidebarFilter::allNotes(), SortOption::title)
+            + repository.fetchNotes(SidebarFilter::localFiles(), SortOption::title);
+        QCOMPARE(notes.size(), 9);
         for (const Note &note : notes)
             QCOMPARE(repository.fetchByID(note.id), std::optional<Note>(note));
         const Note gamma = *repository.fetchByID(m_notes["gamma"]);
