@@ -6,6 +6,7 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <memory>
@@ -358,137 +359,87 @@ bool readDirectiveLine(const QString &line, DirectiveLine &out)
     return i == size;
 }
 
-qsizetype leadingSpaces(const QByteArray &text, const Line &line)
+// Whether an HTML block runs to an end marker ("<!--" to "-->", "<?" to
+// "?>", "<!X" to ">", "<![CDATA[" to "]]>", "<script", "<pre", "<style",
+// "<textarea" to their closing tag) rather than to a blank line.
+bool endsAtMarker(const char *literal)
 {
-    qsizetype i = line.begin;
-    while (i < line.end && text[i] == ' ')
-        ++i;
-    return i - line.begin;
+    QByteArray lower = QByteArray(literal ? literal : "").trimmed().toLower();
+    const qsizetype lineEnd = lower.indexOf('\n');
+    if (lineEnd >= 0)
+        lower.truncate(lineEnd);
+    for (const char *marker : {"<!--", "<?", "<![cdata["}) {
+        if (lower.startsWith(marker))
+            return true;
+    }
+    if (lower.size() > 2 && lower.startsWith("<!") && lower[2] >= 'a' && lower[2] <= 'z')
+        return true;
+    for (const char *tag : {"<script", "<pre", "<style", "<textarea"}) {
+        const qsizetype after = qsizetype(std::strlen(tag));
+        if (lower.startsWith(tag)
+            && (after == lower.size() || lower[after] == '>' || lower[after] == ' '
+                || lower[after] == '\t' || lower[after] == '\r'))
+            return true;
+    }
+    return false;
 }
 
-// Tracks the blocks in which no directive is recognised: fenced code and the
-// HTML blocks that run to an end marker.
-class CodeTracker
+// Marks the lines in which no directive is recognised: those of code blocks
+// (fenced or indented, at any depth, inside list items and quotes too) and
+// of HTML blocks that run to an end marker, found by letting cmark-gfm read
+// the whole text, so the code blocks are exactly the ones it renders.
+std::vector<bool> codeLines(const QByteArray &text, size_t lineCount)
 {
-public:
-    // Feeds one line; returns whether it belongs to such a block (its opening
-    // and closing lines included).
-    bool inside(const QByteArray &text, const Line &line)
-    {
-        const qsizetype indent = leadingSpaces(text, line);
-        const QByteArray content = text.mid(line.begin + indent, line.end - line.begin - indent);
-        if (m_fenceLength > 0) {
-            if (indent <= 3 && isClosingFence(content))
-                m_fenceLength = 0;
-            return true;
-        }
-        if (!m_htmlEnd.isEmpty()) {
-            if (content.toLower().contains(m_htmlEnd))
-                m_htmlEnd.clear();
-            return true;
-        }
-        if (indent > 3)
-            return false;
-        if (opensFence(content))
-            return true;
-        return opensHtmlBlock(content);
+    std::vector<bool> inCode(lineCount, false);
+    CmarkTree tree = parseWithCmark(text.constData(), static_cast<size_t>(text.size()), false);
+    std::unique_ptr<cmark_iter, void (*)(cmark_iter *)> iter(cmark_iter_new(tree.get()), cmark_iter_free);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        cmark_node *node = cmark_iter_get_node(iter.get());
+        if (event != CMARK_EVENT_ENTER)
+            continue;
+        const cmark_node_type type = cmark_node_get_type(node);
+        const bool code = type == CMARK_NODE_CODE_BLOCK
+                          || (type == CMARK_NODE_HTML_BLOCK && endsAtMarker(cmark_node_get_literal(node)));
+        if (!code)
+            continue;
+        // cmark-gfm counts lines from 1.
+        const int first = std::max(cmark_node_get_start_line(node), 1);
+        const int last = std::min(cmark_node_get_end_line(node), static_cast<int>(lineCount));
+        for (int line = first; line <= last; ++line)
+            inCode[static_cast<size_t>(line - 1)] = true;
     }
-
-private:
-    bool opensFence(const QByteArray &content)
-    {
-        if (content.isEmpty() || (content[0] != '`' && content[0] != '~'))
-            return false;
-        const char fence = content[0];
-        qsizetype length = 0;
-        while (length < content.size() && content[length] == fence)
-            ++length;
-        if (length < 3)
-            return false;
-        if (fence == '`' && content.indexOf('`', length) >= 0)
-            return false;
-        m_fenceChar = fence;
-        m_fenceLength = length;
-        return true;
-    }
-
-    bool isClosingFence(const QByteArray &content) const
-    {
-        qsizetype length = 0;
-        while (length < content.size() && content[length] == m_fenceChar)
-            ++length;
-        if (length < m_fenceLength)
-            return false;
-        for (qsizetype i = length; i < content.size(); ++i) {
-            if (content[i] != ' ' && content[i] != '\t')
-                return false;
-        }
-        return true;
-    }
-
-    bool opensHtmlBlock(const QByteArray &content)
-    {
-        if (content.isEmpty() || content[0] != '<')
-            return false;
-        const QByteArray lower = content.toLower();
-        QByteArray start;
-        QByteArray end;
-        for (const char *tag : {"script", "pre", "style", "textarea"}) {
-            const QByteArray open = QByteArray("<") + tag;
-            const qsizetype after = open.size();
-            if (lower.startsWith(open)
-                && (after == lower.size() || lower[after] == '>' || lower[after] == ' '
-                    || lower[after] == '\t')) {
-                start = open;
-                end = QByteArray("</") + tag + ">";
-            }
-        }
-        if (start.isEmpty()) {
-            static const char *const markers[][2] = {
-                {"<!--", "-->"}, {"<?", "?>"}, {"<![cdata[", "]]>"}};
-            for (const auto &marker : markers) {
-                if (lower.startsWith(marker[0])) {
-                    start = marker[0];
-                    end = marker[1];
-                    break;
-                }
-            }
-        }
-        if (start.isEmpty() && lower.size() > 2 && lower.startsWith("<!") && lower[2] >= 'a'
-            && lower[2] <= 'z') {
-            start = "<!";
-            end = ">";
-        }
-        if (start.isEmpty())
-            return false;
-        if (lower.indexOf(end, start.size()) < 0)
-            m_htmlEnd = end;
-        return true;
-    }
-
-    char m_fenceChar = 0;
-    qsizetype m_fenceLength = 0;
-    QByteArray m_htmlEnd;
-};
+    return inCode;
+}
 
 void classifyLines(const QByteArray &text, const std::vector<Line> &lines,
                    std::vector<DirectiveLine> &roles)
 {
     roles.assign(lines.size(), DirectiveLine{});
-    CodeTracker code;
+    std::vector<DirectiveLine> read(lines.size());
+    bool anyDirective = false;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const Line &line = lines[index];
+        if (line.begin < line.end && text[line.begin] == '@') {
+            const QString content = QString::fromUtf8(text.constData() + line.begin, line.end - line.begin);
+            if (readDirectiveLine(content, read[index]))
+                anyDirective = true;
+            else
+                read[index] = DirectiveLine{};
+        }
+    }
+    if (!anyDirective)
+        return;
+    const std::vector<bool> inCode = codeLines(text, lines.size());
     std::vector<qsizetype> openers;
     for (size_t index = 0; index < lines.size(); ++index) {
         const Line &line = lines[index];
-        if (code.inside(text, line))
+        if (inCode[index])
             continue;
         if (line.begin < line.end && text[line.begin] == '@') {
-            DirectiveLine read;
-            const QString content = QString::fromUtf8(text.constData() + line.begin, line.end - line.begin);
-            if (readDirectiveLine(content, read)) {
-                roles[index] = read;
-                if (read.role == LineRole::Opener)
-                    openers.push_back(static_cast<qsizetype>(index));
-            }
+            roles[index] = read[index];
+            if (roles[index].role == LineRole::Opener)
+                openers.push_back(static_cast<qsizetype>(index));
             continue;
         }
         const QByteArray trimmed = text.mid(line.begin, line.end - line.begin).trimmed();

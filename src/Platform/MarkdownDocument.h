@@ -40,11 +40,12 @@
 //   own and become the directive's children. An opening line without a
 //   matching closing line is not a directive: it stays ordinary text, and so
 //   does a closing line without opening line.
-// - No directive is recognised inside a fenced code block, an indented code
-//   block (its lines never start in the first column), or an HTML block that
-//   ends at a marker ("<!--" to "-->", "<?" to "?>", "<!X" to ">",
-//   "<![CDATA[" to "]]>", "<script", "<pre", "<style", "<textarea" to their
-//   closing tag).
+// - No directive is recognised, and no body is closed, on a line that
+//   cmark-gfm reads (in the whole text, without directives) as part of a
+//   code block, fenced or indented, at any depth (inside list items and
+//   quotes too), or of an HTML block that ends at a marker ("<!--" to
+//   "-->", "<?" to "?>", "<!X" to ">", "<![CDATA[" to "]]>", "<script",
+//   "<pre", "<style", "<textarea" to their closing tag).
 // - A directive line ends the paragraph before it. Markdown before, inside
 //   and after a directive is parsed separately, so a link reference defined
 //   in one of these parts does not serve another.

@@ -102,6 +102,9 @@ void MarkdownDocumentTest::recognisesDirectives_data()
         << "~~~\n@Name\n~~~" << "doc[code'@Name\n']" << "doc[code'@Name\n']";
     QTest::newRow("not inside indented code")
         << "    @Name" << "doc[code'@Name\n']" << "doc[code'@Name\n']";
+    QTest::newRow("not inside fenced code that follows a fence in a list item")
+        << "- ```\n  code\n  ```\n\n```\n@Name\n```"
+        << "doc[ul[li[code'code\n']] code'@Name\n']" << "doc[ul[li[code'code\n']] code'@Name\n']";
     QTest::newRow("not inside an HTML comment")
         << "<!--\n@Name\n-->\n\n@Gone" << "doc[html @Gone]" << "doc[html p['@Gone']]";
     QTest::newRow("indented line is not a directive")
