@@ -297,11 +297,16 @@ void MarkdownParserService::renderListItems(const MarkdownNode &list, HTMLRender
         } else {
             state.html += QStringLiteral("<li>");
         }
+        // The item's text stands without a paragraph of its own. A further
+        // paragraph right after it keeps its paragraph, so the two do not
+        // run together into one line.
+        bool afterParagraph = false;
         for (const MarkdownNode &child : item->children()) {
-            if (child.kind() == Kind::Paragraph)
+            if (child.kind() == Kind::Paragraph && !afterParagraph)
                 renderChildrenInline(child, state);
             else
                 renderBlock(child, state);
+            afterParagraph = child.kind() == Kind::Paragraph;
         }
         state.html += QStringLiteral("</li>\n");
     }

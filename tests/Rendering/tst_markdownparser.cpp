@@ -60,6 +60,8 @@ void MarkdownParserTest::rendersMarkup_data()
         << "<ul>\n<li>a<ul>\n<li>b</li>\n</ul>\n</li>\n</ul>\n";
     QTest::newRow("loose list items drop their paragraphs")
         << "- a\n\n- b" << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>\n";
+    QTest::newRow("second paragraph of an item keeps its paragraph")
+        << "- a\n\n  b\n- c" << "<ul>\n<li>a<p>b</p>\n</li>\n<li>c</li>\n</ul>\n";
     QTest::newRow("block quote")
         << "> quoted" << "<blockquote>\n<p>quoted</p>\n</blockquote>\n";
     QTest::newRow("thematic break") << "---" << "<hr>\n";
