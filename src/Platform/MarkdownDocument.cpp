@@ -23,9 +23,10 @@ public:
     static std::vector<MarkdownNode> &childrenOf(MarkdownNode &node) { return node.m_children; }
 
 private:
-    static MarkdownNode convert(cmark_node *node, cmark_node *written);
-    static void convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into);
-    static void convertTable(cmark_node *table, cmark_node *written, MarkdownNode &into);
+    static MarkdownNode convert(cmark_node *node, cmark_node *written, int depth);
+    static void convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into, int depth);
+    static void convertTable(cmark_node *table, cmark_node *written, MarkdownNode &into, int depth);
+    static MarkdownNode flattened(cmark_node *node);
 };
 
 namespace {
@@ -114,16 +115,57 @@ void MarkdownTreeBuilder::appendParsed(const char *data, size_t size, std::vecto
     if (smartPunctuationTouchesAddress(data, size))
         written = parseWithCmark(data, size, false);
     MarkdownNode document(MarkdownNode::Kind::Document);
-    convertChildren(tree.get(), written.get(), document);
+    convertChildren(tree.get(), written.get(), document, 1);
     for (MarkdownNode &child : document.m_children)
         out.push_back(std::move(child));
 }
 
+// A node nested deeper than this keeps its text but not its structure: every
+// walk over the tree recurses, and a line of a few thousand ">" must not
+// exhaust the stack.
+constexpr int kMaxDepth = 64;
+
+// The text of a node nested too deep, read without recursion: a block
+// becomes a paragraph holding one text run, an inline a text run, with a
+// line feed after each block and at each line break.
+MarkdownNode MarkdownTreeBuilder::flattened(cmark_node *node)
+{
+    const bool block = (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
+    MarkdownNode text(MarkdownNode::Kind::Text);
+    std::unique_ptr<cmark_iter, void (*)(cmark_iter *)> iter(cmark_iter_new(node), cmark_iter_free);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        cmark_node *current = cmark_iter_get_node(iter.get());
+        const cmark_node_type type = cmark_node_get_type(current);
+        const bool currentIsBlock = (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
+        if (event == CMARK_EVENT_EXIT) {
+            if (currentIsBlock && current != node && !text.m_text.endsWith(QLatin1Char('\n')))
+                text.m_text += QLatin1Char('\n');
+            continue;
+        }
+        if (type == CMARK_NODE_SOFTBREAK)
+            text.m_text += QLatin1Char(' ');
+        else if (type == CMARK_NODE_LINEBREAK)
+            text.m_text += QLatin1Char('\n');
+        else if (!cmark_node_first_child(current))
+            text.m_text += literalOf(current);
+    }
+    while (text.m_text.endsWith(QLatin1Char('\n')))
+        text.m_text.chop(1);
+    if (!block)
+        return text;
+    MarkdownNode paragraph(MarkdownNode::Kind::Paragraph);
+    paragraph.m_children.push_back(std::move(text));
+    return paragraph;
+}
+
 // `written`, when not null, is the same node in the tree parsed without smart
 // punctuation; the two trees have the same shape apart from text runs.
-MarkdownNode MarkdownTreeBuilder::convert(cmark_node *node, cmark_node *written)
+MarkdownNode MarkdownTreeBuilder::convert(cmark_node *node, cmark_node *written, int depth)
 {
     using Kind = MarkdownNode::Kind;
+    if (depth > kMaxDepth && cmark_node_first_child(node))
+        return flattened(node);
     MarkdownNode out;
     switch (cmark_node_get_type(node)) {
     case CMARK_NODE_BLOCK_QUOTE:
@@ -200,7 +242,7 @@ MarkdownNode MarkdownTreeBuilder::convert(cmark_node *node, cmark_node *written)
     default:
         if (typeIs(node, "table")) {
             out.m_kind = Kind::Table;
-            convertTable(node, written, out);
+            convertTable(node, written, out, depth);
             return out;
         }
         if (typeIs(node, "table_cell"))
@@ -211,11 +253,12 @@ MarkdownNode MarkdownTreeBuilder::convert(cmark_node *node, cmark_node *written)
             out.m_kind = Kind::Other;
         break;
     }
-    convertChildren(node, written, out);
+    convertChildren(node, written, out, depth + 1);
     return out;
 }
 
-void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into)
+// `depth` is the depth of the children (the root's children are at 1).
+void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into, int depth)
 {
     size_t count = 0;
     for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
@@ -253,7 +296,7 @@ void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *writte
                 inStep = false;
             }
         }
-        into.m_children.push_back(convert(child, counterpart));
+        into.m_children.push_back(convert(child, counterpart, depth));
         child = cmark_node_next(child);
     }
 }
@@ -261,17 +304,17 @@ void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *writte
 // A cmark-gfm table holds rows, the first marked as the header; ours holds
 // a head (with the header's cells) and a body (with the other rows), the body
 // present even when empty.
-void MarkdownTreeBuilder::convertTable(cmark_node *table, cmark_node *written, MarkdownNode &into)
+void MarkdownTreeBuilder::convertTable(cmark_node *table, cmark_node *written, MarkdownNode &into, int depth)
 {
     MarkdownNode head(MarkdownNode::Kind::TableHead);
     MarkdownNode body(MarkdownNode::Kind::TableBody);
     cmark_node *writtenRow = written ? cmark_node_first_child(written) : nullptr;
     for (cmark_node *row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
         if (cmark_gfm_extensions_get_table_row_is_header(row)) {
-            convertChildren(row, writtenRow, head);
+            convertChildren(row, writtenRow, head, depth + 2);
         } else {
             MarkdownNode converted(MarkdownNode::Kind::TableRow);
-            convertChildren(row, writtenRow, converted);
+            convertChildren(row, writtenRow, converted, depth + 3);
             body.m_children.push_back(std::move(converted));
         }
         if (writtenRow)
@@ -437,6 +480,10 @@ void classifyLines(const QByteArray &text, const std::vector<Line> &lines,
         if (inCode[index])
             continue;
         if (line.begin < line.end && text[line.begin] == '@') {
+            // Bodies nested too deep stay text, as deep Markdown keeps only
+            // its text.
+            if (read[index].role == LineRole::Opener && openers.size() >= size_t(kMaxDepth))
+                continue;
             roles[index] = read[index];
             if (roles[index].role == LineRole::Opener)
                 openers.push_back(static_cast<qsizetype>(index));

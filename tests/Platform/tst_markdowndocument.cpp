@@ -41,6 +41,23 @@ QString outline(const MarkdownNode &node)
     return out;
 }
 
+int depthOf(const MarkdownNode &node)
+{
+    int deepest = 0;
+    for (const MarkdownNode &child : node.children())
+        deepest = std::max(deepest, depthOf(child));
+    return deepest + 1;
+}
+
+// The text of every Text node, in order.
+QString textOf(const MarkdownNode &node)
+{
+    QString out = node.string();
+    for (const MarkdownNode &child : node.children())
+        out += textOf(child);
+    return out;
+}
+
 QString outline(const QString &markdown, MarkdownParseOptions options)
 {
     return outline(MarkdownDocument::parse(markdown, options).root());
@@ -61,6 +78,8 @@ private slots:
     void readsInlineProperties();
     void plainTextOfInlines();
     void keepsAddressesAsWritten();
+    void deepNestingKeepsItsText_data();
+    void deepNestingKeepsItsText();
 };
 
 void MarkdownDocumentTest::recognisesDirectives_data()
@@ -203,6 +222,30 @@ void MarkdownDocumentTest::keepsAddressesAsWritten()
     // Smart punctuation that no address meets needs no written form.
     const MarkdownDocument prose = MarkdownDocument::parse("\"quoted\" -- https://a.b/c and...");
     QCOMPARE(prose.children().at(0).children().at(0).writtenString(), QString());
+}
+
+void MarkdownDocumentTest::deepNestingKeepsItsText_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("text");
+    const int n = 5000;
+    QTest::newRow("quotes") << QString(">").repeated(n) + " deep *x*\n> y" << "deep x y";
+    QTest::newRow("lists") << QString("- ").repeated(n) + "deep" << "deep";
+    QTest::newRow("images in image text")
+        << QString("![").repeated(n) + "deep" + QString("](a)").repeated(n) << "deep";
+    QTest::newRow("directive bodies")
+        << QString("@a {\n").repeated(n) + "deep\n" + QString("}\n").repeated(n) << "deep";
+}
+
+// Every walk over the tree recurses: however deep the text nests, the tree
+// stays shallow enough to walk, and no word is lost.
+void MarkdownDocumentTest::deepNestingKeepsItsText()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, text);
+    const MarkdownDocument document = MarkdownDocument::parse(markdown, MarkdownParseOptions::BlockDirectives);
+    QVERIFY2(depthOf(document.root()) < 200, qPrintable(QString::number(depthOf(document.root()))));
+    QVERIFY2(textOf(document.root()).contains(text), qPrintable(textOf(document.root()).right(200)));
 }
 
 QTEST_GUILESS_MAIN(MarkdownDocumentTest)
