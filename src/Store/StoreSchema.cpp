@@ -128,11 +128,22 @@ CREATE TRIGGER NoteEntity_foldAfterUpdate AFTER UPDATE OF title, content ON Note
 END;
 )sql";
 
+// Every change of a note writes its whole row, title and content included:
+// fold them again only when they really changed, not on each pin, archive
+// or trash.
+const char *const version4 = R"sql(
+DROP TRIGGER NoteEntity_foldAfterUpdate;
+CREATE TRIGGER NoteEntity_foldAfterUpdate AFTER UPDATE OF title, content ON NoteEntity
+WHEN NEW.title IS NOT OLD.title OR NEW.content IS NOT OLD.content BEGIN
+    UPDATE NoteSearch SET title = qf_fold(NEW.title), content = qf_fold(NEW.content) WHERE noteID = NEW.id;
+END;
+)sql";
+
 #undef QF_RANDOM_UUID
 #undef QF_NOW
 
 // migrations[n] takes a store from version n to version n + 1.
-const char *const migrations[] = { version1, version2, version3 };
+const char *const migrations[] = { version1, version2, version3, version4 };
 static_assert(std::size(migrations) == currentVersion);
 
 } // namespace

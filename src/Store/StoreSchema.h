@@ -14,7 +14,7 @@ class SqliteConnection;
 // program is refused before anything is written to it.
 namespace StoreSchema {
 
-inline constexpr int currentVersion = 3;
+inline constexpr int currentVersion = 4;
 
 // Reads the store's version and brings it up to date. Throws SqliteError
 // when the store is newer than this program or cannot be read or migrated.
