@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -335,6 +336,32 @@ private slots:
 
         f.action("website")->trigger();
         QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral("https://qel.example"))});
+    }
+
+    void aboutCreditsFollowTheLightOrDarkLook()
+    {
+        Fixture f;
+        f.action("about")->trigger();
+        AboutDialog *about = f.window->aboutDialog();
+        QLabel *credits = about->creditsLabel();
+        // The secondary colour sits between the text and the background.
+        auto creditsColour = [credits] {
+            static const QRegularExpression colour(QStringLiteral("color:(#[0-9a-f]{6})"));
+            return QColor(colour.match(credits->text()).captured(1));
+        };
+        auto isBetweenTextAndBackground = [&] {
+            const int text = about->palette().color(QPalette::WindowText).lightness();
+            const int background = about->palette().color(QPalette::Window).lightness();
+            const int shown = creditsColour().lightness();
+            return shown > std::min(text, background) && shown < std::max(text, background);
+        };
+        QVERIFY2(isBetweenTextAndBackground(), qPrintable(credits->text()));
+
+        f.themeManager.setCurrentTheme(Theme::dark());
+        QTRY_VERIFY(AppearancePalette::isDark(about->palette()));
+        QVERIFY2(isBetweenTextAndBackground(), qPrintable(credits->text()));
+        QVERIFY(credits->text().contains(QStringLiteral(">by qel.example<")));
+        f.themeManager.setCurrentTheme(Theme::light());
     }
 
     void closingTellsTheApplication()

@@ -4,6 +4,7 @@
 #include "App/Base/AppLanguage.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -11,6 +12,7 @@
 
 AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
     : QDialog(parent)
+    , m_commands(commands)
 {
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(AppLanguage::pick(QStringLiteral("O qel Folian"), QStringLiteral("About qel Folian")));
@@ -43,20 +45,15 @@ AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
     m_credits = new QLabel(this);
     m_credits->setObjectName(QStringLiteral("aboutCredits"));
     m_credits->setAlignment(Qt::AlignCenter);
-    const QString domain = commands.websiteDomain();
-    if (!domain.isEmpty()) {
-        // A fixed 12 px font and the secondary colour, set here rather than
-        // through the interface scale.
+    if (!commands.websiteDomain().isEmpty()) {
+        // A fixed 12 px font, set here rather than through the interface scale.
         QFont creditsFont = QApplication::font();
         creditsFont.setPixelSize(12);
         m_credits->setFont(creditsFont);
-        const QColor secondary = palette().color(QPalette::PlaceholderText);
         m_credits->setTextFormat(Qt::RichText);
-        m_credits->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">by %3</a>")
-                               .arg(commands.websiteURL().toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                    secondary.name(), domain.toHtmlEscaped()));
         m_credits->setOpenExternalLinks(false);
         connect(m_credits, &QLabel::linkActivated, &commands, [&commands] { commands.openWebsite(); });
+        showCredits();
     } else {
         m_credits->hide();
     }
@@ -69,4 +66,32 @@ AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
     layout->addWidget(version);
     layout->addWidget(m_credits);
     setFixedSize(sizeHint());
+}
+
+void AboutDialog::showCredits()
+{
+    const QString domain = m_commands.websiteDomain();
+    if (domain.isEmpty())
+        return;
+    // The secondary colour may be the text colour made half transparent;
+    // rich text drops the transparency, so mix it over the background here.
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QColor background = palette().color(QPalette::Window);
+    const double alpha = secondary.alphaF();
+    const QColor shown = QColor::fromRgbF(
+        float(secondary.redF() * alpha + background.redF() * (1 - alpha)),
+        float(secondary.greenF() * alpha + background.greenF() * (1 - alpha)),
+        float(secondary.blueF() * alpha + background.blueF() * (1 - alpha)));
+    m_credits->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">by %3</a>")
+                           .arg(m_commands.websiteURL().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                shown.name(), domain.toHtmlEscaped()));
+}
+
+void AboutDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Switching between a light and a dark theme replaces the palette; the
+    // link's colour is written into its text, so write it again.
+    if (event->type() == QEvent::PaletteChange && m_credits)
+        showCredits();
 }

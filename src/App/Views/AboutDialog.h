@@ -7,7 +7,8 @@ class QLabel;
 
 // The About panel: the application's icon, name and version, and one credits
 // line "by <maker's domain>" that links to the maker's web site. The credits
-// keep 12 px and the secondary text colour whatever the interface size.
+// keep 12 px whatever the interface size, and the secondary text colour of
+// the current light or dark look.
 class AboutDialog : public QDialog
 {
     Q_OBJECT
@@ -16,6 +17,13 @@ public:
 
     QLabel *creditsLabel() const { return m_credits; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The credits line in the secondary text colour of the current palette.
+    void showCredits();
+
+    AppCommands &m_commands;
     QLabel *m_credits = nullptr;
 };
