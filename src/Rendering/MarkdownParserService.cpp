@@ -518,7 +518,15 @@ void styleTag(QString &html, qsizetype tagStart, qsizetype afterName, const QStr
     const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), tagStart);
     if (tagEnd < 0)
         return;
-    if (!QStringView(html).mid(tagStart, tagEnd - tagStart).contains(QStringLiteral("style=\""))) {
+    const QStringView tag = QStringView(html).mid(tagStart, tagEnd - tagStart);
+    if (!tag.contains(QStringLiteral("style=\""))) {
+        // A style attribute written otherwise (single quotes, no quotes,
+        // capitals) cannot be extended, and a second one would be ignored
+        // or would hide the note's own: such a tag keeps no added style.
+        static const QRegularExpression otherStyle(QStringLiteral("\\sstyle\\s*="),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        if (otherStyle.match(tag).hasMatch())
+            return;
         html.insert(afterName + 1, QStringLiteral("style=\"") + style + QStringLiteral("\" "));
         return;
     }

@@ -84,6 +84,11 @@ void EmailPageTest::inlinesStyles_data()
     QTest::newRow("tag without closing bracket left alone") << "<p class=\"x\"" << "<p class=\"x\"";
     QTest::newRow("single-quoted style left alone")
         << "<p style='color:red' data-x=\"style=\">x</p>" << "<p style='color:red' data-x=\"style=\">x</p>";
+    QTest::newRow("style in single quotes, without quotes or in capitals gets no second one")
+        << "<p style='color:red'>a</p><li style=color:red>b</li><td STYLE=\"color:red\">c</td>"
+        << "<p style='color:red'>a</p><li style=color:red>b</li><td STYLE=\"color:red\">c</td>";
+    QTest::newRow("an attribute ending in style is no style")
+        << "<p data-style='x'>a</p>" << "<p style=\"" + pStyle + "\" data-style='x'>a</p>";
     QTest::newRow("every item of a list")
         << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>"
         << "<ul style=\"padding-left:2em\">\n<li style=\"margin:0.25em 0\">a</li>\n"
