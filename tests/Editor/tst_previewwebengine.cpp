@@ -169,10 +169,15 @@ private slots:
         QList<QUrl> opened;
         const QString body = QStringLiteral(
             "<p><a id=\"web\" href=\"https://example.com/page\">web</a> "
-            "<a id=\"file\" href=\"file:///etc/hostname\">file</a></p>");
+            "<a id=\"file\" href=\"file:///etc/hostname\">file</a> "
+            "<a id=\"blankfile\" target=\"_blank\" href=\"file:///etc/hostname\">file</a> "
+            "<a id=\"blank\" target=\"_blank\" href=\"https://example.com/other\">other</a> "
+            "<a id=\"mail\" href=\"mailto:someone@example.com\">mail</a></p>");
         PreviewView view(fields(body));
         view.webView()->setExternalOpener([&opened](const QUrl &url) { opened.append(url); });
+        view.resize(800, 600);
         view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
         const QUrl page = view.webView()->pageUrl();
         QCOMPARE(page.scheme(), QString::fromLatin1(PageSchemeHandler::schemeName()));
@@ -180,6 +185,22 @@ private slots:
         evaluate(view, QStringLiteral("document.getElementById('file').click();"));
         evaluate(view, QStringLiteral("document.getElementById('web').click();"));
         QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/page"))}, 10000);
+        // A link for a new window follows the same rules and opens no window.
+        evaluate(view, QStringLiteral("document.getElementById('blankfile').click();"));
+        evaluate(view, QStringLiteral("document.getElementById('blank').click();"));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, 10000);
+        QCOMPARE(opened.last(), QUrl(QStringLiteral("https://example.com/other")));
+        // The engine lets a page hand an address to another program only on
+        // a real click, so this one is clicked with the mouse.
+        const QVariantList box = evaluate(view, QStringLiteral(
+            "(function () { var r = document.getElementById('mail').getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")).toList();
+        QCOMPARE(box.size(), 2);
+        QWidget *surface = view.webView()->focusProxy();
+        QVERIFY(surface);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 3, 10000);
+        QCOMPARE(opened.last(), QUrl(QStringLiteral("mailto:someone@example.com")));
         QTest::qWait(300);
         QCOMPARE(view.webView()->url(), page);
         QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('web') ? 'yes' : 'no'")).toString(),

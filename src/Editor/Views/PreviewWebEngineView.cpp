@@ -32,7 +32,38 @@ protected:
         return m_decider(url, type == NavigationTypeLinkClicked, isMainFrame);
     }
 
+    // A link that asks for a new window (target="_blank", a middle click) is
+    // still a clicked link: a page that exists only to catch its address
+    // hands it to the same rules, and no window ever opens.
+    QWebEnginePage *createWindow(WebWindowType) override
+    {
+        return new LinkCatcherPage(m_decider, profile(), this);
+    }
+
 private:
+    class LinkCatcherPage : public QWebEnginePage
+    {
+    public:
+        LinkCatcherPage(Decider decider, QWebEngineProfile *profile, QObject *parent)
+            : QWebEnginePage(profile, parent)
+            , m_decider(std::move(decider))
+        {
+        }
+
+    protected:
+        bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+        {
+            if (!isMainFrame || url == QUrl(QStringLiteral("about:blank")))
+                return false;
+            m_decider(url, true, true);
+            deleteLater();
+            return false;
+        }
+
+    private:
+        Decider m_decider;
+    };
+
     Decider m_decider;
 };
 
