@@ -78,6 +78,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, QStringLiteral("document.getElementById('t') ? document.getElementById('t').textContent : ''")).toString(),
                                   QStringLiteral("a`b\\c${d}\\`e\nf"), 10000);
         QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 42);
+
+        // A reload would bring back the page as first loaded: it is refused.
+        view.webView()->page()->triggerAction(QWebEnginePage::Reload);
+        QTest::qWait(500);
+        QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 42);
+        QVERIFY(view.coordinator()->initialLoadDone());
     }
 
     void userScrollingReachesTheHostThroughTheBridge()

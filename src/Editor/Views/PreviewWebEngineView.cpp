@@ -29,6 +29,11 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        // The shown page is always the latest one: a reload (from the
+        // context menu) would bring back the page as first loaded, without
+        // the bodies sent to it since.
+        if (type == NavigationTypeReload && isMainFrame)
+            return false;
         return m_decider(url, type == NavigationTypeLinkClicked, isMainFrame);
     }
 
