@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 SqliteConnection::SqliteConnection(const QString &path, bool create)
     : m_path(path)
 {
@@ -34,7 +36,35 @@ SqliteConnection::SqliteConnection(const QString &path, bool create)
 
 SqliteConnection::~SqliteConnection()
 {
+    m_self.reset();
+    for (sqlite3_stmt *statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
     sqlite3_close_v2(m_db);
+}
+
+SqliteStatement SqliteConnection::prepare(const QString &sql)
+{
+    const auto kept = m_statements.find(sql);
+    if (kept != m_statements.end()) {
+        sqlite3_stmt *statement = kept.value();
+        m_statements.erase(kept);
+        return SqliteStatement(m_self, statement, sql);
+    }
+    SqliteStatement compiled(m_db, sql);
+    return SqliteStatement(m_self, std::exchange(compiled.m_stmt, nullptr), sql);
+}
+
+void SqliteConnection::release(const QString &sql, sqlite3_stmt *statement)
+{
+    // Texts are few and fixed, apart from a handful of list queries; the
+    // bound keeps a caller that builds many different texts from hoarding.
+    constexpr qsizetype maximum = 200;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_statements.size() >= maximum)
+        sqlite3_finalize(statement);
+    else
+        m_statements.insert(sql, statement);
 }
 
 void SqliteConnection::execute(const QString &sql)

@@ -1,5 +1,6 @@
 #include "Store/SqliteStatement.h"
 
+#include "Store/SqliteConnection.h"
 #include "Store/SqliteError.h"
 
 #include <sqlite3.h>
@@ -18,23 +19,40 @@ SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql)
     }
 }
 
+SqliteStatement::SqliteStatement(const std::shared_ptr<SqliteConnection *> &owner, sqlite3_stmt *statement,
+                                 const QString &sql)
+    : m_db(sqlite3_db_handle(statement))
+    , m_stmt(statement)
+    , m_owner(owner)
+    , m_sql(sql)
+{
+}
+
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(m_stmt);
+    const std::shared_ptr<SqliteConnection *> owner = m_owner.lock();
+    if (owner && m_stmt)
+        (*owner)->release(m_sql, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_owner(std::move(other.m_owner))
+    , m_sql(std::move(other.m_sql))
 {
 }
 
 SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(m_stmt);
+        SqliteStatement old(std::move(*this));
         m_db = std::exchange(other.m_db, nullptr);
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_owner = std::move(other.m_owner);
+        m_sql = std::move(other.m_sql);
     }
     return *this;
 }

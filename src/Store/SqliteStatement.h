@@ -6,10 +6,12 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class SqliteConnection;
 
 // One prepared statement. Values only ever enter SQL through bind(), so no
 // text from a note, a file or the user can change what a statement does.
@@ -21,6 +23,10 @@ class SqliteStatement
 {
 public:
     SqliteStatement(sqlite3 *db, const QString &sql);
+    // A statement already compiled by `owner` for `sql`; when done with, it
+    // goes back to the owner to be run again instead of being compiled anew.
+    SqliteStatement(const std::shared_ptr<SqliteConnection *> &owner, sqlite3_stmt *statement,
+                    const QString &sql);
     ~SqliteStatement();
     SqliteStatement(SqliteStatement &&other) noexcept;
     SqliteStatement &operator=(SqliteStatement &&other) noexcept;
@@ -71,4 +77,10 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    // Empty for a statement of its own, and expired once the connection is
+    // gone (the statement is then simply finalised).
+    std::weak_ptr<SqliteConnection *> m_owner;
+    QString m_sql;
+
+    friend class SqliteConnection;
 };

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -307,6 +308,36 @@ private slots:
         }
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
         QVERIFY(NoteEntity::fetch(db, third.id));
+    }
+
+    // Statements are kept and handed out again: a reused one starts from its
+    // first row with nothing bound, one text can be in use twice at once,
+    // and a statement may outlive its connection.
+    void keptStatementsStartAfresh()
+    {
+        const QString sql = QStringLiteral("SELECT value, ?1 FROM json_each('[1,2,3]') ORDER BY value");
+        auto store = std::make_unique<TemporaryStore>();
+        SqliteConnection &db = store->db();
+        {
+            SqliteStatement abandoned = db.prepare(sql);
+            abandoned.bind(1, QStringLiteral("bound"));
+            QVERIFY(abandoned.step());
+            QVERIFY(abandoned.step());
+        }
+        SqliteStatement outer = db.prepare(sql);
+        QVERIFY(outer.step());
+        QCOMPARE(outer.columnInt(0), 1);
+        QVERIFY(outer.isNull(1));
+        {
+            SqliteStatement inner = db.prepare(sql);
+            int rows = 0;
+            while (inner.step())
+                ++rows;
+            QCOMPARE(rows, 3);
+        }
+        QVERIFY(outer.step());
+        QCOMPARE(outer.columnInt(0), 2);
+        store.reset();
     }
 };
 
