@@ -61,6 +61,15 @@ void BM_RenderHTML(benchmark::State &state)
 }
 BENCHMARK(BM_RenderHTML)->Unit(benchmark::kMillisecond);
 
+// The e-mail page's inline styles on the rendered 1 MB note.
+void BM_InlineEmailStyles(benchmark::State &state)
+{
+    const QString html = MarkdownParserService().renderHTML(note());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownParserService::inlineEmailStyles(html, "Mono"));
+}
+BENCHMARK(BM_InlineEmailStyles)->Unit(benchmark::kMillisecond);
+
 void BM_CmarkParseAndRender(benchmark::State &state)
 {
     const QByteArray text = note().toUtf8();

@@ -543,6 +543,42 @@ void styleTag(QString &html, qsizetype tagStart, qsizetype afterName, const QStr
 
 } // namespace
 
+namespace {
+
+// Styles every matched tag of one row. Each tag is changed only between its
+// "<" and its first ">", so where those stretches do not overlap the page is
+// built in one pass, each tag styled on its own copy; a large page (images
+// embedded as data) would otherwise be moved once per tag. Overlapping
+// stretches (a tag name inside another tag's attribute) are styled in place
+// from the last to the first, so earlier positions stay valid.
+QString styleRow(const QString &html, const std::vector<qsizetype> &starts, qsizetype nameLength,
+                 const QString &style)
+{
+    QString out;
+    out.reserve(html.size() + qsizetype(starts.size()) * (style.size() + 9));
+    qsizetype copied = 0;
+    for (const qsizetype start : starts) {
+        if (start < copied) {
+            QString inPlace = html;
+            for (auto it = starts.rbegin(); it != starts.rend(); ++it)
+                styleTag(inPlace, *it, *it + 1 + nameLength, style);
+            return inPlace;
+        }
+        const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), start);
+        if (tagEnd < 0)
+            continue;
+        QString tag = html.mid(start, tagEnd + 1 - start);
+        styleTag(tag, 0, 1 + nameLength, style);
+        out += QStringView(html).mid(copied, start - copied);
+        out += tag;
+        copied = tagEnd + 1;
+    }
+    out += QStringView(html).mid(copied);
+    return out;
+}
+
+} // namespace
+
 QString MarkdownParserService::inlineEmailStyles(const QString &html, const QString &monoFontFamily)
 {
     const QString mono = safeFont(monoFontFamily, Theme::light().typography.monoFontFamily);
@@ -556,9 +592,8 @@ QString MarkdownParserService::inlineEmailStyles(const QString &html, const QStr
         std::vector<qsizetype> starts;
         for (QRegularExpressionMatchIterator it = opening.globalMatch(styled); it.hasNext();)
             starts.push_back(it.next().capturedStart(0));
-        // From the last to the first, so earlier positions stay valid.
-        for (auto it = starts.rbegin(); it != starts.rend(); ++it)
-            styleTag(styled, *it, *it + 1 + row.tag.size(), row.style);
+        if (!starts.empty())
+            styled = styleRow(styled, starts, row.tag.size(), row.style);
     }
     return resetPreCodeStyles(styled);
 }
@@ -570,15 +605,22 @@ QString MarkdownParserService::resetPreCodeStyles(const QString &html)
         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
     if (!preCode.isValid())
         return html;
-    std::vector<QRegularExpressionMatch> matches;
-    for (QRegularExpressionMatchIterator it = preCode.globalMatch(html); it.hasNext();)
-        matches.push_back(it.next());
-    QString out = html;
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-        out.replace(it->capturedStart(0), it->capturedLength(0),
-                    it->captured(1)
-                        + QStringLiteral(" style=\"background:none;padding:0;color:#1A1A1A;font-size:0.9em\""));
+    // Matches never overlap, so replacing them front to back in one pass
+    // gives what replacing them from the last to the first would.
+    QString out;
+    qsizetype copied = 0;
+    for (QRegularExpressionMatchIterator it = preCode.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (copied == 0)
+            out.reserve(html.size() + 64);
+        out += QStringView(html).mid(copied, match.capturedStart(0) - copied);
+        out += match.capturedView(1);
+        out += QStringLiteral(" style=\"background:none;padding:0;color:#1A1A1A;font-size:0.9em\"");
+        copied = match.capturedEnd(0);
     }
+    if (copied == 0)
+        return html;
+    out += QStringView(html).mid(copied);
     return out;
 }
 

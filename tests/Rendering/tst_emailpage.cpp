@@ -89,6 +89,9 @@ void EmailPageTest::inlinesStyles_data()
         << "<p style='color:red'>a</p><li style=color:red>b</li><td STYLE=\"color:red\">c</td>";
     QTest::newRow("an attribute ending in style is no style")
         << "<p data-style='x'>a</p>" << "<p style=\"" + pStyle + "\" data-style='x'>a</p>";
+    QTest::newRow("tag name inside another tag's attribute")
+        << "<p title=\"<p x\">t</p><p>u</p>"
+        << "<p title=\"<p style=\"" + pStyle + ";" + pStyle + "\" x\">t</p><p style=\"" + pStyle + "\">u</p>";
     QTest::newRow("every item of a list")
         << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>"
         << "<ul style=\"padding-left:2em\">\n<li style=\"margin:0.25em 0\">a</li>\n"
