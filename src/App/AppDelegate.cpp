@@ -4,11 +4,11 @@
 #include "App/Base/Log.h"
 #include "App/State/AppNotifications.h"
 #include "App/State/PendingLocalFiles.h"
+#include "Platform/StrictUtf8.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 AppDelegate::AppDelegate(AppNotifications &notifications, BookmarkMaker makeBookmark,
                          QObject *parent)
@@ -54,13 +54,10 @@ bool AppDelegate::readUtf8File(const QString &path, QString &text)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    // Stateless: a sequence cut off at the end of the file is an error too,
-    // not bytes kept back for a next chunk that never comes.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
+    std::optional<QString> decoded = StrictUtf8::decode(bytes);
+    if (!decoded)
         return false;
-    text = std::move(decoded);
+    text = std::move(*decoded);
     return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include "App/Base/Log.h"
 #include "Editor/PreviewScripts.h"
+#include "Platform/StrictUtf8.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <cmath>
@@ -134,10 +134,8 @@ bool PreviewViewCoordinator::decideNavigation(PreviewWebView::NavigationType typ
     }
     if (fragmentStart >= 0) {
         const QString raw = text.mid(fragmentStart);
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        QString fragment = decoder.decode(QByteArray::fromPercentEncoding(raw.toUtf8()));
-        if (decoder.hasError())
-            fragment = raw;
+        const QString fragment = StrictUtf8::decode(QByteArray::fromPercentEncoding(raw.toUtf8()))
+                                     .value_or(raw);
         if (!fragment.isEmpty()) {
             m_webView.evaluateScript(PreviewScripts::scrollToFragment(fragment));
             return false;

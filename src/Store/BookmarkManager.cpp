@@ -1,12 +1,12 @@
 #include "Store/BookmarkManager.h"
 
 #include "App/Base/Log.h"
+#include "Platform/StrictUtf8.h"
 #include "Store/BookmarkDataError.h"
 #include "Store/BookmarkError.h"
 
 #include <QDataStream>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,10 +70,10 @@ BookmarkRecord decode(const QByteArray &data)
         throw BookmarkDataError::notABookmark();
 
     const QByteArray pathBytes = data.right(pathSize);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    record.path = decoder(pathBytes);
-    if (decoder.hasError() || record.path.contains(QChar(0)) || !record.path.startsWith(u'/'))
+    const std::optional<QString> path = StrictUtf8::decode(pathBytes);
+    if (!path || path->contains(QChar(0)) || !path->startsWith(u'/'))
         throw BookmarkDataError::notABookmark();
+    record.path = *path;
     return record;
 }
 

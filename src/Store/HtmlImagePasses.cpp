@@ -1,11 +1,11 @@
 #include "Store/HtmlImagePasses.h"
 
+#include "Platform/StrictUtf8.h"
 #include "Store/AttachmentRepository.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,11 +87,7 @@ std::optional<QString> removingPercentEncoding(const QString &text)
         out.append(char(QByteArray::fromHex(in.mid(i + 1, 2)).at(0)));
         i += 2;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder(out);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
+    return StrictUtf8::decode(out);
 }
 
 // The extension of the last path component, without the dot; empty when
