@@ -6,14 +6,14 @@
 // tags and folders, one transaction per call) shows directly. The bare
 // search uses SQLite's own instr() over the same folded texts; ours uses
 // a byte search function of our own.
-#include "Store/FolderRepository.h"
-#include "Store/NoteEntity.h"
-#include "Store/NoteRepository.h"
-#include "Store/PersistenceController.h"
-#include "Store/SearchFolding.h"
-#include "Store/SqliteConnection.h"
-#include "Store/SqliteTransaction.h"
-#include "Store/TagEntity.h"
+#include "Store/Model/FolderRepository.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteRepository.h"
+#include "Store/Model/PersistenceController.h"
+#include "Store/Sqlite/SearchFolding.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Model/TagEntity.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -1,9 +1,9 @@
 # Helpers that keep the source tree's layout and its targets in step.
 #
 # Every source folder is one library target built from the *.cpp/*.h files
-# directly inside it (not its subfolders), found again whenever a file is
+# inside it and its subfolders by concern, found again whenever a file is
 # added. A folder's "Views" subfolder is a separate target, the only kind
-# that may link QtWidgets. A folder that has no sources yet becomes an
+# that may link QtWidgets, and is never part of the folder's own target. A folder that has no sources yet becomes an
 # interface target, so the dependency graph is complete from the start.
 
 function(qf_warnings target)
@@ -34,8 +34,18 @@ endfunction()
 function(qf_folder_library target folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     set(dir "${PROJECT_SOURCE_DIR}/src/${folder}")
-    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    # A Views folder below this one is a target of its own.
+    string(LENGTH "${dir}/" dir_length)
+    set(own_sources "")
+    foreach(source IN LISTS sources)
+        string(SUBSTRING "${source}" ${dir_length} -1 relative)
+        if(NOT relative MATCHES "(^|/)Views/")
+            list(APPEND own_sources "${source}")
+        endif()
+    endforeach()
+    set(sources ${own_sources})
     set(cpp_sources ${sources})
     list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
     if(cpp_sources)

@@ -1,9 +1,9 @@
 #include "App/AppCommands.h"
 
-#include "App/Base/Settings.h"
+#include "Base/Settings.h"
 #include "App/ProblemReport.h"
-#include "App/State/AppNotifications.h"
-#include "App/State/AppState.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,9 +1,9 @@
 #include "App/AppDelegate.h"
 
-#include "App/Base/AppError.h"
-#include "App/Base/Log.h"
-#include "App/State/AppNotifications.h"
-#include "App/State/PendingLocalFiles.h"
+#include "Base/AppError.h"
+#include "Base/Log.h"
+#include "State/AppNotifications.h"
+#include "State/PendingLocalFiles.h"
 #include "Platform/StrictUtf8.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/State/LocalFileOpenRequest.h"
+#include "State/LocalFileOpenRequest.h"
 
 #include <QByteArray>
 #include <QList>

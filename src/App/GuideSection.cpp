@@ -1,6 +1,6 @@
 #include "App/GuideSection.h"
 
-#include "App/Base/AppLanguage.h"
+#include "Base/AppLanguage.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "App/MarkdownGuideViewModel.h"
 
-#include "Editor/PreviewPage.h"
+#include "Preview/PreviewPage.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
 

@@ -1,6 +1,6 @@
 #include "App/Updater.h"
 
-#include "App/Base/AppLanguage.h"
+#include "Base/AppLanguage.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

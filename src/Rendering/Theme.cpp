@@ -1,6 +1,6 @@
 #include "Rendering/Theme.h"
 
-#include "App/Base/AppLanguage.h"
+#include "Base/AppLanguage.h"
 
 #include <QHashFunctions>
 #include <QJsonDocument>

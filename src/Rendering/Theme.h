@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Base/AppError.h"
+#include "Base/AppError.h"
 
 #include <QByteArray>
 #include <QMetaType>

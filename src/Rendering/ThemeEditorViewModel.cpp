@@ -1,10 +1,10 @@
 #include "Rendering/ThemeEditorViewModel.h"
 
-#include "App/Base/AppLanguage.h"
+#include "Base/AppLanguage.h"
 #include "Platform/NumberText.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
-#include "Store/HexColor.h"
+#include "Rendering/HexColor.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "Rendering/ThemeManager.h"
 
-#include "App/Base/AppLanguage.h"
-#include "App/Base/Settings.h"
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
 #include "Rendering/CssText.h"
 #include "Rendering/SystemAppearance.h"
 

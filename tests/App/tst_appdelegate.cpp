@@ -1,7 +1,7 @@
 #include "App/AppDelegate.h"
-#include "App/Base/AppError.h"
-#include "App/State/AppNotifications.h"
-#include "App/State/PendingLocalFiles.h"
+#include "Base/AppError.h"
+#include "State/AppNotifications.h"
+#include "State/PendingLocalFiles.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 // qf-test-labels: gui
 #include "App/AppCommands.h"
-#include "App/State/AppNotifications.h"
-#include "App/State/AppState.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
 #include "App/Views/AboutDialog.h"
 #include "Platform/Views/AppearancePalette.h"
 #include "App/Views/ContentView.h"

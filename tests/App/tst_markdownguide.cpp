@@ -1,6 +1,6 @@
 #include "App/GuideSection.h"
 #include "App/MarkdownGuideViewModel.h"
-#include "Editor/PreviewPage.h"
+#include "Preview/PreviewPage.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
 #include "Support/TemporarySettings.h"

@@ -1,7 +1,7 @@
 #include "App/AppCommands.h"
 #include "App/ProblemReport.h"
-#include "App/State/AppNotifications.h"
-#include "App/State/AppState.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 

@@ -1,10 +1,10 @@
 // qf-test-labels: gui
-#include "App/Base/Settings.h"
-#include "Platform/Views/Stepper.h"
+#include "Base/Settings.h"
+#include "Base/Views/Stepper.h"
 #include "App/Views/SettingsView.h"
 #include "App/Views/UISizeCard.h"
 #include "Rendering/ThemeManager.h"
-#include "Store/PersistenceController.h"
+#include "Store/Model/PersistenceController.h"
 #include "Support/TestEnvironment.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "App/Base/Settings.h"
+#include "Base/Settings.h"
 #include "Rendering/ThemeManager.h"
 #include "Support/TestEnvironment.h"
 

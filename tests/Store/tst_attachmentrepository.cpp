@@ -1,7 +1,7 @@
-#include "Store/Attachment.h"
-#include "Store/AttachmentRepository.h"
-#include "Store/HtmlImagePasses.h"
-#include "Store/SqliteError.h"
+#include "Store/Model/Attachment.h"
+#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/HtmlImagePasses.h"
+#include "Store/Sqlite/SqliteError.h"
 
 #include "Support/TemporaryStore.h"
 

@@ -1,6 +1,6 @@
-#include "Store/BookmarkDataError.h"
-#include "Store/BookmarkError.h"
-#include "Store/BookmarkManager.h"
+#include "Store/Bookmarks/BookmarkDataError.h"
+#include "Store/Bookmarks/BookmarkError.h"
+#include "Store/Bookmarks/BookmarkManager.h"
 
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"

@@ -1,7 +1,7 @@
-#include "Store/EditorMode.h"
-#include "Store/SidebarFilter.h"
-#include "Store/SortOption.h"
-#include "Store/SyncStatus.h"
+#include "Store/Model/EditorMode.h"
+#include "Store/Model/SidebarFilter.h"
+#include "Store/Model/SortOption.h"
+#include "Store/Model/SyncStatus.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
-#include "Store/FolderRepository.h"
-#include "Store/NoteEntity.h"
-#include "Store/SqliteConnection.h"
-#include "Store/SqliteError.h"
+#include "Store/Model/FolderRepository.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteError.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "Store/HtmlImagePasses.h"
+#include "Store/Model/HtmlImagePasses.h"
 
 #include "Support/TestEnvironment.h"
 

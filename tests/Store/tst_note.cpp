@@ -1,8 +1,8 @@
-#include "Store/FolderEntity.h"
-#include "Store/Note.h"
-#include "Store/NoteEntity.h"
-#include "Store/SqliteConnection.h"
-#include "Store/TagEntity.h"
+#include "Store/Model/FolderEntity.h"
+#include "Store/Model/Note.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Model/TagEntity.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 

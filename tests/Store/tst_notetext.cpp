@@ -1,4 +1,4 @@
-#include "Store/NoteText.h"
+#include "Store/Text/NoteText.h"
 
 #include "Support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "Store/TagExtraction.h"
+#include "Store/Text/TagExtraction.h"
 
 #include "Support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
-#include "Store/SqliteConnection.h"
-#include "Store/SqliteError.h"
-#include "Store/TagEntity.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteError.h"
+#include "Store/Model/TagEntity.h"
 
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"

@@ -1,5 +1,5 @@
-#include "Store/Tag.h"
-#include "Store/TagTree.h"
+#include "Store/Model/Tag.h"
+#include "Store/Text/TagTree.h"
 
 #include "Support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Base/Settings.h"
+#include "Base/Settings.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Store/NoteEntity.h"
-#include "Store/PersistenceController.h"
-#include "Store/SqliteConnection.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/PersistenceController.h"
+#include "Store/Sqlite/SqliteConnection.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "App/Views/AboutDialog.h"
 
 #include "App/AppCommands.h"
-#include "App/Base/AppLanguage.h"
+#include "Base/AppLanguage.h"
 
 #include <QApplication>
 #include <QEvent>

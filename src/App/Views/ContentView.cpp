@@ -1,7 +1,7 @@
 #include "App/Views/ContentView.h"
 
-#include "App/Base/AppLanguage.h"
-#include "App/Base/Settings.h"
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
 #include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
 

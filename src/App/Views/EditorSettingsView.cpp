@@ -1,8 +1,8 @@
 #include "App/Views/EditorSettingsView.h"
 
-#include "App/Base/AppLanguage.h"
-#include "App/Base/Settings.h"
-#include "Platform/Views/Stepper.h"
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
+#include "Base/Views/Stepper.h"
 #include "Platform/NumberText.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "App/Views/GeneralSettingsView.h"
 
-#include "App/Base/AppLanguage.h"
-#include "App/Base/Settings.h"
-#include "App/Base/UISize.h"
-#include "Platform/Views/Stepper.h"
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
+#include "Base/UISize.h"
+#include "Base/Views/Stepper.h"
 #include "Platform/NumberText.h"
 #include "App/Views/UISizeCard.h"
 

@@ -1,10 +1,10 @@
 #include "App/Views/MainMenus.h"
 
 #include "App/AppCommands.h"
-#include "App/Base/AppLanguage.h"
-#include "App/Base/Settings.h"
-#include "App/State/AppNotifications.h"
-#include "App/State/AppState.h"
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
 #include "App/Updater.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "App/Views/MainWindow.h"
 
 #include "App/AppCommands.h"
-#include "App/Base/AppLanguage.h"
+#include "Base/AppLanguage.h"
 #include "App/Updater.h"
 #include "App/Views/AboutDialog.h"
 #include "App/Views/ContentView.h"

@@ -1,9 +1,9 @@
 #include "App/Views/MarkdownGuideView.h"
 
-#include "App/Base/AppLanguage.h"
-#include "App/Base/Settings.h"
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
 #include "App/MarkdownGuideViewModel.h"
-#include "Editor/Views/PreviewView.h"
+#include "Preview/Views/PreviewView.h"
 #include "Rendering/ThemeManager.h"
 
 #include <QFontDatabase>

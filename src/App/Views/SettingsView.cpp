@@ -1,13 +1,13 @@
 #include "App/Views/SettingsView.h"
 
-#include "App/Base/AppLanguage.h"
-#include "App/Base/Settings.h"
-#include "App/Base/Views/ScaledFont.h"
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
+#include "Base/Views/ScaledFont.h"
 #include "App/Views/EditorSettingsView.h"
 #include "App/Views/GeneralSettingsView.h"
 #include "App/Views/SyncSettingsView.h"
 #include "App/Views/ThemeSettingsView.h"
-#include "Store/PersistenceController.h"
+#include "Store/Model/PersistenceController.h"
 
 #include <QButtonGroup>
 #include <QFrame>

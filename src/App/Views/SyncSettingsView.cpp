@@ -1,8 +1,8 @@
 #include "App/Views/SyncSettingsView.h"
 
-#include "App/Base/AppLanguage.h"
-#include "App/Base/Settings.h"
-#include "App/Base/Views/ScaledFont.h"
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
+#include "Base/Views/ScaledFont.h"
 
 #include <QDir>
 #include <QFormLayout>

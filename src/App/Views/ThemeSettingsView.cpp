@@ -1,6 +1,6 @@
 #include "App/Views/ThemeSettingsView.h"
 
-#include "Rendering/Views/ThemePickerView.h"
+#include "App/Views/ThemePickerView.h"
 
 ThemeSettingsView::ThemeSettingsView(ThemeManager &themeManager, QWidget *parent)
     : QScrollArea(parent)

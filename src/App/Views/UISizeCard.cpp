@@ -1,6 +1,6 @@
 #include "App/Views/UISizeCard.h"
 
-#include "App/Base/Views/ScaledFont.h"
+#include "Base/Views/ScaledFont.h"
 
 #include <QPainter>
 #include <QPainterPath>

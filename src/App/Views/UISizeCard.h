@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Base/UISize.h"
+#include "Base/UISize.h"
 
 #include <QAbstractButton>
 

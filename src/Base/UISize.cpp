@@ -1,0 +1,67 @@
+#include "Base/UISize.h"
+
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
+
+std::optional<UISize::Size> UISize::fromRawValue(const QString &raw)
+{
+    for (Size size : allCases()) {
+        if (rawValue(size) == raw)
+            return size;
+    }
+    return std::nullopt;
+}
+
+QString UISize::rawValue(Size size)
+{
+    switch (size) {
+    case Small:
+        return QStringLiteral("small");
+    case Large:
+        return QStringLiteral("large");
+    case Normal:
+        break;
+    }
+    return QStringLiteral("normal");
+}
+
+QString UISize::displayName(Size size)
+{
+    switch (size) {
+    case Small:
+        return AppLanguage::pick(QStringLiteral("Mały"), QStringLiteral("Small"));
+    case Large:
+        return AppLanguage::pick(QStringLiteral("Duży"), QStringLiteral("Large"));
+    case Normal:
+        break;
+    }
+    return AppLanguage::pick(QStringLiteral("Normalny"), QStringLiteral("Normal"));
+}
+
+double UISize::scaleFactor(Size size)
+{
+    switch (size) {
+    case Small:
+        return 0.85;
+    case Large:
+        return 1.2;
+    case Normal:
+        break;
+    }
+    return 1.0;
+}
+
+double UISize::scaleFactor(const QString &storedValue)
+{
+    return scaleFactor(fromRawValue(storedValue).value_or(Normal));
+}
+
+double UISize::currentScale()
+{
+    return scaleFactor(Settings::shared().uiSize());
+}
+
+double UISize::scaledSize(double baseSize)
+{
+    return baseSize * currentScale();
+}

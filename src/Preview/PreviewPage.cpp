@@ -1,0 +1,93 @@
+#include "Preview/PreviewPage.h"
+
+#include <QCryptographicHash>
+
+namespace {
+
+const char *const kHead =
+    "<!DOCTYPE html>\n"
+    "<html>\n"
+    "<head>\n"
+    "    <meta charset=\"utf-8\">\n"
+    "    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    "    <style>";
+
+const char *const kMiddle =
+    "</style>\n"
+    "    <style>\n"
+    "        body { margin: 0; padding: 20px 32px; }\n"
+    "        img { max-width: 100%; height: auto; border-radius: 8px; display: block; margin: 12px 0; }\n"
+    "        p > img:only-child { margin: 16px auto; }\n"
+    "    </style>\n"
+    "</head>\n"
+    "<body>\n"
+    "    <div id=\"content\">";
+
+const char *const kScript =
+    "\n"
+    "        var _isApplyingScroll = false;\n"
+    "        function updateContent(html) {\n"
+    "            document.getElementById('content').innerHTML = html;\n"
+    "        }\n"
+    "        function scrollToPercent(pct) {\n"
+    "            var maxScroll = document.body.scrollHeight - window.innerHeight;\n"
+    "            if (maxScroll <= 0) return;\n"
+    "            _isApplyingScroll = true;\n"
+    "            window.scrollTo(0, maxScroll * pct);\n"
+    "            setTimeout(function() { _isApplyingScroll = false; }, 50);\n"
+    "        }\n"
+    "        window.addEventListener('scroll', function() {\n"
+    "            if (_isApplyingScroll) return;\n"
+    "            var maxScroll = document.body.scrollHeight - window.innerHeight;\n"
+    "            if (maxScroll <= 0) return;\n"
+    "            var pct = window.scrollY / maxScroll;\n"
+    "            pct = Math.min(Math.max(pct, 0), 1);\n"
+    "            if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.scrollHandler) {\n"
+    "                window.webkit.messageHandlers.scrollHandler.postMessage(pct);\n"
+    "            }\n"
+    "        });\n"
+    "    ";
+
+} // namespace
+
+namespace PreviewPage {
+
+QString headText()
+{
+    return QString::fromLatin1(kHead);
+}
+
+QString middleText()
+{
+    return QString::fromLatin1(kMiddle);
+}
+
+QString scriptText()
+{
+    return QString::fromLatin1(kScript);
+}
+
+QString closingText()
+{
+    return QStringLiteral("</div>\n    <script>") + scriptText()
+        + QStringLiteral("</script>\n</body>\n</html>");
+}
+
+QString build(const QString &css, const QString &body)
+{
+    return headText() + css + middleText() + body + closingText();
+}
+
+QString contentSecurityPolicy()
+{
+    // The hash is taken from the script text itself, so the policy can never
+    // fall out of step with the page.
+    const QByteArray digest = QCryptographicHash::hash(scriptText().toUtf8(),
+                                                       QCryptographicHash::Sha256);
+    return QStringLiteral("default-src 'none'; script-src 'sha256-%1'; "
+                          "style-src 'unsafe-inline'; img-src data:; font-src data:; "
+                          "media-src data:; base-uri 'none'; form-action 'none'")
+        .arg(QString::fromLatin1(digest.toBase64()));
+}
+
+} // namespace PreviewPage

@@ -1,0 +1,187 @@
+#include "Preview/PreviewViewCoordinator.h"
+
+#include "Base/Log.h"
+#include "Preview/PreviewScripts.h"
+#include "Platform/StrictUtf8.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+
+PreviewViewCoordinator::PreviewViewCoordinator(PreviewWebView &webView, QObject *parent)
+    : QObject(parent)
+    , m_webView(webView)
+{
+}
+
+void PreviewViewCoordinator::create(const PreviewViewFields &fields)
+{
+    QPointer<PreviewViewCoordinator> self(this);
+    m_webView.registerMessageHandler(scrollHandlerName, [self](const QVariant &body) {
+        if (self)
+            self->receiveScrollMessage(body);
+    });
+    m_initialLoadDone = false;
+    if (!fields.html.isEmpty())
+        startLoad(fields.html);
+}
+
+void PreviewViewCoordinator::update(const PreviewViewFields &fields)
+{
+    m_onScrollChanged = fields.onScrollChanged;
+
+    if (m_initialLoadDone) {
+        if (!fields.bodyHTML.isEmpty()) {
+            // A changed page with a body is not looked at: a change of theme
+            // alone does not reload a loaded page.
+            if (fields.bodyHTML != m_lastBody) {
+                m_lastBody = fields.bodyHTML;
+                sendBody(fields.bodyHTML, fields.html);
+            }
+        } else if (fields.html != m_lastFullHTML) {
+            startLoad(fields.html);
+            return;
+        }
+        if (fields.scrollSource == ScrollSource::editor)
+            m_webView.evaluateScript(PreviewScripts::scrollToPercent(fields.scrollPercent));
+        return;
+    }
+
+    if (!m_loadStarted) {
+        // Created without a page: the first real page starts the first load.
+        if (!fields.html.isEmpty())
+            startLoad(fields.html);
+        return;
+    }
+    if (fields.html != m_lastFullHTML) {
+        m_lastFullHTML = fields.html;
+        m_pendingBody = fields.bodyHTML;
+        m_pendingScrollPercent = fields.scrollPercent;
+    }
+}
+
+void PreviewViewCoordinator::loadFinished()
+{
+    m_initialLoadDone = true;
+
+    if (m_pendingBody) {
+        const QString body = *m_pendingBody;
+        m_pendingBody.reset();
+        if (body.isEmpty()) {
+            // An owner without a body reloads whole pages. Sending it an empty
+            // body would blank the content, and the page it asked for while
+            // the load ran would never show: load that page instead.
+            if (m_lastFullHTML != m_loadingHTML) {
+                startLoad(m_lastFullHTML);
+                return;
+            }
+            sendPendingScroll();
+            return;
+        }
+        m_lastBody = body;
+        QPointer<PreviewViewCoordinator> self(this);
+        m_webView.evaluateScript(PreviewScripts::updateContent(body),
+                                 [self](const std::optional<QString> &) {
+                                     if (self)
+                                         self->sendPendingScroll();
+                                 });
+        return;
+    }
+    sendPendingScroll();
+}
+
+void PreviewViewCoordinator::receiveScrollMessage(const QVariant &body)
+{
+    switch (body.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        break;
+    default:
+        return;
+    }
+    double value = body.toDouble();
+    if (std::isnan(value))
+        return;
+    if (value <= 0.0)
+        value = 0.0;
+    else if (value > 1.0)
+        value = 1.0;
+
+    QTimer::singleShot(0, this, [this, value] {
+        if (m_onScrollChanged)
+            m_onScrollChanged(value);
+    });
+}
+
+bool PreviewViewCoordinator::decideNavigation(PreviewWebView::NavigationType type, const QUrl &url)
+{
+    if (type != PreviewWebView::NavigationType::linkActivated)
+        return true;
+    if (url.isEmpty())
+        return false;
+
+    const QString text = url.toString(QUrl::FullyEncoded);
+    qsizetype fragmentStart = -1;
+    if (const qsizetype hash = text.indexOf(QLatin1Char('#')); hash >= 0) {
+        fragmentStart = hash + 1;
+    } else if (const qsizetype encoded = text.indexOf(QLatin1String("%23")); encoded >= 0) {
+        fragmentStart = encoded + 3;
+    }
+    if (fragmentStart >= 0) {
+        const QString raw = text.mid(fragmentStart);
+        const QString fragment = StrictUtf8::decode(QByteArray::fromPercentEncoding(raw.toUtf8()))
+                                     .value_or(raw);
+        if (!fragment.isEmpty()) {
+            m_webView.evaluateScript(PreviewScripts::scrollToFragment(fragment));
+            return false;
+        }
+    }
+
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("mailto")) {
+        m_webView.openExternally(url);
+    }
+    return false;
+}
+
+void PreviewViewCoordinator::startLoad(const QString &html)
+{
+    m_lastFullHTML = html;
+    m_loadingHTML = html;
+    m_loadStarted = true;
+    m_initialLoadDone = false;
+    m_webView.loadPage(html);
+}
+
+void PreviewViewCoordinator::sendBody(const QString &body, const QString &html)
+{
+    QPointer<PreviewViewCoordinator> self(this);
+    m_webView.evaluateScript(
+        PreviewScripts::updateContent(body), [self, html](const std::optional<QString> &error) {
+            if (!error)
+                return;
+            Log::line(QStringLiteral("JS update failed: ") + *error);
+            if (!self)
+                return;
+            // The page could not take the body: show the whole page instead.
+            QTimer::singleShot(0, self.data(), [self, html] {
+                if (self)
+                    self->startLoad(html);
+            });
+        });
+}
+
+void PreviewViewCoordinator::sendPendingScroll()
+{
+    if (!m_pendingScrollPercent)
+        return;
+    const double percent = *m_pendingScrollPercent;
+    m_pendingScrollPercent.reset();
+    m_webView.evaluateScript(PreviewScripts::scrollToPercent(percent));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Preview/PreviewViewFields.h"
+#include "Preview/PreviewWebView.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// Keeps one web view showing the preview page: loads the full page once and
+// afterwards sends only the body through updateContent, remembers what
+// arrives while a load is running, follows the editor's scroll position,
+// passes the page's own scrolling on, and decides what a clicked link does.
+class PreviewViewCoordinator : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString scrollHandlerName = QStringLiteral("scrollHandler");
+
+    explicit PreviewViewCoordinator(PreviewWebView &webView, QObject *parent = nullptr);
+
+    // Registers the scroll handler and starts loading the first page (an
+    // empty page loads nothing).
+    void create(const PreviewViewFields &fields);
+
+    // Applies the owner's current fields.
+    void update(const PreviewViewFields &fields);
+
+    // The web view finished loading a page.
+    void loadFinished();
+
+    // A message posted by the page to "scrollHandler".
+    void receiveScrollMessage(const QVariant &body);
+
+    // Whether a navigation may go ahead. A clicked link never replaces the
+    // page: it scrolls to its fragment, or opens outside for http, https and
+    // mailto, or does nothing.
+    bool decideNavigation(PreviewWebView::NavigationType type, const QUrl &url);
+
+    const QString &lastFullHTML() const { return m_lastFullHTML; }
+    const QString &lastBody() const { return m_lastBody; }
+    bool initialLoadDone() const { return m_initialLoadDone; }
+    const std::optional<QString> &pendingBody() const { return m_pendingBody; }
+    const std::optional<double> &pendingScrollPercent() const { return m_pendingScrollPercent; }
+
+private:
+    void startLoad(const QString &html);
+    void sendBody(const QString &body, const QString &html);
+    void sendPendingScroll();
+
+    PreviewWebView &m_webView;
+    QString m_lastFullHTML;
+    QString m_lastBody;
+    bool m_initialLoadDone = false;
+    std::optional<QString> m_pendingBody;
+    std::optional<double> m_pendingScrollPercent;
+    std::function<void(double)> m_onScrollChanged;
+    // The page of the load that is running or ran last, and whether any load
+    // was ever started.
+    QString m_loadingHTML;
+    bool m_loadStarted = false;
+};

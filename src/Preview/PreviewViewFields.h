@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Preview/ScrollSource.h"
+#include "Rendering/Theme.h"
+
+#include <QString>
+
+#include <functional>
+
+// What the owner of a preview hands it at every update.
+struct PreviewViewFields
+{
+    // The complete page (see PreviewPage).
+    QString html;
+    // The body of the same page, for replacing the content of a loaded page
+    // in place; empty means every change of html reloads the page.
+    QString bodyHTML;
+    // The theme the page was built with. The preview itself does not read
+    // it: the page already carries the theme's CSS.
+    Theme theme = Theme::light();
+    // The shared scroll position, 0 to 1, and which side moved it last. The
+    // preview follows it only when the editor moved last.
+    double scrollPercent = 0.0;
+    ScrollSource scrollSource = ScrollSource::none;
+    // Called with the preview's own scroll position when the user scrolls it.
+    std::function<void(double)> onScrollChanged;
+};

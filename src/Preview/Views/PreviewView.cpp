@@ -1,0 +1,33 @@
+#include "Preview/Views/PreviewView.h"
+
+#include "Preview/PreviewViewCoordinator.h"
+#include "Preview/Views/PreviewWebEngineView.h"
+
+#include <QVBoxLayout>
+
+PreviewView::PreviewView(const PreviewViewFields &fields, QWidget *parent)
+    : QWidget(parent)
+    , m_webView(new PreviewWebEngineView(this))
+    , m_coordinator(new PreviewViewCoordinator(*m_webView, this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_webView);
+
+    m_webView->setCoordinator(m_coordinator);
+    m_coordinator->create(fields);
+    m_coordinator->update(fields);
+}
+
+PreviewView::~PreviewView()
+{
+    // The coordinator refers to the web view: let it go first.
+    m_webView->setCoordinator(nullptr);
+    delete m_coordinator;
+    m_coordinator = nullptr;
+}
+
+void PreviewView::apply(const PreviewViewFields &fields)
+{
+    m_coordinator->update(fields);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Preview/PreviewWebView.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <functional>
+
+class PageSchemeHandler;
+class PreviewViewCoordinator;
+class ScriptMessageBridge;
+
+// The preview's web view on Qt WebEngine. Pages are served from memory
+// through our page scheme with their Content-Security-Policy; messages
+// posted to window.webkit.messageHandlers reach the host over a web channel;
+// load and navigation events go to the coordinator.
+class PreviewWebEngineView : public QWebEngineView, public PreviewWebView
+{
+    Q_OBJECT
+public:
+    explicit PreviewWebEngineView(QWidget *parent = nullptr);
+    ~PreviewWebEngineView() override;
+
+    void setCoordinator(PreviewViewCoordinator *coordinator);
+
+    void loadPage(const QString &html) override;
+    void evaluateScript(const QString &script, ScriptCompletion completion = {}) override;
+    void registerMessageHandler(const QString &name, MessageHandler handler) override;
+    void openExternally(const QUrl &url) override;
+
+    // The address the current page is served under.
+    QUrl pageUrl() const { return m_pageUrl; }
+
+    // Replaces how addresses are opened outside the app (tests).
+    void setExternalOpener(std::function<void(const QUrl &)> opener);
+
+private:
+    bool acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame);
+
+    PageSchemeHandler *m_schemeHandler = nullptr;
+    ScriptMessageBridge *m_bridge = nullptr;
+    QPointer<PreviewViewCoordinator> m_coordinator;
+    QUrl m_pageUrl;
+    std::function<void(const QUrl &)> m_externalOpener;
+};

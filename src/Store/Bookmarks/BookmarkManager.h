@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Store/Bookmarks/BookmarkAccess.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Bookmarks of Markdown files that notes track on disk. Bookmark data is a
+// small versioned record of the file's canonical path and identity (device,
+// inode, modification time). A bookmark whose path now holds another inode
+// (normal after another program saved the file by renaming a new copy over
+// it) is stale but still resolves. Stateless.
+class BookmarkManager
+{
+public:
+    // Bookmark data for an existing file. Throws BookmarkDataError when
+    // nothing exists at the path.
+    static QByteArray makeBookmarkData(const QString &path);
+
+    // The bookmarked file with access started. Throws BookmarkDataError
+    // when the data is not a bookmark or the file is gone (moved or
+    // deleted), and BookmarkError::accessDenied with the resolved path when
+    // the path is not a readable regular file. A stale bookmark logs
+    // "[BookmarkManager] Bookmark is stale for: " and the path; the data is
+    // not renewed.
+    static BookmarkAccess resolve(const QByteArray &bookmarkData);
+
+    // Upper bound of bookmark data; longer data is refused unread.
+    static constexpr qsizetype maxDataSize = 16 * 1024;
+};

@@ -1,0 +1,257 @@
+#include "Store/Model/HtmlImagePasses.h"
+
+#include "Platform/StrictUtf8.h"
+#include "Store/Model/AttachmentRepository.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <exception>
+
+namespace {
+
+// Rebuilds the text with each match replaced by what `replacement` gives
+// for it; a match for which it gives nothing stays. Matches do not overlap,
+// so one forward pass gives the same text as replacing from the last match
+// to the first, and every group is read from the unchanged input.
+template<typename Replacement>
+QString replaceMatches(const QString &html, const QRegularExpression &pattern, Replacement replacement)
+{
+    if (!pattern.isValid())
+        return html;
+    QString result;
+    qsizetype copiedUpTo = 0;
+    bool changed = false;
+    QRegularExpressionMatchIterator it = pattern.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<QString> replaced = replacement(match);
+        if (!replaced)
+            continue;
+        result += QStringView(html).mid(copiedUpTo, match.capturedStart() - copiedUpTo);
+        result += *replaced;
+        copiedUpTo = match.capturedEnd();
+        changed = true;
+    }
+    if (!changed)
+        return html;
+    result += QStringView(html).mid(copiedUpTo);
+    return result;
+}
+
+QString dataUri(const QString &mimeType, const QByteArray &bytes)
+{
+    return QStringLiteral("data:") + mimeType + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A UUID in the canonical 8-4-4-4-12 form, either case.
+std::optional<QUuid> parseCanonicalUuid(const QString &text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphenPlace ? text.at(i) != u'-' : !isHexDigit(text.at(i)))
+            return std::nullopt;
+    }
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return id;
+}
+
+// Decodes %XX escapes; nothing when an escape is malformed or the bytes are
+// not UTF-8.
+std::optional<QString> removingPercentEncoding(const QString &text)
+{
+    const QByteArray in = text.toUtf8();
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in.at(i) != '%') {
+            out.append(in.at(i));
+            continue;
+        }
+        if (i + 2 >= in.size() || !isHexDigit(QChar(in.at(i + 1))) || !isHexDigit(QChar(in.at(i + 2))))
+            return std::nullopt;
+        out.append(char(QByteArray::fromHex(in.mid(i + 1, 2)).at(0)));
+        i += 2;
+    }
+    return StrictUtf8::decode(out);
+}
+
+// The extension of the last path component, without the dot; empty when
+// the name has none (or is only a leading dot and a name).
+QString pathExtension(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0)
+        return QString();
+    return name.mid(dot + 1);
+}
+
+bool isImageExtension(const QString &lowerExtension)
+{
+    static const QStringList extensions{
+        QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
+        QStringLiteral("webp"), QStringLiteral("svg"), QStringLiteral("bmp"),  QStringLiteral("tiff"),
+        QStringLiteral("tif"),  QStringLiteral("heic"),
+    };
+    return extensions.contains(lowerExtension);
+}
+
+// The bytes of a regular file of at most maxEmbeddedImageBytes. Opened
+// without blocking and checked on the open descriptor, so a FIFO, a device
+// or a file swapped for one after a check never stalls the caller.
+std::optional<QByteArray> readSmallRegularFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    std::optional<QByteArray> result;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= HtmlImagePasses::maxEmbeddedImageBytes) {
+        QByteArray bytes;
+        char buffer[64 * 1024];
+        bool ok = true;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            bytes.append(buffer, qsizetype(n));
+            if (bytes.size() > HtmlImagePasses::maxEmbeddedImageBytes) {
+                ok = false; // grew while being read
+                break;
+            }
+        }
+        if (ok)
+            result = std::move(bytes);
+    }
+    ::close(fd);
+    return result;
+}
+
+bool isAcceptedWidth(const QString &width)
+{
+    // Anchored on the whole text: "$" alone would also let a trailing line
+    // break through.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("(?:\\d+(?:\\.\\d+)?|\\.\\d+)(?:%|px|em|rem|ex|ch|vw|vh|vmin|vmax|cm|mm|in|pt|pc|q)?")),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(width).hasMatch();
+}
+
+} // namespace
+
+namespace HtmlImagePasses {
+
+QString resolveAttachmentImages(const QString &html, const AttachmentLookup &lookup)
+{
+    static const QRegularExpression pattern(QStringLiteral("attachment://([0-9A-Fa-f\\-]{36})"));
+
+    // One look-up and one encoding per attachment, however often the page
+    // refers to it.
+    QHash<QUuid, std::optional<QString>> uris;
+    return replaceMatches(html, pattern, [&](const QRegularExpressionMatch &match) -> std::optional<QString> {
+        const std::optional<QUuid> id = parseCanonicalUuid(match.captured(1));
+        if (!id)
+            return std::nullopt;
+        auto cached = uris.constFind(*id);
+        if (cached != uris.constEnd())
+            return *cached;
+        std::optional<QString> uri;
+        try {
+            if (const std::optional<Attachment> attachment = lookup(*id))
+                uri = dataUri(attachment->mimeType, attachment->data);
+        } catch (const std::exception &) {
+            // A failed look-up leaves the reference, like a missing one.
+        }
+        uris.insert(*id, uri);
+        return uri;
+    });
+}
+
+QString resolveAttachmentImages(const QString &html, SqliteConnection &context)
+{
+    const AttachmentRepository repository(context);
+    return resolveAttachmentImages(html, [&repository](const QUuid &id) { return repository.fetch(id); });
+}
+
+QString embedLocalImages(const QString &html)
+{
+    static const QRegularExpression pattern(QStringLiteral("(<img\\s[^>]*src\\s*=\\s*\")(/[^\"]+)(\"[^>]*>)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+
+    return replaceMatches(html, pattern, [](const QRegularExpressionMatch &match) -> std::optional<QString> {
+        const QString written = match.captured(2);
+        const QString path = removingPercentEncoding(written).value_or(written);
+        // The system reads a path only up to a NUL, so "/key%00.png" would
+        // open "/key" while passing the extension check.
+        if (path.contains(QChar(0)))
+            return std::nullopt;
+        const QString extension = pathExtension(path).toLower();
+        if (!isImageExtension(extension))
+            return std::nullopt;
+        const std::optional<QByteArray> bytes = readSmallRegularFile(path);
+        if (!bytes)
+            return std::nullopt;
+        return match.captured(1) + dataUri(imageMIMEType(extension), *bytes) + match.captured(3);
+    });
+}
+
+QString applyImageWidths(const QString &html)
+{
+    static const QRegularExpression pattern(QStringLiteral("(<img\\s[^>]*>)\\s*\\{width=([^}]+)\\}"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+
+    return replaceMatches(html, pattern, [](const QRegularExpressionMatch &match) -> std::optional<QString> {
+        const QString width = match.captured(2);
+        if (!isAcceptedWidth(width))
+            return std::nullopt;
+        QString tag = match.captured(1);
+        tag.chop(1); // the closing ">"
+        const QString style = QStringLiteral(" style=\"width:") + width + QStringLiteral(";\"");
+        // A self-closing tag keeps its "/>" at the end, so the page stays
+        // well-formed where it is read as XHTML.
+        if (tag.endsWith(u'/')) {
+            tag.chop(1);
+            while (tag.endsWith(u' '))
+                tag.chop(1);
+            return tag + style + QStringLiteral(" />");
+        }
+        return tag + style + u'>';
+    });
+}
+
+QString imageMIMEType(const QString &extension)
+{
+    static const QHash<QString, QString> types{
+        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},  {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("gif"), QStringLiteral("image/gif")},   {QStringLiteral("webp"), QStringLiteral("image/webp")},
+        {QStringLiteral("svg"), QStringLiteral("image/svg+xml")}, {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
+        {QStringLiteral("tiff"), QStringLiteral("image/tiff")}, {QStringLiteral("tif"), QStringLiteral("image/tiff")},
+        {QStringLiteral("heic"), QStringLiteral("image/heic")},
+    };
+    return types.value(extension, QStringLiteral("image/png"));
+}
+
+} // namespace HtmlImagePasses

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Store/Model/Attachment.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class SqliteConnection;
+
+// Passes over rendered note HTML that make its images self-contained, run in
+// this order: stored attachments, local image files, width suffixes. Each
+// returns its input unchanged when it finds nothing to do; none throws.
+namespace HtmlImagePasses {
+
+// Finds an attachment by identifier: nothing when there is none. A lookup
+// that throws counts as nothing.
+using AttachmentLookup = std::function<std::optional<Attachment>(const QUuid &)>;
+
+// Replaces every "attachment://" reference (36 characters of a canonical
+// UUID, either case) with a data URI of the stored image, wherever it
+// stands. References that do not parse or find nothing stay as they are.
+QString resolveAttachmentImages(const QString &html, const AttachmentLookup &lookup);
+// The same, reading attachments from the store through an AttachmentRepository.
+QString resolveAttachmentImages(const QString &html, SqliteConnection &context);
+
+// Replaces the src of an img tag that is a double-quoted absolute path
+// (percent escapes decoded) with a data URI of the file, when the path names
+// a regular file with an image extension no larger than
+// maxEmbeddedImageBytes. Other sources and other files stay as they are.
+QString embedLocalImages(const QString &html);
+
+// Turns a "{width=...}" suffix directly after an img tag (only whitespace
+// between) into an inline width style on that tag. The width must be a
+// number with an optional CSS length unit or "%"; any other suffix stays in
+// the text.
+QString applyImageWidths(const QString &html);
+
+// The MIME type of an image file extension (compared exactly, so pass it in
+// lower case); "image/png" for every extension not in the table.
+QString imageMIMEType(const QString &extension);
+
+// Largest local file embedLocalImages() embeds.
+constexpr qint64 maxEmbeddedImageBytes = 20 * 1024 * 1024;
+
+} // namespace HtmlImagePasses

@@ -1,0 +1,82 @@
+#include "Store/Model/Note.h"
+
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/TagEntity.h"
+
+#include <QHashFunctions>
+
+#include <utility>
+
+Note Note::fromEntity(NoteEntity entity, QList<Tag> tags, QList<QUuid> folderIDs)
+{
+    Note note;
+    note.id = entity.id;
+    note.title = std::move(entity.title);
+    note.content = std::move(entity.content);
+    note.createdAt = entity.createdAt;
+    note.modifiedAt = entity.modifiedAt;
+    note.isPinned = entity.isPinned;
+    note.isArchived = entity.isArchived;
+    note.isTrashed = entity.isTrashed;
+    note.trashedAt = entity.trashedAt;
+    note.wordCount = entity.wordCount;
+    note.tags = std::move(tags);
+    note.syncStatus = SyncStatusValues::fromRawValue(entity.syncStatus).value_or(SyncStatus::pending);
+    note.folderIDs = std::move(folderIDs);
+    note.sourceFilePath = std::move(entity.sourceFilePath);
+    note.bookmarkData = std::move(entity.bookmarkData);
+    return note;
+}
+
+Note Note::fromEntity(SqliteConnection &db, const NoteEntity &entity)
+{
+    QList<Tag> tags;
+    for (const TagEntity &tag : TagEntity::tagsOfNote(db, entity.id))
+        tags.append(tag.toTag(db));
+    return fromEntity(entity, std::move(tags), NoteEntity::folderIDs(db, entity.id));
+}
+
+bool operator==(const Note &a, const Note &b)
+{
+    return a.id == b.id && a.title == b.title && a.content == b.content && a.createdAt == b.createdAt
+        && a.modifiedAt == b.modifiedAt && a.isPinned == b.isPinned && a.isArchived == b.isArchived
+        && a.isTrashed == b.isTrashed && a.trashedAt == b.trashedAt && a.wordCount == b.wordCount
+        && a.tags == b.tags && a.syncStatus == b.syncStatus && a.folderIDs == b.folderIDs
+        && a.sourceFilePath == b.sourceFilePath && a.bookmarkData == b.bookmarkData;
+}
+
+namespace {
+
+template<typename T>
+size_t hashOptional(QtPrivate::QHashCombine &hash, size_t seed, const std::optional<T> &value)
+{
+    seed = hash(seed, value.has_value() ? 1 : 0);
+    return value ? hash(seed, *value) : seed;
+}
+
+} // namespace
+
+size_t qHash(const Note &note, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine hash;
+    seed = hash(seed, note.id);
+    seed = hash(seed, note.title);
+    seed = hash(seed, note.content);
+    seed = hash(seed, note.createdAt);
+    seed = hash(seed, note.modifiedAt);
+    seed = hash(seed, note.isPinned);
+    seed = hash(seed, note.isArchived);
+    seed = hash(seed, note.isTrashed);
+    seed = hashOptional(hash, seed, note.trashedAt);
+    seed = hash(seed, note.wordCount);
+    seed = hash(seed, note.tags.size());
+    for (const Tag &tag : note.tags)
+        seed = hash(seed, qHash(tag, 0));
+    seed = hash(seed, int(note.syncStatus));
+    seed = hash(seed, note.folderIDs.size());
+    for (const QUuid &id : note.folderIDs)
+        seed = hash(seed, id);
+    seed = hashOptional(hash, seed, note.sourceFilePath);
+    seed = hashOptional(hash, seed, note.bookmarkData);
+    return seed;
+}

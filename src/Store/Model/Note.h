@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Store/Model/SyncStatus.h"
+#include "Store/Model/Tag.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+
+class SqliteConnection;
+struct NoteEntity;
+
+// The value form of a stored note: what every view, view model, exporter and
+// the assistant work on. Changes reach the store only through the note
+// repository.
+struct Note
+{
+    QUuid id;
+    QString title;
+    QString content;
+    QDateTime createdAt;
+    QDateTime modifiedAt;
+    bool isPinned = false;
+    bool isArchived = false;
+    bool isTrashed = false;
+    std::optional<QDateTime> trashedAt;
+    std::int64_t wordCount = 0;
+    // The tags linked to the note in the store, in the store's order.
+    QList<Tag> tags;
+    SyncStatus syncStatus = SyncStatus::pending;
+    // The folders that hold the note, in the store's order.
+    QList<QUuid> folderIDs;
+    // The Markdown file on disk the note tracks, with its bookmark.
+    std::optional<QString> sourceFilePath;
+    std::optional<QByteArray> bookmarkData;
+
+    // A record from a stored row and its already loaded links. A stored sync
+    // code other than 0, 1 or 2 reads as pending.
+    static Note fromEntity(NoteEntity entity, QList<Tag> tags, QList<QUuid> folderIDs);
+    // A record from a stored row, loading its tags (each with its stored
+    // subtree) and its folders.
+    static Note fromEntity(SqliteConnection &db, const NoteEntity &entity);
+
+    // Every field, in order; lists element by element, dates exactly, absent
+    // values equal only to absent ones.
+    friend bool operator==(const Note &a, const Note &b);
+    friend bool operator!=(const Note &a, const Note &b) { return !(a == b); }
+};
+
+size_t qHash(const Note &note, size_t seed = 0) noexcept;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Store/Model/SidebarFilter.h"
+#include "Store/Model/SortOption.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+class SqliteConnection;
+struct Note;
+
+// One query over notes: a condition and an order, both SQL over the alias
+// `n` of NoteEntity, with every outside value (a tag path, a folder id, a
+// search text) passed as a bound argument ?1, ?2, ...
+struct NoteFetchRequest
+{
+    QString predicate;
+    QStringList arguments;
+    QString order;
+    // At most this many notes; 0 for all.
+    int limit = 0;
+
+    // What the notes list shows for a filter, pinned notes first, then the
+    // sort key: newest or longest first, titles ascending by code point.
+    // The tag filter matches the tag itself and the tags below it ("art"
+    // and "art/…", never "artist").
+    static NoteFetchRequest forFilter(const SidebarFilter &filter, SortOption sort);
+    // Notes not in the trash (archived ones included) whose title or content
+    // contains the query, ignoring case and diacritics, newest change first.
+    // The query is taken literally and whole; an empty one matches nothing.
+    static NoteFetchRequest forSearch(const QString &query);
+
+    // The full SELECT of `columns` for this request.
+    QString sql(const QString &columns) const;
+    QList<Note> fetch(SqliteConnection &db) const;
+    int count(SqliteConnection &db) const;
+};

@@ -1,0 +1,110 @@
+#include "Store/Model/NoteRepository.h"
+
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteFetchRequest.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Model/TagEntity.h"
+#include "Store/Text/TagExtraction.h"
+
+NoteRepository::NoteRepository(SqliteConnection &context)
+    : m_context(context)
+{
+}
+
+template<typename Change>
+void NoteRepository::changeNote(const QUuid &id, Change change)
+{
+    SqliteTransaction transaction(m_context);
+    std::optional<NoteEntity> entity = NoteEntity::fetch(m_context, id);
+    if (!entity)
+        return;
+    change(*entity);
+    entity->syncStatus = std::int16_t(SyncStatus::pending);
+    entity->save(m_context);
+    transaction.commit();
+}
+
+void NoteRepository::update(const Note &note)
+{
+    changeNote(note.id, [&](NoteEntity &entity) {
+        entity.update(note);
+        QList<QUuid> tagIDs;
+        for (const QString &path : TagExtraction::extractTags(note.content))
+            tagIDs.append(TagEntity::findOrCreate(m_context, path).id);
+        NoteEntity::setTagIDs(m_context, entity.id, tagIDs);
+    });
+}
+
+QList<Note> NoteRepository::fetchNotes(const SidebarFilter &filter, SortOption sort)
+{
+    SqliteTransaction transaction(m_context);
+    QList<Note> notes = NoteFetchRequest::forFilter(filter, sort).fetch(m_context);
+    transaction.commit();
+    return notes;
+}
+
+QList<Note> NoteRepository::search(const QString &query)
+{
+    SqliteTransaction transaction(m_context);
+    QList<Note> notes = NoteFetchRequest::forSearch(query).fetch(m_context);
+    transaction.commit();
+    return notes;
+}
+
+void NoteRepository::togglePin(const QUuid &id)
+{
+    changeNote(id, [](NoteEntity &entity) { entity.isPinned = !entity.isPinned; });
+}
+
+void NoteRepository::toggleArchive(const QUuid &id)
+{
+    changeNote(id, [](NoteEntity &entity) { entity.isArchived = !entity.isArchived; });
+}
+
+void NoteRepository::moveToTrash(const QUuid &id)
+{
+    changeNote(id, [](NoteEntity &entity) {
+        entity.isTrashed = true;
+        entity.trashedAt = QDateTime::currentDateTimeUtc();
+    });
+}
+
+void NoteRepository::restoreFromTrash(const QUuid &id)
+{
+    changeNote(id, [](NoteEntity &entity) {
+        entity.isTrashed = false;
+        entity.trashedAt.reset();
+    });
+}
+
+void NoteRepository::deleteNote(const QUuid &id)
+{
+    SqliteTransaction transaction(m_context);
+    NoteEntity::remove(m_context, id);
+    transaction.commit();
+}
+
+std::optional<Note> NoteRepository::fetchBySourceFilePath(const QString &path)
+{
+    NoteFetchRequest request;
+    request.predicate = QStringLiteral("n.sourceFilePath = ?1");
+    request.arguments = { path };
+    request.order = QStringLiteral("n.rowid");
+    request.limit = 1;
+    SqliteTransaction transaction(m_context);
+    const QList<Note> notes = request.fetch(m_context);
+    transaction.commit();
+    return notes.isEmpty() ? std::nullopt : std::optional<Note>(notes.first());
+}
+
+std::optional<Note> NoteRepository::fetchByID(const QUuid &id)
+{
+    SqliteTransaction transaction(m_context);
+    const std::optional<NoteEntity> entity = NoteEntity::fetch(m_context, id);
+    std::optional<Note> note;
+    if (entity)
+        note = Note::fromEntity(m_context, *entity);
+    transaction.commit();
+    return note;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Store/Model/Note.h"
+#include "Store/Model/SidebarFilter.h"
+#include "Store/Model/SortOption.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class SqliteConnection;
+
+// Reads and changes notes in the store for the editor and the notes list.
+// Keeps no state: every call goes to the connection. Each call is one
+// transaction that commits whole or not at all, and throws SqliteError
+// unchanged. An identifier that matches no note is not an error: the call
+// then changes nothing. No call sets a note's modification date except
+// update(), which stores the one the record carries.
+class NoteRepository
+{
+public:
+    explicit NoteRepository(SqliteConnection &context);
+
+    // Writes the record's editable fields into its stored note, marks it
+    // pending, and links it to exactly the tags its content names (creating
+    // missing ones). Tags it no longer names lose the note but stay stored.
+    void update(const Note &note);
+
+    QList<Note> fetchNotes(const SidebarFilter &filter, SortOption sort);
+    QList<Note> search(const QString &query);
+
+    // Each flips or sets its flag and marks the note pending; pinning never
+    // unarchives and archiving never unpins, and trashing keeps both.
+    void togglePin(const QUuid &id);
+    void toggleArchive(const QUuid &id);
+    void moveToTrash(const QUuid &id);
+    void restoreFromTrash(const QUuid &id);
+    // Deletes the note with its attachments; its tags and folders stay.
+    void deleteNote(const QUuid &id);
+
+    // Whatever its archive or trash state.
+    std::optional<Note> fetchBySourceFilePath(const QString &path);
+    std::optional<Note> fetchByID(const QUuid &id);
+
+    SqliteConnection &context() const { return m_context; }
+
+private:
+    template<typename Change>
+    void changeNote(const QUuid &id, Change change);
+
+    SqliteConnection &m_context;
+};

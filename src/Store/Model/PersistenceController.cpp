@@ -1,0 +1,70 @@
+#include "Store/Model/PersistenceController.h"
+
+#include "Base/Log.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteError.h"
+#include "Store/Model/StoreLoadError.h"
+#include "Store/Model/StoreSchema.h"
+
+#include <QDir>
+#include <QFileDevice>
+#include <QStandardPaths>
+
+namespace {
+
+const QString folderName = QStringLiteral("qel Folian");
+const QString fileName = QStringLiteral("qelFolian.sqlite");
+
+[[noreturn]] void fail(const QString &cause)
+{
+    const StoreLoadError error(cause);
+    Log::line(error.message());
+    throw error;
+}
+
+} // namespace
+
+PersistenceController::PersistenceController(const QString &storePath)
+    : m_storePath(storePath)
+{
+    if (storePath.isEmpty())
+        fail(QStringLiteral("No folder for application data is available."));
+    try {
+        m_connection = std::make_unique<SqliteConnection>(storePath);
+        // The version check reads only, so a store that is refused keeps
+        // every byte (the journal mode is switched only afterwards).
+        StoreSchema::migrate(*m_connection);
+        m_connection->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+        m_connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // Lists read every note's text: keep the store's pages in memory
+        // (64 MiB of cache, reads through a memory map) and sort in memory.
+        m_connection->execute(QStringLiteral("PRAGMA cache_size = -65536"));
+        m_connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        m_connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    } catch (const SqliteError &error) {
+        m_connection.reset();
+        fail(error.message());
+    }
+}
+
+PersistenceController::~PersistenceController() = default;
+
+PersistenceController &PersistenceController::shared()
+{
+    static PersistenceController controller(storeURL());
+    return controller;
+}
+
+QString PersistenceController::storeURL()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return QString();
+    QDir dir(base);
+    if (!dir.exists(folderName)) {
+        // Errors are left to the store load that follows.
+        dir.mkpath(QStringLiteral("."));
+        dir.mkdir(folderName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return dir.filePath(folderName + QLatin1Char('/') + fileName);
+}

@@ -1,0 +1,175 @@
+#include "Store/Model/StoreSchema.h"
+
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteError.h"
+#include "Store/Sqlite/SqliteTransaction.h"
+
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace StoreSchema {
+
+namespace {
+
+// A fresh random (version 4) identifier per inserted row, in the same text
+// form the program writes, so even a row inserted without an id gets a
+// unique one.
+#define QF_RANDOM_UUID                                                           \
+    "(lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || "         \
+    "substr(hex(randomblob(2)), 2) || '-' || "                                   \
+    "substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)), 2) " \
+    "|| '-' || hex(randomblob(6))))"
+// The time of insertion in milliseconds since the epoch.
+#define QF_NOW "(CAST(round((julianday('now') - 2440587.5) * 86400000.0) AS INTEGER))"
+
+const char *const version1 = R"sql(
+CREATE TABLE NoteEntity (
+    id             TEXT    NOT NULL PRIMARY KEY DEFAULT )sql" QF_RANDOM_UUID R"sql(,
+    title          TEXT    NOT NULL DEFAULT '',
+    content        TEXT    NOT NULL DEFAULT '',
+    createdAt      INTEGER NOT NULL DEFAULT )sql" QF_NOW R"sql(,
+    modifiedAt     INTEGER NOT NULL DEFAULT )sql" QF_NOW R"sql(,
+    isPinned       INTEGER NOT NULL DEFAULT 0,
+    isArchived     INTEGER NOT NULL DEFAULT 0,
+    isTrashed      INTEGER NOT NULL DEFAULT 0,
+    trashedAt      INTEGER,
+    wordCount      INTEGER NOT NULL DEFAULT 0,
+    syncStatus     INTEGER NOT NULL DEFAULT 1,
+    sortOrder      INTEGER NOT NULL DEFAULT 0,
+    ckRecordID     TEXT,
+    ckChangeTag    TEXT,
+    sourceFilePath TEXT,
+    bookmarkData   BLOB
+);
+CREATE INDEX NoteEntity_sourceFilePath ON NoteEntity(sourceFilePath);
+
+CREATE TABLE TagEntity (
+    id       TEXT NOT NULL PRIMARY KEY DEFAULT )sql" QF_RANDOM_UUID R"sql(,
+    name     TEXT NOT NULL DEFAULT '',
+    fullPath TEXT NOT NULL DEFAULT '',
+    parentID TEXT REFERENCES TagEntity(id) ON DELETE CASCADE
+);
+CREATE INDEX TagEntity_fullPath ON TagEntity(fullPath);
+CREATE INDEX TagEntity_parentID ON TagEntity(parentID);
+
+CREATE TABLE AttachmentEntity (
+    id            TEXT NOT NULL PRIMARY KEY DEFAULT )sql" QF_RANDOM_UUID R"sql(,
+    filename      TEXT NOT NULL DEFAULT '',
+    mimeType      TEXT NOT NULL DEFAULT '',
+    data          BLOB,
+    thumbnailData BLOB,
+    ckRecordID    TEXT,
+    noteID        TEXT REFERENCES NoteEntity(id) ON DELETE CASCADE
+);
+CREATE INDEX AttachmentEntity_noteID ON AttachmentEntity(noteID);
+
+CREATE TABLE FolderEntity (
+    id        TEXT    NOT NULL PRIMARY KEY DEFAULT )sql" QF_RANDOM_UUID R"sql(,
+    name      TEXT    NOT NULL DEFAULT '',
+    sortOrder INTEGER NOT NULL DEFAULT 0,
+    parentID  TEXT REFERENCES FolderEntity(id) ON DELETE CASCADE
+);
+CREATE INDEX FolderEntity_parentID ON FolderEntity(parentID);
+
+-- Note <-> tag links: removing either side only removes the link.
+CREATE TABLE NoteTags (
+    noteID TEXT NOT NULL REFERENCES NoteEntity(id) ON DELETE CASCADE,
+    tagID  TEXT NOT NULL REFERENCES TagEntity(id) ON DELETE CASCADE,
+    PRIMARY KEY (noteID, tagID)
+) WITHOUT ROWID;
+CREATE INDEX NoteTags_tagID ON NoteTags(tagID, noteID);
+
+-- Note <-> folder links, likewise.
+CREATE TABLE NoteFolders (
+    noteID   TEXT NOT NULL REFERENCES NoteEntity(id) ON DELETE CASCADE,
+    folderID TEXT NOT NULL REFERENCES FolderEntity(id) ON DELETE CASCADE,
+    PRIMARY KEY (noteID, folderID)
+) WITHOUT ROWID;
+CREATE INDEX NoteFolders_folderID ON NoteFolders(folderID, noteID);
+)sql";
+
+// Search compares folded text (see SearchFolding). The folded title and
+// content are kept beside the originals by triggers, so a search folds only
+// the query instead of every note.
+const char *const version2 = R"sql(
+ALTER TABLE NoteEntity ADD COLUMN searchTitle TEXT NOT NULL DEFAULT '';
+ALTER TABLE NoteEntity ADD COLUMN searchContent TEXT NOT NULL DEFAULT '';
+UPDATE NoteEntity SET searchTitle = qf_fold(title), searchContent = qf_fold(content);
+CREATE TRIGGER NoteEntity_foldAfterInsert AFTER INSERT ON NoteEntity BEGIN
+    UPDATE NoteEntity SET searchTitle = qf_fold(NEW.title), searchContent = qf_fold(NEW.content)
+    WHERE rowid = NEW.rowid;
+END;
+CREATE TRIGGER NoteEntity_foldAfterUpdate AFTER UPDATE OF title, content ON NoteEntity BEGIN
+    UPDATE NoteEntity SET searchTitle = qf_fold(NEW.title), searchContent = qf_fold(NEW.content)
+    WHERE rowid = NEW.rowid;
+END;
+)sql";
+
+// The folded texts move to a table of their own: a search then reads only
+// them, not every note's whole row (the folded content sat behind the
+// original content in the row, so scanning it read both).
+const char *const version3 = R"sql(
+CREATE TABLE NoteSearch (
+    noteID  TEXT NOT NULL PRIMARY KEY REFERENCES NoteEntity(id) ON DELETE CASCADE,
+    title   TEXT NOT NULL DEFAULT '',
+    content TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO NoteSearch (noteID, title, content) SELECT id, searchTitle, searchContent FROM NoteEntity;
+DROP TRIGGER NoteEntity_foldAfterInsert;
+DROP TRIGGER NoteEntity_foldAfterUpdate;
+ALTER TABLE NoteEntity DROP COLUMN searchTitle;
+ALTER TABLE NoteEntity DROP COLUMN searchContent;
+CREATE TRIGGER NoteEntity_foldAfterInsert AFTER INSERT ON NoteEntity BEGIN
+    INSERT INTO NoteSearch (noteID, title, content) VALUES (NEW.id, qf_fold(NEW.title), qf_fold(NEW.content));
+END;
+CREATE TRIGGER NoteEntity_foldAfterUpdate AFTER UPDATE OF title, content ON NoteEntity BEGIN
+    UPDATE NoteSearch SET title = qf_fold(NEW.title), content = qf_fold(NEW.content) WHERE noteID = NEW.id;
+END;
+)sql";
+
+// Every change of a note writes its whole row, title and content included:
+// fold them again only when they really changed, not on each pin, archive
+// or trash.
+const char *const version4 = R"sql(
+DROP TRIGGER NoteEntity_foldAfterUpdate;
+CREATE TRIGGER NoteEntity_foldAfterUpdate AFTER UPDATE OF title, content ON NoteEntity
+WHEN NEW.title IS NOT OLD.title OR NEW.content IS NOT OLD.content BEGIN
+    UPDATE NoteSearch SET title = qf_fold(NEW.title), content = qf_fold(NEW.content) WHERE noteID = NEW.id;
+END;
+)sql";
+
+#undef QF_RANDOM_UUID
+#undef QF_NOW
+
+// migrations[n] takes a store from version n to version n + 1.
+const char *const migrations[] = { version1, version2, version3, version4 };
+static_assert(std::size(migrations) == currentVersion);
+
+} // namespace
+
+int userVersion(SqliteConnection &connection)
+{
+    SqliteStatement statement = connection.prepare(QStringLiteral("PRAGMA user_version"));
+    return statement.step() ? statement.columnInt(0) : 0;
+}
+
+void migrate(SqliteConnection &connection)
+{
+    const int version = userVersion(connection);
+    if (version > currentVersion) {
+        throw SqliteError(SQLITE_ERROR,
+                          QStringLiteral("The notes store was written by a newer version of the program "
+                                         "(store version %1, this program knows up to %2).")
+                              .arg(version)
+                              .arg(currentVersion));
+    }
+    for (int step = version; step < currentVersion; ++step) {
+        SqliteTransaction transaction(connection);
+        connection.execute(QString::fromUtf8(migrations[step]));
+        connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(step + 1));
+        transaction.commit();
+    }
+}
+
+} // namespace StoreSchema

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Store/Sqlite/SqliteStatement.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One open SQLite database. Every connection enforces foreign keys (the
+// store's delete rules are foreign-key actions), knows the search functions
+// qf_fold() (the store's triggers call it) and qf_contains(), and waits a while for a
+// lock instead of failing at once.
+class SqliteConnection
+{
+public:
+    // Opens (and with `create`, creates) the database file. Throws SqliteError.
+    explicit SqliteConnection(const QString &path, bool create = true);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // A statement for `sql`. Statements are compiled once and kept: one that
+    // is done with comes back here reset, with its bindings cleared, and the
+    // next prepare() of the same text takes it again (a text in use twice at
+    // once gets a second statement).
+    SqliteStatement prepare(const QString &sql);
+    // Runs SQL text without parameters (schema statements); may hold several
+    // statements.
+    void execute(const QString &sql);
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
+    bool inTransaction() const;
+
+    sqlite3 *handle() const { return m_db; }
+    const QString &path() const { return m_path; }
+
+private:
+    friend class SqliteStatement;
+    void release(const QString &sql, sqlite3_stmt *statement);
+
+    sqlite3 *m_db = nullptr;
+    QMultiHash<QString, sqlite3_stmt *> m_statements;
+    // What statements hold to find their way back while the connection lives.
+    std::shared_ptr<SqliteConnection *> m_self = std::make_shared<SqliteConnection *>(this);
+    QString m_path;
+};

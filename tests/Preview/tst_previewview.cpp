@@ -1,0 +1,358 @@
+#include "Preview/PreviewScripts.h"
+#include "Preview/PreviewViewCoordinator.h"
+#include "Support/StdoutCapture.h"
+#include "Support/TestEnvironment.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Records what the coordinator asks of the web view; completions are kept so
+// a test can answer them when it chooses.
+class FakeWebView : public PreviewWebView
+{
+public:
+    struct Script
+    {
+        QString text;
+        ScriptCompletion completion;
+    };
+
+    void loadPage(const QString &html) override { loads.append(html); }
+    void evaluateScript(const QString &script, ScriptCompletion completion) override
+    {
+        scripts.append({script, std::move(completion)});
+    }
+    void registerMessageHandler(const QString &name, MessageHandler handler) override
+    {
+        handlers.insert(name, std::move(handler));
+    }
+    void openExternally(const QUrl &url) override { opened.append(url); }
+
+    QStringList scriptTexts() const
+    {
+        QStringList texts;
+        for (const Script &script : scripts)
+            texts.append(script.text);
+        return texts;
+    }
+    void clear()
+    {
+        loads.clear();
+        scripts.clear();
+        opened.clear();
+    }
+
+    QStringList loads;
+    QList<Script> scripts;
+    QHash<QString, MessageHandler> handlers;
+    QList<QUrl> opened;
+};
+
+PreviewViewFields fields(const QString &html, const QString &body, double scroll = 0.0,
+                         ScrollSource source = ScrollSource::none)
+{
+    PreviewViewFields f;
+    f.html = html;
+    f.bodyHTML = body;
+    f.scrollPercent = scroll;
+    f.scrollSource = source;
+    return f;
+}
+
+} // namespace
+
+class PreviewViewTest : public QObject
+{
+    Q_OBJECT
+
+    FakeWebView web;
+    std::unique_ptr<PreviewViewCoordinator> coordinator;
+
+    // A preview showing page A (body "a"), its first load finished.
+    void loaded(const QString &body = QStringLiteral("a"))
+    {
+        const PreviewViewFields first = fields(QStringLiteral("page A"), body);
+        coordinator->create(first);
+        coordinator->update(first);
+        coordinator->loadFinished();
+        // The body the page was built with has not been sent yet, so the
+        // first update after the load sends it once.
+        coordinator->update(first);
+        web.clear();
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void init()
+    {
+        web = FakeWebView();
+        coordinator = std::make_unique<PreviewViewCoordinator>(web);
+    }
+
+    void firstShowLoadsThePageOnce()
+    {
+        const PreviewViewFields first = fields(QStringLiteral("page A"), QStringLiteral("a"), 0.3,
+                                               ScrollSource::editor);
+        coordinator->create(first);
+        coordinator->update(first);
+        QCOMPARE(web.loads, QStringList{QStringLiteral("page A")});
+        QVERIFY(web.scripts.isEmpty());
+        QVERIFY(web.handlers.contains(QStringLiteral("scrollHandler")));
+        QVERIFY(!coordinator->initialLoadDone());
+
+        coordinator->loadFinished();
+        QVERIFY(coordinator->initialLoadDone());
+        QVERIFY(web.scripts.isEmpty());
+    }
+
+    void loadedPageTakesBodiesAndFollowsTheEditor_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QStringList>("scripts");
+        QTest::addColumn<QStringList>("loads");
+
+        const QString scroll = QStringLiteral("scrollToPercent(0.25);");
+        QTest::newRow("new body, editor moved")
+            << "page B" << "b" << int(ScrollSource::editor)
+            << QStringList{QStringLiteral("updateContent(`b`);"), scroll} << QStringList{};
+        QTest::newRow("new body, preview moved")
+            << "page B" << "b" << int(ScrollSource::preview)
+            << QStringList{QStringLiteral("updateContent(`b`);")} << QStringList{};
+        QTest::newRow("same body, editor moved")
+            << "page A" << "a" << int(ScrollSource::editor) << QStringList{scroll} << QStringList{};
+        QTest::newRow("same body, nobody moved")
+            << "page A" << "a" << int(ScrollSource::none) << QStringList{} << QStringList{};
+        QTest::newRow("same body, preview moved")
+            << "page A" << "a" << int(ScrollSource::preview) << QStringList{} << QStringList{};
+        // A new theme alone changes the page but not the body: no reload.
+        QTest::newRow("page changed, same body")
+            << "page A, dark theme" << "a" << int(ScrollSource::none) << QStringList{} << QStringList{};
+        QTest::newRow("no body, same page, editor moved")
+            << "page A" << "" << int(ScrollSource::editor) << QStringList{scroll} << QStringList{};
+        QTest::newRow("no body, page changed")
+            << "page B" << "" << int(ScrollSource::editor) << QStringList{}
+            << QStringList{QStringLiteral("page B")};
+    }
+
+    void loadedPageTakesBodiesAndFollowsTheEditor()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, body);
+        QFETCH(int, source);
+        QFETCH(QStringList, scripts);
+        QFETCH(QStringList, loads);
+
+        loaded();
+        coordinator->update(fields(html, body, 0.25, ScrollSource(source)));
+        QCOMPARE(web.scriptTexts(), scripts);
+        QCOMPARE(web.loads, loads);
+        QCOMPARE(coordinator->initialLoadDone(), loads.isEmpty());
+    }
+
+    void sameBodyIsNotSentTwice()
+    {
+        loaded();
+        coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
+        coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
+        QCOMPARE(web.scriptTexts(), QStringList{QStringLiteral("updateContent(`b`);")});
+        QCOMPARE(coordinator->lastBody(), QStringLiteral("b"));
+    }
+
+    void updatesDuringTheFirstLoadKeepOnlyTheLast()
+    {
+        const PreviewViewFields first = fields(QStringLiteral("page A"), QStringLiteral("a"));
+        coordinator->create(first);
+        coordinator->update(first);
+        coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b"), 0.2, ScrollSource::editor));
+        coordinator->update(fields(QStringLiteral("page C"), QStringLiteral("c"), 0.3, ScrollSource::editor));
+        coordinator->update(fields(QStringLiteral("page D"), QStringLiteral("d"), 0.4, ScrollSource::editor));
+        // The same page again changes nothing, even with another position.
+        coordinator->update(fields(QStringLiteral("page D"), QStringLiteral("d"), 0.9, ScrollSource::editor));
+
+        QCOMPARE(web.loads, QStringList{QStringLiteral("page A")});
+        QVERIFY(web.scripts.isEmpty());
+        QCOMPARE(coordinator->pendingBody(), std::optional<QString>(QStringLiteral("d")));
+        QCOMPARE(coordinator->pendingScrollPercent(), std::optional<double>(0.4));
+
+        coordinator->loadFinished();
+        QCOMPARE(web.scriptTexts(), QStringList{QStringLiteral("updateContent(`d`);")});
+        QVERIFY(!coordinator->pendingBody());
+
+        // The scroll follows from the body script's completion, whatever it reports.
+        web.scripts.first().completion(QStringLiteral("ignored"));
+        QCOMPARE(web.scriptTexts(), (QStringList{QStringLiteral("updateContent(`d`);"),
+                                                 QStringLiteral("scrollToPercent(0.4);")}));
+        QVERIFY(!coordinator->pendingScrollPercent());
+        QCOMPARE(web.loads.size(), 1);
+    }
+
+    void pageWithoutBodyChangedDuringLoadIsLoadedAfterIt()
+    {
+        // Whole-page owners (the theme editor, the guide) give no body.
+        const PreviewViewFields first = fields(QStringLiteral("page A"), QString());
+        coordinator->create(first);
+        coordinator->update(first);
+        coordinator->update(fields(QStringLiteral("page B"), QString()));
+        coordinator->loadFinished();
+
+        QCOMPARE(web.loads, (QStringList{QStringLiteral("page A"), QStringLiteral("page B")}));
+        QVERIFY(web.scripts.isEmpty());
+        QVERIFY(!coordinator->initialLoadDone());
+
+        coordinator->loadFinished();
+        QVERIFY(coordinator->initialLoadDone());
+        QCOMPARE(web.scriptTexts(), QStringList{QStringLiteral("scrollToPercent(0.0);")});
+    }
+
+    void pageWithoutBodyChangedBackDuringLoadSendsNoEmptyBody()
+    {
+        const PreviewViewFields first = fields(QStringLiteral("page A"), QString());
+        coordinator->create(first);
+        coordinator->update(first);
+        coordinator->update(fields(QStringLiteral("page B"), QString(), 0.5));
+        coordinator->update(fields(QStringLiteral("page A"), QString(), 0.5));
+        coordinator->loadFinished();
+
+        QCOMPARE(web.loads, QStringList{QStringLiteral("page A")});
+        QCOMPARE(web.scriptTexts(), QStringList{QStringLiteral("scrollToPercent(0.5);")});
+    }
+
+    void failedBodyScriptReloadsTheWholePage()
+    {
+        loaded();
+        StdoutCapture output;
+        coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
+        QCOMPARE(web.scripts.size(), 1);
+        web.scripts.first().completion(QStringLiteral("ReferenceError: updateContent is not defined"));
+        QCOMPARE(output.text(), QStringLiteral("JS update failed: ReferenceError: updateContent is not defined\n"));
+
+        QTRY_COMPARE(web.loads, QStringList{QStringLiteral("page B")});
+        QVERIFY(!coordinator->initialLoadDone());
+        QCOMPARE(coordinator->lastFullHTML(), QStringLiteral("page B"));
+        // No scroll position is carried over the reload.
+        coordinator->loadFinished();
+        QCOMPARE(web.scripts.size(), 1);
+    }
+
+    void successfulBodyScriptChangesNothing()
+    {
+        loaded();
+        StdoutCapture output;
+        coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
+        web.scripts.first().completion(std::nullopt);
+        QTest::qWait(20);
+        QVERIFY(web.loads.isEmpty());
+        QVERIFY(coordinator->initialLoadDone());
+        QVERIFY(output.text().isEmpty());
+    }
+
+    void previewCreatedWithoutAPageLoadsTheFirstOne()
+    {
+        coordinator->create(fields(QString(), QString()));
+        coordinator->update(fields(QString(), QString()));
+        QVERIFY(web.loads.isEmpty());
+        coordinator->update(fields(QStringLiteral("page A"), QStringLiteral("a")));
+        QCOMPARE(web.loads, QStringList{QStringLiteral("page A")});
+        coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
+        QCOMPARE(web.loads.size(), 1);
+        QCOMPARE(coordinator->pendingBody(), std::optional<QString>(QStringLiteral("b")));
+    }
+
+    void scrollReportsAreClampedAndPassedOn_data()
+    {
+        QTest::addColumn<QVariant>("message");
+        QTest::addColumn<QVariant>("reported");
+        QTest::newRow("below zero") << QVariant(-0.2) << QVariant(0.0);
+        QTest::newRow("above one") << QVariant(1.7) << QVariant(1.0);
+        QTest::newRow("inside") << QVariant(0.4) << QVariant(0.4);
+        QTest::newRow("whole number") << QVariant(1) << QVariant(1.0);
+        QTest::newRow("text") << QVariant(QStringLiteral("0.5")) << QVariant();
+        QTest::newRow("flag") << QVariant(true) << QVariant();
+        QTest::newRow("nothing") << QVariant() << QVariant();
+    }
+
+    void scrollReportsAreClampedAndPassedOn()
+    {
+        QFETCH(QVariant, message);
+        QFETCH(QVariant, reported);
+
+        QList<double> received;
+        PreviewViewFields f = fields(QStringLiteral("page A"), QStringLiteral("a"));
+        f.onScrollChanged = [&received](double value) { received.append(value); };
+        coordinator->create(f);
+        coordinator->update(f);
+
+        web.handlers.value(QStringLiteral("scrollHandler"))(message);
+        QTest::qWait(10);
+        if (reported.isValid())
+            QCOMPARE(received, QList<double>{reported.toDouble()});
+        else
+            QVERIFY(received.isEmpty());
+    }
+
+    void scrollReportAfterTheCoordinatorIsGoneIsDropped()
+    {
+        coordinator->create(fields(QStringLiteral("page A"), QStringLiteral("a")));
+        const auto handler = web.handlers.value(QStringLiteral("scrollHandler"));
+        coordinator.reset();
+        handler(QVariant(0.5));
+        QTest::qWait(10);
+    }
+
+    void clickedLinks_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<bool>("opensOutside");
+
+        QTest::newRow("fragment in page") << "qfpage:1234#intro" << "intro" << false;
+        QTest::newRow("fragment with apostrophe") << "qfpage:1234#it's" << "it's" << false;
+        QTest::newRow("percent-encoded fragment") << "qfpage:1234#za%C5%BC%C3%B3%C5%82%C4%87" << "zażółć" << false;
+        QTest::newRow("outside address with fragment") << "https://example.com/a#part" << "part" << false;
+        QTest::newRow("encoded hash marker") << "https://example.com/a%23part" << "part" << false;
+        QTest::newRow("http") << "http://example.com/" << "" << true;
+        QTest::newRow("https") << "https://example.com/page?q=1" << "" << true;
+        QTest::newRow("https with bare hash") << "https://example.com/#" << "" << true;
+        QTest::newRow("mailto") << "mailto:someone@example.com" << "" << true;
+        QTest::newRow("bare hash in page") << "qfpage:1234#" << "" << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << "" << false;
+        QTest::newRow("script address") << "javascript:alert(1)" << "" << false;
+        QTest::newRow("data address") << "data:text/html,<p>x</p>" << "" << false;
+    }
+
+    void clickedLinks()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, fragment);
+        QFETCH(bool, opensOutside);
+
+        loaded();
+        const QUrl url(address);
+        QVERIFY(!coordinator->decideNavigation(PreviewWebView::NavigationType::linkActivated, url));
+        if (fragment.isEmpty())
+            QVERIFY(web.scripts.isEmpty());
+        else
+            QCOMPARE(web.scriptTexts(), QStringList{PreviewScripts::scrollToFragment(fragment)});
+        QCOMPARE(web.opened, opensOutside ? QList<QUrl>{url} : QList<QUrl>{});
+        QVERIFY(web.loads.isEmpty());
+    }
+
+    void otherNavigationsAndEmptyLinks()
+    {
+        loaded();
+        QVERIFY(coordinator->decideNavigation(PreviewWebView::NavigationType::other,
+                                              QUrl(QStringLiteral("qfpage:1234"))));
+        QVERIFY(!coordinator->decideNavigation(PreviewWebView::NavigationType::linkActivated, QUrl()));
+        QVERIFY(web.scripts.isEmpty());
+        QVERIFY(web.opened.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(PreviewViewTest)
+#include "tst_previewview.moc"

@@ -1,0 +1,255 @@
+// qf-test-labels: gui webengine
+#include "Preview/PreviewPage.h"
+#include "Preview/PreviewViewCoordinator.h"
+#include "Preview/Views/PreviewView.h"
+#include "Preview/Views/PreviewWebEngineView.h"
+#include "Platform/Views/PageSchemeHandler.h"
+#include "Support/StdoutCapture.h"
+#include "Support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QTcpServer>
+#include <QWebEnginePage>
+#include <QtTest>
+
+namespace {
+
+constexpr int kLoadTimeout = 30000;
+
+QVariant evaluate(PreviewView &view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view.webView()->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+QString tallBody()
+{
+    QString body;
+    for (int i = 0; i < 400; ++i)
+        body += QStringLiteral("<p>Line %1</p>\n").arg(i);
+    return body;
+}
+
+PreviewViewFields fields(const QString &body, double scroll = 0.0, ScrollSource source = ScrollSource::none)
+{
+    PreviewViewFields f;
+    f.bodyHTML = body;
+    f.html = PreviewPage::build(QStringLiteral("body { font-size: 16px; }"), body);
+    f.scrollPercent = scroll;
+    f.scrollSource = source;
+    return f;
+}
+
+} // namespace
+
+class PreviewWebEngineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void loadsAPageAboveTwoMegabytesAndUpdatesItsBody()
+    {
+        // A data address of about 2.4 MB, as an embedded image makes it.
+        const QString image = QStringLiteral("<p><img id=\"big\" alt=\"big\" src=\"data:image/png;base64,%1\"></p>")
+                                  .arg(QString(2400000, QLatin1Char('A')));
+        const QString body = QStringLiteral("<h1 id=\"top\">Big page</h1>\n") + image
+            + QStringLiteral("\n<p id=\"end\">End</p>");
+        PreviewView view(fields(body));
+        view.resize(800, 600);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QVERIFY(fields(body).html.toUtf8().size() > 2 * 1024 * 1024);
+        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('end').textContent")).toString(),
+                 QStringLiteral("End"));
+        QVERIFY(evaluate(view, QStringLiteral("document.getElementById('big').src.length")).toInt() > 2400000);
+
+        // Only the body changes: the same document takes it, escaped intact.
+        evaluate(view, QStringLiteral("window.sameDocument = 42;"));
+        const QString tricky = QStringLiteral("<p id=\"t\">a`b\\c${d}\\`e\nf</p>");
+        view.apply(fields(tricky));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, QStringLiteral("document.getElementById('t') ? document.getElementById('t').textContent : ''")).toString(),
+                                  QStringLiteral("a`b\\c${d}\\`e\nf"), 10000);
+        QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 42);
+
+        // A reload would bring back the page as first loaded: it is refused.
+        view.webView()->page()->triggerAction(QWebEnginePage::Reload);
+        QTest::qWait(500);
+        QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 42);
+        QVERIFY(view.coordinator()->initialLoadDone());
+    }
+
+    void userScrollingReachesTheHostThroughTheBridge()
+    {
+        QList<double> reports;
+        PreviewViewFields f = fields(tallBody());
+        f.onScrollChanged = [&reports](double value) { reports.append(value); };
+        PreviewView view(f);
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+
+        QVERIFY(evaluate(view, QStringLiteral("document.body.scrollHeight - window.innerHeight")).toDouble() > 0);
+        evaluate(view, QStringLiteral("window.scrollTo(0, document.body.scrollHeight);"));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
+        QCOMPARE(reports.last(), 1.0);
+    }
+
+    void scrollingAskedByTheHostIsNotReportedBack()
+    {
+        QList<double> reports;
+        PreviewViewFields f = fields(tallBody());
+        f.onScrollChanged = [&reports](double value) { reports.append(value); };
+        PreviewView view(f);
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+
+        PreviewViewFields follow = fields(tallBody(), 0.5, ScrollSource::editor);
+        follow.onScrollChanged = f.onScrollChanged;
+        view.apply(follow);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, QStringLiteral("window.scrollY")).toDouble() > 0, 10000);
+        QTest::qWait(200);
+        QVERIFY(reports.isEmpty());
+    }
+
+    void noteHtmlCannotRunScriptOrLoadRemotely()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString remote = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+        const QString body =
+            QStringLiteral("<p id=\"ok\">ok</p>\n<script>document.title = 'inline';</script>\n"
+                           "<img src=\"x\" onerror=\"document.title = 'handler'\">\n"
+                           "<img src=\"%1pixel.png\">\n<link rel=\"stylesheet\" href=\"%1style.css\">\n")
+                .arg(remote);
+        PreviewView view(fields(body));
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTest::qWait(300);
+        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('ok').textContent")).toString(),
+                 QStringLiteral("ok"));
+        QCOMPARE(evaluate(view, QStringLiteral("document.title")).toString(), QString());
+        QVERIFY(!server.hasPendingConnections());
+
+        // The page's own functions still work under the policy.
+        view.apply(fields(QStringLiteral("<p id=\"new\">new</p><img src=\"y\" onerror=\"document.title='late'\">")));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, QStringLiteral("document.getElementById('new') ? 'yes' : 'no'")).toString(),
+                                  QStringLiteral("yes"), 10000);
+        QTest::qWait(200);
+        QCOMPARE(evaluate(view, QStringLiteral("document.title")).toString(), QString());
+    }
+
+    void failedBodyUpdateReloadsThePage()
+    {
+        // A page without the page script cannot take a body.
+        PreviewViewFields first;
+        first.html = QStringLiteral("<!DOCTYPE html><html><head></head><body><p>plain</p></body></html>");
+        first.bodyHTML = QStringLiteral("<p>plain</p>");
+        PreviewView view(first);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        view.apply(first); // sends the first body, which fails
+        StdoutCapture output;
+        PreviewViewFields second = first;
+        second.bodyHTML = QStringLiteral("<p id=\"second\">second</p>");
+        second.html = QStringLiteral("<!DOCTYPE html><html><head></head><body><p id=\"second\">second</p></body></html>");
+        view.apply(second);
+        QTRY_VERIFY_WITH_TIMEOUT(output.text().contains(QStringLiteral("JS update failed: ReferenceError")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone()
+                                     && evaluate(view, QStringLiteral("document.getElementById('second') ? 'yes' : 'no'")).toString() == QStringLiteral("yes"),
+                                 kLoadTimeout);
+    }
+
+    void linksNeverLeaveThePage()
+    {
+        QList<QUrl> opened;
+        const QString body = QStringLiteral(
+            "<p><a id=\"web\" href=\"https://example.com/page\">web</a> "
+            "<a id=\"file\" href=\"file:///etc/hostname\">file</a> "
+            "<a id=\"blankfile\" target=\"_blank\" href=\"file:///etc/hostname\">file</a> "
+            "<a id=\"blank\" target=\"_blank\" href=\"https://example.com/other\">other</a> "
+            "<a id=\"mail\" href=\"mailto:someone@example.com\">mail</a></p>");
+        PreviewView view(fields(body));
+        view.webView()->setExternalOpener([&opened](const QUrl &url) { opened.append(url); });
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        const QUrl page = view.webView()->pageUrl();
+        QCOMPARE(page.scheme(), QString::fromLatin1(PageSchemeHandler::schemeName()));
+
+        evaluate(view, QStringLiteral("document.getElementById('file').click();"));
+        evaluate(view, QStringLiteral("document.getElementById('web').click();"));
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/page"))}, 10000);
+        // A link for a new window follows the same rules and opens no window.
+        evaluate(view, QStringLiteral("document.getElementById('blankfile').click();"));
+        evaluate(view, QStringLiteral("document.getElementById('blank').click();"));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, 10000);
+        QCOMPARE(opened.last(), QUrl(QStringLiteral("https://example.com/other")));
+        // The engine lets a page hand an address to another program only on
+        // a real click, so this one is clicked with the mouse.
+        const QVariantList box = evaluate(view, QStringLiteral(
+            "(function () { var r = document.getElementById('mail').getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")).toList();
+        QCOMPARE(box.size(), 2);
+        QWidget *surface = view.webView()->focusProxy();
+        QVERIFY(surface);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 3, 10000);
+        QCOMPARE(opened.last(), QUrl(QStringLiteral("mailto:someone@example.com")));
+        QTest::qWait(300);
+        QCOMPARE(view.webView()->url(), page);
+        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('web') ? 'yes' : 'no'")).toString(),
+                 QStringLiteral("yes"));
+    }
+
+    void inPageLinksGetTheLinkRules()
+    {
+        QList<QUrl> opened;
+        QString body = QStringLiteral("<p><a id=\"bare\" href=\"#\">top</a> "
+                                      "<a id=\"go\" href=\"#it's\">go</a></p>\n");
+        body += tallBody() + QStringLiteral("<h2 id=\"it's\">Target</h2>\n") + tallBody();
+        PreviewView view(fields(body));
+        view.webView()->setExternalOpener([&opened](const QUrl &url) { opened.append(url); });
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        const QUrl page = view.webView()->pageUrl();
+
+        evaluate(view, QStringLiteral("document.getElementById('bare').click();"));
+        QTest::qWait(300);
+        QCOMPARE(evaluate(view, QStringLiteral("window.scrollY")).toDouble(), 0.0);
+
+        // The click is answered by the preview (a smooth scroll to the
+        // element), not followed: the page keeps its address.
+        evaluate(view, QStringLiteral("document.getElementById('go').click();"));
+        const double target = evaluate(view, QStringLiteral(
+            "document.getElementById(\"it's\").getBoundingClientRect().top + window.scrollY")).toDouble();
+        QVERIFY(target > 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(evaluate(view, QStringLiteral("window.scrollY")).toDouble() - target) < 2, 10000);
+        QCOMPARE(view.webView()->url(), page);
+        QVERIFY(opened.isEmpty());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    PageSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    PreviewWebEngineTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_previewwebengine.moc"
