@@ -10,10 +10,10 @@
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/NoteRepository.h"
 #include "Store/Model/PersistenceController.h"
+#include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
-#include "Store/Model/TagEntity.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -49,8 +49,9 @@ Fixture *fixture = nullptr;
 // common, most are rare.
 QStringList vocabulary()
 {
-    const QStringList syllables = { "ka", "wa", "żó", "ła", "mi", "sz", "ro", "ść", "ne", "po", "tr", "ąb",
-                                    "le", "gę", "dy", "ni", "ko", "źr", "be", "ta", "ol", "em", "us", "cz" };
+    const QStringList syllables = {"ka", "wa", "żó", "ła", "mi", "sz", "ro", "ść",
+                                   "ne", "po", "tr", "ąb", "le", "gę", "dy", "ni",
+                                   "ko", "źr", "be", "ta", "ol", "em", "us", "cz"};
     QRandomGenerator random(7);
     QStringList words;
     for (int i = 0; i < 4000; ++i) {
@@ -73,8 +74,8 @@ int skewedIndex(QRandomGenerator &random, int size)
 void build()
 {
     fixture = new Fixture;
-    fixture->controller =
-        std::make_unique<PersistenceController>(fixture->dir.filePath(QStringLiteral("qelFolian.sqlite")));
+    fixture->controller = std::make_unique<PersistenceController>(
+        fixture->dir.filePath(QStringLiteral("qelFolian.sqlite")));
     SqliteConnection &db = fixture->controller->viewContext();
     QRandomGenerator random(42);
 
@@ -84,11 +85,11 @@ void build()
         folderIDs.append(folders.createFolder(QStringLiteral("Folder %1").arg(i)).id);
     fixture->folderID = folderIDs.first();
 
-    const QStringList tagPaths = { QStringLiteral("projekt"),       QStringLiteral("projekt/alfa"),
-                                   QStringLiteral("projekt/beta"),  QStringLiteral("dom"),
-                                   QStringLiteral("dom/zakupy"),    QStringLiteral("praca"),
-                                   QStringLiteral("praca/spotkania"), QStringLiteral("projektant"),
-                                   QStringLiteral("książki"),       QStringLiteral("muzyka") };
+    const QStringList tagPaths = {QStringLiteral("projekt"),         QStringLiteral("projekt/alfa"),
+                                  QStringLiteral("projekt/beta"),    QStringLiteral("dom"),
+                                  QStringLiteral("dom/zakupy"),      QStringLiteral("praca"),
+                                  QStringLiteral("praca/spotkania"), QStringLiteral("projektant"),
+                                  QStringLiteral("książki"),         QStringLiteral("muzyka")};
     QList<QUuid> tagIDs;
     SqliteTransaction transaction(db);
     for (const QString &path : tagPaths)
@@ -108,7 +109,8 @@ void build()
         note.id = QUuid::createUuid();
         note.title = QStringLiteral("Notatka %1").arg(i);
         note.content = QStringLiteral("# %1\n\n%2\n\n#%3 #%4\n")
-                           .arg(note.title, text.join(QLatin1Char(' ')), tagPaths[firstTag], tagPaths[secondTag]);
+                           .arg(note.title, text.join(QLatin1Char(' ')), tagPaths[firstTag],
+                                tagPaths[secondTag]);
         note.createdAt = start.addSecs(i * 60);
         note.modifiedAt = start.addSecs(qint64(random.bounded(noteCount)) * 60);
         note.wordCount = wordTotal;
@@ -120,7 +122,7 @@ void build()
             note.bookmarkData = QByteArray(64, 'b');
         }
         note.insert(db);
-        NoteEntity::setTagIDs(db, note.id, { tagIDs[firstTag], tagIDs[secondTag] });
+        NoteEntity::setTagIDs(db, note.id, {tagIDs[firstTag], tagIDs[secondTag]});
         QList<QUuid> in;
         if (i % 3 != 0)
             in.append(folderIDs[i % folderIDs.size()]);
@@ -141,7 +143,8 @@ void build()
 
 // Runs one bare statement to its end, reading every column it returns as
 // SQLite gives it (no conversion).
-double bareMilliseconds(const char *sql, const std::function<void(sqlite3_stmt *)> &bind, int repeat = 20)
+double bareMilliseconds(const char *sql, const std::function<void(sqlite3_stmt *)> &bind,
+                        int repeat = 20)
 {
     sqlite3 *db = fixture->controller->viewContext().handle();
     sqlite3_stmt *statement = nullptr;
@@ -155,7 +158,8 @@ double bareMilliseconds(const char *sql, const std::function<void(sqlite3_stmt *
         }
         sqlite3_finalize(statement);
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - begin;
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - begin;
     return elapsed.count() / repeat;
 }
 
@@ -172,7 +176,8 @@ void measure(benchmark::State &state, double bare, const std::function<size_t()>
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state)
         results = ours();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - begin;
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - begin;
     const double oursMs = elapsed.count() / double(state.iterations());
     state.counters["notes"] = double(results);
     state.counters["ours_ms"] = oursMs;
@@ -185,33 +190,37 @@ const char *const live = "isTrashed = 0 AND isArchived = 0";
 void filterBenchmark(benchmark::State &state, const SidebarFilter &filter, const QString &bareWhere,
                      const QString &argument)
 {
-    const QString sql = QStringLiteral("SELECT %1 FROM NoteEntity n WHERE %2 ORDER BY isPinned DESC, modifiedAt DESC");
+    const QString sql = QStringLiteral(
+        "SELECT %1 FROM NoteEntity n WHERE %2 ORDER BY isPinned DESC, modifiedAt DESC");
     auto bind = [&](sqlite3_stmt *statement) {
         if (!argument.isEmpty())
             bindText(statement, 1, argument);
     };
-    const double bare = bareMilliseconds(sql.arg(QStringLiteral("id"), bareWhere).toUtf8().constData(), bind);
+    const double bare =
+        bareMilliseconds(sql.arg(QStringLiteral("id"), bareWhere).toUtf8().constData(), bind);
     // The same rows with every attribute, as SQLite returns them: the floor
     // for any layer that hands out whole notes.
-    state.counters["bare_rows_ms"] =
-        bareMilliseconds(sql.arg(NoteEntity::columns(QStringLiteral("n")), bareWhere).toUtf8().constData(), bind, 5);
+    state.counters["bare_rows_ms"] = bareMilliseconds(
+        sql.arg(NoteEntity::columns(QStringLiteral("n")), bareWhere).toUtf8().constData(), bind, 5);
     NoteRepository repository(fixture->controller->viewContext());
-    measure(state, bare, [&] { return size_t(repository.fetchNotes(filter, SortOption::modifiedDate).size()); });
+    measure(state, bare,
+            [&] { return size_t(repository.fetchNotes(filter, SortOption::modifiedDate).size()); });
 }
 
 void searchBenchmark(benchmark::State &state, const QString &query)
 {
     const QString folded = SearchFolding::fold(query);
     auto bind = [&](sqlite3_stmt *statement) { bindText(statement, 1, folded); };
-    const double bare = bareMilliseconds("SELECT id FROM NoteEntity WHERE isTrashed = 0 AND id IN (SELECT noteID "
-                                         "FROM NoteSearch WHERE instr(title, ?1) > 0 OR instr(content, ?1) > 0) "
-                                         "ORDER BY modifiedAt DESC",
-                                         bind);
+    const double bare =
+        bareMilliseconds("SELECT id FROM NoteEntity WHERE isTrashed = 0 AND id IN (SELECT noteID "
+                         "FROM NoteSearch WHERE instr(title, ?1) > 0 OR instr(content, ?1) > 0) "
+                         "ORDER BY modifiedAt DESC",
+                         bind);
     // What the folded columns save: folding every note's text per search.
-    state.counters["fold_each_time_ms"] =
-        bareMilliseconds("SELECT id FROM NoteEntity WHERE isTrashed = 0 AND (instr(qf_fold(title), ?1) > 0 "
-                         "OR instr(qf_fold(content), ?1) > 0) ORDER BY modifiedAt DESC",
-                         bind, 3);
+    state.counters["fold_each_time_ms"] = bareMilliseconds(
+        "SELECT id FROM NoteEntity WHERE isTrashed = 0 AND (instr(qf_fold(title), ?1) > 0 "
+        "OR instr(qf_fold(content), ?1) > 0) ORDER BY modifiedAt DESC",
+        bind, 3);
     NoteRepository repository(fixture->controller->viewContext());
     measure(state, bare, [&] { return size_t(repository.search(query).size()); });
 }
@@ -222,11 +231,13 @@ void BM_Filter_AllNotes(benchmark::State &state)
 }
 void BM_Filter_LocalFiles(benchmark::State &state)
 {
-    filterBenchmark(state, SidebarFilter::localFiles(), QStringLiteral("%1 AND bookmarkData IS NOT NULL").arg(live), {});
+    filterBenchmark(state, SidebarFilter::localFiles(),
+                    QStringLiteral("%1 AND bookmarkData IS NOT NULL").arg(live), {});
 }
 void BM_Filter_Archived(benchmark::State &state)
 {
-    filterBenchmark(state, SidebarFilter::archived(), QStringLiteral("isArchived = 1 AND isTrashed = 0"), {});
+    filterBenchmark(state, SidebarFilter::archived(),
+                    QStringLiteral("isArchived = 1 AND isTrashed = 0"), {});
 }
 void BM_Filter_Trash(benchmark::State &state)
 {
@@ -235,26 +246,32 @@ void BM_Filter_Trash(benchmark::State &state)
 void BM_Filter_Tag(benchmark::State &state)
 {
     Tag tag(QUuid::createUuid(), fixture->tagPath, fixture->tagPath);
-    filterBenchmark(state, SidebarFilter::tag(tag),
-                    QStringLiteral("%1 AND EXISTS (SELECT 1 FROM NoteTags l JOIN TagEntity t ON t.id = l.tagID "
-                                   "WHERE l.noteID = n.id AND (t.fullPath = ?1 OR (t.fullPath >= ?1 || '/' "
-                                   "AND t.fullPath < ?1 || '0')))")
-                        .arg(live),
-                    fixture->tagPath);
+    filterBenchmark(
+        state, SidebarFilter::tag(tag),
+        QStringLiteral("%1 AND EXISTS (SELECT 1 FROM NoteTags l JOIN TagEntity t ON t.id = l.tagID "
+                       "WHERE l.noteID = n.id AND (t.fullPath = ?1 OR (t.fullPath >= ?1 || '/' "
+                       "AND t.fullPath < ?1 || '0')))")
+            .arg(live),
+        fixture->tagPath);
 }
 void BM_Filter_Folder(benchmark::State &state)
 {
     Folder folder;
     folder.id = fixture->folderID;
-    filterBenchmark(state, SidebarFilter::folder(folder),
-                    QStringLiteral("%1 AND EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id AND l.folderID = ?1)")
-                        .arg(live),
-                    folder.id.toString(QUuid::WithoutBraces));
+    filterBenchmark(
+        state, SidebarFilter::folder(folder),
+        QStringLiteral(
+            "%1 AND EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id AND l.folderID = ?1)")
+            .arg(live),
+        folder.id.toString(QUuid::WithoutBraces));
 }
 void BM_Filter_Unfiled(benchmark::State &state)
 {
-    filterBenchmark(state, SidebarFilter::unfiled(),
-                    QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id)").arg(live), {});
+    filterBenchmark(
+        state, SidebarFilter::unfiled(),
+        QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id)")
+            .arg(live),
+        {});
 }
 void BM_Search_Word(benchmark::State &state)
 {
@@ -279,8 +296,10 @@ void BM_UpdateNote(benchmark::State &state)
     for (int i = 0; i < repeat; ++i) {
         sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(handle, "UPDATE NoteEntity SET content = ?2, modifiedAt = ?3, syncStatus = 1 WHERE id = ?1",
-                           -1, &statement, nullptr);
+        sqlite3_prepare_v2(
+            handle,
+            "UPDATE NoteEntity SET content = ?2, modifiedAt = ?3, syncStatus = 1 WHERE id = ?1", -1,
+            &statement, nullptr);
         bindText(statement, 1, note.id.toString(QUuid::WithoutBraces));
         bindText(statement, 2, base + QString::number(i));
         sqlite3_bind_int64(statement, 3, QDateTime::currentMSecsSinceEpoch());
@@ -288,7 +307,8 @@ void BM_UpdateNote(benchmark::State &state)
         sqlite3_finalize(statement);
         sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - begin;
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - begin;
 
     int i = 0;
     measure(state, elapsed.count() / repeat, [&] {

@@ -1,7 +1,7 @@
 #include "App/AppCommands.h"
 
-#include "Base/Settings.h"
 #include "App/ProblemReport.h"
+#include "Base/Settings.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 
@@ -21,8 +21,8 @@ AppCommands::AppCommands(AppState &appState, AppNotifications &notifications, Se
 
 void AppCommands::postHeading(int level)
 {
-    if (level < AppNotifications::minimumHeadingLevel
-        || level > AppNotifications::maximumHeadingLevel)
+    if (level < AppNotifications::minimumHeadingLevel ||
+        level > AppNotifications::maximumHeadingLevel)
         return;
     emit m_notifications.formatHeading(level);
 }
@@ -30,13 +30,13 @@ void AppCommands::postHeading(int level)
 void AppCommands::toggleSplitView()
 {
     m_appState.setEditorMode(m_appState.editorMode() == EditorMode::split ? EditorMode::editor
-                                                                         : EditorMode::split);
+                                                                          : EditorMode::split);
 }
 
 void AppCommands::togglePreview()
 {
     m_appState.setEditorMode(m_appState.editorMode() == EditorMode::preview ? EditorMode::editor
-                                                                           : EditorMode::preview);
+                                                                            : EditorMode::preview);
 }
 
 void AppCommands::toggleAIAssistant()
@@ -57,8 +57,8 @@ void AppCommands::activateSearch()
 QUrl AppCommands::websiteURL() const
 {
     const QUrl url(m_settings.websiteAddress(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         return {};
     return url;
 }

@@ -2,9 +2,9 @@
 
 #include "Base/AppError.h"
 #include "Base/Log.h"
+#include "Platform/StrictUtf8.h"
 #include "State/AppNotifications.h"
 #include "State/PendingLocalFiles.h"
-#include "Platform/StrictUtf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +76,9 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
         const QString path = url.toLocalFile();
         const QFileInfo info(path);
         const bool access = info.isFile() && info.isReadable();
-        Log::line(QStringLiteral("[AppDelegate] Processing: %1, sandboxAccess: %2")
-                      .arg(url.fileName(), access ? QStringLiteral("true") : QStringLiteral("false")));
+        Log::line(
+            QStringLiteral("[AppDelegate] Processing: %1, sandboxAccess: %2")
+                .arg(url.fileName(), access ? QStringLiteral("true") : QStringLiteral("false")));
 
         QString content;
         if (!readUtf8File(path, content)) {
@@ -88,8 +89,8 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
         try {
             bookmark = m_makeBookmark(path);
         } catch (const AppError &error) {
-            Log::line(QStringLiteral("[AppDelegate] ERROR: Bookmark creation failed: ")
-                      + error.message());
+            Log::line(QStringLiteral("[AppDelegate] ERROR: Bookmark creation failed: ") +
+                      error.message());
             continue;
         }
         Log::line(QStringLiteral("[AppDelegate] Bookmark created: %1 bytes").arg(bookmark.size()));

@@ -104,21 +104,22 @@ QString GuideSection::markdown() const
     case links:
         return joined({"[Simple link](https://example.com)", "",
                        "[Link with title](https://example.com \"Example Site\")", "",
-                       "Autolinked URL: https://example.com", "",
-                       "[Reference-style link][ref]", "",
+                       "Autolinked URL: https://example.com", "", "[Reference-style link][ref]", "",
                        "[ref]: https://example.com \"Reference\""});
     case images:
         return joined({"Images use similar syntax to links with a `!` prefix:", "",
                        "`![Alt text](url)`", "",
-                       "Since this is a guide preview, here is the syntax:", ""})
-            + QStringLiteral("\n![Sunset](%1)\n\n![Small icon](%2)")
-                  .arg(QString::fromLatin1(kSunsetImage), QString::fromLatin1(kIconImage));
+                       "Since this is a guide preview, here is the syntax:", ""}) +
+            QStringLiteral("\n![Sunset](%1)\n\n![Small icon](%2)")
+                .arg(QString::fromLatin1(kSunsetImage), QString::fromLatin1(kIconImage));
     case codeInline:
-        return joined({"Use backticks for `inline code`.", "",
-                       "You can highlight `variables`, `functions()`, or `file.txt` names.", "",
-                       "To include a backtick inside code, use double backticks: ``code with ` backtick``."});
+        return joined(
+            {"Use backticks for `inline code`.", "",
+             "You can highlight `variables`, `functions()`, or `file.txt` names.", "",
+             "To include a backtick inside code, use double backticks: ``code with ` backtick``."});
     case codeBlocks:
-        return joined({"Fenced code block with language:", "",
+        return joined({"Fenced code block with language:",
+                       "",
                        "```rust",
                        "struct Note {",
                        "    id: u64,",
@@ -131,69 +132,87 @@ QString GuideSection::markdown() const
                        "        self.content.split(' ').count()",
                        "    }",
                        "}",
-                       "```", "",
+                       "```",
+                       "",
                        "```python",
                        "def fibonacci(n):",
                        "    if n <= 1:",
                        "        return n",
                        "    return fibonacci(n-1) + fibonacci(n-2)",
-                       "```", "",
+                       "```",
+                       "",
                        "```javascript",
                        "const greeting = (name) => {",
                        "    return `Hello, ${name}!`;",
                        "};",
-                       "```", "",
-                       "Plain code block (no language):", "",
+                       "```",
+                       "",
+                       "Plain code block (no language):",
+                       "",
                        "```",
                        "No syntax highlighting here.",
                        "Just plain monospaced text.",
                        "```"});
     case blockquotes:
-        return joined({"> This is a simple blockquote.", "",
-                       "> Blockquotes can span", "> multiple lines.", "",
-                       "> **Nested formatting** works inside blockquotes.", ">",
-                       "> - Even lists", "> - Work here", "",
-                       "> First level", "> > Nested blockquote", "> > > Third level"});
+        return joined({"> This is a simple blockquote.", "", "> Blockquotes can span",
+                       "> multiple lines.", "", "> **Nested formatting** works inside blockquotes.",
+                       ">", "> - Even lists", "> - Work here", "", "> First level",
+                       "> > Nested blockquote", "> > > Third level"});
     case tables:
-        return joined({"| Feature | Shortcut | Description |",
-                       "|---------|----------|-------------|",
-                       "| Bold | Cmd+B | **Bold text** |",
-                       "| Italic | Cmd+I | *Italic text* |",
-                       "| Link | Cmd+K | Insert link |",
-                       "| Code | Cmd+Shift+K | Code block |",
-                       "| Heading 1 | Cmd+Opt+1 | Top heading |",
-                       "| Heading 2 | Cmd+Opt+2 | Sub heading |"});
+        return joined(
+            {"| Feature | Shortcut | Description |", "|---------|----------|-------------|",
+             "| Bold | Cmd+B | **Bold text** |", "| Italic | Cmd+I | *Italic text* |",
+             "| Link | Cmd+K | Insert link |", "| Code | Cmd+Shift+K | Code block |",
+             "| Heading 1 | Cmd+Opt+1 | Top heading |", "| Heading 2 | Cmd+Opt+2 | Sub heading |"});
     case horizontalRules:
         return joined({"Three or more dashes create a horizontal rule:", "", "---", "",
                        "Three or more asterisks also work:", "", "***", "",
                        "And three or more underscores:", "", "___", "",
                        "Use them to separate sections of your document."});
     case combined:
-        return joined({"# Project Notes", "",
-                       "A quick overview of the **Markdown syntax** you can use in *qel Folian*.", "",
-                       "## Features", "",
-                       "- Live preview with **split view**", "- Multiple export formats",
-                       "- Beautiful themes", "",
-                       "## Getting Started", "",
-                       "1. Create a new note with `Cmd+N`", "2. Write in Markdown",
-                       "3. See the preview instantly", "",
-                       "### Task List", "",
-                       "- [x] Install qel Folian", "- [x] Create first note",
-                       "- [ ] Explore all themes", "- [ ] Try export to PDF", "",
-                       "## Code Example", "",
+        return joined({"# Project Notes",
+                       "",
+                       "A quick overview of the **Markdown syntax** you can use in *qel Folian*.",
+                       "",
+                       "## Features",
+                       "",
+                       "- Live preview with **split view**",
+                       "- Multiple export formats",
+                       "- Beautiful themes",
+                       "",
+                       "## Getting Started",
+                       "",
+                       "1. Create a new note with `Cmd+N`",
+                       "2. Write in Markdown",
+                       "3. See the preview instantly",
+                       "",
+                       "### Task List",
+                       "",
+                       "- [x] Install qel Folian",
+                       "- [x] Create first note",
+                       "- [ ] Explore all themes",
+                       "- [ ] Try export to PDF",
+                       "",
+                       "## Code Example",
+                       "",
                        "```rust",
                        "let note = Note::new(\"Hello\");",
                        "println!(\"{}\", note.title);",
-                       "```", "",
-                       "## Quote", "",
+                       "```",
+                       "",
+                       "## Quote",
+                       "",
                        "> The palest ink is better than the best memory.",
-                       "> *Chinese proverb*", "",
-                       "---", "",
+                       "> *Chinese proverb*",
+                       "",
+                       "---",
+                       "",
                        "| Format | Syntax |",
                        "|--------|--------|",
                        "| Bold | `**text**` |",
                        "| Italic | `*text*` |",
-                       "| Code | `` `code` `` |", "",
+                       "| Code | `` `code` `` |",
+                       "",
                        "Learn more at [https://example.com](https://example.com)."});
     }
     return {};

@@ -25,7 +25,10 @@ public:
         combined,
     };
 
-    constexpr GuideSection(Case value = headings) : m_case(value) {}
+    constexpr GuideSection(Case value = headings)
+        : m_case(value)
+    {
+    }
 
     // Every section in the guide's order.
     static QList<GuideSection> allCases();

@@ -19,5 +19,6 @@ void MarkdownGuideViewModel::setSelectedSection(GuideSection section)
 
 QString MarkdownGuideViewModel::page(const QString &markdown, const Theme &theme)
 {
-    return PreviewPage::build(ThemeManager::css(theme), MarkdownParserService().renderHTML(markdown));
+    return PreviewPage::build(ThemeManager::css(theme),
+                              MarkdownParserService().renderHTML(markdown));
 }

@@ -11,8 +11,8 @@ QString orQuestionMark(const QString &value)
 
 QString nameAndVersion(const QString &version, const QString &build)
 {
-    return QStringLiteral("qel Folian ") + orQuestionMark(version) + QStringLiteral(" (")
-           + orQuestionMark(build) + QLatin1Char(')');
+    return QStringLiteral("qel Folian ") + orQuestionMark(version) + QStringLiteral(" (") +
+        orQuestionMark(build) + QLatin1Char(')');
 }
 
 bool isPlainAddress(const QString &address)
@@ -33,8 +33,8 @@ QString subject(const QString &version, const QString &build)
 
 QString body(const QString &version, const QString &build, const QString &systemName)
 {
-    return QStringLiteral("\n\n---\n") + nameAndVersion(version, build) + QLatin1Char('\n')
-           + systemName;
+    return QStringLiteral("\n\n---\n") + nameAndVersion(version, build) + QLatin1Char('\n') +
+        systemName;
 }
 
 QUrl mailtoURL(const QString &supportAddress, const QString &version, const QString &build,
@@ -42,10 +42,9 @@ QUrl mailtoURL(const QString &supportAddress, const QString &version, const QStr
 {
     if (!isPlainAddress(supportAddress))
         return {};
-    const QByteArray encoded
-        = "mailto:" + QUrl::toPercentEncoding(supportAddress, "@") + "?subject="
-          + QUrl::toPercentEncoding(subject(version, build))
-          + "&body=" + QUrl::toPercentEncoding(body(version, build, systemName));
+    const QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(supportAddress, "@") +
+        "?subject=" + QUrl::toPercentEncoding(subject(version, build)) +
+        "&body=" + QUrl::toPercentEncoding(body(version, build, systemName));
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 

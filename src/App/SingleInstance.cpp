@@ -20,7 +20,8 @@ QString SingleInstance::defaultServerName()
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty())
         return QDir(runtime).filePath(QStringLiteral("qel-folian.socket"));
-    return QStringLiteral("qel-folian-%1").arg(qEnvironmentVariable("USER", QStringLiteral("user")));
+    return QStringLiteral("qel-folian-%1")
+        .arg(qEnvironmentVariable("USER", QStringLiteral("user")));
 }
 
 SingleInstance::SingleInstance(QString serverName, QObject *parent)

@@ -17,8 +17,8 @@ constexpr int transferTimeoutMs = 15000;
 
 bool isWebAddress(const QUrl &url)
 {
-    return url.isValid() && !url.host().isEmpty()
-           && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    return url.isValid() && !url.host().isEmpty() &&
+        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
 QList<qulonglong> versionParts(const QString &version)
@@ -39,8 +39,9 @@ Updater::Result failure(const QString &message)
 
 QString malformedFeedMessage()
 {
-    return AppLanguage::pick(QStringLiteral("Informacja o wersjach ma nieprawidłowy format."),
-                             QStringLiteral("The version information is not in the expected format."));
+    return AppLanguage::pick(
+        QStringLiteral("Informacja o wersjach ma nieprawidłowy format."),
+        QStringLiteral("The version information is not in the expected format."));
 }
 
 } // namespace
@@ -107,8 +108,8 @@ Updater::Result Updater::evaluateFeed(const QByteArray &json, const QString &cur
     result.latestVersion = latest;
     result.downloadPage = page;
     result.outcome = isVersion(currentVersion) && compareVersions(latest, currentVersion) <= 0
-                         ? Outcome::upToDate
-                         : Outcome::updateAvailable;
+        ? Outcome::upToDate
+        : Outcome::updateAvailable;
     return result;
 }
 
@@ -140,8 +141,10 @@ void Updater::finish(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200)) {
         result = failure(AppLanguage::pick(
-            QStringLiteral("Nie udało się sprawdzić aktualizacji. Sprawdź połączenie z internetem i spróbuj ponownie."),
-            QStringLiteral("Could not check for updates. Check your internet connection and try again.")));
+            QStringLiteral(
+                "Nie udało się sprawdzić aktualizacji. Sprawdź połączenie z internetem i spróbuj ponownie."),
+            QStringLiteral(
+                "Could not check for updates. Check your internet connection and try again.")));
     } else {
         result = evaluateFeed(reply->read(maximumFeedSize + 1), m_currentVersion);
     }

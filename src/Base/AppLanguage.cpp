@@ -76,7 +76,8 @@ QString AppLanguage::headingTitle(int level)
 
 QString AppLanguage::syncStatusText(const QString &status)
 {
-    return pick(QStringLiteral("Status synchronizacji: "), QStringLiteral("Sync status: ")) + status;
+    return pick(QStringLiteral("Status synchronizacji: "), QStringLiteral("Sync status: ")) +
+        status;
 }
 
 QString AppLanguage::wordCountText(int count)
@@ -88,21 +89,22 @@ QString AppLanguage::wordCountText(int count)
 QString AppLanguage::exportTitle(const QString &noteTitle)
 {
     const QString title = noteTitle.isEmpty()
-                              ? pick(QStringLiteral("Bez tytułu"), QStringLiteral("Untitled"))
-                              : noteTitle;
+        ? pick(QStringLiteral("Bez tytułu"), QStringLiteral("Untitled"))
+        : noteTitle;
     return pick(QStringLiteral("Eksport "), QStringLiteral("Export ")) + quoted(title);
 }
 
 QString AppLanguage::newSubfolderTitle(const QString &folderName)
 {
-    return pick(QStringLiteral("Nowy podfolder w "), QStringLiteral("New Subfolder in "))
-           + quoted(folderName);
+    return pick(QStringLiteral("Nowy podfolder w "), QStringLiteral("New Subfolder in ")) +
+        quoted(folderName);
 }
 
 QString AppLanguage::noteCountText(int count)
 {
     return countText(count, QStringLiteral("1 notatka"), QStringLiteral(" notatki"),
-                     QStringLiteral(" notatek"), QStringLiteral("1 note"), QStringLiteral(" notes"));
+                     QStringLiteral(" notatek"), QStringLiteral("1 note"),
+                     QStringLiteral(" notes"));
 }
 
 QString AppLanguage::importSummaryText(int imported, int total)
@@ -114,15 +116,15 @@ QString AppLanguage::importSummaryText(int imported, int total)
 
 QString AppLanguage::embeddedImagesText(int count)
 {
-    return number(count)
-           + pick(QStringLiteral(" obrazów osadzonych jako załączniki."),
-                  QStringLiteral(" image(s) embedded as attachments."));
+    return number(count) +
+        pick(QStringLiteral(" obrazów osadzonych jako załączniki."),
+             QStringLiteral(" image(s) embedded as attachments."));
 }
 
 QString AppLanguage::autoSaveIntervalText(int seconds)
 {
-    return pick(QStringLiteral("Autozapis co: "), QStringLiteral("Auto-save interval: "))
-           + number(seconds) + QLatin1Char('s');
+    return pick(QStringLiteral("Autozapis co: "), QStringLiteral("Auto-save interval: ")) +
+        number(seconds) + QLatin1Char('s');
 }
 
 QString AppLanguage::trashRetentionText(int days)
@@ -134,8 +136,8 @@ QString AppLanguage::trashRetentionText(int days)
 
 QString AppLanguage::fontSizeText(int size)
 {
-    return pick(QStringLiteral("Rozmiar czcionki: "), QStringLiteral("Font size: ")) + number(size)
-           + QStringLiteral("px");
+    return pick(QStringLiteral("Rozmiar czcionki: "), QStringLiteral("Font size: ")) +
+        number(size) + QStringLiteral("px");
 }
 
 QString AppLanguage::lineSpacingText(const QString &spacing)

@@ -24,8 +24,7 @@ const QHash<QString, QVariant> &defaults()
         {Settings::aiModelKeyPrefix + QStringLiteral("claude"),
          QStringLiteral("claude-sonnet-4-5-20250929")},
         {Settings::aiModelKeyPrefix + QStringLiteral("openai"), QStringLiteral("gpt-4o")},
-        {Settings::aiModelKeyPrefix + QStringLiteral("gemini"),
-         QStringLiteral("gemini-2.0-flash")},
+        {Settings::aiModelKeyPrefix + QStringLiteral("gemini"), QStringLiteral("gemini-2.0-flash")},
         {Settings::websiteAddressKey, QStringLiteral("https://qel.example")},
         {Settings::supportEmailKey, QStringLiteral("support@qel.example")},
         {Settings::updateFeedURLKey, QString()},
@@ -35,8 +34,8 @@ const QHash<QString, QVariant> &defaults()
 
 QString userSettingsFile()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                           + QStringLiteral("/qel Folian");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/qel Folian");
     return folder + QStringLiteral("/settings.ini");
 }
 
@@ -135,20 +134,50 @@ double Settings::number(const QString &key) const
     return ok ? stored : defaultValue(key).toDouble();
 }
 
-QString Settings::appLanguage() const { return string(appLanguageKey); }
-void Settings::setAppLanguage(const QString &rawValue) { setValue(appLanguageKey, rawValue); }
+QString Settings::appLanguage() const
+{
+    return string(appLanguageKey);
+}
+void Settings::setAppLanguage(const QString &rawValue)
+{
+    setValue(appLanguageKey, rawValue);
+}
 
-QString Settings::uiSize() const { return string(uiSizeKey); }
-void Settings::setUiSize(const QString &rawValue) { setValue(uiSizeKey, rawValue); }
+QString Settings::uiSize() const
+{
+    return string(uiSizeKey);
+}
+void Settings::setUiSize(const QString &rawValue)
+{
+    setValue(uiSizeKey, rawValue);
+}
 
-double Settings::editorFontSize() const { return number(editorFontSizeKey); }
-void Settings::setEditorFontSize(double points) { setValue(editorFontSizeKey, points); }
+double Settings::editorFontSize() const
+{
+    return number(editorFontSizeKey);
+}
+void Settings::setEditorFontSize(double points)
+{
+    setValue(editorFontSizeKey, points);
+}
 
-double Settings::editorLineSpacing() const { return number(editorLineSpacingKey); }
-void Settings::setEditorLineSpacing(double factor) { setValue(editorLineSpacingKey, factor); }
+double Settings::editorLineSpacing() const
+{
+    return number(editorLineSpacingKey);
+}
+void Settings::setEditorLineSpacing(double factor)
+{
+    setValue(editorLineSpacingKey, factor);
+}
 
-double Settings::autoSaveInterval() const { return number(autoSaveIntervalKey); }
-void Settings::setAutoSaveInterval(double seconds) { setValue(autoSaveIntervalKey, seconds); }
+double Settings::autoSaveInterval() const
+{
+    return number(autoSaveIntervalKey);
+}
+void Settings::setAutoSaveInterval(double seconds)
+{
+    setValue(autoSaveIntervalKey, seconds);
+}
 
 int Settings::trashRetentionDays() const
 {
@@ -156,9 +185,15 @@ int Settings::trashRetentionDays() const
     const int stored = value(trashRetentionDaysKey).toInt(&ok);
     return ok ? stored : defaultValue(trashRetentionDaysKey).toInt();
 }
-void Settings::setTrashRetentionDays(int days) { setValue(trashRetentionDaysKey, days); }
+void Settings::setTrashRetentionDays(int days)
+{
+    setValue(trashRetentionDaysKey, days);
+}
 
-QString Settings::defaultEditorMode() const { return string(defaultEditorModeKey); }
+QString Settings::defaultEditorMode() const
+{
+    return string(defaultEditorModeKey);
+}
 void Settings::setDefaultEditorMode(const QString &rawValue)
 {
     setValue(defaultEditorModeKey, rawValue);
@@ -178,12 +213,24 @@ bool Settings::autoCloseBrackets() const
 {
     return readBool(value(autoCloseBracketsKey), true);
 }
-void Settings::setAutoCloseBrackets(bool on) { setValue(autoCloseBracketsKey, on); }
+void Settings::setAutoCloseBrackets(bool on)
+{
+    setValue(autoCloseBracketsKey, on);
+}
 
-bool Settings::spellChecking() const { return readBool(value(spellCheckingKey), true); }
-void Settings::setSpellChecking(bool on) { setValue(spellCheckingKey, on); }
+bool Settings::spellChecking() const
+{
+    return readBool(value(spellCheckingKey), true);
+}
+void Settings::setSpellChecking(bool on)
+{
+    setValue(spellCheckingKey, on);
+}
 
-QString Settings::selectedThemeID() const { return string(selectedThemeIDKey); }
+QString Settings::selectedThemeID() const
+{
+    return string(selectedThemeIDKey);
+}
 void Settings::setSelectedThemeID(const QString &themeID)
 {
     if (themeID.isEmpty())
@@ -192,8 +239,14 @@ void Settings::setSelectedThemeID(const QString &themeID)
         setValue(selectedThemeIDKey, themeID);
 }
 
-QString Settings::aiProvider() const { return string(aiProviderKey); }
-void Settings::setAiProvider(const QString &rawValue) { setValue(aiProviderKey, rawValue); }
+QString Settings::aiProvider() const
+{
+    return string(aiProviderKey);
+}
+void Settings::setAiProvider(const QString &rawValue)
+{
+    setValue(aiProviderKey, rawValue);
+}
 
 QString Settings::aiModelKey(const QString &providerRawValue)
 {
@@ -210,7 +263,19 @@ void Settings::setAiModel(const QString &providerRawValue, const QString &model)
     setValue(aiModelKey(providerRawValue), model);
 }
 
-QString Settings::websiteAddress() const { return string(websiteAddressKey); }
-QString Settings::supportEmail() const { return string(supportEmailKey); }
-QString Settings::updateFeedURL() const { return string(updateFeedURLKey); }
-void Settings::setUpdateFeedURL(const QString &address) { setValue(updateFeedURLKey, address); }
+QString Settings::websiteAddress() const
+{
+    return string(websiteAddressKey);
+}
+QString Settings::supportEmail() const
+{
+    return string(supportEmailKey);
+}
+QString Settings::updateFeedURL() const
+{
+    return string(updateFeedURLKey);
+}
+void Settings::setUpdateFeedURL(const QString &address)
+{
+    setValue(updateFeedURLKey, address);
+}

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 // Copies cmark-gfm trees into MarkdownNode trees. A friend of MarkdownNode.
 class MarkdownTreeBuilder
@@ -24,19 +24,22 @@ public:
 
 private:
     static MarkdownNode convert(cmark_node *node, cmark_node *written, int depth);
-    static void convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into, int depth);
+    static void convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into,
+                                int depth);
     static void convertTable(cmark_node *table, cmark_node *written, MarkdownNode &into, int depth);
     static MarkdownNode flattened(cmark_node *node);
 };
 
 namespace {
 
-struct CmarkTreeDeleter {
+struct CmarkTreeDeleter
+{
     void operator()(cmark_node *node) const { cmark_node_free(node); }
 };
 using CmarkTree = std::unique_ptr<cmark_node, CmarkTreeDeleter>;
 
-struct CmarkParserDeleter {
+struct CmarkParserDeleter
+{
     void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
 };
 
@@ -71,8 +74,8 @@ bool typeIs(cmark_node *node, const char *name)
 
 bool isAddressEnd(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '<'
-           || c == '>' || c == '"' || c == '\'';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '<' ||
+        c == '>' || c == '"' || c == '\'';
 }
 
 // Whether smart punctuation could change a web address in this text: one
@@ -97,8 +100,8 @@ bool smartPunctuationTouchesAddress(const char *data, size_t size)
         while (end < size && !isAddressEnd(text[end]))
             ++end;
         const std::string_view address = text.substr(at, end - at);
-        if (address.find("--") != std::string_view::npos
-            || address.find("...") != std::string_view::npos)
+        if (address.find("--") != std::string_view::npos ||
+            address.find("...") != std::string_view::npos)
             return true;
         if (end < size && (text[end] == '"' || text[end] == '\''))
             return true;
@@ -108,7 +111,8 @@ bool smartPunctuationTouchesAddress(const char *data, size_t size)
 
 } // namespace
 
-void MarkdownTreeBuilder::appendParsed(const char *data, size_t size, std::vector<MarkdownNode> &out)
+void MarkdownTreeBuilder::appendParsed(const char *data, size_t size,
+                                       std::vector<MarkdownNode> &out)
 {
     CmarkTree tree = parseWithCmark(data, size, true);
     CmarkTree written;
@@ -183,8 +187,8 @@ MarkdownNode MarkdownTreeBuilder::convert(cmark_node *node, cmark_node *written,
         out.m_kind = Kind::ListItem;
         if (typeIs(node, "tasklist")) {
             out.m_checkbox = cmark_gfm_extensions_get_tasklist_item_checked(node)
-                                 ? MarkdownNode::Checkbox::Checked
-                                 : MarkdownNode::Checkbox::Unchecked;
+                ? MarkdownNode::Checkbox::Checked
+                : MarkdownNode::Checkbox::Unchecked;
         }
         break;
     case CMARK_NODE_CODE_BLOCK: {
@@ -258,7 +262,8 @@ MarkdownNode MarkdownTreeBuilder::convert(cmark_node *node, cmark_node *written,
 }
 
 // `depth` is the depth of the children (the root's children are at 1).
-void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *written, MarkdownNode &into, int depth)
+void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *written,
+                                          MarkdownNode &into, int depth)
 {
     size_t count = 0;
     for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
@@ -270,7 +275,8 @@ void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *writte
     while (child) {
         if (cmark_node_get_type(child) == CMARK_NODE_TEXT) {
             MarkdownNode text(MarkdownNode::Kind::Text);
-            for (; child && cmark_node_get_type(child) == CMARK_NODE_TEXT; child = cmark_node_next(child))
+            for (; child && cmark_node_get_type(child) == CMARK_NODE_TEXT;
+                 child = cmark_node_next(child))
                 text.m_text += literalOf(child);
             if (inStep) {
                 if (writtenChild && cmark_node_get_type(writtenChild) == CMARK_NODE_TEXT) {
@@ -304,7 +310,8 @@ void MarkdownTreeBuilder::convertChildren(cmark_node *parent, cmark_node *writte
 // A cmark-gfm table holds rows, the first marked as the header; ours holds
 // a head (with the header's cells) and a body (with the other rows), the body
 // present even when empty.
-void MarkdownTreeBuilder::convertTable(cmark_node *table, cmark_node *written, MarkdownNode &into, int depth)
+void MarkdownTreeBuilder::convertTable(cmark_node *table, cmark_node *written, MarkdownNode &into,
+                                       int depth)
 {
     MarkdownNode head(MarkdownNode::Kind::TableHead);
     MarkdownNode body(MarkdownNode::Kind::TableBody);
@@ -328,15 +335,17 @@ namespace {
 
 // ---- block directives ----------------------------------------------------
 
-struct Line {
+struct Line
+{
     qsizetype begin = 0; // first byte
-    qsizetype end = 0;   // one past the last byte before the line ending
-    qsizetype next = 0;  // first byte of the next line
+    qsizetype end = 0; // one past the last byte before the line ending
+    qsizetype next = 0; // first byte of the next line
 };
 
 enum class LineRole { Text, Bare, Opener, Closer };
 
-struct DirectiveLine {
+struct DirectiveLine
+{
     LineRole role = LineRole::Text;
     QString name;
     QString arguments;
@@ -377,7 +386,9 @@ bool readDirectiveLine(const QString &line, DirectiveLine &out)
     const qsizetype size = line.size();
     if (i >= size || !line[i].isLetter())
         return false;
-    while (i < size && (line[i].isLetterOrNumber() || line[i] == QLatin1Char('_') || line[i] == QLatin1Char('-')))
+    while (
+        i < size &&
+        (line[i].isLetterOrNumber() || line[i] == QLatin1Char('_') || line[i] == QLatin1Char('-')))
         ++i;
     out.name = line.mid(1, i - 1);
     while (i < size && isBlank(line[i]))
@@ -419,9 +430,9 @@ bool endsAtMarker(const char *literal)
         return true;
     for (const char *tag : {"<script", "<pre", "<style", "<textarea"}) {
         const qsizetype after = qsizetype(std::strlen(tag));
-        if (lower.startsWith(tag)
-            && (after == lower.size() || lower[after] == '>' || lower[after] == ' '
-                || lower[after] == '\t' || lower[after] == '\r'))
+        if (lower.startsWith(tag) &&
+            (after == lower.size() || lower[after] == '>' || lower[after] == ' ' ||
+             lower[after] == '\t' || lower[after] == '\r'))
             return true;
     }
     return false;
@@ -435,15 +446,16 @@ std::vector<bool> codeLines(const QByteArray &text, size_t lineCount)
 {
     std::vector<bool> inCode(lineCount, false);
     CmarkTree tree = parseWithCmark(text.constData(), static_cast<size_t>(text.size()), false);
-    std::unique_ptr<cmark_iter, void (*)(cmark_iter *)> iter(cmark_iter_new(tree.get()), cmark_iter_free);
+    std::unique_ptr<cmark_iter, void (*)(cmark_iter *)> iter(cmark_iter_new(tree.get()),
+                                                             cmark_iter_free);
     cmark_event_type event;
     while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
         cmark_node *node = cmark_iter_get_node(iter.get());
         if (event != CMARK_EVENT_ENTER)
             continue;
         const cmark_node_type type = cmark_node_get_type(node);
-        const bool code = type == CMARK_NODE_CODE_BLOCK
-                          || (type == CMARK_NODE_HTML_BLOCK && endsAtMarker(cmark_node_get_literal(node)));
+        const bool code = type == CMARK_NODE_CODE_BLOCK ||
+            (type == CMARK_NODE_HTML_BLOCK && endsAtMarker(cmark_node_get_literal(node)));
         if (!code)
             continue;
         // cmark-gfm counts lines from 1.
@@ -464,7 +476,8 @@ void classifyLines(const QByteArray &text, const std::vector<Line> &lines,
     for (size_t index = 0; index < lines.size(); ++index) {
         const Line &line = lines[index];
         if (line.begin < line.end && text[line.begin] == '@') {
-            const QString content = QString::fromUtf8(text.constData() + line.begin, line.end - line.begin);
+            const QString content =
+                QString::fromUtf8(text.constData() + line.begin, line.end - line.begin);
             if (readDirectiveLine(content, read[index]))
                 anyDirective = true;
             else
@@ -503,14 +516,16 @@ void classifyLines(const QByteArray &text, const std::vector<Line> &lines,
 
 } // namespace
 
-void MarkdownTreeBuilder::appendWithDirectives(const QByteArray &text, std::vector<MarkdownNode> &out)
+void MarkdownTreeBuilder::appendWithDirectives(const QByteArray &text,
+                                               std::vector<MarkdownNode> &out)
 {
     const std::vector<Line> lines = splitLines(text);
     std::vector<DirectiveLine> roles;
     classifyLines(text, lines, roles);
 
     // Appends the Markdown of lines [first, last) with its directives.
-    auto parseRange = [&](auto &self, size_t first, size_t last, std::vector<MarkdownNode> &into) -> void {
+    auto parseRange = [&](auto &self, size_t first, size_t last,
+                          std::vector<MarkdownNode> &into) -> void {
         auto parseSegment = [&](size_t from, size_t to) {
             if (from >= to)
                 return;
@@ -555,6 +570,7 @@ MarkdownDocument MarkdownDocument::parse(const QString &text, MarkdownParseOptio
     if (options == MarkdownParseOptions::BlockDirectives && utf8.contains('@'))
         MarkdownTreeBuilder::appendWithDirectives(utf8, children);
     else
-        MarkdownTreeBuilder::appendParsed(utf8.constData(), static_cast<size_t>(utf8.size()), children);
+        MarkdownTreeBuilder::appendParsed(utf8.constData(), static_cast<size_t>(utf8.size()),
+                                          children);
     return document;
 }

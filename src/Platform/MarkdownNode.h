@@ -51,7 +51,10 @@ public:
     enum class Checkbox { Absent, Checked, Unchecked };
 
     MarkdownNode() = default;
-    explicit MarkdownNode(Kind kind) : m_kind(kind) {}
+    explicit MarkdownNode(Kind kind)
+        : m_kind(kind)
+    {
+    }
 
     Kind kind() const { return m_kind; }
     bool isList() const { return m_kind == Kind::OrderedList || m_kind == Kind::UnorderedList; }
@@ -87,7 +90,10 @@ public:
     Checkbox checkbox() const { return m_checkbox; }
 
     // HTMLBlock and InlineHTML: the raw HTML.
-    QString rawHTML() const { return isOneOf(Kind::HTMLBlock, Kind::InlineHTML) ? m_text : QString(); }
+    QString rawHTML() const
+    {
+        return isOneOf(Kind::HTMLBlock, Kind::InlineHTML) ? m_text : QString();
+    }
     // Image: the source; Link: the destination. Absent when empty.
     std::optional<QString> source() const;
     std::optional<QString> destination() const { return source(); }
@@ -118,8 +124,8 @@ private:
     Kind m_kind = Kind::Other;
     Checkbox m_checkbox = Checkbox::Absent;
     bool m_hasExtra = false; // directive arguments present
-    int m_number = 0;        // heading level, list start
-    QString m_text;          // literal, code, raw HTML, URL, directive name
-    QString m_extra;         // fence info, written text, directive arguments
+    int m_number = 0; // heading level, list start
+    QString m_text; // literal, code, raw HTML, URL, directive name
+    QString m_extra; // fence info, written text, directive arguments
     std::vector<MarkdownNode> m_children;
 };

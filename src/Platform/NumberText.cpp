@@ -8,8 +8,8 @@ namespace NumberText {
 int wholeNumber(double value, int fallback)
 {
     const double truncated = std::trunc(value);
-    if (!std::isfinite(truncated) || truncated < double(std::numeric_limits<int>::min())
-        || truncated > double(std::numeric_limits<int>::max()))
+    if (!std::isfinite(truncated) || truncated < double(std::numeric_limits<int>::min()) ||
+        truncated > double(std::numeric_limits<int>::max()))
         return fallback;
     return int(truncated);
 }

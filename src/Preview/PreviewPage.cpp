@@ -69,8 +69,8 @@ QString scriptText()
 
 QString closingText()
 {
-    return QStringLiteral("</div>\n    <script>") + scriptText()
-        + QStringLiteral("</script>\n</body>\n</html>");
+    return QStringLiteral("</div>\n    <script>") + scriptText() +
+        QStringLiteral("</script>\n</body>\n</html>");
 }
 
 QString build(const QString &css, const QString &body)
@@ -82,8 +82,8 @@ QString contentSecurityPolicy()
 {
     // The hash is taken from the script text itself, so the policy can never
     // fall out of step with the page.
-    const QByteArray digest = QCryptographicHash::hash(scriptText().toUtf8(),
-                                                       QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(scriptText().toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("default-src 'none'; script-src 'sha256-%1'; "
                           "style-src 'unsafe-inline'; img-src data:; font-src data:; "
                           "media-src data:; base-uri 'none'; form-action 'none'")

@@ -21,8 +21,8 @@ QString escapeForTemplateLiteral(const QString &body)
 
 QString updateContent(const QString &body)
 {
-    return QStringLiteral("updateContent(`") + escapeForTemplateLiteral(body)
-        + QStringLiteral("`);");
+    return QStringLiteral("updateContent(`") + escapeForTemplateLiteral(body) +
+        QStringLiteral("`);");
 }
 
 QString scrollToPercent(double percent)
@@ -36,8 +36,8 @@ QString scrollToFragment(const QString &fragment)
     // quote a lone string; the brackets are cut off again.
     const QByteArray array = QJsonDocument(QJsonArray{fragment}).toJson(QJsonDocument::Compact);
     const QString literal = QString::fromUtf8(array.mid(1, array.size() - 2));
-    return QStringLiteral("document.getElementById(") + literal
-        + QStringLiteral(")?.scrollIntoView({behavior:'smooth'});");
+    return QStringLiteral("document.getElementById(") + literal +
+        QStringLiteral(")?.scrollIntoView({behavior:'smooth'});");
 }
 
 QString number(double value)
@@ -49,8 +49,8 @@ QString number(double value)
 
     // The shortest round-tripping digits, in scientific form: "d.ddde±x".
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string scientific(buffer, result.ptr);
     const std::size_t e = scientific.find('e');
     std::string mantissa = scientific.substr(0, e);

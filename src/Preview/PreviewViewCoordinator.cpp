@@ -1,8 +1,8 @@
 #include "Preview/PreviewViewCoordinator.h"
 
 #include "Base/Log.h"
-#include "Preview/PreviewScripts.h"
 #include "Platform/StrictUtf8.h"
+#include "Preview/PreviewScripts.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -134,8 +134,8 @@ bool PreviewViewCoordinator::decideNavigation(PreviewWebView::NavigationType typ
     }
     if (fragmentStart >= 0) {
         const QString raw = text.mid(fragmentStart);
-        const QString fragment = StrictUtf8::decode(QByteArray::fromPercentEncoding(raw.toUtf8()))
-                                     .value_or(raw);
+        const QString fragment =
+            StrictUtf8::decode(QByteArray::fromPercentEncoding(raw.toUtf8())).value_or(raw);
         if (!fragment.isEmpty()) {
             m_webView.evaluateScript(PreviewScripts::scrollToFragment(fragment));
             return false;
@@ -143,8 +143,8 @@ bool PreviewViewCoordinator::decideNavigation(PreviewWebView::NavigationType typ
     }
 
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
-        || scheme == QLatin1String("mailto")) {
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto")) {
         m_webView.openExternally(url);
     }
     return false;
@@ -162,19 +162,19 @@ void PreviewViewCoordinator::startLoad(const QString &html)
 void PreviewViewCoordinator::sendBody(const QString &body, const QString &html)
 {
     QPointer<PreviewViewCoordinator> self(this);
-    m_webView.evaluateScript(
-        PreviewScripts::updateContent(body), [self, html](const std::optional<QString> &error) {
-            if (!error)
-                return;
-            Log::line(QStringLiteral("JS update failed: ") + *error);
-            if (!self)
-                return;
-            // The page could not take the body: show the whole page instead.
-            QTimer::singleShot(0, self.data(), [self, html] {
-                if (self)
-                    self->startLoad(html);
-            });
-        });
+    m_webView.evaluateScript(PreviewScripts::updateContent(body),
+                             [self, html](const std::optional<QString> &error) {
+                                 if (!error)
+                                     return;
+                                 Log::line(QStringLiteral("JS update failed: ") + *error);
+                                 if (!self)
+                                     return;
+                                 // The page could not take the body: show the whole page instead.
+                                 QTimer::singleShot(0, self.data(), [self, html] {
+                                     if (self)
+                                         self->startLoad(html);
+                                 });
+                             });
 }
 
 void PreviewViewCoordinator::sendPendingScroll()

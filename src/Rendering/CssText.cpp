@@ -12,8 +12,8 @@ bool isSafeFontName(const QString &name)
 {
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        if (u == u'\'' || u == u'"' || u == u'\\' || u == u'<' || u == u'>' || u < 0x20
-            || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
+        if (u == u'\'' || u == u'"' || u == u'\\' || u == u'<' || u == u'>' || u < 0x20 ||
+            u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
             return false;
     }
     return true;

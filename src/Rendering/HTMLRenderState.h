@@ -3,7 +3,8 @@
 #include <QString>
 
 // The state carried through one HTML rendering of a document.
-struct HTMLRenderState {
+struct HTMLRenderState
+{
     // The output; only ever appended to.
     QString html;
     // True while the content of a link is rendered: no web address inside

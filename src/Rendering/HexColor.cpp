@@ -26,8 +26,8 @@ quint64 scanHex(const QString &text)
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
         ++i;
-    if (i + 2 < text.size() && text.at(i) == u'0'
-        && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X') && hexDigitValue(text.at(i + 2)) >= 0)
+    if (i + 2 < text.size() && text.at(i) == u'0' &&
+        (text.at(i + 1) == u'x' || text.at(i + 1) == u'X') && hexDigitValue(text.at(i + 2)) >= 0)
         i += 2;
 
     quint64 value = 0;
@@ -80,7 +80,9 @@ QString hexString(const QColor &color)
     // number (254/255 must give FE, 0.999 must give FE, not FF). Converting
     // to RGB clamps wide-gamut components into 0..1.
     const QRgba64 rgba = color.toRgb().rgba64();
-    const auto byte = [](quint16 v) { return QStringLiteral("%1").arg(v / 257, 2, 16, QLatin1Char('0')).toUpper(); };
+    const auto byte = [](quint16 v) {
+        return QStringLiteral("%1").arg(v / 257, 2, 16, QLatin1Char('0')).toUpper();
+    };
     return QLatin1Char('#') + byte(rgba.red()) + byte(rgba.green()) + byte(rgba.blue());
 }
 

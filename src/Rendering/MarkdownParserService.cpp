@@ -23,11 +23,20 @@ void appendEscaped(QString &out, QStringView text)
         const char16_t c = text[i].unicode();
         QStringView entity;
         switch (c) {
-        case u'&': entity = u"&amp;"; break;
-        case u'<': entity = u"&lt;"; break;
-        case u'>': entity = u"&gt;"; break;
-        case u'"': entity = u"&quot;"; break;
-        default: continue;
+        case u'&':
+            entity = u"&amp;";
+            break;
+        case u'<':
+            entity = u"&lt;";
+            break;
+        case u'>':
+            entity = u"&gt;";
+            break;
+        case u'"':
+            entity = u"&quot;";
+            break;
+        default:
+            continue;
         }
         out += text.mid(plain, i - plain);
         out += entity;
@@ -43,10 +52,18 @@ void appendAttributeSafe(QString &out, QStringView text)
 {
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'"': out += QStringLiteral("&quot;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        default: out += c; break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        default:
+            out += c;
+            break;
         }
     }
 }
@@ -136,7 +153,8 @@ std::vector<qsizetype> alignWrittenToConverted(QStringView written, QStringView 
         qsizetype consumed = 0;
         if (w == converted[j])
             consumed = 1;
-        else if ((w == u'"' || w == u'\'') && (c == u'\u201C' || c == u'\u201D' || c == u'\u2018' || c == u'\u2019'))
+        else if ((w == u'"' || w == u'\'') &&
+                 (c == u'\u201C' || c == u'\u201D' || c == u'\u2018' || c == u'\u2019'))
             consumed = 1;
         else if (c == u'\u2026' && written.mid(i, 3) == u"...")
             consumed = 3;
@@ -204,8 +222,8 @@ void MarkdownParserService::renderBlock(const MarkdownNode &node, HTMLRenderStat
     case Kind::Heading: {
         const QString level = QString::number(node.level());
         const QString slug = slugify(node.plainText());
-        html += QStringLiteral("<h") + level + QStringLiteral(" id=\"") + slug
-                + QStringLiteral("\"><a name=\"") + slug + QStringLiteral("\"></a>");
+        html += QStringLiteral("<h") + level + QStringLiteral(" id=\"") + slug +
+            QStringLiteral("\"><a name=\"") + slug + QStringLiteral("\"></a>");
         renderChildrenInline(node, state);
         html += QStringLiteral("</h") + level + QStringLiteral(">\n");
         return;
@@ -240,8 +258,8 @@ void MarkdownParserService::renderBlock(const MarkdownNode &node, HTMLRenderStat
         html += QStringLiteral("</ul>\n");
         return;
     case Kind::OrderedList:
-        html += QStringLiteral("<ol start=\"") + QString::number(node.startIndex())
-                + QStringLiteral("\">\n");
+        html += QStringLiteral("<ol start=\"") + QString::number(node.startIndex()) +
+            QStringLiteral("\">\n");
         renderListItems(node, state);
         html += QStringLiteral("</ol>\n");
         return;
@@ -290,7 +308,8 @@ void MarkdownParserService::renderListItems(const MarkdownNode &list, HTMLRender
     for (const MarkdownNode *item : list.listItems()) {
         const MarkdownNode::Checkbox box = item->checkbox();
         if (unordered && box != MarkdownNode::Checkbox::Absent) {
-            state.html += QStringLiteral("<li class=\"task-list-item\"><input type=\"checkbox\" disabled");
+            state.html +=
+                QStringLiteral("<li class=\"task-list-item\"><input type=\"checkbox\" disabled");
             if (box == MarkdownNode::Checkbox::Checked)
                 state.html += QStringLiteral(" checked");
             state.html += QStringLiteral("> ");
@@ -312,7 +331,8 @@ void MarkdownParserService::renderListItems(const MarkdownNode &list, HTMLRender
     }
 }
 
-void MarkdownParserService::renderChildrenInline(const MarkdownNode &node, HTMLRenderState &state) const
+void MarkdownParserService::renderChildrenInline(const MarkdownNode &node,
+                                                 HTMLRenderState &state) const
 {
     for (const MarkdownNode &child : node.children())
         renderInline(child, state);
@@ -396,8 +416,8 @@ QString MarkdownParserService::slugify(const QString &text)
     for (qsizetype i = 0; i < decomposed.size(); ++i) {
         char32_t codePoint = decomposed[i].unicode();
         qsizetype units = 1;
-        if (QChar::isHighSurrogate(codePoint) && i + 1 < decomposed.size()
-            && decomposed[i + 1].isLowSurrogate()) {
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < decomposed.size() &&
+            decomposed[i + 1].isLowSurrogate()) {
             codePoint = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
             units = 2;
         }
@@ -410,8 +430,9 @@ QString MarkdownParserService::slugify(const QString &text)
         }
         // Folding away diacritics drops the combining marks that the
         // decomposition split off; other punctuation is deleted.
-        const bool keep = codePoint == U'-' || (category >= QChar::Number_DecimalDigit && category <= QChar::Number_Other)
-                          || (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other);
+        const bool keep = codePoint == U'-' ||
+            (category >= QChar::Number_DecimalDigit && category <= QChar::Number_Other) ||
+            (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other);
         if (!keep)
             continue;
         if (pendingSpace) {
@@ -477,7 +498,8 @@ QString emailFontSize(double size)
     return QString::number(static_cast<qint64>(whole));
 }
 
-struct TagStyle {
+struct TagStyle
+{
     QString tag;
     QString style;
 };
@@ -485,23 +507,48 @@ struct TagStyle {
 std::vector<TagStyle> emailTagStyles(const QString &mono)
 {
     return {
-        {QStringLiteral("h1"), QStringLiteral("color:#111111;font-size:2em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
-        {QStringLiteral("h2"), QStringLiteral("color:#111111;font-size:1.5em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
-        {QStringLiteral("h3"), QStringLiteral("color:#111111;font-size:1.25em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
-        {QStringLiteral("h4"), QStringLiteral("color:#111111;font-size:1.1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
-        {QStringLiteral("h5"), QStringLiteral("color:#111111;font-size:1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
-        {QStringLiteral("h6"), QStringLiteral("color:#111111;font-size:0.9em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QStringLiteral("h1"),
+         QStringLiteral(
+             "color:#111111;font-size:2em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
+        {QStringLiteral("h2"),
+         QStringLiteral(
+             "color:#111111;font-size:1.5em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;border-bottom:1px solid #F0F0F0;padding-bottom:0.3em")},
+        {QStringLiteral("h3"),
+         QStringLiteral(
+             "color:#111111;font-size:1.25em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QStringLiteral("h4"),
+         QStringLiteral(
+             "color:#111111;font-size:1.1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QStringLiteral("h5"),
+         QStringLiteral(
+             "color:#111111;font-size:1em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
+        {QStringLiteral("h6"),
+         QStringLiteral(
+             "color:#111111;font-size:0.9em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em")},
         {QStringLiteral("p"), QStringLiteral("margin:1em 0")},
         {QStringLiteral("a"), QStringLiteral("color:#007AFF;text-decoration:none")},
-        {QStringLiteral("code"), QStringLiteral("font-family:'") + mono
-                                        + QStringLiteral("', 'SF Mono', Menlo, Consolas, monospace;background-color:#F0F0F0;color:#D63384;padding:2px 6px;border-radius:4px;font-size:0.9em")},
-        {QStringLiteral("pre"), QStringLiteral("background-color:#F0F0F0;padding:16px;border-radius:8px;overflow-x:auto;margin:1em 0")},
-        {QStringLiteral("blockquote"), QStringLiteral("border-left:4px solid #007AFF;color:#555555;margin:1em 0;padding:0.5em 1em")},
-        {QStringLiteral("table"), QStringLiteral("border-collapse:collapse;width:100%;margin:1em 0")},
-        {QStringLiteral("th"), QStringLiteral("border:1px solid #E0E0E0;padding:8px 12px;text-align:left;font-weight:600;background-color:#F8F8F8")},
-        {QStringLiteral("td"), QStringLiteral("border:1px solid #E0E0E0;padding:8px 12px;text-align:left")},
-        {QStringLiteral("img"), QStringLiteral("max-width:100%;height:auto;border-radius:4px;display:block;margin:12px 0")},
-        {QStringLiteral("hr"), QStringLiteral("border:none;border-top:1px solid #E0E0E0;margin:2em 0")},
+        {QStringLiteral("code"),
+         QStringLiteral("font-family:'") + mono +
+             QStringLiteral(
+                 "', 'SF Mono', Menlo, Consolas, monospace;background-color:#F0F0F0;color:#D63384;padding:2px 6px;border-radius:4px;font-size:0.9em")},
+        {QStringLiteral("pre"),
+         QStringLiteral(
+             "background-color:#F0F0F0;padding:16px;border-radius:8px;overflow-x:auto;margin:1em 0")},
+        {QStringLiteral("blockquote"),
+         QStringLiteral(
+             "border-left:4px solid #007AFF;color:#555555;margin:1em 0;padding:0.5em 1em")},
+        {QStringLiteral("table"),
+         QStringLiteral("border-collapse:collapse;width:100%;margin:1em 0")},
+        {QStringLiteral("th"),
+         QStringLiteral(
+             "border:1px solid #E0E0E0;padding:8px 12px;text-align:left;font-weight:600;background-color:#F8F8F8")},
+        {QStringLiteral("td"),
+         QStringLiteral("border:1px solid #E0E0E0;padding:8px 12px;text-align:left")},
+        {QStringLiteral("img"),
+         QStringLiteral(
+             "max-width:100%;height:auto;border-radius:4px;display:block;margin:12px 0")},
+        {QStringLiteral("hr"),
+         QStringLiteral("border:none;border-top:1px solid #E0E0E0;margin:2em 0")},
         {QStringLiteral("ul"), QStringLiteral("padding-left:2em")},
         {QStringLiteral("ol"), QStringLiteral("padding-left:2em")},
         {QStringLiteral("li"), QStringLiteral("margin:0.25em 0")},
@@ -585,8 +632,8 @@ QString MarkdownParserService::inlineEmailStyles(const QString &html, const QStr
     QString styled = html;
     for (const TagStyle &row : emailTagStyles(mono)) {
         const QRegularExpression opening(QLatin1Char('<') + row.tag + QStringLiteral("(\\s|>)"),
-                                         QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::UseUnicodePropertiesOption);
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::UseUnicodePropertiesOption);
         if (!opening.isValid())
             continue;
         std::vector<qsizetype> starts;
@@ -602,7 +649,8 @@ QString MarkdownParserService::resetPreCodeStyles(const QString &html)
 {
     static const QRegularExpression preCode(
         QStringLiteral("(<pre[^>]*>\\s*<code) style=\"[^\"]*\""),
-        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpression::DotMatchesEverythingOption |
+            QRegularExpression::UseUnicodePropertiesOption);
     if (!preCode.isValid())
         return html;
     // Matches never overlap, so replacing them front to back in one pass
@@ -628,21 +676,25 @@ QString MarkdownParserService::emailDocument(const QString &title, const QString
                                              const Theme::ThemeTypography &typography)
 {
     const Theme::ThemeTypography &builtIn = Theme::light().typography;
-    const QString fontStack = QLatin1Char('\'') + safeFont(typography.fontFamily, builtIn.fontFamily)
-                              + QStringLiteral("', -apple-system, BlinkMacSystemFont, 'Segoe UI', Helvetica, Arial, sans-serif");
+    const QString fontStack =
+        QLatin1Char('\'') + safeFont(typography.fontFamily, builtIn.fontFamily) +
+        QStringLiteral(
+            "', -apple-system, BlinkMacSystemFont, 'Segoe UI', Helvetica, Arial, sans-serif");
     const QStringList lines{
         QStringLiteral("<!DOCTYPE html>"),
         QStringLiteral("<html>"),
         QStringLiteral("<head>"),
         QStringLiteral("    <meta charset=\"utf-8\">"),
-        QStringLiteral("    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+        QStringLiteral(
+            "    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
         QStringLiteral("    <title>") + escapeHTML(title) + QStringLiteral("</title>"),
         QStringLiteral("</head>"),
-        QStringLiteral("<body style=\"margin:0;padding:0;background-color:#f5f5f5;font-family:") + fontStack
-            + QStringLiteral(";font-size:") + emailFontSize(typography.baseFontSize)
-            + QStringLiteral("px;line-height:") + CssText::lineHeight(typography.lineHeight)
-            + QStringLiteral(";color:#1A1A1A;\">"),
-        QStringLiteral("    <div style=\"max-width:680px;margin:0 auto;padding:32px 24px;background-color:#ffffff;\">"),
+        QStringLiteral("<body style=\"margin:0;padding:0;background-color:#f5f5f5;font-family:") +
+            fontStack + QStringLiteral(";font-size:") + emailFontSize(typography.baseFontSize) +
+            QStringLiteral("px;line-height:") + CssText::lineHeight(typography.lineHeight) +
+            QStringLiteral(";color:#1A1A1A;\">"),
+        QStringLiteral(
+            "    <div style=\"max-width:680px;margin:0 auto;padding:32px 24px;background-color:#ffffff;\">"),
         QStringLiteral("        ") + inlineEmailStyles(bodyHTML, typography.monoFontFamily),
         QStringLiteral("    </div>"),
         QStringLiteral("</body>"),
@@ -659,7 +711,8 @@ QString MarkdownParserService::standaloneDocument(const QString &title, const QS
         QStringLiteral("<html lang=\"en\">"),
         QStringLiteral("<head>"),
         QStringLiteral("    <meta charset=\"utf-8\">"),
-        QStringLiteral("    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+        QStringLiteral(
+            "    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
         QStringLiteral("    <title>") + escapeHTML(title) + QStringLiteral("</title>"),
         QStringLiteral("    <style>") + css + QStringLiteral("</style>"),
         QStringLiteral("    <style>"),
@@ -674,7 +727,8 @@ QString MarkdownParserService::standaloneDocument(const QString &title, const QS
         QStringLiteral("        document.addEventListener('click', function(e) {"),
         QStringLiteral("            var link = e.target.closest('a[href^=\"#\"]');"),
         QStringLiteral("            if (!link) return;"),
-        QStringLiteral("            var id = decodeURIComponent(link.getAttribute('href').substring(1));"),
+        QStringLiteral(
+            "            var id = decodeURIComponent(link.getAttribute('href').substring(1));"),
         QStringLiteral("            var target = document.getElementById(id);"),
         QStringLiteral("            if (target) {"),
         QStringLiteral("                e.preventDefault();"),

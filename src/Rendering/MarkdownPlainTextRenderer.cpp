@@ -73,7 +73,8 @@ QString MarkdownPlainTextRenderer::textContent(const MarkdownNode &node)
     return out;
 }
 
-void MarkdownPlainTextRenderer::renderBlock(const MarkdownNode &node, PlainTextRenderState &state) const
+void MarkdownPlainTextRenderer::renderBlock(const MarkdownNode &node,
+                                            PlainTextRenderState &state) const
 {
     QString &out = state.output;
     switch (node.kind()) {
@@ -144,7 +145,8 @@ void MarkdownPlainTextRenderer::renderBlock(const MarkdownNode &node, PlainTextR
 // paragraph on a new line indented to the item's text, so nothing runs
 // together. A nested list numbers its own items and leaves the numbers of
 // the enclosing list alone.
-void MarkdownPlainTextRenderer::renderList(const MarkdownNode &list, PlainTextRenderState &state) const
+void MarkdownPlainTextRenderer::renderList(const MarkdownNode &list,
+                                           PlainTextRenderState &state) const
 {
     QString &out = state.output;
     const bool ordered = list.kind() == Kind::OrderedList;
@@ -158,9 +160,15 @@ void MarkdownPlainTextRenderer::renderList(const MarkdownNode &list, PlainTextRe
             out += QString::number(number) + QLatin1StringView(". ");
         } else {
             switch (item->checkbox()) {
-            case MarkdownNode::Checkbox::Absent: out += QLatin1StringView("- "); break;
-            case MarkdownNode::Checkbox::Checked: out += QLatin1StringView("[x] "); break;
-            case MarkdownNode::Checkbox::Unchecked: out += QLatin1StringView("[ ] "); break;
+            case MarkdownNode::Checkbox::Absent:
+                out += QLatin1StringView("- ");
+                break;
+            case MarkdownNode::Checkbox::Checked:
+                out += QLatin1StringView("[x] ");
+                break;
+            case MarkdownNode::Checkbox::Unchecked:
+                out += QLatin1StringView("[ ] ");
+                break;
             }
         }
         bool first = true;
@@ -190,7 +198,8 @@ void MarkdownPlainTextRenderer::renderList(const MarkdownNode &list, PlainTextRe
         out += QLatin1Char('\n');
 }
 
-void MarkdownPlainTextRenderer::renderInline(const MarkdownNode &node, PlainTextRenderState &state) const
+void MarkdownPlainTextRenderer::renderInline(const MarkdownNode &node,
+                                             PlainTextRenderState &state) const
 {
     QString &out = state.output;
     switch (node.kind()) {

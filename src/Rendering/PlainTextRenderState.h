@@ -3,7 +3,8 @@
 #include <QString>
 
 // The state of one plain-text rendering of a document.
-struct PlainTextRenderState {
+struct PlainTextRenderState
+{
     // The text produced so far; only appended to.
     QString output;
     // How many lists enclose the current point; 0 outside any list.

@@ -31,9 +31,8 @@ Theme makeBuiltIn(const char *id, const char *name, Theme::Appearance appearance
 // Built-in colours follow one pattern: the editor takes the page colours,
 // links, quote bars and the cursor take the accent, and the selection is the
 // accent at alpha 0x33.
-Theme::ThemeColors builtInColors(const char *background, const char *foreground,
-                                 const char *accent, const char *sidebar,
-                                 const char *sidebarText, const char *heading,
+Theme::ThemeColors builtInColors(const char *background, const char *foreground, const char *accent,
+                                 const char *sidebar, const char *sidebarText, const char *heading,
                                  const char *codeBackground, const char *codeForeground,
                                  const char *blockquoteText)
 {
@@ -104,8 +103,9 @@ QJsonValue member(const QJsonObject &object, const QString &path, const char *ke
 
 [[noreturn]] void wrongType(const QString &path, const char *key, const char *expected)
 {
-    fail(AppLanguage::pick(QStringLiteral("„%1” w pliku motywu ma zły typ (oczekiwano: %2)."),
-                           QStringLiteral("\"%1\" in the theme file has the wrong type (expected: %2)."))
+    fail(AppLanguage::pick(
+             QStringLiteral("„%1” w pliku motywu ma zły typ (oczekiwano: %2)."),
+             QStringLiteral("\"%1\" in the theme file has the wrong type (expected: %2)."))
              .arg(path + QLatin1String(key), QLatin1String(expected)));
 }
 
@@ -144,28 +144,28 @@ bool isUuidText(const QString &text)
 
 const Theme &Theme::light()
 {
-    static const Theme theme = makeBuiltIn(
-        "5D0C4C2E-8F1A-4B7E-9C61-0A1F3E7B2D01", "Folian Light", Appearance::Light,
-        builtInColors("#FFFFFF", "#1A1A1A", "#007AFF", "#F5F5F5", "#333333", "#111111",
-                      "#F0F0F0", "#D63384", "#555555"));
+    static const Theme theme =
+        makeBuiltIn("5D0C4C2E-8F1A-4B7E-9C61-0A1F3E7B2D01", "Folian Light", Appearance::Light,
+                    builtInColors("#FFFFFF", "#1A1A1A", "#007AFF", "#F5F5F5", "#333333", "#111111",
+                                  "#F0F0F0", "#D63384", "#555555"));
     return theme;
 }
 
 const Theme &Theme::dark()
 {
-    static const Theme theme = makeBuiltIn(
-        "5D0C4C2E-8F1A-4B7E-9C61-0A1F3E7B2D02", "Folian Dark", Appearance::Dark,
-        builtInColors("#1E1E1E", "#E0E0E0", "#64B5F6", "#252525", "#CCCCCC", "#FFFFFF",
-                      "#2D2D2D", "#CE9178", "#AAAAAA"));
+    static const Theme theme =
+        makeBuiltIn("5D0C4C2E-8F1A-4B7E-9C61-0A1F3E7B2D02", "Folian Dark", Appearance::Dark,
+                    builtInColors("#1E1E1E", "#E0E0E0", "#64B5F6", "#252525", "#CCCCCC", "#FFFFFF",
+                                  "#2D2D2D", "#CE9178", "#AAAAAA"));
     return theme;
 }
 
 const Theme &Theme::sepia()
 {
-    static const Theme theme = makeBuiltIn(
-        "5D0C4C2E-8F1A-4B7E-9C61-0A1F3E7B2D03", "Folian Sepia", Appearance::Light,
-        builtInColors("#F5E6D0", "#3E2723", "#8D6E63", "#EDE0CF", "#4E342E", "#3E2723",
-                      "#E8D5BF", "#6D4C41", "#5D4037"));
+    static const Theme theme =
+        makeBuiltIn("5D0C4C2E-8F1A-4B7E-9C61-0A1F3E7B2D03", "Folian Sepia", Appearance::Light,
+                    builtInColors("#F5E6D0", "#3E2723", "#8D6E63", "#EDE0CF", "#4E342E", "#3E2723",
+                                  "#E8D5BF", "#6D4C41", "#5D4037"));
     return theme;
 }
 
@@ -192,8 +192,10 @@ QByteArray Theme::toFileData() const
 {
     if (!std::isfinite(typography.baseFontSize) || !std::isfinite(typography.lineHeight))
         throw ThemeFileError(AppLanguage::pick(
-            QStringLiteral("Nie można zapisać motywu: rozmiar czcionki lub wysokość linii nie jest liczbą."),
-            QStringLiteral("The theme cannot be saved: its font size or line height is not a number.")));
+            QStringLiteral(
+                "Nie można zapisać motywu: rozmiar czcionki lub wysokość linii nie jest liczbą."),
+            QStringLiteral(
+                "The theme cannot be saved: its font size or line height is not a number.")));
 
     QJsonObject colorObject;
     for (const ColorMember &m : colorMembers)
@@ -241,8 +243,9 @@ Theme Theme::fromFileData(const QByteArray &data)
     const double version = numberMember(root, QString(), "version");
     // The range check also rejects values a 64-bit integer cannot hold.
     if (std::trunc(version) != version || version < -9.2e18 || version > 9.2e18)
-        fail(AppLanguage::pick(QStringLiteral("„version” w pliku motywu nie jest liczbą całkowitą."),
-                               QStringLiteral("\"version\" in the theme file is not a whole number.")));
+        fail(AppLanguage::pick(
+            QStringLiteral("„version” w pliku motywu nie jest liczbą całkowitą."),
+            QStringLiteral("\"version\" in the theme file is not a whole number.")));
     theme.version = qint64(version);
 
     const std::optional<Appearance> appearance =

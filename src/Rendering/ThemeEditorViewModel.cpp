@@ -2,9 +2,9 @@
 
 #include "Base/AppLanguage.h"
 #include "Platform/NumberText.h"
+#include "Rendering/HexColor.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
-#include "Rendering/HexColor.h"
 
 #include <QStringList>
 
@@ -42,8 +42,9 @@ ThemeEditorViewModel::ThemeEditorViewModel(ThemeManager &manager, const Theme &t
 
 QString ThemeEditorViewModel::title() const
 {
-    return m_isNew ? AppLanguage::pick(QStringLiteral("Nowy motyw"), QStringLiteral("New Theme"))
-                   : AppLanguage::pick(QStringLiteral("Edytuj motyw"), QStringLiteral("Edit Theme"));
+    return m_isNew
+        ? AppLanguage::pick(QStringLiteral("Nowy motyw"), QStringLiteral("New Theme"))
+        : AppLanguage::pick(QStringLiteral("Edytuj motyw"), QStringLiteral("Edit Theme"));
 }
 
 void ThemeEditorViewModel::change(const std::function<void(Theme &)> &edit)
@@ -117,8 +118,8 @@ QString ThemeEditorViewModel::fontSizeText() const
     // A size with no whole-number form (only a hand-made file holds one)
     // shows as the built-in size.
     const int fallback = int(Theme::light().typography.baseFontSize);
-    return QString::number(NumberText::wholeNumber(m_theme.typography.baseFontSize, fallback))
-           + QLatin1String("px");
+    return QString::number(NumberText::wholeNumber(m_theme.typography.baseFontSize, fallback)) +
+        QLatin1String("px");
 }
 
 QString ThemeEditorViewModel::lineHeightText() const
@@ -150,7 +151,8 @@ QString ThemeEditorViewModel::sampleMarkdown()
         QStringLiteral("- [ ] Pending task"),
         QString(),
         QStringLiteral("[A sample link](#)"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QString ThemeEditorViewModel::proposedExportFileName() const

@@ -38,8 +38,8 @@ QString cssSize(double size)
 
 ThemeManager &ThemeManager::shared()
 {
-    static ThemeManager *instance =
-        new ThemeManager(defaultThemesDirectory(), Settings::shared(), SystemAppearance::prefersDark);
+    static ThemeManager *instance = new ThemeManager(defaultThemesDirectory(), Settings::shared(),
+                                                     SystemAppearance::prefersDark);
     return *instance;
 }
 
@@ -58,8 +58,8 @@ ThemeManager::ThemeManager(const QString &themesDirectory, Settings &settings,
 
 QString ThemeManager::defaultThemesDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QLatin1String("/qel Folian/Themes");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QLatin1String("/qel Folian/Themes");
 }
 
 QString ThemeManager::selectedThemeKey()
@@ -211,8 +211,7 @@ Theme ThemeManager::importTheme(const QString &filePath)
     for (qsizetype i = 0; i < m_availableThemes.size(); ++i) {
         if (m_availableThemes.at(i).id != theme.id)
             continue;
-        if (m_sourceFiles.at(i).isEmpty()
-            || QFileInfo(m_sourceFiles.at(i)) != QFileInfo(target)) {
+        if (m_sourceFiles.at(i).isEmpty() || QFileInfo(m_sourceFiles.at(i)) != QFileInfo(target)) {
             theme.id = QUuid::createUuid();
             break;
         }
@@ -266,7 +265,8 @@ QString ThemeManager::css(const Theme &theme)
         QStringLiteral("    font-family: '%1', -apple-system, BlinkMacSystemFont, sans-serif;")
             .arg(fontFamily),
         QStringLiteral("    font-size: %1px;").arg(cssSize(theme.typography.baseFontSize)),
-        QStringLiteral("    line-height: %1;").arg(CssText::lineHeight(theme.typography.lineHeight)),
+        QStringLiteral("    line-height: %1;")
+            .arg(CssText::lineHeight(theme.typography.lineHeight)),
         QStringLiteral("    color: %1;").arg(foreground),
         QStringLiteral("    background-color: %1;").arg(background),
         QStringLiteral("    margin: 0;"),
@@ -281,7 +281,8 @@ QString ThemeManager::css(const Theme &theme)
         QStringLiteral("}"),
         QStringLiteral("h1 { font-size: 2em; border-bottom: 1px solid %1; padding-bottom: 0.3em; }")
             .arg(codeBackground),
-        QStringLiteral("h2 { font-size: 1.5em; border-bottom: 1px solid %1; padding-bottom: 0.3em; }")
+        QStringLiteral(
+            "h2 { font-size: 1.5em; border-bottom: 1px solid %1; padding-bottom: 0.3em; }")
             .arg(codeBackground),
         QStringLiteral("h3 { font-size: 1.25em; }"),
         QStringLiteral("h4 { font-size: 1.1em; }"),

@@ -27,8 +27,8 @@ public:
 
     // Creates the folder if it is missing, loads the themes and picks the
     // current one. Tests pass their own folder, settings and appearance.
-    ThemeManager(const QString &themesDirectory, Settings &settings,
-                 AppearanceSource prefersDark, QObject *parent = nullptr);
+    ThemeManager(const QString &themesDirectory, Settings &settings, AppearanceSource prefersDark,
+                 QObject *parent = nullptr);
 
     // "<data location>/qel Folian/Themes", beside the notes store.
     static QString defaultThemesDirectory();

@@ -3,7 +3,7 @@
 namespace {
 
 // Stores the value and reports whether observers must be told.
-template<typename T>
+template <typename T>
 bool assign(T &field, const T &value)
 {
     const bool changed = !(field == value);

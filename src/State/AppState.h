@@ -25,7 +25,8 @@ class AppState : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(bool isSearchActive READ isSearchActive WRITE setSearchActive NOTIFY isSearchActiveChanged)
+    Q_PROPERTY(
+        bool isSearchActive READ isSearchActive WRITE setSearchActive NOTIFY isSearchActiveChanged)
     Q_PROPERTY(bool isExportSheetPresented READ isExportSheetPresented WRITE setExportSheetPresented
                    NOTIFY isExportSheetPresentedChanged)
     Q_PROPERTY(bool isAIAssistantVisible READ isAIAssistantVisible WRITE setAIAssistantVisible

@@ -73,14 +73,15 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path() + u"/sub"_qs));
-        const QList<QUrl> urls
-            = AppDelegate::fileURLs({u"a.md"_qs, u"../b.md"_qs, u"/srv/notes/c.md"_qs, QString()});
+        const QList<QUrl> urls =
+            AppDelegate::fileURLs({u"a.md"_qs, u"../b.md"_qs, u"/srv/notes/c.md"_qs, QString()});
         QDir::setCurrent(previous);
         // The current folder is reported with links resolved.
         const QString root = QDir(dir.path()).canonicalPath();
-        QCOMPARE(urls, (QList<QUrl>{QUrl::fromLocalFile(root + u"/sub/a.md"_qs),
-                                    QUrl::fromLocalFile(root + u"/b.md"_qs),
-                                    QUrl::fromLocalFile(u"/srv/notes/c.md"_qs)}));
+        QCOMPARE(urls,
+                 (QList<QUrl>{QUrl::fromLocalFile(root + u"/sub/a.md"_qs),
+                              QUrl::fromLocalFile(root + u"/b.md"_qs),
+                              QUrl::fromLocalFile(u"/srv/notes/c.md"_qs)}));
     }
 
     void requestsArriveInOrderAfterTheCall()
@@ -112,8 +113,9 @@ private slots:
         const QStringList lines = output.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), u"[AppDelegate] Opening 3 markdown file(s)"_qs);
         QCOMPARE(lines.value(1), u"[AppDelegate] Processing: Notes.MD, sandboxAccess: true"_qs);
-        QCOMPARE(lines.value(2), u"[AppDelegate] Bookmark created: %1 bytes"_qs.arg(
-                                     fakeBookmark(first.toLocalFile()).size()));
+        QCOMPARE(lines.value(2),
+                 u"[AppDelegate] Bookmark created: %1 bytes"_qs.arg(
+                     fakeBookmark(first.toLocalFile()).size()));
     }
 
     void onlyOtherFilesDoNothing()
@@ -123,7 +125,8 @@ private slots:
         AppDelegate delegate(notifications, fakeBookmark);
         QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
         StdoutCapture output;
-        delegate.openURLs({writeFile(dir, u"readme.txt"_qs, "x"), writeFile(dir, u"README"_qs, "x")});
+        delegate.openURLs(
+            {writeFile(dir, u"readme.txt"_qs, "x"), writeFile(dir, u"README"_qs, "x")});
         QCoreApplication::processEvents();
         QCOMPARE(announced.count(), 0);
         QCOMPARE(output.text(), QString());
@@ -134,7 +137,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("latin-1") << QByteArray("Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1\n") << true;
+        QTest::newRow("latin-1") << QByteArray("Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1\n")
+                                 << true;
         QTest::newRow("cut multi-byte sequence") << QByteArray("abc \xc5") << true;
         QTest::newRow("missing") << QByteArray() << false;
     }
@@ -154,9 +158,11 @@ private slots:
         delegate.openURLs({bad, good});
         QTRY_COMPARE(announced.count(), 1);
         QCOMPARE(fileNames(PendingLocalFiles::all()), QStringList{u"good.md"_qs});
-        QVERIFY(output.text().contains(u"[AppDelegate] Processing: bad.md, sandboxAccess: %1\n"_qs.arg(
-            exists ? u"true"_qs : u"false"_qs)));
-        QVERIFY(output.text().contains(u"[AppDelegate] ERROR: Cannot read file: "_qs + bad.toLocalFile() + u"\n"_qs));
+        QVERIFY(
+            output.text().contains(u"[AppDelegate] Processing: bad.md, sandboxAccess: %1\n"_qs.arg(
+                exists ? u"true"_qs : u"false"_qs)));
+        QVERIFY(output.text().contains(u"[AppDelegate] ERROR: Cannot read file: "_qs +
+                                       bad.toLocalFile() + u"\n"_qs));
     }
 
     void bookmarkFailureSkipsTheFile()

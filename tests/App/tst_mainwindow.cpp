@@ -1,13 +1,13 @@
 // qf-test-labels: gui
 #include "App/AppCommands.h"
-#include "State/AppNotifications.h"
-#include "State/AppState.h"
 #include "App/Views/AboutDialog.h"
-#include "Platform/Views/AppearancePalette.h"
 #include "App/Views/ContentView.h"
 #include "App/Views/MainMenus.h"
 #include "App/Views/MainWindow.h"
+#include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -45,7 +45,8 @@ struct Fixture
             opened.append(url);
             return true;
         });
-        window = std::make_unique<MainWindow>(state, notifications, commands, themeManager, nullptr);
+        window =
+            std::make_unique<MainWindow>(state, notifications, commands, themeManager, nullptr);
     }
 
     QAction *action(const char *name) const
@@ -70,10 +71,7 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestEnvironment::isolateStandardPaths();
-    }
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
     void sizesAndColumns()
     {
@@ -124,16 +122,18 @@ private slots:
     {
         Fixture f;
         const QStringList needSelection{
-            u"formatBold"_qs,      u"formatItalic"_qs,   u"formatStrikethrough"_qs,
-            u"formatLink"_qs,      u"formatCodeBlock"_qs, u"heading1"_qs,
-            u"heading2"_qs,        u"heading3"_qs,       u"heading4"_qs,
-            u"heading5"_qs,        u"heading6"_qs,       u"formatTaskList"_qs,
-            u"readerMode"_qs,      u"sendAsEmail"_qs,    u"export"_qs};
-        const QStringList always{u"newNote"_qs,       u"open"_qs,          u"importMarkdown"_qs,
+            u"formatBold"_qs, u"formatItalic"_qs,    u"formatStrikethrough"_qs,
+            u"formatLink"_qs, u"formatCodeBlock"_qs, u"heading1"_qs,
+            u"heading2"_qs,   u"heading3"_qs,        u"heading4"_qs,
+            u"heading5"_qs,   u"heading6"_qs,        u"formatTaskList"_qs,
+            u"readerMode"_qs, u"sendAsEmail"_qs,     u"export"_qs};
+        const QStringList always{u"newNote"_qs,       u"open"_qs,           u"importMarkdown"_qs,
                                  u"quit"_qs,          u"findInAllNotes"_qs, u"toggleSplitView"_qs,
-                                 u"togglePreview"_qs, u"aiAssistant"_qs,   u"reportProblem"_qs,
+                                 u"togglePreview"_qs, u"aiAssistant"_qs,    u"reportProblem"_qs,
                                  u"about"_qs,         u"website"_qs};
-        auto enabled = [&](const QString &name) { return f.window->menus()->action(name)->isEnabled(); };
+        auto enabled = [&](const QString &name) {
+            return f.window->menus()->action(name)->isEnabled();
+        };
         for (const QString &name : needSelection)
             QVERIFY2(!enabled(name), qPrintable(name));
         for (const QString &name : always)
@@ -199,7 +199,9 @@ private slots:
         Fixture f;
         f.state.setSelectedNote(someNote());
         QStringList posted;
-        auto record = [&](const char *name) { return [&posted, name] { posted << QString::fromLatin1(name); }; };
+        auto record = [&](const char *name) {
+            return [&posted, name] { posted << QString::fromLatin1(name); };
+        };
         AppNotifications *hub = &f.notifications;
         connect(hub, &AppNotifications::createNewNote, this, record("createNewNote"));
         connect(hub, &AppNotifications::openMarkdownPreview, this, record("openMarkdownPreview"));
@@ -216,11 +218,11 @@ private slots:
                                  "formatStrikethrough", "formatLink", "formatCodeBlock",
                                  "formatTaskList", "readerMode", "sendAsEmail"})
             f.action(item)->trigger();
-        QCOMPARE(posted, (QStringList{u"createNewNote"_qs, u"openMarkdownPreview"_qs,
-                                      u"importMarkdown"_qs, u"formatBold"_qs, u"formatItalic"_qs,
-                                      u"formatStrikethrough"_qs, u"formatLink"_qs,
-                                      u"formatCodeBlock"_qs, u"formatTaskList"_qs,
-                                      u"openReaderMode"_qs, u"sendAsEmail"_qs}));
+        QCOMPARE(posted,
+                 (QStringList{u"createNewNote"_qs, u"openMarkdownPreview"_qs, u"importMarkdown"_qs,
+                              u"formatBold"_qs, u"formatItalic"_qs, u"formatStrikethrough"_qs,
+                              u"formatLink"_qs, u"formatCodeBlock"_qs, u"formatTaskList"_qs,
+                              u"openReaderMode"_qs, u"sendAsEmail"_qs}));
     }
 
     void editorModeToggles_data()
@@ -270,16 +272,24 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("titles");
-        QTest::newRow("none stored")
-            << QString()
-            << QStringList{u"Nowa notatka"_qs, u"Otwórz..."_qs, u"Nagłówek 3"_qs,
-                           u"Zgłoś problem\u2026"_qs, u"O qel Folian"_qs, u"Strona qel.example"_qs,
-                           u"Sprawdź aktualizacje..."_qs, u"Format"_qs};
-        QTest::newRow("en")
-            << u"en"_qs
-            << QStringList{u"New Note"_qs, u"Open..."_qs, u"Heading 3"_qs,
-                           u"Report a Problem\u2026"_qs, u"About qel Folian"_qs,
-                           u"qel.example Website"_qs, u"Check for Updates..."_qs, u"Format"_qs};
+        QTest::newRow("none stored") << QString()
+                                     << QStringList{u"Nowa notatka"_qs,
+                                                    u"Otwórz..."_qs,
+                                                    u"Nagłówek 3"_qs,
+                                                    u"Zgłoś problem\u2026"_qs,
+                                                    u"O qel Folian"_qs,
+                                                    u"Strona qel.example"_qs,
+                                                    u"Sprawdź aktualizacje..."_qs,
+                                                    u"Format"_qs};
+        QTest::newRow("en") << u"en"_qs
+                            << QStringList{u"New Note"_qs,
+                                           u"Open..."_qs,
+                                           u"Heading 3"_qs,
+                                           u"Report a Problem\u2026"_qs,
+                                           u"About qel Folian"_qs,
+                                           u"qel.example Website"_qs,
+                                           u"Check for Updates..."_qs,
+                                           u"Format"_qs};
     }
     void titlesInBothLanguages()
     {

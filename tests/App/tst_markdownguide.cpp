@@ -40,8 +40,8 @@ private slots:
         };
         int index = 0;
         for (const auto &row : rows) {
-            QTest::newRow(row[0]) << index++ << QString::fromUtf8(row[0]) << QString::fromUtf8(row[1])
-                                  << QString::fromUtf8(row[2]);
+            QTest::newRow(row[0]) << index++ << QString::fromUtf8(row[0])
+                                  << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2]);
         }
     }
 
@@ -95,11 +95,12 @@ private slots:
         const QString markdown = GuideSection(GuideSection::images).markdown();
         const QStringList lines = markdown.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 9);
-        QCOMPARE(lines.mid(0, 6),
-                 (QStringList{QStringLiteral("Images use similar syntax to links with a `!` prefix:"),
-                              QString(), QStringLiteral("`![Alt text](url)`"), QString(),
-                              QStringLiteral("Since this is a guide preview, here is the syntax:"),
-                              QString()}));
+        QCOMPARE(
+            lines.mid(0, 6),
+            (QStringList{QStringLiteral("Images use similar syntax to links with a `!` prefix:"),
+                         QString(), QStringLiteral("`![Alt text](url)`"), QString(),
+                         QStringLiteral("Since this is a guide preview, here is the syntax:"),
+                         QString()}));
         QCOMPARE(lines.at(6).left(9), QStringLiteral("![Sunset]"));
         QCOMPARE(lines.at(7), QString());
         QCOMPARE(lines.at(8).left(13), QStringLiteral("![Small icon]"));
@@ -113,7 +114,8 @@ private slots:
         QStringList alts;
         for (const QRegularExpressionMatch &match : image.globalMatch(html)) {
             QImage decoded;
-            QVERIFY(decoded.loadFromData(QByteArray::fromBase64(match.captured(1).toLatin1()), "PNG"));
+            QVERIFY(
+                decoded.loadFromData(QByteArray::fromBase64(match.captured(1).toLatin1()), "PNG"));
             sizes.append(decoded.size());
             alts.append(match.captured(2));
         }
@@ -123,7 +125,8 @@ private slots:
 
     void taskListSampleRendersDisabledCheckboxes()
     {
-        const QString html = MarkdownParserService().renderHTML(GuideSection(GuideSection::taskLists).markdown());
+        const QString html =
+            MarkdownParserService().renderHTML(GuideSection(GuideSection::taskLists).markdown());
         QCOMPARE(html.count(QStringLiteral("<input type=\"checkbox\" disabled")), 6);
         QCOMPARE(html.count(QStringLiteral("checked")), 3);
         QCOMPARE(html.count(QStringLiteral("<ul")), 2);
@@ -133,8 +136,9 @@ private slots:
     {
         const QString markdown = GuideSection(GuideSection::tables).markdown();
         const QString page = MarkdownGuideViewModel::page(markdown, Theme::dark());
-        QCOMPARE(page, PreviewPage::build(ThemeManager::css(Theme::dark()),
-                                          MarkdownParserService().renderHTML(markdown)));
+        QCOMPARE(page,
+                 PreviewPage::build(ThemeManager::css(Theme::dark()),
+                                    MarkdownParserService().renderHTML(markdown)));
         QVERIFY(page.contains(QStringLiteral("<table")));
         QVERIFY(page != MarkdownGuideViewModel::page(markdown, Theme::light()));
     }

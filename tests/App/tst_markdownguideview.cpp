@@ -2,10 +2,10 @@
 #include "App/GuideSection.h"
 #include "App/MarkdownGuideViewModel.h"
 #include "App/Views/MarkdownGuideView.h"
+#include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/PreviewViewCoordinator.h"
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/PreviewWebEngineView.h"
-#include "Platform/Views/PageSchemeHandler.h"
 #include "Rendering/ThemeManager.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
@@ -40,7 +40,8 @@ private slots:
     {
         settings = std::make_unique<TemporarySettings>();
         themesDir = std::make_unique<QTemporaryDir>();
-        themes = std::make_unique<ThemeManager>(themesDir->path(), settings->settings(), [] { return false; });
+        themes = std::make_unique<ThemeManager>(themesDir->path(), settings->settings(),
+                                                [] { return false; });
     }
 
     void cleanup()
@@ -59,12 +60,14 @@ private slots:
         QCOMPARE(view.sectionList()->item(0)->text(), QStringLiteral("Nagłówki"));
         QCOMPARE(view.sourceView()->toPlainText(), GuideSection(GuideSection::headings).markdown());
         QVERIFY(view.sourceView()->isReadOnly());
-        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(), expectedPage(GuideSection::headings));
+        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(),
+                 expectedPage(GuideSection::headings));
         QVERIFY(view.minimumWidth() >= 800 && view.minimumHeight() >= 500);
         // Every topic has an icon, from the bundled drawings where the
         // desktop's icon theme has none (as here).
         for (int row = 0; row < view.sectionList()->count(); ++row)
-            QVERIFY2(!view.sectionList()->item(row)->icon().pixmap(16, 16).isNull(), qPrintable(QString::number(row)));
+            QVERIFY2(!view.sectionList()->item(row)->icon().pixmap(16, 16).isNull(),
+                     qPrintable(QString::number(row)));
     }
 
     void sourceAndRenderingShareTheWidth()
@@ -75,7 +78,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const int source = view.sourceView()->width();
         const int rendered = view.previewView()->width();
-        QVERIFY2(qAbs(source - rendered) <= 20, qPrintable(QStringLiteral("%1 / %2").arg(source).arg(rendered)));
+        QVERIFY2(qAbs(source - rendered) <= 20,
+                 qPrintable(QStringLiteral("%1 / %2").arg(source).arg(rendered)));
         // Long sample lines wrap: the source never scrolls sideways.
         view.sectionList()->setCurrentRow(int(GuideSection::images));
         QVERIFY(!view.sourceView()->horizontalScrollBar()->isVisible());
@@ -102,8 +106,10 @@ private slots:
 
         view.sectionList()->setCurrentRow(3);
         QCOMPARE(view.viewModel().selectedSection(), GuideSection(GuideSection::taskLists));
-        QCOMPARE(view.sourceView()->toPlainText(), GuideSection(GuideSection::taskLists).markdown());
-        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(), expectedPage(GuideSection::taskLists));
+        QCOMPARE(view.sourceView()->toPlainText(),
+                 GuideSection(GuideSection::taskLists).markdown());
+        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(),
+                 expectedPage(GuideSection::taskLists));
 
         QTRY_VERIFY_WITH_TIMEOUT(view.previewView()->coordinator()->initialLoadDone(), 30000);
         int boxes = -1;
@@ -119,7 +125,8 @@ private slots:
         view.sectionList()->setCurrentRow(9);
         themes->setCurrentTheme(Theme::dark());
         QCOMPARE(view.previewView()->coordinator()->lastFullHTML(),
-                 MarkdownGuideViewModel::page(GuideSection(GuideSection::tables).markdown(), Theme::dark()));
+                 MarkdownGuideViewModel::page(GuideSection(GuideSection::tables).markdown(),
+                                              Theme::dark()));
     }
 
     void oneWindowThatStartsAfreshAfterClosing()

@@ -24,12 +24,15 @@ private slots:
         QTest::newRow("version and build")
             << u"1.4"_qs << u"27"_qs << u"qel Folian 1.4 (27) \u2014 feedback"_qs
             << u"\n\n---\nqel Folian 1.4 (27)\n"_qs + system;
-        QTest::newRow("no build") << u"1.4"_qs << QString() << u"qel Folian 1.4 (?) \u2014 feedback"_qs
+        QTest::newRow("no build") << u"1.4"_qs << QString()
+                                  << u"qel Folian 1.4 (?) \u2014 feedback"_qs
                                   << u"\n\n---\nqel Folian 1.4 (?)\n"_qs + system;
-        QTest::newRow("nothing known") << QString() << QString() << u"qel Folian ? (?) \u2014 feedback"_qs
-                                       << u"\n\n---\nqel Folian ? (?)\n"_qs + system;
+        QTest::newRow("nothing known")
+            << QString() << QString() << u"qel Folian ? (?) \u2014 feedback"_qs
+            << u"\n\n---\nqel Folian ? (?)\n"_qs + system;
         QTest::newRow("build with symbols")
-            << u"2.0 beta"_qs << u"7&body=x"_qs << u"qel Folian 2.0 beta (7&body=x) \u2014 feedback"_qs
+            << u"2.0 beta"_qs << u"7&body=x"_qs
+            << u"qel Folian 2.0 beta (7&body=x) \u2014 feedback"_qs
             << u"\n\n---\nqel Folian 2.0 beta (7&body=x)\n"_qs + system;
     }
     void subjectAndBody()
@@ -42,7 +45,8 @@ private slots:
         QCOMPARE(ProblemReport::subject(version, build), subject);
         QCOMPARE(ProblemReport::body(version, build, system), body);
 
-        const QUrl url = ProblemReport::mailtoURL(u"support@qel.example"_qs, version, build, system);
+        const QUrl url =
+            ProblemReport::mailtoURL(u"support@qel.example"_qs, version, build, system);
         QVERIFY(url.isValid());
         QCOMPARE(url.scheme(), u"mailto"_qs);
         QCOMPARE(url.path(), u"support@qel.example"_qs);
@@ -92,7 +96,8 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].scheme(), u"mailto"_qs);
         QCOMPARE(opened[0].path(), temporary.settings().supportEmail());
-        QVERIFY(QUrlQuery(opened[0]).queryItemValue(u"body"_qs, QUrl::FullyDecoded)
+        QVERIFY(QUrlQuery(opened[0])
+                    .queryItemValue(u"body"_qs, QUrl::FullyDecoded)
                     .endsWith(AppCommands::systemName()));
 
         // A site address that is not a web address opens nothing.

@@ -1,8 +1,8 @@
 // qf-test-labels: gui
-#include "Base/Settings.h"
-#include "Base/Views/Stepper.h"
 #include "App/Views/SettingsView.h"
 #include "App/Views/UISizeCard.h"
+#include "Base/Settings.h"
+#include "Base/Views/Stepper.h"
 #include "Rendering/ThemeManager.h"
 #include "Store/Model/PersistenceController.h"
 #include "Support/TestEnvironment.h"
@@ -38,7 +38,7 @@ private:
         return *m_window;
     }
 
-    template<typename T>
+    template <typename T>
     T *control(const char *name)
     {
         T *found = window().findChild<T *>(QLatin1String(name));
@@ -59,10 +59,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnvironment::isolateStandardPaths();
-    }
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
     void init()
     {
@@ -134,9 +131,9 @@ private slots:
         QTest::newRow("auto-save fraction dropped")
             << autoSave << Settings::autoSaveIntervalKey << QVariant(2.5) << 1 << 3.5
             << "Autozapis co: 3s";
-        QTest::newRow("font size stops at 10") << fontSize << Settings::editorFontSizeKey
-                                               << QVariant() << -10 << 10.0
-                                               << "Rozmiar czcionki: 10px";
+        QTest::newRow("font size stops at 10")
+            << fontSize << Settings::editorFontSizeKey << QVariant() << -10 << 10.0
+            << "Rozmiar czcionki: 10px";
         QTest::newRow("spacing one up") << spacing << Settings::editorLineSpacingKey << QVariant()
                                         << 1 << 1.6 + 0.1 << "Interlinia: 1.7";
         QTest::newRow("spacing stops at 2.5") << spacing << Settings::editorLineSpacingKey
@@ -220,7 +217,8 @@ private slots:
                  QStringLiteral("Auto-save interval: 5s"));
         QCOMPARE(control<Stepper>("lineSpacingStepper")->text(),
                  QStringLiteral("Line spacing: 1.6"));
-        QCOMPARE(control<QComboBox>("editorModePicker")->currentText(), QStringLiteral("Split View"));
+        QCOMPARE(control<QComboBox>("editorModePicker")->currentText(),
+                 QStringLiteral("Split View"));
         QCOMPARE(card("small")->text(), QStringLiteral("Small"));
         QCOMPARE(control<QCheckBox>("autoCloseBracketsToggle")->text(),
                  QStringLiteral("Auto-close brackets"));

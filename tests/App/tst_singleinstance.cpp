@@ -37,14 +37,16 @@ private slots:
 
         QProcess later;
         later.setWorkingDirectory(dir.path());
-        later.start(QCoreApplication::applicationFilePath(),
-                    {u"--second-launch"_qs, socket, u"notes/a.md"_qs, dir.filePath(u"Zażółć b.md"_qs)});
+        later.start(
+            QCoreApplication::applicationFilePath(),
+            {u"--second-launch"_qs, socket, u"notes/a.md"_qs, dir.filePath(u"Zażółć b.md"_qs)});
         QVERIFY(received.wait(10000));
         QVERIFY(later.waitForFinished(10000));
         QCOMPARE(later.exitCode(), 0);
         // Relative paths are made absolute in the launching process's folder.
         QCOMPARE(received.at(0).at(0).toStringList(),
-                 (QStringList{QDir(dir.path()).filePath(u"notes/a.md"_qs), dir.filePath(u"Zażółć b.md"_qs)}));
+                 (QStringList{QDir(dir.path()).filePath(u"notes/a.md"_qs),
+                              dir.filePath(u"Zażółć b.md"_qs)}));
 
         // A launch without paths asks the running instance to come forward.
         later.start(QCoreApplication::applicationFilePath(), {u"--second-launch"_qs, socket});
@@ -58,7 +60,8 @@ private slots:
         QTemporaryDir dir;
         const QString socket = dir.filePath(u"instance.socket"_qs);
         QProcess launch;
-        launch.start(QCoreApplication::applicationFilePath(), {u"--second-launch"_qs, socket, u"a.md"_qs});
+        launch.start(QCoreApplication::applicationFilePath(),
+                     {u"--second-launch"_qs, socket, u"a.md"_qs});
         QVERIFY(launch.waitForFinished(10000));
         QCOMPARE(launch.exitCode(), 3);
 

@@ -1,12 +1,12 @@
 // qf-test-labels: gui webengine
+#include "App/Views/ThemeEditorView.h"
 #include "Base/Settings.h"
+#include "Base/Views/Stepper.h"
+#include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/PreviewWebEngineView.h"
-#include "Platform/Views/PageSchemeHandler.h"
-#include "Base/Views/Stepper.h"
 #include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
-#include "App/Views/ThemeEditorView.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ private:
         return editor;
     }
 
-    template<typename T>
+    template <typename T>
     static T *control(const ThemeEditorView &editor, const char *name)
     {
         T *found = editor.findChild<T *>(QLatin1String(name));
@@ -76,23 +76,18 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnvironment::isolateStandardPaths();
-    }
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         Settings::useFileForShared(m_dir->filePath(QStringLiteral("settings.ini")));
-        m_manager = std::make_unique<ThemeManager>(themesDir(), Settings::shared(), [] { return false; });
+        m_manager =
+            std::make_unique<ThemeManager>(themesDir(), Settings::shared(), [] { return false; });
     }
 
-    void cleanup()
-    {
-        m_manager.reset();
-    }
+    void cleanup() { m_manager.reset(); }
 
     void applyWritesSelectsAndCloses()
     {
@@ -168,8 +163,9 @@ private slots:
     void failedExportIsShown()
     {
         auto editor = openEditor();
-        editor->setExportPathChooser(
-            [&](const QString &) { return m_dir->filePath(QStringLiteral("missing/folder/x.qeltheme")); });
+        editor->setExportPathChooser([&](const QString &) {
+            return m_dir->filePath(QStringLiteral("missing/folder/x.qeltheme"));
+        });
         editor->exportTheme();
         QVERIFY(control<QLabel>(*editor, "errorMessage")->isVisible());
         QVERIFY(editor->isVisible());
@@ -203,10 +199,14 @@ private slots:
         QTest::addColumn<int>("steps");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cssLine");
-        QTest::newRow("size as given") << "fontSizeStepper" << 0 << "15px" << "    font-size: 15px;";
-        QTest::newRow("size up") << "fontSizeStepper" << 1 << "16px" << "    font-size: 16px;";
-        QTest::newRow("size stops at 24") << "fontSizeStepper" << 20 << "24px" << "    font-size: 24px;";
-        QTest::newRow("size stops at 10") << "fontSizeStepper" << -20 << "10px" << "    font-size: 10px;";
+        QTest::newRow("size as given") << "fontSizeStepper" << 0 << "15px"
+                                       << "    font-size: 15px;";
+        QTest::newRow("size up") << "fontSizeStepper" << 1 << "16px"
+                                 << "    font-size: 16px;";
+        QTest::newRow("size stops at 24") << "fontSizeStepper" << 20 << "24px"
+                                          << "    font-size: 24px;";
+        QTest::newRow("size stops at 10") << "fontSizeStepper" << -20 << "10px"
+                                          << "    font-size: 10px;";
         QTest::newRow("height up") << "lineHeightStepper" << 1 << "1.7"
                                    << "    line-height: 1.7000000000000002;";
         QTest::newRow("height stops at 2.5") << "lineHeightStepper" << 20 << "2.5"
@@ -225,8 +225,7 @@ private slots:
             steps > 0 ? control->stepUp() : control->stepDown();
         QTEST(control->text(), "text");
         QFETCH(QString, cssLine);
-        QVERIFY2(editor->previewHTML().contains(cssLine + QLatin1Char('\n')),
-                 qPrintable(cssLine));
+        QVERIFY2(editor->previewHTML().contains(cssLine + QLatin1Char('\n')), qPrintable(cssLine));
     }
 
     void pickedColoursDropOpacity()
@@ -262,11 +261,11 @@ private slots:
                 return QStringLiteral("<no answer>");
             return result;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(backgroundOfPage(), QStringLiteral("rgb(255, 255, 255)|Sample Heading"),
-                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(backgroundOfPage(),
+                                  QStringLiteral("rgb(255, 255, 255)|Sample Heading"), 30000);
         retype(control<QLineEdit>(*editor, "colorField0"), QStringLiteral("#102030"));
-        QTRY_COMPARE_WITH_TIMEOUT(backgroundOfPage(), QStringLiteral("rgb(16, 32, 48)|Sample Heading"),
-                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(backgroundOfPage(),
+                                  QStringLiteral("rgb(16, 32, 48)|Sample Heading"), 30000);
     }
 };
 

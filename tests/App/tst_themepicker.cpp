@@ -1,11 +1,11 @@
 // qf-test-labels: gui webengine
+#include "App/Views/ThemeCard.h"
+#include "App/Views/ThemeEditorView.h"
+#include "App/Views/ThemePickerView.h"
 #include "Base/Settings.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
-#include "App/Views/ThemeCard.h"
-#include "App/Views/ThemeEditorView.h"
-#include "App/Views/ThemePickerView.h"
 #include "Support/TestEnvironment.h"
 
 #include <QAction>
@@ -53,9 +53,11 @@ private:
     {
         QDir().mkpath(themesDir());
         for (const Theme &theme : userThemes) {
-            ThemeManager::writeThemeFile(theme, QDir(themesDir()).filePath(Theme::fileName(theme.name)));
+            ThemeManager::writeThemeFile(theme,
+                                         QDir(themesDir()).filePath(Theme::fileName(theme.name)));
         }
-        m_manager = std::make_unique<ThemeManager>(themesDir(), Settings::shared(), [] { return false; });
+        m_manager =
+            std::make_unique<ThemeManager>(themesDir(), Settings::shared(), [] { return false; });
         m_picker = std::make_unique<ThemePickerView>(*m_manager);
         m_picker->resize(480, 400);
         m_picker->show();
@@ -71,10 +73,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnvironment::isolateStandardPaths();
-    }
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
     void init()
     {
@@ -92,7 +91,8 @@ private slots:
     void builtInCards()
     {
         start();
-        QCOMPARE(cardNames(*m_picker), (QStringList{"Folian Light", "Folian Dark", "Folian Sepia"}));
+        QCOMPARE(cardNames(*m_picker),
+                 (QStringList{"Folian Light", "Folian Dark", "Folian Sepia"}));
         for (const ThemeCard *card : m_picker->cards()) {
             QVERIFY(!card->isDeletable());
             QVERIFY(!card->deleteAction());
@@ -120,11 +120,21 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("importedName");
         QTest::addColumn<QString>("errorPart");
-        QTest::newRow("built-in flag cleared") << "nocny-flagged.qeltheme" << "Nocny Motyw" << "";
-        QTest::newRow("taken identifier") << "builtin-id.json" << "Dark Copy" << "";
-        QTest::newRow("missing colour") << "missing-cursor.qeltheme" << "" << "colors.cursor";
-        QTest::newRow("capital appearance") << "capital-appearance.json" << "" << "appearance";
-        QTest::newRow("no such file") << "absent.qeltheme" << "" << "absent.qeltheme";
+        QTest::newRow("built-in flag cleared") << "nocny-flagged.qeltheme"
+                                               << "Nocny Motyw"
+                                               << "";
+        QTest::newRow("taken identifier") << "builtin-id.json"
+                                          << "Dark Copy"
+                                          << "";
+        QTest::newRow("missing colour") << "missing-cursor.qeltheme"
+                                        << ""
+                                        << "colors.cursor";
+        QTest::newRow("capital appearance") << "capital-appearance.json"
+                                            << ""
+                                            << "appearance";
+        QTest::newRow("no such file") << "absent.qeltheme"
+                                      << ""
+                                      << "absent.qeltheme";
     }
 
     void importing()
@@ -137,7 +147,8 @@ private slots:
         m_picker->importThemeFile(TestEnvironment::fixturePath("themes/" + fixture));
 
         if (importedName.isEmpty()) {
-            QVERIFY2(m_picker->importError().contains(errorPart), qPrintable(m_picker->importError()));
+            QVERIFY2(m_picker->importError().contains(errorPart),
+                     qPrintable(m_picker->importError()));
             QCOMPARE(m_picker->cards().size(), 3);
             QVERIFY(QDir(themesDir()).entryList(QDir::Files).isEmpty());
             return;
@@ -182,7 +193,8 @@ private slots:
         answer = true;
         cardNamed("Mój Motyw")->deleteAction()->trigger();
         QVERIFY(!QFile::exists(file));
-        QCOMPARE(cardNames(*m_picker), (QStringList{"Folian Light", "Folian Dark", "Folian Sepia"}));
+        QCOMPARE(cardNames(*m_picker),
+                 (QStringList{"Folian Light", "Folian Dark", "Folian Sepia"}));
         QCOMPARE(m_manager->currentTheme(), Theme::light());
         QVERIFY(cardNamed("Folian Light")->isSelected());
     }

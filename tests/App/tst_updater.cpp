@@ -20,9 +20,10 @@ public:
             connect(socket, &QTcpSocket::readyRead, socket, [socket, status, body] {
                 if (!socket->readAll().contains("\r\n\r\n"))
                     return;
-                socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: "
-                              "application/json\r\nConnection: close\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                              " X\r\nContent-Type: "
+                              "application/json\r\nConnection: close\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
                 socket->disconnectFromHost();
             });
         });
@@ -107,11 +108,16 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("latest");
-        const QByteArray newer = R"x({"latestVersion":"1.5.0","downloadPage":"https://qel.example/get"})x";
-        const QByteArray same = R"x({"latestVersion":"1.4","downloadPage":"https://qel.example/get"})x";
-        const QByteArray older = R"x({"latestVersion":"1.3.9","downloadPage":"https://qel.example/get"})x";
-        const QByteArray scriptPage = R"x({"latestVersion":"9.0","downloadPage":"javascript:alert(1)"})x";
-        const QByteArray badVersion = R"x({"latestVersion":"latest","downloadPage":"https://qel.example/get"})x";
+        const QByteArray newer =
+            R"x({"latestVersion":"1.5.0","downloadPage":"https://qel.example/get"})x";
+        const QByteArray same =
+            R"x({"latestVersion":"1.4","downloadPage":"https://qel.example/get"})x";
+        const QByteArray older =
+            R"x({"latestVersion":"1.3.9","downloadPage":"https://qel.example/get"})x";
+        const QByteArray scriptPage =
+            R"x({"latestVersion":"9.0","downloadPage":"javascript:alert(1)"})x";
+        const QByteArray badVersion =
+            R"x({"latestVersion":"latest","downloadPage":"https://qel.example/get"})x";
         const int available = int(Updater::Outcome::updateAvailable);
         const int upToDate = int(Updater::Outcome::upToDate);
         const int failed = int(Updater::Outcome::failed);
@@ -160,8 +166,9 @@ private slots:
         QVERIFY(finished.wait(10000));
         const auto result = finished.at(0).at(0).value<Updater::Result>();
         QCOMPARE(result.outcome, Updater::Outcome::failed);
-        QCOMPARE(result.errorMessage,
-                 u"Nie udało się sprawdzić aktualizacji. Sprawdź połączenie z internetem i spróbuj ponownie."_qs);
+        QCOMPARE(
+            result.errorMessage,
+            u"Nie udało się sprawdzić aktualizacji. Sprawdź połączenie z internetem i spróbuj ponownie."_qs);
         QVERIFY(updater.canCheckForUpdates());
     }
 };

@@ -50,7 +50,8 @@ QString judge(const QString &file, const QString &include)
 {
     const QString fromFolder = file.section(QLatin1Char('/'), 0, 0);
     const QString toFolder = include.section(QLatin1Char('/'), 0, 0);
-    const bool fromViews = file.contains(QLatin1String("/Views/")) || file == QLatin1String("main.cpp");
+    const bool fromViews =
+        file.contains(QLatin1String("/Views/")) || file == QLatin1String("main.cpp");
     const bool toViews = include.contains(QLatin1String("/Views/"));
     if (toViews && !fromViews)
         return QStringLiteral("logic code includes widget code");
@@ -85,20 +86,30 @@ void TestIncludes::judgement_data()
     QTest::addColumn<QString>("include");
     QTest::addColumn<bool>("allowed");
 
-    QTest::newRow("same folder") << "Store/Model/Note.cpp" << "Store/Text/NoteText.h" << true;
-    QTest::newRow("down one layer") << "State/AppState.h" << "Store/Model/Note.h" << true;
-    QTest::newRow("down to the ground") << "Rendering/Theme.cpp" << "Platform/StrictUtf8.h" << true;
-    QTest::newRow("up a layer") << "Store/Model/Note.cpp" << "State/AppState.h" << false;
-    QTest::newRow("rendering up to preview") << "Rendering/Theme.cpp" << "Preview/PreviewPage.h" << false;
-    QTest::newRow("across subsystems") << "Library/NoteList.cpp" << "Editor/EditorViewModel.h" << false;
-    QTest::newRow("app takes any subsystem") << "App/AppCommands.cpp" << "Editor/EditorViewModel.h" << true;
-    QTest::newRow("logic includes views") << "Preview/PreviewPage.cpp" << "Preview/Views/PreviewView.h" << false;
-    QTest::newRow("views include lower views") << "App/Views/MainWindow.cpp" << "Preview/Views/PreviewView.h"
-                                               << true;
-    QTest::newRow("views include higher views") << "Base/Views/ScaledFont.cpp" << "App/Views/MainWindow.h"
-                                                << false;
-    QTest::newRow("main includes the shell's views") << "main.cpp" << "App/Views/MainWindow.h" << true;
-    QTest::newRow("unknown folder") << "Misc/Thing.cpp" << "Store/Model/Note.h" << false;
+    QTest::newRow("same folder") << "Store/Model/Note.cpp"
+                                 << "Store/Text/NoteText.h" << true;
+    QTest::newRow("down one layer") << "State/AppState.h"
+                                    << "Store/Model/Note.h" << true;
+    QTest::newRow("down to the ground") << "Rendering/Theme.cpp"
+                                        << "Platform/StrictUtf8.h" << true;
+    QTest::newRow("up a layer") << "Store/Model/Note.cpp"
+                                << "State/AppState.h" << false;
+    QTest::newRow("rendering up to preview") << "Rendering/Theme.cpp"
+                                             << "Preview/PreviewPage.h" << false;
+    QTest::newRow("across subsystems") << "Library/NoteList.cpp"
+                                       << "Editor/EditorViewModel.h" << false;
+    QTest::newRow("app takes any subsystem") << "App/AppCommands.cpp"
+                                             << "Editor/EditorViewModel.h" << true;
+    QTest::newRow("logic includes views") << "Preview/PreviewPage.cpp"
+                                          << "Preview/Views/PreviewView.h" << false;
+    QTest::newRow("views include lower views") << "App/Views/MainWindow.cpp"
+                                               << "Preview/Views/PreviewView.h" << true;
+    QTest::newRow("views include higher views") << "Base/Views/ScaledFont.cpp"
+                                                << "App/Views/MainWindow.h" << false;
+    QTest::newRow("main includes the shell's views") << "main.cpp"
+                                                     << "App/Views/MainWindow.h" << true;
+    QTest::newRow("unknown folder") << "Misc/Thing.cpp"
+                                    << "Store/Model/Note.h" << false;
 }
 
 void TestIncludes::judgement()

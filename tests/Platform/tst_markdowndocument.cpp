@@ -12,15 +12,33 @@ using Kind = MarkdownNode::Kind;
 QString outline(const MarkdownNode &node)
 {
     static const QHash<Kind, QString> names = {
-        {Kind::Document, "doc"},        {Kind::BlockQuote, "quote"},   {Kind::CodeBlock, "code"},
-        {Kind::Heading, "h"},           {Kind::HTMLBlock, "html"},     {Kind::ListItem, "li"},
-        {Kind::OrderedList, "ol"},      {Kind::UnorderedList, "ul"},   {Kind::Paragraph, "p"},
-        {Kind::Table, "table"},         {Kind::TableHead, "thead"},    {Kind::TableBody, "tbody"},
-        {Kind::TableRow, "tr"},         {Kind::TableCell, "td"},       {Kind::ThematicBreak, "hr"},
-        {Kind::BlockDirective, "@"},    {Kind::Emphasis, "em"},        {Kind::Strong, "strong"},
-        {Kind::Strikethrough, "del"},   {Kind::Image, "img"},          {Kind::InlineCode, "icode"},
-        {Kind::InlineHTML, "ihtml"},    {Kind::LineBreak, "br"},       {Kind::SoftBreak, "soft"},
-        {Kind::Link, "a"},              {Kind::Text, "text"},          {Kind::Other, "other"},
+        {Kind::Document, "doc"},
+        {Kind::BlockQuote, "quote"},
+        {Kind::CodeBlock, "code"},
+        {Kind::Heading, "h"},
+        {Kind::HTMLBlock, "html"},
+        {Kind::ListItem, "li"},
+        {Kind::OrderedList, "ol"},
+        {Kind::UnorderedList, "ul"},
+        {Kind::Paragraph, "p"},
+        {Kind::Table, "table"},
+        {Kind::TableHead, "thead"},
+        {Kind::TableBody, "tbody"},
+        {Kind::TableRow, "tr"},
+        {Kind::TableCell, "td"},
+        {Kind::ThematicBreak, "hr"},
+        {Kind::BlockDirective, "@"},
+        {Kind::Emphasis, "em"},
+        {Kind::Strong, "strong"},
+        {Kind::Strikethrough, "del"},
+        {Kind::Image, "img"},
+        {Kind::InlineCode, "icode"},
+        {Kind::InlineHTML, "ihtml"},
+        {Kind::LineBreak, "br"},
+        {Kind::SoftBreak, "soft"},
+        {Kind::Link, "a"},
+        {Kind::Text, "text"},
+        {Kind::Other, "other"},
     };
     if (node.kind() == Kind::Text)
         return "'" + node.string() + "'";
@@ -88,52 +106,70 @@ void MarkdownDocumentTest::recognisesDirectives_data()
     QTest::addColumn<QString>("withDirectives");
     QTest::addColumn<QString>("withoutDirectives");
 
-    QTest::newRow("bare directive line")
-        << "@Name" << "doc[@Name]" << "doc[p['@Name']]";
+    QTest::newRow("bare directive line") << "@Name"
+                                         << "doc[@Name]"
+                                         << "doc[p['@Name']]";
     QTest::newRow("directive with arguments and body")
         << "@Note(kind: tip, x) {\nbody\n}\n"
         << "doc[@Note(kind: tip, x)[p['body']]]"
         << "doc[p['@Note(kind: tip, x) {' soft 'body' soft '}']]";
     QTest::newRow("ends the paragraph before it, text after stays")
-        << "one\n@Name\ntwo" << "doc[p['one'] @Name p['two']]" << "doc[p['one' soft '@Name' soft 'two']]";
+        << "one\n@Name\ntwo"
+        << "doc[p['one'] @Name p['two']]"
+        << "doc[p['one' soft '@Name' soft 'two']]";
     QTest::newRow("nested bodies")
         << "@Outer {\n@Inner {\nx\n}\ny\n}"
         << "doc[@Outer[@Inner[p['x']] p['y']]]"
         << "doc[p['@Outer {' soft '@Inner {' soft 'x' soft '}' soft 'y' soft '}']]";
     QTest::newRow("body closes before a lazy continuation could take the brace")
-        << "@Box {\n> quoted\n}\nafter" << "doc[@Box[quote[p['quoted']]] p['after']]"
+        << "@Box {\n> quoted\n}\nafter"
+        << "doc[@Box[quote[p['quoted']]] p['after']]"
         << "doc[p['@Box {'] quote[p['quoted' soft '}' soft 'after']]]";
-    QTest::newRow("mention followed by text is not a directive")
-        << "@anna said hi" << "doc[p['@anna said hi']]" << "doc[p['@anna said hi']]";
-    QTest::newRow("unclosed parenthesis keeps the line")
-        << "@Note(kind\ntext" << "doc[p['@Note(kind' soft 'text']]" << "doc[p['@Note(kind' soft 'text']]";
-    QTest::newRow("text after the brace keeps the line")
-        << "@Note { inline }" << "doc[p['@Note { inline }']]" << "doc[p['@Note { inline }']]";
-    QTest::newRow("unclosed body keeps everything as text")
-        << "@Note {\nbody" << "doc[p['@Note {' soft 'body']]" << "doc[p['@Note {' soft 'body']]";
+    QTest::newRow("mention followed by text is not a directive") << "@anna said hi"
+                                                                 << "doc[p['@anna said hi']]"
+                                                                 << "doc[p['@anna said hi']]";
+    QTest::newRow("unclosed parenthesis keeps the line") << "@Note(kind\ntext"
+                                                         << "doc[p['@Note(kind' soft 'text']]"
+                                                         << "doc[p['@Note(kind' soft 'text']]";
+    QTest::newRow("text after the brace keeps the line") << "@Note { inline }"
+                                                         << "doc[p['@Note { inline }']]"
+                                                         << "doc[p['@Note { inline }']]";
+    QTest::newRow("unclosed body keeps everything as text") << "@Note {\nbody"
+                                                            << "doc[p['@Note {' soft 'body']]"
+                                                            << "doc[p['@Note {' soft 'body']]";
     QTest::newRow("text after a closing brace is not a closer")
-        << "@Note {\nbody\n} tail" << "doc[p['@Note {' soft 'body' soft '} tail']]"
+        << "@Note {\nbody\n} tail"
+        << "doc[p['@Note {' soft 'body' soft '} tail']]"
         << "doc[p['@Note {' soft 'body' soft '} tail']]";
     QTest::newRow("closing brace inside fenced code does not close")
         << "@Note {\n```\n}\n```\n}"
-        << "doc[@Note[code'}\n']]" << "doc[p['@Note {'] code'}\n' p['}']]";
-    QTest::newRow("not inside fenced code")
-        << "~~~\n@Name\n~~~" << "doc[code'@Name\n']" << "doc[code'@Name\n']";
-    QTest::newRow("not inside indented code")
-        << "    @Name" << "doc[code'@Name\n']" << "doc[code'@Name\n']";
+        << "doc[@Note[code'}\n']]"
+        << "doc[p['@Note {'] code'}\n' p['}']]";
+    QTest::newRow("not inside fenced code") << "~~~\n@Name\n~~~"
+                                            << "doc[code'@Name\n']"
+                                            << "doc[code'@Name\n']";
+    QTest::newRow("not inside indented code") << "    @Name"
+                                              << "doc[code'@Name\n']"
+                                              << "doc[code'@Name\n']";
     QTest::newRow("not inside fenced code that follows a fence in a list item")
         << "- ```\n  code\n  ```\n\n```\n@Name\n```"
-        << "doc[ul[li[code'code\n']] code'@Name\n']" << "doc[ul[li[code'code\n']] code'@Name\n']";
-    QTest::newRow("not inside an HTML comment")
-        << "<!--\n@Name\n-->\n\n@Gone" << "doc[html @Gone]" << "doc[html p['@Gone']]";
-    QTest::newRow("indented line is not a directive")
-        << " @Name" << "doc[p['@Name']]" << "doc[p['@Name']]";
-    QTest::newRow("at sign without a name")
-        << "@ 1\n@1x" << "doc[p['@ 1' soft '@1x']]" << "doc[p['@ 1' soft '@1x']]";
-    QTest::newRow("CRLF line endings")
-        << "a\r\n@Name\r\nb\r\n" << "doc[p['a'] @Name p['b']]" << "doc[p['a' soft '@Name' soft 'b']]";
+        << "doc[ul[li[code'code\n']] code'@Name\n']"
+        << "doc[ul[li[code'code\n']] code'@Name\n']";
+    QTest::newRow("not inside an HTML comment") << "<!--\n@Name\n-->\n\n@Gone"
+                                                << "doc[html @Gone]"
+                                                << "doc[html p['@Gone']]";
+    QTest::newRow("indented line is not a directive") << " @Name"
+                                                      << "doc[p['@Name']]"
+                                                      << "doc[p['@Name']]";
+    QTest::newRow("at sign without a name") << "@ 1\n@1x"
+                                            << "doc[p['@ 1' soft '@1x']]"
+                                            << "doc[p['@ 1' soft '@1x']]";
+    QTest::newRow("CRLF line endings") << "a\r\n@Name\r\nb\r\n"
+                                       << "doc[p['a'] @Name p['b']]"
+                                       << "doc[p['a' soft '@Name' soft 'b']]";
     QTest::newRow("Polish name and text")
-        << "@Notatka(źródło) {\nZażółć 😀\n}" << "doc[@Notatka(źródło)[p['Zażółć 😀']]]"
+        << "@Notatka(źródło) {\nZażółć 😀\n}"
+        << "doc[@Notatka(źródło)[p['Zażółć 😀']]]"
         << "doc[p['@Notatka(źródło) {' soft 'Zażółć 😀' soft '}']]";
 }
 
@@ -148,14 +184,14 @@ void MarkdownDocumentTest::recognisesDirectives()
 
 void MarkdownDocumentTest::readsBlockProperties()
 {
-    const MarkdownDocument document = MarkdownDocument::parse(
-        "### Title\n\n"
-        "7. [x] seven\n8. eight\n\n"
-        "- [ ] open\n- [x] done\n- plain\n\n"
-        "```swift  extra\ncode\n```\n\n"
-        "```\nbare\n```\n\n"
-        "| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\n"
-        "<div>raw</div>\n");
+    const MarkdownDocument document =
+        MarkdownDocument::parse("### Title\n\n"
+                                "7. [x] seven\n8. eight\n\n"
+                                "- [ ] open\n- [x] done\n- plain\n\n"
+                                "```swift  extra\ncode\n```\n\n"
+                                "```\nbare\n```\n\n"
+                                "| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\n"
+                                "<div>raw</div>\n");
     const auto &blocks = document.children();
     QCOMPARE(blocks.size(), size_t(7));
 
@@ -193,7 +229,8 @@ void MarkdownDocumentTest::readsInlineProperties()
     const MarkdownDocument document =
         MarkdownDocument::parse("[a]() [b](x.html) ![c]() ![d](y.png) `co de` <b>");
     const auto &inlines = document.children().at(0).children();
-    QCOMPARE(outline(document.root()), "doc[p[a['a'] ' ' a['b'] ' ' img['c'] ' ' img['d'] ' ' icode ' ' ihtml]]");
+    QCOMPARE(outline(document.root()),
+             "doc[p[a['a'] ' ' a['b'] ' ' img['c'] ' ' img['d'] ' ' icode ' ' ihtml]]");
     QCOMPARE(inlines[0].destination(), std::nullopt);
     QCOMPARE(inlines[2].destination(), std::optional<QString>("x.html"));
     QCOMPARE(inlines[4].source(), std::nullopt);
@@ -229,8 +266,10 @@ void MarkdownDocumentTest::deepNestingKeepsItsText_data()
     QTest::addColumn<QString>("markdown");
     QTest::addColumn<QString>("text");
     const int n = 5000;
-    QTest::newRow("quotes") << QString(">").repeated(n) + " deep *x*\n> y" << "deep x y";
-    QTest::newRow("lists") << QString("- ").repeated(n) + "deep" << "deep";
+    QTest::newRow("quotes") << QString(">").repeated(n) + " deep *x*\n> y"
+                            << "deep x y";
+    QTest::newRow("lists") << QString("- ").repeated(n) + "deep"
+                           << "deep";
     QTest::newRow("images in image text")
         << QString("![").repeated(n) + "deep" + QString("](a)").repeated(n) << "deep";
     QTest::newRow("directive bodies")
@@ -243,9 +282,11 @@ void MarkdownDocumentTest::deepNestingKeepsItsText()
 {
     QFETCH(QString, markdown);
     QFETCH(QString, text);
-    const MarkdownDocument document = MarkdownDocument::parse(markdown, MarkdownParseOptions::BlockDirectives);
+    const MarkdownDocument document =
+        MarkdownDocument::parse(markdown, MarkdownParseOptions::BlockDirectives);
     QVERIFY2(depthOf(document.root()) < 200, qPrintable(QString::number(depthOf(document.root()))));
-    QVERIFY2(textOf(document.root()).contains(text), qPrintable(textOf(document.root()).right(200)));
+    QVERIFY2(textOf(document.root()).contains(text),
+             qPrintable(textOf(document.root()).right(200)));
 }
 
 QTEST_GUILESS_MAIN(MarkdownDocumentTest)

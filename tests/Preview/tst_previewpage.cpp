@@ -21,12 +21,13 @@ private slots:
         QVERIFY(golden.open(QIODevice::ReadOnly));
         const QString expected = QString::fromUtf8(golden.readAll());
 
-        const QString css = QStringLiteral("h1 { color: #336699; }\np > code { font-family: monospace; }");
+        const QString css =
+            QStringLiteral("h1 { color: #336699; }\np > code { font-family: monospace; }");
         const QString body = QStringLiteral("<h1>Title</h1>\n<p>Zażółć <code>x</code></p>\n");
         const QString page = PreviewPage::build(css, body);
         QCOMPARE(page, expected);
-        QCOMPARE(PreviewPage::headText() + css + PreviewPage::middleText() + body
-                     + PreviewPage::closingText(),
+        QCOMPARE(PreviewPage::headText() + css + PreviewPage::middleText() + body +
+                     PreviewPage::closingText(),
                  expected);
     }
 
@@ -40,7 +41,8 @@ private slots:
 
     void policyAllowsExactlyThePageScript()
     {
-        const QString page = PreviewPage::build(QStringLiteral("body{}"), QStringLiteral("<p>x</p>"));
+        const QString page =
+            PreviewPage::build(QStringLiteral("body{}"), QStringLiteral("<p>x</p>"));
         const qsizetype open = page.indexOf(QStringLiteral("<script>")) + 8;
         const qsizetype close = page.indexOf(QStringLiteral("</script>"));
         const QByteArray script = page.mid(open, close - open).toUtf8();
@@ -61,21 +63,23 @@ private slots:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("script");
-        QTest::newRow("plain") << QStringLiteral("<p>x</p>") << QStringLiteral("updateContent(`<p>x</p>`);");
-        QTest::newRow("backslash") << QStringLiteral("a\\b") << QStringLiteral("updateContent(`a\\\\b`);");
+        QTest::newRow("plain") << QStringLiteral("<p>x</p>")
+                               << QStringLiteral("updateContent(`<p>x</p>`);");
+        QTest::newRow("backslash")
+            << QStringLiteral("a\\b") << QStringLiteral("updateContent(`a\\\\b`);");
         QTest::newRow("backquote") << QStringLiteral("<code>`</code>")
                                    << QStringLiteral("updateContent(`<code>\\`</code>`);");
-        QTest::newRow("interpolation") << QStringLiteral("${name}")
-                                       << QStringLiteral("updateContent(`\\${name}`);");
-        QTest::newRow("lone dollar and brace") << QStringLiteral("$ {x} $")
-                                               << QStringLiteral("updateContent(`$ {x} $`);");
+        QTest::newRow("interpolation")
+            << QStringLiteral("${name}") << QStringLiteral("updateContent(`\\${name}`);");
+        QTest::newRow("lone dollar and brace")
+            << QStringLiteral("$ {x} $") << QStringLiteral("updateContent(`$ {x} $`);");
         // The backslashes added for a backquote or "${" are not doubled again.
-        QTest::newRow("backslash before backquote") << QStringLiteral("\\`")
-                                                    << QStringLiteral("updateContent(`\\\\\\``);");
-        QTest::newRow("backslash before interpolation") << QStringLiteral("\\${")
-                                                        << QStringLiteral("updateContent(`\\\\\\${`);");
-        QTest::newRow("line breaks as they are") << QStringLiteral("a\nb\r\nc")
-                                                 << QStringLiteral("updateContent(`a\nb\r\nc`);");
+        QTest::newRow("backslash before backquote")
+            << QStringLiteral("\\`") << QStringLiteral("updateContent(`\\\\\\``);");
+        QTest::newRow("backslash before interpolation")
+            << QStringLiteral("\\${") << QStringLiteral("updateContent(`\\\\\\${`);");
+        QTest::newRow("line breaks as they are")
+            << QStringLiteral("a\nb\r\nc") << QStringLiteral("updateContent(`a\nb\r\nc`);");
         QTest::newRow("empty") << QString() << QStringLiteral("updateContent(``);");
     }
 
@@ -109,7 +113,8 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(PreviewScripts::number(value), text);
-        QCOMPARE(PreviewScripts::scrollToPercent(value), QStringLiteral("scrollToPercent(%1);").arg(text));
+        QCOMPARE(PreviewScripts::scrollToPercent(value),
+                 QStringLiteral("scrollToPercent(%1);").arg(text));
     }
 
     void fragmentScriptCannotBeBrokenOutOf_data()
@@ -129,12 +134,14 @@ private slots:
         QFETCH(QString, fragment);
         const QString script = PreviewScripts::scrollToFragment(fragment);
         static const QRegularExpression shape(
-            QStringLiteral("^document\\.getElementById\\((\".*\")\\)\\?\\.scrollIntoView\\(\\{behavior:'smooth'\\}\\);$"),
+            QStringLiteral(
+                "^document\\.getElementById\\((\".*\")\\)\\?\\.scrollIntoView\\(\\{behavior:'smooth'\\}\\);$"),
             QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch match = shape.match(script);
         QVERIFY2(match.hasMatch(), qPrintable(script));
         // The argument is one JSON string that reads back as the fragment.
-        const QJsonDocument parsed = QJsonDocument::fromJson(("[" + match.captured(1) + "]").toUtf8());
+        const QJsonDocument parsed =
+            QJsonDocument::fromJson(("[" + match.captured(1) + "]").toUtf8());
         QVERIFY(parsed.isArray());
         QCOMPARE(parsed.array().size(), 1);
         QCOMPARE(parsed.array().at(0).toString(), fragment);

@@ -95,8 +95,8 @@ private slots:
 
     void firstShowLoadsThePageOnce()
     {
-        const PreviewViewFields first = fields(QStringLiteral("page A"), QStringLiteral("a"), 0.3,
-                                               ScrollSource::editor);
+        const PreviewViewFields first =
+            fields(QStringLiteral("page A"), QStringLiteral("a"), 0.3, ScrollSource::editor);
         coordinator->create(first);
         coordinator->update(first);
         QCOMPARE(web.loads, QStringList{QStringLiteral("page A")});
@@ -119,25 +119,32 @@ private slots:
 
         const QString scroll = QStringLiteral("scrollToPercent(0.25);");
         QTest::newRow("new body, editor moved")
-            << "page B" << "b" << int(ScrollSource::editor)
+            << "page B"
+            << "b" << int(ScrollSource::editor)
             << QStringList{QStringLiteral("updateContent(`b`);"), scroll} << QStringList{};
         QTest::newRow("new body, preview moved")
-            << "page B" << "b" << int(ScrollSource::preview)
+            << "page B"
+            << "b" << int(ScrollSource::preview)
             << QStringList{QStringLiteral("updateContent(`b`);")} << QStringList{};
         QTest::newRow("same body, editor moved")
-            << "page A" << "a" << int(ScrollSource::editor) << QStringList{scroll} << QStringList{};
+            << "page A"
+            << "a" << int(ScrollSource::editor) << QStringList{scroll} << QStringList{};
         QTest::newRow("same body, nobody moved")
-            << "page A" << "a" << int(ScrollSource::none) << QStringList{} << QStringList{};
+            << "page A"
+            << "a" << int(ScrollSource::none) << QStringList{} << QStringList{};
         QTest::newRow("same body, preview moved")
-            << "page A" << "a" << int(ScrollSource::preview) << QStringList{} << QStringList{};
+            << "page A"
+            << "a" << int(ScrollSource::preview) << QStringList{} << QStringList{};
         // A new theme alone changes the page but not the body: no reload.
         QTest::newRow("page changed, same body")
-            << "page A, dark theme" << "a" << int(ScrollSource::none) << QStringList{} << QStringList{};
+            << "page A, dark theme"
+            << "a" << int(ScrollSource::none) << QStringList{} << QStringList{};
         QTest::newRow("no body, same page, editor moved")
-            << "page A" << "" << int(ScrollSource::editor) << QStringList{scroll} << QStringList{};
-        QTest::newRow("no body, page changed")
-            << "page B" << "" << int(ScrollSource::editor) << QStringList{}
-            << QStringList{QStringLiteral("page B")};
+            << "page A"
+            << "" << int(ScrollSource::editor) << QStringList{scroll} << QStringList{};
+        QTest::newRow("no body, page changed") << "page B"
+                                               << "" << int(ScrollSource::editor) << QStringList{}
+                                               << QStringList{QStringLiteral("page B")};
     }
 
     void loadedPageTakesBodiesAndFollowsTheEditor()
@@ -169,11 +176,15 @@ private slots:
         const PreviewViewFields first = fields(QStringLiteral("page A"), QStringLiteral("a"));
         coordinator->create(first);
         coordinator->update(first);
-        coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b"), 0.2, ScrollSource::editor));
-        coordinator->update(fields(QStringLiteral("page C"), QStringLiteral("c"), 0.3, ScrollSource::editor));
-        coordinator->update(fields(QStringLiteral("page D"), QStringLiteral("d"), 0.4, ScrollSource::editor));
+        coordinator->update(
+            fields(QStringLiteral("page B"), QStringLiteral("b"), 0.2, ScrollSource::editor));
+        coordinator->update(
+            fields(QStringLiteral("page C"), QStringLiteral("c"), 0.3, ScrollSource::editor));
+        coordinator->update(
+            fields(QStringLiteral("page D"), QStringLiteral("d"), 0.4, ScrollSource::editor));
         // The same page again changes nothing, even with another position.
-        coordinator->update(fields(QStringLiteral("page D"), QStringLiteral("d"), 0.9, ScrollSource::editor));
+        coordinator->update(
+            fields(QStringLiteral("page D"), QStringLiteral("d"), 0.9, ScrollSource::editor));
 
         QCOMPARE(web.loads, QStringList{QStringLiteral("page A")});
         QVERIFY(web.scripts.isEmpty());
@@ -186,8 +197,9 @@ private slots:
 
         // The scroll follows from the body script's completion, whatever it reports.
         web.scripts.first().completion(QStringLiteral("ignored"));
-        QCOMPARE(web.scriptTexts(), (QStringList{QStringLiteral("updateContent(`d`);"),
-                                                 QStringLiteral("scrollToPercent(0.4);")}));
+        QCOMPARE(web.scriptTexts(),
+                 (QStringList{QStringLiteral("updateContent(`d`);"),
+                              QStringLiteral("scrollToPercent(0.4);")}));
         QVERIFY(!coordinator->pendingScrollPercent());
         QCOMPARE(web.loads.size(), 1);
     }
@@ -229,8 +241,11 @@ private slots:
         StdoutCapture output;
         coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
         QCOMPARE(web.scripts.size(), 1);
-        web.scripts.first().completion(QStringLiteral("ReferenceError: updateContent is not defined"));
-        QCOMPARE(output.text(), QStringLiteral("JS update failed: ReferenceError: updateContent is not defined\n"));
+        web.scripts.first().completion(
+            QStringLiteral("ReferenceError: updateContent is not defined"));
+        QCOMPARE(
+            output.text(),
+            QStringLiteral("JS update failed: ReferenceError: updateContent is not defined\n"));
 
         QTRY_COMPARE(web.loads, QStringList{QStringLiteral("page B")});
         QVERIFY(!coordinator->initialLoadDone());
@@ -311,19 +326,32 @@ private slots:
         QTest::addColumn<QString>("fragment");
         QTest::addColumn<bool>("opensOutside");
 
-        QTest::newRow("fragment in page") << "qfpage:1234#intro" << "intro" << false;
-        QTest::newRow("fragment with apostrophe") << "qfpage:1234#it's" << "it's" << false;
-        QTest::newRow("percent-encoded fragment") << "qfpage:1234#za%C5%BC%C3%B3%C5%82%C4%87" << "zażółć" << false;
-        QTest::newRow("outside address with fragment") << "https://example.com/a#part" << "part" << false;
-        QTest::newRow("encoded hash marker") << "https://example.com/a%23part" << "part" << false;
-        QTest::newRow("http") << "http://example.com/" << "" << true;
-        QTest::newRow("https") << "https://example.com/page?q=1" << "" << true;
-        QTest::newRow("https with bare hash") << "https://example.com/#" << "" << true;
-        QTest::newRow("mailto") << "mailto:someone@example.com" << "" << true;
-        QTest::newRow("bare hash in page") << "qfpage:1234#" << "" << false;
-        QTest::newRow("local file") << "file:///etc/passwd" << "" << false;
-        QTest::newRow("script address") << "javascript:alert(1)" << "" << false;
-        QTest::newRow("data address") << "data:text/html,<p>x</p>" << "" << false;
+        QTest::newRow("fragment in page") << "qfpage:1234#intro"
+                                          << "intro" << false;
+        QTest::newRow("fragment with apostrophe") << "qfpage:1234#it's"
+                                                  << "it's" << false;
+        QTest::newRow("percent-encoded fragment") << "qfpage:1234#za%C5%BC%C3%B3%C5%82%C4%87"
+                                                  << "zażółć" << false;
+        QTest::newRow("outside address with fragment") << "https://example.com/a#part"
+                                                       << "part" << false;
+        QTest::newRow("encoded hash marker") << "https://example.com/a%23part"
+                                             << "part" << false;
+        QTest::newRow("http") << "http://example.com/"
+                              << "" << true;
+        QTest::newRow("https") << "https://example.com/page?q=1"
+                               << "" << true;
+        QTest::newRow("https with bare hash") << "https://example.com/#"
+                                              << "" << true;
+        QTest::newRow("mailto") << "mailto:someone@example.com"
+                                << "" << true;
+        QTest::newRow("bare hash in page") << "qfpage:1234#"
+                                           << "" << false;
+        QTest::newRow("local file") << "file:///etc/passwd"
+                                    << "" << false;
+        QTest::newRow("script address") << "javascript:alert(1)"
+                                        << "" << false;
+        QTest::newRow("data address") << "data:text/html,<p>x</p>"
+                                      << "" << false;
     }
 
     void clickedLinks()
@@ -348,7 +376,8 @@ private slots:
         loaded();
         QVERIFY(coordinator->decideNavigation(PreviewWebView::NavigationType::other,
                                               QUrl(QStringLiteral("qfpage:1234"))));
-        QVERIFY(!coordinator->decideNavigation(PreviewWebView::NavigationType::linkActivated, QUrl()));
+        QVERIFY(
+            !coordinator->decideNavigation(PreviewWebView::NavigationType::linkActivated, QUrl()));
         QVERIFY(web.scripts.isEmpty());
         QVERIFY(web.opened.isEmpty());
     }

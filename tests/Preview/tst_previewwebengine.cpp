@@ -1,9 +1,9 @@
 // qf-test-labels: gui webengine
+#include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/PreviewPage.h"
 #include "Preview/PreviewViewCoordinator.h"
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/PreviewWebEngineView.h"
-#include "Platform/Views/PageSchemeHandler.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
@@ -37,7 +37,8 @@ QString tallBody()
     return body;
 }
 
-PreviewViewFields fields(const QString &body, double scroll = 0.0, ScrollSource source = ScrollSource::none)
+PreviewViewFields fields(const QString &body, double scroll = 0.0,
+                         ScrollSource source = ScrollSource::none)
 {
     PreviewViewFields f;
     f.bodyHTML = body;
@@ -58,25 +59,34 @@ private slots:
     void loadsAPageAboveTwoMegabytesAndUpdatesItsBody()
     {
         // A data address of about 2.4 MB, as an embedded image makes it.
-        const QString image = QStringLiteral("<p><img id=\"big\" alt=\"big\" src=\"data:image/png;base64,%1\"></p>")
-                                  .arg(QString(2400000, QLatin1Char('A')));
-        const QString body = QStringLiteral("<h1 id=\"top\">Big page</h1>\n") + image
-            + QStringLiteral("\n<p id=\"end\">End</p>");
+        const QString image =
+            QStringLiteral("<p><img id=\"big\" alt=\"big\" src=\"data:image/png;base64,%1\"></p>")
+                .arg(QString(2400000, QLatin1Char('A')));
+        const QString body = QStringLiteral("<h1 id=\"top\">Big page</h1>\n") + image +
+            QStringLiteral("\n<p id=\"end\">End</p>");
         PreviewView view(fields(body));
         view.resize(800, 600);
         view.show();
         QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
         QVERIFY(fields(body).html.toUtf8().size() > 2 * 1024 * 1024);
-        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('end').textContent")).toString(),
-                 QStringLiteral("End"));
-        QVERIFY(evaluate(view, QStringLiteral("document.getElementById('big').src.length")).toInt() > 2400000);
+        QCOMPARE(
+            evaluate(view, QStringLiteral("document.getElementById('end').textContent")).toString(),
+            QStringLiteral("End"));
+        QVERIFY(
+            evaluate(view, QStringLiteral("document.getElementById('big').src.length")).toInt() >
+            2400000);
 
         // Only the body changes: the same document takes it, escaped intact.
         evaluate(view, QStringLiteral("window.sameDocument = 42;"));
         const QString tricky = QStringLiteral("<p id=\"t\">a`b\\c${d}\\`e\nf</p>");
         view.apply(fields(tricky));
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, QStringLiteral("document.getElementById('t') ? document.getElementById('t').textContent : ''")).toString(),
-                                  QStringLiteral("a`b\\c${d}\\`e\nf"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(
+                view,
+                QStringLiteral(
+                    "document.getElementById('t') ? document.getElementById('t').textContent : ''"))
+                .toString(),
+            QStringLiteral("a`b\\c${d}\\`e\nf"), 10000);
         QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 42);
 
         // A reload would bring back the page as first loaded: it is refused.
@@ -97,7 +107,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
 
-        QVERIFY(evaluate(view, QStringLiteral("document.body.scrollHeight - window.innerHeight")).toDouble() > 0);
+        QVERIFY(evaluate(view, QStringLiteral("document.body.scrollHeight - window.innerHeight"))
+                    .toDouble() > 0);
         evaluate(view, QStringLiteral("window.scrollTo(0, document.body.scrollHeight);"));
         QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
         QCOMPARE(reports.last(), 1.0);
@@ -117,7 +128,8 @@ private slots:
         PreviewViewFields follow = fields(tallBody(), 0.5, ScrollSource::editor);
         follow.onScrollChanged = f.onScrollChanged;
         view.apply(follow);
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, QStringLiteral("window.scrollY")).toDouble() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, QStringLiteral("window.scrollY")).toDouble() > 0,
+                                 10000);
         QTest::qWait(200);
         QVERIFY(reports.isEmpty());
     }
@@ -128,23 +140,28 @@ private slots:
         QVERIFY(server.listen(QHostAddress::LocalHost));
         const QString remote = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
         const QString body =
-            QStringLiteral("<p id=\"ok\">ok</p>\n<script>document.title = 'inline';</script>\n"
-                           "<img src=\"x\" onerror=\"document.title = 'handler'\">\n"
-                           "<img src=\"%1pixel.png\">\n<link rel=\"stylesheet\" href=\"%1style.css\">\n")
+            QStringLiteral(
+                "<p id=\"ok\">ok</p>\n<script>document.title = 'inline';</script>\n"
+                "<img src=\"x\" onerror=\"document.title = 'handler'\">\n"
+                "<img src=\"%1pixel.png\">\n<link rel=\"stylesheet\" href=\"%1style.css\">\n")
                 .arg(remote);
         PreviewView view(fields(body));
         view.show();
         QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
         QTest::qWait(300);
-        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('ok').textContent")).toString(),
-                 QStringLiteral("ok"));
+        QCOMPARE(
+            evaluate(view, QStringLiteral("document.getElementById('ok').textContent")).toString(),
+            QStringLiteral("ok"));
         QCOMPARE(evaluate(view, QStringLiteral("document.title")).toString(), QString());
         QVERIFY(!server.hasPendingConnections());
 
         // The page's own functions still work under the policy.
-        view.apply(fields(QStringLiteral("<p id=\"new\">new</p><img src=\"y\" onerror=\"document.title='late'\">")));
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, QStringLiteral("document.getElementById('new') ? 'yes' : 'no'")).toString(),
-                                  QStringLiteral("yes"), 10000);
+        view.apply(fields(QStringLiteral(
+            "<p id=\"new\">new</p><img src=\"y\" onerror=\"document.title='late'\">")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(view, QStringLiteral("document.getElementById('new') ? 'yes' : 'no'"))
+                .toString(),
+            QStringLiteral("yes"), 10000);
         QTest::qWait(200);
         QCOMPARE(evaluate(view, QStringLiteral("document.title")).toString(), QString());
     }
@@ -153,7 +170,8 @@ private slots:
     {
         // A page without the page script cannot take a body.
         PreviewViewFields first;
-        first.html = QStringLiteral("<!DOCTYPE html><html><head></head><body><p>plain</p></body></html>");
+        first.html =
+            QStringLiteral("<!DOCTYPE html><html><head></head><body><p>plain</p></body></html>");
         first.bodyHTML = QStringLiteral("<p>plain</p>");
         PreviewView view(first);
         view.show();
@@ -162,12 +180,16 @@ private slots:
         StdoutCapture output;
         PreviewViewFields second = first;
         second.bodyHTML = QStringLiteral("<p id=\"second\">second</p>");
-        second.html = QStringLiteral("<!DOCTYPE html><html><head></head><body><p id=\"second\">second</p></body></html>");
+        second.html = QStringLiteral(
+            "<!DOCTYPE html><html><head></head><body><p id=\"second\">second</p></body></html>");
         view.apply(second);
-        QTRY_VERIFY_WITH_TIMEOUT(output.text().contains(QStringLiteral("JS update failed: ReferenceError")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone()
-                                     && evaluate(view, QStringLiteral("document.getElementById('second') ? 'yes' : 'no'")).toString() == QStringLiteral("yes"),
-                                 kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            output.text().contains(QStringLiteral("JS update failed: ReferenceError")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            view.coordinator()->initialLoadDone() &&
+                evaluate(view, QStringLiteral("document.getElementById('second') ? 'yes' : 'no'"))
+                        .toString() == QStringLiteral("yes"),
+            kLoadTimeout);
     }
 
     void linksNeverLeaveThePage()
@@ -190,7 +212,8 @@ private slots:
 
         evaluate(view, QStringLiteral("document.getElementById('file').click();"));
         evaluate(view, QStringLiteral("document.getElementById('web').click();"));
-        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/page"))}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/page"))}, 10000);
         // A link for a new window follows the same rules and opens no window.
         evaluate(view, QStringLiteral("document.getElementById('blankfile').click();"));
         evaluate(view, QStringLiteral("document.getElementById('blank').click();"));
@@ -198,18 +221,24 @@ private slots:
         QCOMPARE(opened.last(), QUrl(QStringLiteral("https://example.com/other")));
         // The engine lets a page hand an address to another program only on
         // a real click, so this one is clicked with the mouse.
-        const QVariantList box = evaluate(view, QStringLiteral(
-            "(function () { var r = document.getElementById('mail').getBoundingClientRect();"
-            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")).toList();
+        const QVariantList box =
+            evaluate(
+                view,
+                QStringLiteral(
+                    "(function () { var r = document.getElementById('mail').getBoundingClientRect();"
+                    " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+                .toList();
         QCOMPARE(box.size(), 2);
         QWidget *surface = view.webView()->focusProxy();
         QVERIFY(surface);
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
+        QTest::mouseClick(surface, Qt::LeftButton, {},
+                          QPoint(box.at(0).toInt(), box.at(1).toInt()));
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 3, 10000);
         QCOMPARE(opened.last(), QUrl(QStringLiteral("mailto:someone@example.com")));
         QTest::qWait(300);
         QCOMPARE(view.webView()->url(), page);
-        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('web') ? 'yes' : 'no'")).toString(),
+        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('web') ? 'yes' : 'no'"))
+                     .toString(),
                  QStringLiteral("yes"));
     }
 
@@ -234,10 +263,15 @@ private slots:
         // The click is answered by the preview (a smooth scroll to the
         // element), not followed: the page keeps its address.
         evaluate(view, QStringLiteral("document.getElementById('go').click();"));
-        const double target = evaluate(view, QStringLiteral(
-            "document.getElementById(\"it's\").getBoundingClientRect().top + window.scrollY")).toDouble();
+        const double target =
+            evaluate(
+                view,
+                QStringLiteral(
+                    "document.getElementById(\"it's\").getBoundingClientRect().top + window.scrollY"))
+                .toDouble();
         QVERIFY(target > 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(evaluate(view, QStringLiteral("window.scrollY")).toDouble() - target) < 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            qAbs(evaluate(view, QStringLiteral("window.scrollY")).toDouble() - target) < 2, 10000);
         QCOMPARE(view.webView()->url(), page);
         QVERIFY(opened.isEmpty());
     }

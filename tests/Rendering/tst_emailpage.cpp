@@ -8,11 +8,13 @@
 
 namespace {
 
-const QString h2Style = "color:#111111;font-size:1.5em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;"
-                        "border-bottom:1px solid #F0F0F0;padding-bottom:0.3em";
+const QString h2Style =
+    "color:#111111;font-size:1.5em;font-weight:600;margin-top:1.5em;margin-bottom:0.5em;"
+    "border-bottom:1px solid #F0F0F0;padding-bottom:0.3em";
 const QString linkStyle = "color:#007AFF;text-decoration:none";
 const QString pStyle = "margin:1em 0";
-const QString preStyle = "background-color:#F0F0F0;padding:16px;border-radius:8px;overflow-x:auto;margin:1em 0";
+const QString preStyle =
+    "background-color:#F0F0F0;padding:16px;border-radius:8px;overflow-x:auto;margin:1em 0";
 const QString preCodeStyle = "background:none;padding:0;color:#1A1A1A;font-size:0.9em";
 const QString thStyle = "border:1px solid #E0E0E0;padding:8px 12px;text-align:left;font-weight:600;"
                         "background-color:#F8F8F8";
@@ -20,11 +22,13 @@ const QString hrStyle = "border:none;border-top:1px solid #E0E0E0;margin:2em 0";
 
 QString codeStyle(const QString &mono)
 {
-    return "font-family:'" + mono + "', 'SF Mono', Menlo, Consolas, monospace;background-color:#F0F0F0;"
-           "color:#D63384;padding:2px 6px;border-radius:4px;font-size:0.9em";
+    return "font-family:'" + mono +
+        "', 'SF Mono', Menlo, Consolas, monospace;background-color:#F0F0F0;"
+        "color:#D63384;padding:2px 6px;border-radius:4px;font-size:0.9em";
 }
 
-Theme::ThemeTypography typography(const QString &font, const QString &mono, double size, double lineHeight)
+Theme::ThemeTypography typography(const QString &font, const QString &mono, double size,
+                                  double lineHeight)
 {
     Theme::ThemeTypography t;
     t.fontFamily = font;
@@ -57,41 +61,46 @@ void EmailPageTest::inlinesStyles_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("styled");
 
-    QTest::newRow("heading and its anchor")
-        << "<h2 id=\"intro\"><a name=\"intro\"></a>Intro</h2>"
-        << "<h2 style=\"" + h2Style + "\" id=\"intro\"><a style=\"" + linkStyle
-               + "\" name=\"intro\"></a>Intro</h2>";
+    QTest::newRow("heading and its anchor") << "<h2 id=\"intro\"><a name=\"intro\"></a>Intro</h2>"
+                                            << "<h2 style=\"" + h2Style +
+            "\" id=\"intro\"><a style=\"" + linkStyle + "\" name=\"intro\"></a>Intro</h2>";
     QTest::newRow("fenced code with language gets the reset")
         << "<pre><code class=\"language-sql\">x</code></pre>"
-        << "<pre style=\"" + preStyle + "\"><code style=\"" + preCodeStyle
-               + "\" class=\"language-sql\">x</code></pre>";
+        << "<pre style=\"" + preStyle + "\"><code style=\"" + preCodeStyle +
+            "\" class=\"language-sql\">x</code></pre>";
     QTest::newRow("inline code keeps the theme's monospace family first")
         << "<p>a <code>b</code></p>"
-        << "<p style=\"" + pStyle + "\">a <code style=\"" + codeStyle("Fira Code") + "\">b</code></p>";
-    QTest::newRow("existing style is extended")
-        << "<p style=\"color:red\">x</p>" << "<p style=\"color:red;" + pStyle + "\">x</p>";
+        << "<p style=\"" + pStyle + "\">a <code style=\"" + codeStyle("Fira Code") +
+            "\">b</code></p>";
+    QTest::newRow("existing style is extended") << "<p style=\"color:red\">x</p>"
+                                                << "<p style=\"color:red;" + pStyle + "\">x</p>";
     QTest::newRow("existing style ending in a semicolon")
-        << "<p style=\"color:red;\">x</p>" << "<p style=\"color:red;" + pStyle + "\">x</p>";
+        << "<p style=\"color:red;\">x</p>"
+        << "<p style=\"color:red;" + pStyle + "\">x</p>";
     QTest::newRow("upper-case tags are styled")
-        << "<P>x</P><HR>" << "<P style=\"" + pStyle + "\">x</P><HR style=\"" + hrStyle + "\">";
+        << "<P>x</P><HR>"
+        << "<P style=\"" + pStyle + "\">x</P><HR style=\"" + hrStyle + "\">";
     QTest::newRow("pre is not a p, thead is not a th")
         << "<table>\n<thead>\n<tr>\n<th>A</th>"
-        << "<table style=\"border-collapse:collapse;width:100%;margin:1em 0\">\n<thead>\n<tr>\n<th style=\""
-               + thStyle + "\">A</th>";
+        << "<table style=\"border-collapse:collapse;width:100%;margin:1em 0\">\n<thead>\n<tr>\n<th style=\"" +
+            thStyle + "\">A</th>";
     QTest::newRow("tags outside the table keep no style")
         << "<strong>a</strong><em>b</em><br>\n<input type=\"checkbox\">"
         << "<strong>a</strong><em>b</em><br>\n<input type=\"checkbox\">";
-    QTest::newRow("tag without closing bracket left alone") << "<p class=\"x\"" << "<p class=\"x\"";
+    QTest::newRow("tag without closing bracket left alone") << "<p class=\"x\""
+                                                            << "<p class=\"x\"";
     QTest::newRow("single-quoted style left alone")
-        << "<p style='color:red' data-x=\"style=\">x</p>" << "<p style='color:red' data-x=\"style=\">x</p>";
+        << "<p style='color:red' data-x=\"style=\">x</p>"
+        << "<p style='color:red' data-x=\"style=\">x</p>";
     QTest::newRow("style in single quotes, without quotes or in capitals gets no second one")
         << "<p style='color:red'>a</p><li style=color:red>b</li><td STYLE=\"color:red\">c</td>"
         << "<p style='color:red'>a</p><li style=color:red>b</li><td STYLE=\"color:red\">c</td>";
     QTest::newRow("an attribute ending in style is no style")
-        << "<p data-style='x'>a</p>" << "<p style=\"" + pStyle + "\" data-style='x'>a</p>";
-    QTest::newRow("tag name inside another tag's attribute")
-        << "<p title=\"<p x\">t</p><p>u</p>"
-        << "<p title=\"<p style=\"" + pStyle + ";" + pStyle + "\" x\">t</p><p style=\"" + pStyle + "\">u</p>";
+        << "<p data-style='x'>a</p>"
+        << "<p style=\"" + pStyle + "\" data-style='x'>a</p>";
+    QTest::newRow("tag name inside another tag's attribute") << "<p title=\"<p x\">t</p><p>u</p>"
+                                                             << "<p title=\"<p style=\"" + pStyle +
+            ";" + pStyle + "\" x\">t</p><p style=\"" + pStyle + "\">u</p>";
     QTest::newRow("every item of a list")
         << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>"
         << "<ul style=\"padding-left:2em\">\n<li style=\"margin:0.25em 0\">a</li>\n"
@@ -107,11 +116,13 @@ void EmailPageTest::inlinesStyles()
 
 void EmailPageTest::resetsOnlyCodeInsidePre()
 {
-    const QString html = "<PRE style=\"x\">\n  <code style=\"y\">a</code></PRE>"
-                         "<pre style=\"x\"><code style=\"y\">b</code></pre><code style=\"z\">c</code>";
+    const QString html =
+        "<PRE style=\"x\">\n  <code style=\"y\">a</code></PRE>"
+        "<pre style=\"x\"><code style=\"y\">b</code></pre><code style=\"z\">c</code>";
     QCOMPARE(MarkdownParserService::resetPreCodeStyles(html),
              "<PRE style=\"x\">\n  <code style=\"y\">a</code></PRE>"
-             "<pre style=\"x\"><code style=\"" + preCodeStyle + "\">b</code></pre><code style=\"z\">c</code>");
+             "<pre style=\"x\"><code style=\"" +
+                 preCodeStyle + "\">b</code></pre><code style=\"z\">c</code>");
     QCOMPARE(MarkdownParserService::resetPreCodeStyles("<p>none</p>"), "<p>none</p>");
 }
 
@@ -130,8 +141,12 @@ void EmailPageTest::emailPage()
         "BlinkMacSystemFont, 'Segoe UI', Helvetica, Arial, sans-serif;font-size:15px;line-height:1.6;"
         "color:#1A1A1A;\">\n"
         "    <div style=\"max-width:680px;margin:0 auto;padding:32px 24px;background-color:#ffffff;\">\n"
-        "        <p style=\"" + pStyle + "\">Hi <code style=\"" + codeStyle("Fira Code") + "\">x</code></p>\n"
-        "<pre style=\"" + preStyle + "\"><code style=\"" + preCodeStyle + "\">y\n</code></pre>\n\n"
+        "        <p style=\"" +
+        pStyle + "\">Hi <code style=\"" + codeStyle("Fira Code") +
+        "\">x</code></p>\n"
+        "<pre style=\"" +
+        preStyle + "\"><code style=\"" + preCodeStyle +
+        "\">y\n</code></pre>\n\n"
         "    </div>\n</body>\n</html>";
     QCOMPARE(page, expected);
 }
@@ -147,27 +162,31 @@ void EmailPageTest::emailBodyTypography_data()
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto end = [](const QString &font, const QString &size, const QString &lineHeight) {
-        return "font-family:'" + font + "', -apple-system, BlinkMacSystemFont, 'Segoe UI', Helvetica, Arial, "
-               "sans-serif;font-size:" + size + "px;line-height:" + lineHeight + ";color:#1A1A1A;\">";
+        return "font-family:'" + font +
+            "', -apple-system, BlinkMacSystemFont, 'Segoe UI', Helvetica, Arial, "
+            "sans-serif;font-size:" +
+            size + "px;line-height:" + lineHeight + ";color:#1A1A1A;\">";
     };
 
     QTest::newRow("fraction dropped, shortest line height")
         << typography("Inter", "Mono", 14.9, 1.25) << end("Inter", "14", "1.25") << "Mono";
     QTest::newRow("whole line height gets .0")
         << typography("Inter", "Mono", -3.7, 2.0) << end("Inter", "-3", "2.0") << "Mono";
-    QTest::newRow("Polish font names pass")
-        << typography("Łódź Sans", "Żółw Mono", 15, 1.6) << end("Łódź Sans", "15", "1.6") << "Żółw Mono";
+    QTest::newRow("Polish font names pass") << typography("Łódź Sans", "Żółw Mono", 15, 1.6)
+                                            << end("Łódź Sans", "15", "1.6") << "Żółw Mono";
     QTest::newRow("quote in a font name cannot leave the attribute")
-        << typography("x\" onload=\"alert(1)", "y\"><script>", 15, 1.6) << end(builtInFont, "15", "1.6")
-        << builtInMono;
+        << typography("x\" onload=\"alert(1)", "y\"><script>", 15, 1.6)
+        << end(builtInFont, "15", "1.6") << builtInMono;
     QTest::newRow("apostrophe or entity in a font name")
         << typography("a'b", "c&#39;d", 15, 1.6) << end(builtInFont, "15", "1.6") << builtInMono;
     QTest::newRow("not-a-number size and line height")
         << typography("Inter", "Mono", nan, nan) << end("Inter", "15", "1.6") << "Mono";
     QTest::newRow("infinite and huge sizes clamp")
-        << typography("Inter", "Mono", inf, -inf) << end("Inter", "9223372036854775807", "1.6") << "Mono";
+        << typography("Inter", "Mono", inf, -inf) << end("Inter", "9223372036854775807", "1.6")
+        << "Mono";
     QTest::newRow("size below the 64-bit range clamps")
-        << typography("Inter", "Mono", -1e300, 1.6) << end("Inter", "-9223372036854775808", "1.6") << "Mono";
+        << typography("Inter", "Mono", -1e300, 1.6) << end("Inter", "-9223372036854775808", "1.6")
+        << "Mono";
 }
 
 void EmailPageTest::emailBodyTypography()
@@ -178,7 +197,8 @@ void EmailPageTest::emailBodyTypography()
     const QString page = MarkdownParserService::emailDocument("t", "<code>x</code>", typography);
     const QStringList lines = page.split('\n');
     QVERIFY2(lines.value(7).endsWith(bodyStyleEnd), qPrintable(lines.value(7)));
-    QVERIFY2(lines.value(9).contains("<code style=\"" + codeStyle(codeFont) + "\">"), qPrintable(lines.value(9)));
+    QVERIFY2(lines.value(9).contains("<code style=\"" + codeStyle(codeFont) + "\">"),
+             qPrintable(lines.value(9)));
 }
 
 void EmailPageTest::standalonePage()

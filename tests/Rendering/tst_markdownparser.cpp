@@ -32,17 +32,18 @@ void MarkdownParserTest::rendersMarkup_data()
         << "### Café au lait!"
         << "<h3 id=\"cafe-au-lait\"><a name=\"cafe-au-lait\"></a>Café au lait!</h3>\n";
     QTest::newRow("heading slug keeps inner hyphen runs")
-        << "# a - b" << "<h1 id=\"a---b\"><a name=\"a---b\"></a>a - b</h1>\n";
-    QTest::newRow("heading of punctuation only")
-        << "# !!!" << "<h1 id=\"\"><a name=\"\"></a>!!!</h1>\n";
+        << "# a - b"
+        << "<h1 id=\"a---b\"><a name=\"a---b\"></a>a - b</h1>\n";
+    QTest::newRow("heading of punctuation only") << "# !!!"
+                                                 << "<h1 id=\"\"><a name=\"\"></a>!!!</h1>\n";
     QTest::newRow("heading slug from plain text with code")
         << "## Use `git`"
         << "<h2 id=\"use-git\"><a name=\"use-git\"></a>Use <code>git</code></h2>\n";
     QTest::newRow("paragraph with emphasis, strong, strikethrough")
         << "*a* **b** ~~c~~"
         << "<p><em>a</em> <strong>b</strong> <del>c</del></p>\n";
-    QTest::newRow("soft and hard breaks look the same")
-        << "one\ntwo  \nthree" << "<p>one<br>\ntwo<br>\nthree</p>\n";
+    QTest::newRow("soft and hard breaks look the same") << "one\ntwo  \nthree"
+                                                        << "<p>one<br>\ntwo<br>\nthree</p>\n";
     QTest::newRow("smart punctuation in prose")
         << "\"Hi\" -- it's... done---ok"
         << "<p>\u201CHi\u201D \u2013 it\u2019s\u2026 done\u2014ok</p>\n";
@@ -52,26 +53,31 @@ void MarkdownParserTest::rendersMarkup_data()
            "<li class=\"task-list-item\"><input type=\"checkbox\" disabled> open</li>\n"
            "<li>plain</li>\n</ul>\n";
     QTest::newRow("task marker in an ordered list leaves no trace")
-        << "1. [x] done" << "<ol start=\"1\">\n<li>done</li>\n</ol>\n";
+        << "1. [x] done"
+        << "<ol start=\"1\">\n<li>done</li>\n</ol>\n";
     QTest::newRow("ordered list keeps its start")
-        << "3. three\n4. four" << "<ol start=\"3\">\n<li>three</li>\n<li>four</li>\n</ol>\n";
+        << "3. three\n4. four"
+        << "<ol start=\"3\">\n<li>three</li>\n<li>four</li>\n</ol>\n";
     QTest::newRow("nested list follows the item text")
         << "- a\n  - b"
         << "<ul>\n<li>a<ul>\n<li>b</li>\n</ul>\n</li>\n</ul>\n";
     QTest::newRow("loose list items drop their paragraphs")
-        << "- a\n\n- b" << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>\n";
+        << "- a\n\n- b"
+        << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>\n";
     QTest::newRow("second paragraph of an item keeps its paragraph")
-        << "- a\n\n  b\n- c" << "<ul>\n<li>a<p>b</p>\n</li>\n<li>c</li>\n</ul>\n";
-    QTest::newRow("block quote")
-        << "> quoted" << "<blockquote>\n<p>quoted</p>\n</blockquote>\n";
-    QTest::newRow("thematic break") << "---" << "<hr>\n";
+        << "- a\n\n  b\n- c"
+        << "<ul>\n<li>a<p>b</p>\n</li>\n<li>c</li>\n</ul>\n";
+    QTest::newRow("block quote") << "> quoted"
+                                 << "<blockquote>\n<p>quoted</p>\n</blockquote>\n";
+    QTest::newRow("thematic break") << "---"
+                                    << "<hr>\n";
     QTest::newRow("fenced code with language")
         << "```sql\nSELECT 1 < 2;\n```"
         << "<pre><code class=\"language-sql\">SELECT 1 &lt; 2;\n</code></pre>\n";
-    QTest::newRow("fenced code without language")
-        << "```\nx\n```" << "<pre><code>x\n</code></pre>\n";
-    QTest::newRow("indented code")
-        << "    let x = \"1\"" << "<pre><code>let x = &quot;1&quot;\n</code></pre>\n";
+    QTest::newRow("fenced code without language") << "```\nx\n```"
+                                                  << "<pre><code>x\n</code></pre>\n";
+    QTest::newRow("indented code") << "    let x = \"1\""
+                                   << "<pre><code>let x = &quot;1&quot;\n</code></pre>\n";
     QTest::newRow("table with alignment writes no attributes")
         << "| A | B |\n|:--|--:|\n| 1 | *2* |"
         << "<table>\n<thead>\n<tr>\n<th>A</th>\n<th>B</th>\n</tr>\n</thead>\n<tbody>\n"
@@ -79,31 +85,32 @@ void MarkdownParserTest::rendersMarkup_data()
     QTest::newRow("table without body rows keeps an empty tbody")
         << "| A |\n|---|"
         << "<table>\n<thead>\n<tr>\n<th>A</th>\n</tr>\n</thead>\n<tbody>\n</tbody>\n</table>\n";
-    QTest::newRow("link without destination")
-        << "[text]()" << "<p><a href=\"#\">text</a></p>\n";
+    QTest::newRow("link without destination") << "[text]()"
+                                              << "<p><a href=\"#\">text</a></p>\n";
     QTest::newRow("link destination escaped, address text not linked twice")
         << "[https://a.b/?x=1&y=2](https://a.b/?x=1&y=\"2\")"
         << "<p><a href=\"https://a.b/?x=1&amp;y=&quot;2&quot;\">https://a.b/?x=1&amp;y=2</a></p>\n";
     QTest::newRow("image keeps ampersand in source, escapes alt")
         << "![Tom & Jerry](pics/a.png?w=1&h=2)"
         << "<p><img src=\"pics/a.png?w=1&h=2\" alt=\"Tom &amp; Jerry\"></p>\n";
-    QTest::newRow("image without source")
-        << "![alt]()" << "<p><img src=\"\" alt=\"alt\"></p>\n";
+    QTest::newRow("image without source") << "![alt]()"
+                                          << "<p><img src=\"\" alt=\"alt\"></p>\n";
     QTest::newRow("image source cannot break out of its attribute")
-        << "![a](<p\"onerror=\"x>)" << "<p><img src=\"p&quot;onerror=&quot;x\" alt=\"a\"></p>\n";
+        << "![a](<p\"onerror=\"x>)"
+        << "<p><img src=\"p&quot;onerror=&quot;x\" alt=\"a\"></p>\n";
     QTest::newRow("code language cannot break out of its attribute")
         << "```x\"onclick=\"y\nz\n```"
         << "<pre><code class=\"language-x&quot;onclick=&quot;y\">z\n</code></pre>\n";
-    QTest::newRow("ampersand without address")
-        << "Tom & Jerry" << "<p>Tom &amp; Jerry</p>\n";
-    QTest::newRow("html block copied unchanged")
-        << "<div class=\"x\">\n<b>hi</b>\n</div>"
-        << "<div class=\"x\">\n<b>hi</b>\n</div>\n";
+    QTest::newRow("ampersand without address") << "Tom & Jerry"
+                                               << "<p>Tom &amp; Jerry</p>\n";
+    QTest::newRow("html block copied unchanged") << "<div class=\"x\">\n<b>hi</b>\n</div>"
+                                                 << "<div class=\"x\">\n<b>hi</b>\n</div>\n";
     QTest::newRow("inline html copied unchanged")
         << "a <span style=\"color:red\">b</span>"
         << "<p>a <span style=\"color:red\">b</span></p>\n";
     QTest::newRow("address in parentheses followed by a full stop")
-        << "(see https://a.b/c)." << "<p>(see <a href=\"https://a.b/c\">https://a.b/c</a>).</p>\n";
+        << "(see https://a.b/c)."
+        << "<p>(see <a href=\"https://a.b/c\">https://a.b/c</a>).</p>\n";
     QTest::newRow("address ending in balanced parentheses")
         << "https://en.wiki.org/Foo_(bar) ok"
         << "<p><a href=\"https://en.wiki.org/Foo_(bar)\">https://en.wiki.org/Foo_(bar)</a> ok</p>\n";
@@ -117,22 +124,24 @@ void MarkdownParserTest::rendersMarkup_data()
         << "say \"https://a.b/c\" -- now"
         << "<p>say \u201C<a href=\"https://a.b/c\">https://a.b/c</a>\u201D \u2013 now</p>\n";
     QTest::newRow("address split by emphasis markers is linked whole")
-        << "https://a.b/x_y_z" << "<p><a href=\"https://a.b/x_y_z\">https://a.b/x_y_z</a></p>\n";
+        << "https://a.b/x_y_z"
+        << "<p><a href=\"https://a.b/x_y_z\">https://a.b/x_y_z</a></p>\n";
     QTest::newRow("Polish text and emoji around an address")
         << "Zażółć 😀 https://ą.pl/ść?q=ę, gęślą"
         << "<p>Zażółć 😀 <a href=\"https://ą.pl/ść?q=ę\">https://ą.pl/ść?q=ę</a>, gęślą</p>\n";
     QTest::newRow("directive with body renders only its body")
         << "@Note(kind: tip) {\n**Body** text\n\n- item\n}\nafter"
         << "<p><strong>Body</strong> text</p>\n<ul>\n<li>item</li>\n</ul>\n<p>after</p>\n";
-    QTest::newRow("directive without body disappears")
-        << "before\n@Name\nafter" << "<p>before</p>\n<p>after</p>\n";
-    QTest::newRow("mention at the start of a paragraph stays")
-        << "@anna said hi" << "<p>@anna said hi</p>\n";
-    QTest::newRow("no directive inside fenced code")
-        << "```\n@Name\n```" << "<pre><code>@Name\n</code></pre>\n";
-    QTest::newRow("no directive inside indented code")
-        << "    @Name" << "<pre><code>@Name\n</code></pre>\n";
-    QTest::newRow("empty text") << "" << "";
+    QTest::newRow("directive without body disappears") << "before\n@Name\nafter"
+                                                       << "<p>before</p>\n<p>after</p>\n";
+    QTest::newRow("mention at the start of a paragraph stays") << "@anna said hi"
+                                                               << "<p>@anna said hi</p>\n";
+    QTest::newRow("no directive inside fenced code") << "```\n@Name\n```"
+                                                     << "<pre><code>@Name\n</code></pre>\n";
+    QTest::newRow("no directive inside indented code") << "    @Name"
+                                                       << "<pre><code>@Name\n</code></pre>\n";
+    QTest::newRow("empty text") << ""
+                                << "";
 }
 
 void MarkdownParserTest::rendersMarkup()
@@ -146,14 +155,22 @@ void MarkdownParserTest::slugify_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("slug");
-    QTest::newRow("case and accents") << "Café au LAIT!" << "cafe-au-lait";
-    QTest::newRow("underscore deleted") << "snake_case name" << "snakecase-name";
-    QTest::newRow("white-space runs") << "  a \t b  " << "a-b";
-    QTest::newRow("deleted punctuation does not split a run") << "a ! b" << "a-b";
-    QTest::newRow("hyphens trimmed, inner kept") << "--a--b--" << "a--b";
-    QTest::newRow("Polish letters") << "Zażółć Gęślą Jaźń" << "zazołc-gesla-jazn";
-    QTest::newRow("emoji and digits") << "😀 Step 2 ✓" << "step-2";
-    QTest::newRow("non-Latin letters survive composition") << "한국어 Ελληνικά" << "한국어-ελληνικα";
+    QTest::newRow("case and accents") << "Café au LAIT!"
+                                      << "cafe-au-lait";
+    QTest::newRow("underscore deleted") << "snake_case name"
+                                        << "snakecase-name";
+    QTest::newRow("white-space runs") << "  a \t b  "
+                                      << "a-b";
+    QTest::newRow("deleted punctuation does not split a run") << "a ! b"
+                                                              << "a-b";
+    QTest::newRow("hyphens trimmed, inner kept") << "--a--b--"
+                                                 << "a--b";
+    QTest::newRow("Polish letters") << "Zażółć Gęślą Jaźń"
+                                    << "zazołc-gesla-jazn";
+    QTest::newRow("emoji and digits") << "😀 Step 2 ✓"
+                                      << "step-2";
+    QTest::newRow("non-Latin letters survive composition") << "한국어 Ελληνικά"
+                                                           << "한국어-ελληνικα";
 }
 
 void MarkdownParserTest::slugify()
@@ -167,21 +184,27 @@ void MarkdownParserTest::autolinksBareAddresses_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("html");
-    QTest::newRow("no address") << "a < b & c" << "a &lt; b &amp; c";
-    QTest::newRow("trailing punctuation") << "https://a.b/c?!" << "<a href=\"https://a.b/c\">https://a.b/c</a>?!";
+    QTest::newRow("no address") << "a < b & c"
+                                << "a &lt; b &amp; c";
+    QTest::newRow("trailing punctuation") << "https://a.b/c?!"
+                                          << "<a href=\"https://a.b/c\">https://a.b/c</a>?!";
     QTest::newRow("punctuation not looked at after parentheses")
-        << "(https://a.b/c.)" << "(<a href=\"https://a.b/c.\">https://a.b/c.</a>)";
+        << "(https://a.b/c.)"
+        << "(<a href=\"https://a.b/c.\">https://a.b/c.</a>)";
     QTest::newRow("address ends at angle bracket and apostrophe")
         << "x https://a.b/<y> 'https://c.d/e'"
         << "x <a href=\"https://a.b/\">https://a.b/</a>&lt;y&gt; '<a href=\"https://c.d/e\">https://c.d/e</a>'";
     QTest::newRow("ampersand in address escaped in both places")
         << "https://a.b/?x=1&y=2"
         << "<a href=\"https://a.b/?x=1&amp;y=2\">https://a.b/?x=1&amp;y=2</a>";
-    QTest::newRow("scheme alone is not an address") << "http:// and ftp://x" << "http:// and ftp://x";
-    QTest::newRow("two addresses") << "http://a https://b"
-                                   << "<a href=\"http://a\">http://a</a> <a href=\"https://b\">https://b</a>";
+    QTest::newRow("scheme alone is not an address") << "http:// and ftp://x"
+                                                    << "http:// and ftp://x";
+    QTest::newRow("two addresses")
+        << "http://a https://b"
+        << "<a href=\"http://a\">http://a</a> <a href=\"https://b\">https://b</a>";
     QTest::newRow("no-break space ends an address")
-        << "https://a.b\u00A0c" << "<a href=\"https://a.b\">https://a.b</a>\u00A0c";
+        << "https://a.b\u00A0c"
+        << "<a href=\"https://a.b\">https://a.b</a>\u00A0c";
 }
 
 void MarkdownParserTest::autolinksBareAddresses()

@@ -40,16 +40,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnvironment::isolateStandardPaths();
-    }
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
     void withoutAPortalThePaletteDecides()
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected() && bus.interface()->isServiceRegistered(
-                                     QStringLiteral("org.freedesktop.portal.Desktop")))
+        if (bus.isConnected() &&
+            bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")))
             QSKIP("a desktop portal answers on this session bus");
         setWindowColor(QColor(0x20, 0x20, 0x20));
         QVERIFY(SystemAppearance::prefersDark());

@@ -85,12 +85,19 @@ private slots:
         QFETCH(Theme, theme);
         const QByteArray file = theme.toFileData();
 
-        const QStringList expectedOrder{
-            "appearance", "colors", "accent", "background", "blockquoteBorder",
-            "blockquoteText", "codeBackground", "codeForeground", "cursor", "editor",
-            "editorText", "foreground", "heading", "link", "selection", "sidebar",
-            "sidebarText", "id", "isBuiltIn", "name", "typography", "baseFontSize",
-            "fontFamily", "lineHeight", "monoFontFamily", "version"};
+        const QStringList expectedOrder{"appearance",       "colors",
+                                        "accent",           "background",
+                                        "blockquoteBorder", "blockquoteText",
+                                        "codeBackground",   "codeForeground",
+                                        "cursor",           "editor",
+                                        "editorText",       "foreground",
+                                        "heading",          "link",
+                                        "selection",        "sidebar",
+                                        "sidebarText",      "id",
+                                        "isBuiltIn",        "name",
+                                        "typography",       "baseFontSize",
+                                        "fontFamily",       "lineHeight",
+                                        "monoFontFamily",   "version"};
         QCOMPARE(memberNamesInOrder(file), expectedOrder);
         QVERIFY2(file.count('\n') > 20, "one member per line");
 
@@ -136,8 +143,8 @@ private slots:
         QTest::newRow("missing isBuiltIn") << lightFileWith(removeTop("isBuiltIn"));
         QTest::newRow("missing version") << lightFileWith(removeTop("version"));
         QTest::newRow("missing typography") << lightFileWith(removeTop("typography"));
-        QTest::newRow("missing colour") << lightFileWith(
-            changeNested("colors", [](QJsonObject &c) { c.remove("cursor"); }));
+        QTest::newRow("missing colour")
+            << lightFileWith(changeNested("colors", [](QJsonObject &c) { c.remove("cursor"); }));
         QTest::newRow("missing lineHeight") << lightFileWith(
             changeNested("typography", [](QJsonObject &t) { t.remove("lineHeight"); }));
         QTest::newRow("null name") << lightFileWith(setTop("name", QJsonValue::Null));
@@ -147,8 +154,8 @@ private slots:
         QTest::newRow("capital appearance") << lightFileWith(setTop("appearance", "Light"));
         QTest::newRow("other appearance") << lightFileWith(setTop("appearance", "sepia"));
         QTest::newRow("id not a UUID") << lightFileWith(setTop("id", "not-a-uuid"));
-        QTest::newRow("id with braces") << lightFileWith(
-            setTop("id", "{5D0C4C2E-8F1A-4B7E-9C61-0A1F3E7B2D01}"));
+        QTest::newRow("id with braces")
+            << lightFileWith(setTop("id", "{5D0C4C2E-8F1A-4B7E-9C61-0A1F3E7B2D01}"));
         QTest::newRow("flag as text") << lightFileWith(setTop("isBuiltIn", "true"));
         QTest::newRow("size as text") << lightFileWith(
             changeNested("typography", [](QJsonObject &t) { t.insert("baseFontSize", "15"); }));
@@ -170,8 +177,8 @@ private slots:
 
     void missingKeyIsNamed()
     {
-        const QByteArray file = lightFileWith(
-            changeNested("colors", [](QJsonObject &c) { c.remove("heading"); }));
+        const QByteArray file =
+            lightFileWith(changeNested("colors", [](QJsonObject &c) { c.remove("heading"); }));
         try {
             Theme::fromFileData(file);
             QFAIL("the file was read");
@@ -231,18 +238,30 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("spaces") << "My Dark Theme" << "my-dark-theme.qeltheme";
-        QTest::newRow("upper case") << "ZIMA" << "zima.qeltheme";
-        QTest::newRow("Polish letters") << "Mój Motyw" << "mój-motyw.qeltheme";
-        QTest::newRow("double space") << "a  b" << "a--b.qeltheme";
-        QTest::newRow("edge spaces") << " x " << "-x-.qeltheme";
-        QTest::newRow("tab kept") << "a\tb" << "a\tb.qeltheme";
-        QTest::newRow("built-in name") << "Folian Light" << "folian-light.qeltheme";
-        QTest::newRow("climbs out") << "../x" << "-x.qeltheme";
-        QTest::newRow("absolute") << "/etc/passwd" << "-etc-passwd.qeltheme";
-        QTest::newRow("hidden") << ".hidden" << "hidden.qeltheme";
-        QTest::newRow("dots only") << ".." << "theme.qeltheme";
-        QTest::newRow("empty") << "" << "theme.qeltheme";
+        QTest::newRow("spaces") << "My Dark Theme"
+                                << "my-dark-theme.qeltheme";
+        QTest::newRow("upper case") << "ZIMA"
+                                    << "zima.qeltheme";
+        QTest::newRow("Polish letters") << "Mój Motyw"
+                                        << "mój-motyw.qeltheme";
+        QTest::newRow("double space") << "a  b"
+                                      << "a--b.qeltheme";
+        QTest::newRow("edge spaces") << " x "
+                                     << "-x-.qeltheme";
+        QTest::newRow("tab kept") << "a\tb"
+                                  << "a\tb.qeltheme";
+        QTest::newRow("built-in name") << "Folian Light"
+                                       << "folian-light.qeltheme";
+        QTest::newRow("climbs out") << "../x"
+                                    << "-x.qeltheme";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "-etc-passwd.qeltheme";
+        QTest::newRow("hidden") << ".hidden"
+                                << "hidden.qeltheme";
+        QTest::newRow("dots only") << ".."
+                                   << "theme.qeltheme";
+        QTest::newRow("empty") << ""
+                               << "theme.qeltheme";
     }
 
     void fileNames()

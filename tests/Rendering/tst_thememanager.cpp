@@ -60,8 +60,7 @@ private:
 
     std::unique_ptr<ThemeManager> makeManager()
     {
-        return std::make_unique<ThemeManager>(themesDir(), *m_settings,
-                                              [this] { return m_dark; });
+        return std::make_unique<ThemeManager>(themesDir(), *m_settings, [this] { return m_dark; });
     }
 
     void putTheme(const Theme &theme, const QString &fileName)
@@ -71,10 +70,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnvironment::isolateStandardPaths();
-    }
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
     void init()
     {
@@ -151,7 +147,8 @@ private slots:
         putTheme(userTheme("Upper case suffix"), "Solarized.JSON");
         putTheme(userTheme("Other suffix"), "c.txt");
         writeFile(QDir(themesDir()).filePath("broken.qeltheme"), "{\"name\": \"half");
-        QJsonObject noCursor = QJsonDocument::fromJson(userTheme("No cursor").toFileData()).object();
+        QJsonObject noCursor =
+            QJsonDocument::fromJson(userTheme("No cursor").toFileData()).object();
         QJsonObject colors = noCursor.value("colors").toObject();
         colors.remove("cursor");
         noCursor.insert("colors", colors);
@@ -330,10 +327,14 @@ private slots:
         QTest::addColumn<double>("lineHeight");
         QTest::addColumn<QString>("sizeLine");
         QTest::addColumn<QString>("lineHeightLine");
-        QTest::newRow("built-in") << 15.0 << 1.6 << "    font-size: 15px;" << "    line-height: 1.6;";
-        QTest::newRow("fractions") << 15.9 << 15.9 << "    font-size: 15px;" << "    line-height: 15.9;";
-        QTest::newRow("negative") << -2.5 << -2.5 << "    font-size: -2px;" << "    line-height: -2.5;";
-        QTest::newRow("whole") << 24.0 << 2.0 << "    font-size: 24px;" << "    line-height: 2.0;";
+        QTest::newRow("built-in") << 15.0 << 1.6 << "    font-size: 15px;"
+                                  << "    line-height: 1.6;";
+        QTest::newRow("fractions") << 15.9 << 15.9 << "    font-size: 15px;"
+                                   << "    line-height: 15.9;";
+        QTest::newRow("negative") << -2.5 << -2.5 << "    font-size: -2px;"
+                                  << "    line-height: -2.5;";
+        QTest::newRow("whole") << 24.0 << 2.0 << "    font-size: 24px;"
+                               << "    line-height: 2.0;";
         QTest::newRow("long fraction") << 10.0 << 1.7000000000000002 << "    font-size: 10px;"
                                        << "    line-height: 1.7000000000000002;";
         QTest::newRow("too large") << 1e300 << 1e25 << "    font-size: 15px;"
@@ -369,7 +370,8 @@ private slots:
 
         Theme shortHex = Theme::light();
         shortHex.colors.link = QStringLiteral("#FFF");
-        QTest::newRow("three digits") << shortHex << 32 << "a { color: #007AFF; text-decoration: none; }";
+        QTest::newRow("three digits")
+            << shortHex << 32 << "a { color: #007AFF; text-decoration: none; }";
 
         Theme alpha = Theme::light();
         alpha.colors.selection = QStringLiteral("#abcdef80");

@@ -39,10 +39,14 @@ struct Spies
     {
         QStringList names;
         const std::pair<const char *, const QSignalSpy *> all[] = {
-            {"selectedNoteID", &selectedNoteID}, {"sidebarFilter", &sidebarFilter},
-            {"editorMode", &editorMode},         {"sortOption", &sortOption},
-            {"searchQuery", &searchQuery},       {"isSearchActive", &searchActive},
-            {"isExportSheetPresented", &exportSheet}, {"isAIAssistantVisible", &assistant},
+            {"selectedNoteID", &selectedNoteID},
+            {"sidebarFilter", &sidebarFilter},
+            {"editorMode", &editorMode},
+            {"sortOption", &sortOption},
+            {"searchQuery", &searchQuery},
+            {"isSearchActive", &searchActive},
+            {"isExportSheetPresented", &exportSheet},
+            {"isAIAssistantVisible", &assistant},
             {"selectedNote", &selectedNote}};
         for (const auto &[name, spy] : all) {
             for (qsizetype i = 0; i < spy->count(); ++i)
@@ -96,42 +100,49 @@ private slots:
         Note edited = note;
         edited.content += QStringLiteral("more\n");
 
-        QTest::newRow("preview twice")
-            << nothing
-            << Step([](AppState &s) { s.setEditorMode(EditorMode::preview); s.setEditorMode(EditorMode::preview); })
-            << QStringList{u"editorMode"_qs};
-        QTest::newRow("split on fresh") << nothing << Step([](AppState &s) { s.setEditorMode(EditorMode::split); })
-                                        << QStringList();
-        QTest::newRow("same sort") << nothing
-                                   << Step([](AppState &s) { s.setSortOption(SortOption::modifiedDate); })
-                                   << QStringList();
-        QTest::newRow("new sort") << nothing << Step([](AppState &s) { s.setSortOption(SortOption::title); })
+        QTest::newRow("preview twice") << nothing << Step([](AppState &s) {
+            s.setEditorMode(EditorMode::preview);
+            s.setEditorMode(EditorMode::preview);
+        }) << QStringList{u"editorMode"_qs};
+        QTest::newRow("split on fresh")
+            << nothing << Step([](AppState &s) { s.setEditorMode(EditorMode::split); })
+            << QStringList();
+        QTest::newRow("same sort")
+            << nothing << Step([](AppState &s) { s.setSortOption(SortOption::modifiedDate); })
+            << QStringList();
+        QTest::newRow("new sort") << nothing
+                                  << Step([](AppState &s) { s.setSortOption(SortOption::title); })
                                   << QStringList{u"sortOption"_qs};
         QTest::newRow("all notes again")
             << nothing << Step([](AppState &s) { s.setSidebarFilter(SidebarFilter::allNotes()); })
             << QStringList();
-        QTest::newRow("tag renamed")
-            << Step([work](AppState &s) { s.setSidebarFilter(SidebarFilter::tag(work)); })
-            << Step([workRenamed](AppState &s) { s.setSidebarFilter(SidebarFilter::tag(workRenamed)); })
-            << QStringList();
+        QTest::newRow("tag renamed") << Step([work](AppState &s) {
+            s.setSidebarFilter(SidebarFilter::tag(work));
+        }) << Step([workRenamed](AppState &s) {
+            s.setSidebarFilter(SidebarFilter::tag(workRenamed));
+        }) << QStringList();
         QTest::newRow("another tag of the same name")
             << Step([work](AppState &s) { s.setSidebarFilter(SidebarFilter::tag(work)); })
             << Step([other](AppState &s) { s.setSidebarFilter(SidebarFilter::tag(other)); })
             << QStringList{u"sidebarFilter"_qs};
-        QTest::newRow("search text twice")
-            << nothing
-            << Step([](AppState &s) { s.setSearchQuery(u"kot"_qs); s.setSearchQuery(u"kot"_qs); })
-            << QStringList{u"searchQuery"_qs};
+        QTest::newRow("search text twice") << nothing << Step([](AppState &s) {
+            s.setSearchQuery(u"kot"_qs);
+            s.setSearchQuery(u"kot"_qs);
+        }) << QStringList{u"searchQuery"_qs};
         QTest::newRow("flags set twice")
-            << nothing
-            << Step([](AppState &s) {
-                   s.setSearchActive(true); s.setSearchActive(true);
-                   s.setExportSheetPresented(true); s.setExportSheetPresented(true);
-                   s.setAIAssistantVisible(true); s.setAIAssistantVisible(true);
+            << nothing << Step([](AppState &s) {
+                   s.setSearchActive(true);
+                   s.setSearchActive(true);
+                   s.setExportSheetPresented(true);
+                   s.setExportSheetPresented(true);
+                   s.setAIAssistantVisible(true);
+                   s.setAIAssistantVisible(true);
                })
-            << QStringList{u"isSearchActive"_qs, u"isExportSheetPresented"_qs, u"isAIAssistantVisible"_qs};
+            << QStringList{u"isSearchActive"_qs, u"isExportSheetPresented"_qs,
+                           u"isAIAssistantVisible"_qs};
         QTest::newRow("flag set false on fresh")
-            << nothing << Step([](AppState &s) { s.setExportSheetPresented(false); }) << QStringList();
+            << nothing << Step([](AppState &s) { s.setExportSheetPresented(false); })
+            << QStringList();
         QTest::newRow("select a note")
             << nothing << Step([note](AppState &s) { s.setSelectedNote(note); })
             << QStringList{u"selectedNoteID"_qs, u"selectedNote"_qs};
@@ -177,7 +188,8 @@ private slots:
         AppState state;
         const Note note = sampleNote();
         QUuid seenID;
-        connect(&state, &AppState::selectedNoteChanged, this, [&] { seenID = state.selectedNoteID(); });
+        connect(&state, &AppState::selectedNoteChanged, this,
+                [&] { seenID = state.selectedNoteID(); });
         state.setSelectedNote(note);
         QCOMPARE(state.selectedNoteID(), note.id);
         // Observers of the note already read the matching identifier.

@@ -73,13 +73,14 @@ void TestAttachmentRepository::makeThumbnail()
 void TestAttachmentRepository::noThumbnailForAnEmptyImage()
 {
     QVERIFY(!AttachmentRepository::makeThumbnail(QImage(), 200).has_value());
-    QVERIFY(!AttachmentRepository::makeThumbnail(QImage(10, 10, QImage::Format_RGB32), 0).has_value());
+    QVERIFY(
+        !AttachmentRepository::makeThumbnail(QImage(10, 10, QImage::Format_RGB32), 0).has_value());
 }
 
 void TestAttachmentRepository::attachmentEquality()
 {
-    const Attachment a{QUuid::createUuid(), QStringLiteral("pasted-image.png"), QStringLiteral("image/png"),
-                       QByteArray("bytes"), std::nullopt};
+    const Attachment a{QUuid::createUuid(), QStringLiteral("pasted-image.png"),
+                       QStringLiteral("image/png"), QByteArray("bytes"), std::nullopt};
     Attachment b = a;
     QCOMPARE(a, b);
     QCOMPARE(qHash(a), qHash(b));
@@ -137,22 +138,27 @@ void TestAttachmentRepository::attachmentNeedsAnExistingNote()
 {
     TemporaryStore store;
     AttachmentRepository repository(store.db());
-    QVERIFY_THROWS_EXCEPTION(SqliteError, repository.insert(QUuid::createUuid(), QStringLiteral("a.png"),
-                                                            QStringLiteral("image/png"), QByteArray("x")));
+    QVERIFY_THROWS_EXCEPTION(SqliteError,
+                             repository.insert(QUuid::createUuid(), QStringLiteral("a.png"),
+                                               QStringLiteral("image/png"), QByteArray("x")));
 }
 
 void TestAttachmentRepository::storedImagesResolveInHtml()
 {
     TemporaryStore store;
     const NoteEntity note = store.insertNote(QStringLiteral("Note"));
-    const Attachment gif = AttachmentRepository(store.db()).insert(note.id, QStringLiteral("a.gif"),
-                                                                   QStringLiteral("image/gif"), QByteArray("GIF89a"));
+    const Attachment gif = AttachmentRepository(store.db())
+                               .insert(note.id, QStringLiteral("a.gif"),
+                                       QStringLiteral("image/gif"), QByteArray("GIF89a"));
     const QString missing = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString html = QStringLiteral("<img src=\"attachment://%1\"><img src=\"attachment://%2\">")
-                             .arg(gif.id.toString(QUuid::WithoutBraces).toUpper(), missing);
+    const QString html =
+        QStringLiteral("<img src=\"attachment://%1\"><img src=\"attachment://%2\">")
+            .arg(gif.id.toString(QUuid::WithoutBraces).toUpper(), missing);
 
-    QCOMPARE(HtmlImagePasses::resolveAttachmentImages(html, store.db()),
-             QStringLiteral("<img src=\"data:image/gif;base64,R0lGODlh\"><img src=\"attachment://%1\">").arg(missing));
+    QCOMPARE(
+        HtmlImagePasses::resolveAttachmentImages(html, store.db()),
+        QStringLiteral("<img src=\"data:image/gif;base64,R0lGODlh\"><img src=\"attachment://%1\">")
+            .arg(missing));
 }
 
 QTEST_GUILESS_MAIN(TestAttachmentRepository)

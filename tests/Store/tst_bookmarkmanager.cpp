@@ -76,12 +76,14 @@ void TestBookmarkManager::fileReplacedByRenameStillResolves()
 
     // Another editor saves atomically: a new file renamed over the old one.
     const QString fresh = writeFile(QStringLiteral(".note.md.tmp"), "new\n");
-    QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
+    QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) ==
+            0);
 
     StdoutCapture output;
     const BookmarkAccess access = BookmarkManager::resolve(data);
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    QCOMPARE(output.text(), QStringLiteral("[BookmarkManager] Bookmark is stale for: %1\n").arg(canonical));
+    QCOMPARE(output.text(),
+             QStringLiteral("[BookmarkManager] Bookmark is stale for: %1\n").arg(canonical));
     QCOMPARE(access.path(), canonical);
     QFile file(access.path());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -110,7 +112,8 @@ void TestBookmarkManager::movedOrDeletedFileIsAnError()
         QFAIL("resolve succeeded for a missing file");
     } catch (const BookmarkDataError &error) {
         QCOMPARE(error.kind(), BookmarkDataError::FileNotFound);
-        QVERIFY(error.message().endsWith(QFileInfo(m_dir->path()).canonicalFilePath() + QStringLiteral("/note.md")));
+        QVERIFY(error.message().endsWith(QFileInfo(m_dir->path()).canonicalFilePath() +
+                                         QStringLiteral("/note.md")));
     }
 }
 
@@ -191,8 +194,9 @@ void TestBookmarkManager::corruptDataIsRejected()
 
 void TestBookmarkManager::missingFileCannotBeBookmarked()
 {
-    QVERIFY_THROWS_EXCEPTION(BookmarkDataError,
-                             BookmarkManager::makeBookmarkData(m_dir->filePath(QStringLiteral("none.md"))));
+    QVERIFY_THROWS_EXCEPTION(
+        BookmarkDataError,
+        BookmarkManager::makeBookmarkData(m_dir->filePath(QStringLiteral("none.md"))));
 }
 
 QTEST_GUILESS_MAIN(TestBookmarkManager)

@@ -40,13 +40,18 @@ private slots:
         QTest::addColumn<SidebarFilter>("a");
         QTest::addColumn<SidebarFilter>("b");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("same plain case") << SidebarFilter::trash() << SidebarFilter::trash() << true;
-        QTest::newRow("default is all notes") << SidebarFilter() << SidebarFilter::allNotes() << true;
-        QTest::newRow("all notes vs unfiled") << SidebarFilter::allNotes() << SidebarFilter::unfiled() << false;
-        QTest::newRow("archived vs trash") << SidebarFilter::archived() << SidebarFilter::trash() << false;
+        QTest::newRow("same plain case")
+            << SidebarFilter::trash() << SidebarFilter::trash() << true;
+        QTest::newRow("default is all notes")
+            << SidebarFilter() << SidebarFilter::allNotes() << true;
+        QTest::newRow("all notes vs unfiled")
+            << SidebarFilter::allNotes() << SidebarFilter::unfiled() << false;
+        QTest::newRow("archived vs trash")
+            << SidebarFilter::archived() << SidebarFilter::trash() << false;
         QTest::newRow("tag: same id, other name and children")
             << SidebarFilter::tag(tagWith(idA, QStringLiteral("art")))
-            << SidebarFilter::tag(tagWith(idA, QStringLiteral("music/jazz"), { tagWith(idB, QStringLiteral("x")) }))
+            << SidebarFilter::tag(
+                   tagWith(idA, QStringLiteral("music/jazz"), {tagWith(idB, QStringLiteral("x"))}))
             << true;
         QTest::newRow("tag: other id, same path")
             << SidebarFilter::tag(tagWith(idA, QStringLiteral("art")))
@@ -60,8 +65,8 @@ private slots:
         QTest::newRow("tag vs folder with the same id")
             << SidebarFilter::tag(tagWith(idA, QStringLiteral("a")))
             << SidebarFilter::folder(folderWith(idA, QStringLiteral("a"), 0)) << false;
-        QTest::newRow("tag vs all notes")
-            << SidebarFilter::tag(tagWith(idA, QStringLiteral("a"))) << SidebarFilter::allNotes() << false;
+        QTest::newRow("tag vs all notes") << SidebarFilter::tag(tagWith(idA, QStringLiteral("a")))
+                                          << SidebarFilter::allNotes() << false;
     }
 
     void filterEquality()
@@ -77,10 +82,13 @@ private slots:
 
     void filterHashSeparatesCases()
     {
-        const QSet<SidebarFilter> filters{ SidebarFilter::allNotes(),  SidebarFilter::localFiles(),
-                                           SidebarFilter::archived(),  SidebarFilter::trash(),
-                                           SidebarFilter::unfiled(),   SidebarFilter::tag(tagWith(idA, "a")),
-                                           SidebarFilter::folder(folderWith(idA, "a", 0)) };
+        const QSet<SidebarFilter> filters{SidebarFilter::allNotes(),
+                                          SidebarFilter::localFiles(),
+                                          SidebarFilter::archived(),
+                                          SidebarFilter::trash(),
+                                          SidebarFilter::unfiled(),
+                                          SidebarFilter::tag(tagWith(idA, "a")),
+                                          SidebarFilter::folder(folderWith(idA, "a", 0))};
         QCOMPARE(filters.size(), 7);
         QVERIFY(filters.contains(SidebarFilter::tag(tagWith(idA, QStringLiteral("renamed")))));
     }
@@ -130,10 +138,10 @@ private slots:
     void casesAreListedInOrder()
     {
         QCOMPARE(SortOptionValues::allCases(),
-                 (QList<SortOption>{ SortOption::modifiedDate, SortOption::createdDate, SortOption::title,
-                                     SortOption::wordCount }));
+                 (QList<SortOption>{SortOption::modifiedDate, SortOption::createdDate,
+                                    SortOption::title, SortOption::wordCount}));
         QCOMPARE(EditorModeValues::allCases(),
-                 (QList<EditorMode>{ EditorMode::editor, EditorMode::preview, EditorMode::split }));
+                 (QList<EditorMode>{EditorMode::editor, EditorMode::preview, EditorMode::split}));
     }
 
     void labelsFollowTheInterfaceLanguage_data()
@@ -142,10 +150,12 @@ private slots:
         QTest::addColumn<QStringList>("sortLabels");
         QTest::addColumn<QStringList>("syncLabels");
         QTest::newRow("pl") << "pl"
-                            << QStringList{ "Data modyfikacji", "Data utworzenia", "Tytuł", "Liczba słów" }
-                            << QStringList{ "Zsynchronizowana", "Tylko lokalnie", "Konflikt" };
-        QTest::newRow("en") << "en" << QStringList{ "Modified Date", "Created Date", "Title", "Word Count" }
-                            << QStringList{ "Synced", "Local Only", "Conflict" };
+                            << QStringList{"Data modyfikacji", "Data utworzenia", "Tytuł",
+                                           "Liczba słów"}
+                            << QStringList{"Zsynchronizowana", "Tylko lokalnie", "Konflikt"};
+        QTest::newRow("en") << "en"
+                            << QStringList{"Modified Date", "Created Date", "Title", "Word Count"}
+                            << QStringList{"Synced", "Local Only", "Conflict"};
     }
 
     void labelsFollowTheInterfaceLanguage()
@@ -159,9 +169,9 @@ private slots:
         for (SortOption option : SortOptionValues::allCases())
             sort.append(SortOptionValues::displayName(option));
         QCOMPARE(sort, sortLabels);
-        QCOMPARE((QStringList{ SyncStatusValues::displayName(SyncStatus::synced),
-                               SyncStatusValues::displayName(SyncStatus::pending),
-                               SyncStatusValues::displayName(SyncStatus::conflict) }),
+        QCOMPARE((QStringList{SyncStatusValues::displayName(SyncStatus::synced),
+                              SyncStatusValues::displayName(SyncStatus::pending),
+                              SyncStatusValues::displayName(SyncStatus::conflict)}),
                  syncLabels);
     }
 };

@@ -56,18 +56,19 @@ private slots:
         QCOMPARE(first.parentID, std::optional<QUuid>(work.id));
         const Folder second = folders.createFolder(QStringLiteral("a-second"), work.id);
         QCOMPARE(second.sortOrder, 1);
-        const Folder orphan = folders.createFolder(QStringLiteral("  Orphan "), QUuid::createUuid());
+        const Folder orphan =
+            folders.createFolder(QStringLiteral("  Orphan "), QUuid::createUuid());
         QCOMPARE(orphan.sortOrder, 0);
         QVERIFY(!orphan.parentID);
 
         const QList<Folder> roots = folders.fetchRootFolders();
-        QCOMPARE(names(roots), (QStringList{ "  Orphan ", "Work", "Home" }));
-        QCOMPARE(sortOrders(roots), (QList<qint64>{ 0, 1, 2 }));
-        QCOMPARE(names(roots[1].children), (QStringList{ "b-first", "a-second" }));
+        QCOMPARE(names(roots), (QStringList{"  Orphan ", "Work", "Home"}));
+        QCOMPARE(sortOrders(roots), (QList<qint64>{0, 1, 2}));
+        QCOMPARE(names(roots[1].children), (QStringList{"b-first", "a-second"}));
         QCOMPARE(roots[1].children[0], first);
 
         const QList<Folder> all = folders.fetchAllFolders();
-        QCOMPARE(names(all), (QStringList{ "  Orphan ", "Home", "Work", "a-second", "b-first" }));
+        QCOMPARE(names(all), (QStringList{"  Orphan ", "Home", "Work", "a-second", "b-first"}));
         QCOMPARE(all[2].children.size(), 2);
     }
 
@@ -85,7 +86,7 @@ private slots:
         trashed.isTrashed = true;
         trashed.insert(store.db());
         const NoteEntity inChild = store.insertNote(QStringLiteral("in child"));
-        for (const NoteEntity &note : { active, archived, trashed })
+        for (const NoteEntity &note : {active, archived, trashed})
             folders.addNoteToFolder(note.id, parent.id);
         folders.addNoteToFolder(inChild.id, child.id);
 
@@ -112,10 +113,10 @@ private slots:
 
         folders.deleteFolder(top.id);
 
-        QCOMPARE(names(folders.fetchAllFolders()), QStringList{ "other" });
+        QCOMPARE(names(folders.fetchAllFolders()), QStringList{"other"});
         QVERIFY(NoteEntity::fetch(db, deep.id) && NoteEntity::fetch(db, shared.id));
         QVERIFY(foldersOf(db, deep.id).isEmpty());
-        QCOMPARE(foldersOf(db, shared.id), QSet<QUuid>{ other.id });
+        QCOMPARE(foldersOf(db, shared.id), QSet<QUuid>{other.id});
     }
 
     void membershipChanges()
@@ -130,16 +131,16 @@ private slots:
 
         folders.addNoteToFolder(note.id, a.id);
         folders.addNoteToFolder(note.id, a.id);
-        QCOMPARE(NoteEntity::folderIDs(db, note.id), QList<QUuid>{ a.id });
+        QCOMPARE(NoteEntity::folderIDs(db, note.id), QList<QUuid>{a.id});
 
         folders.addNoteToFolder(note.id, b.id);
         folders.addNoteToFolder(note.id, c.id);
         folders.moveNoteToFolder(note.id, b.id);
-        QCOMPARE(foldersOf(db, note.id), QSet<QUuid>{ b.id });
+        QCOMPARE(foldersOf(db, note.id), QSet<QUuid>{b.id});
 
         folders.addNoteToFolder(note.id, c.id);
         folders.removeNoteFromFolder(note.id, b.id);
-        QCOMPARE(foldersOf(db, note.id), QSet<QUuid>{ c.id });
+        QCOMPARE(foldersOf(db, note.id), QSet<QUuid>{c.id});
 
         folders.moveNoteToFolder(note.id, QUuid::createUuid()); // no such folder: in none
         QVERIFY(foldersOf(db, note.id).isEmpty());
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(totalChanges(), before);
 
         folders.renameFolder(a.id, QStringLiteral("renamed"));
-        QCOMPARE(names(folders.fetchRootFolders()), QStringList{ "renamed" });
+        QCOMPARE(names(folders.fetchRootFolders()), QStringList{"renamed"});
     }
 
     void failedMoveKeepsPreviousFolders()
@@ -196,7 +197,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SqliteError, folders.moveNoteToFolder(note.id, b.id));
         db.execute(QStringLiteral("DROP TRIGGER refuse"));
         folders.renameFolder(b.id, QStringLiteral("b2"));
-        QCOMPARE(foldersOf(db, note.id), QSet<QUuid>{ a.id });
+        QCOMPARE(foldersOf(db, note.id), QSet<QUuid>{a.id});
     }
 };
 

@@ -19,7 +19,8 @@ std::optional<Attachment> lookup(const QUuid &id)
         throw std::runtime_error("store failed");
     if (id != knownId)
         return std::nullopt;
-    return Attachment{knownId, QStringLiteral("a.png"), QStringLiteral("image/png"), imageBytes, std::nullopt};
+    return Attachment{knownId, QStringLiteral("a.png"), QStringLiteral("image/png"), imageBytes,
+                      std::nullopt};
 }
 
 QString uri(const QString &mime, const QByteArray &bytes)
@@ -73,9 +74,10 @@ void TestHtmlImagePasses::unchangedHtmlComesBackIdentical_data()
 {
     QTest::addColumn<QString>("html");
     QTest::newRow("empty") << QString();
-    QTest::newRow("paragraphs") << QStringLiteral("<h1>Tytuł</h1>\n<p>Zażółć {width=50%} attachment://x</p>");
-    QTest::newRow("remote and relative images")
-        << QStringLiteral("<p><img src=\"https://a.pl/x.png\" alt=\"\" /><img src=\"rel/x.png\"></p>");
+    QTest::newRow("paragraphs") << QStringLiteral(
+        "<h1>Tytuł</h1>\n<p>Zażółć {width=50%} attachment://x</p>");
+    QTest::newRow("remote and relative images") << QStringLiteral(
+        "<p><img src=\"https://a.pl/x.png\" alt=\"\" /><img src=\"rel/x.png\"></p>");
 }
 
 void TestHtmlImagePasses::unchangedHtmlComesBackIdentical()
@@ -95,10 +97,12 @@ void TestHtmlImagePasses::resolveAttachmentImages_data()
     const QString data = uri(QStringLiteral("image/png"), imageBytes);
     const QString unknown = QStringLiteral("attachment://11111111-2222-3333-4444-555555555555");
 
-    QTest::newRow("image source") << QStringLiteral("<img src=\"attachment://%1\" alt=\"\" />").arg(known)
-                                  << QStringLiteral("<img src=\"%1\" alt=\"\" />").arg(data);
+    QTest::newRow("image source")
+        << QStringLiteral("<img src=\"attachment://%1\" alt=\"\" />").arg(known)
+        << QStringLiteral("<img src=\"%1\" alt=\"\" />").arg(data);
     QTest::newRow("repeated and unknown references")
-        << QStringLiteral("<img src=\"attachment://%1\"> %2 <a href=\"attachment://%1\">x</a>").arg(known, unknown)
+        << QStringLiteral("<img src=\"attachment://%1\"> %2 <a href=\"attachment://%1\">x</a>")
+               .arg(known, unknown)
         << QStringLiteral("<img src=\"%1\"> %2 <a href=\"%1\">x</a>").arg(data, unknown);
     QTest::newRow("upper-case identifier")
         << QStringLiteral("attachment://") + known.toUpper() << data;
@@ -108,10 +112,12 @@ void TestHtmlImagePasses::resolveAttachmentImages_data()
         << QStringLiteral("attachment://6f1c2b3a4d5e-4f60-8a7b-9c0d1e2f3a4b-")
         << QStringLiteral("attachment://6f1c2b3a4d5e-4f60-8a7b-9c0d1e2f3a4b-");
     QTest::newRow("failed look-up leaves the reference")
-        << QStringLiteral("attachment://00000000-1111-2222-3333-444444444444 attachment://%1").arg(known)
+        << QStringLiteral("attachment://00000000-1111-2222-3333-444444444444 attachment://%1")
+               .arg(known)
         << QStringLiteral("attachment://00000000-1111-2222-3333-444444444444 ") + data;
     QTest::newRow("upper-case scheme is not a reference")
-        << QStringLiteral("ATTACHMENT://%1").arg(known) << QStringLiteral("ATTACHMENT://%1").arg(known);
+        << QStringLiteral("ATTACHMENT://%1").arg(known)
+        << QStringLiteral("ATTACHMENT://%1").arg(known);
 }
 
 void TestHtmlImagePasses::resolveAttachmentImages()
@@ -141,13 +147,16 @@ void TestHtmlImagePasses::embedLocalImages_data()
     const QString folder = m_dir.filePath(QStringLiteral("folder.png"));
     QVERIFY(QDir().mkpath(folder));
 
-    QTest::newRow("percent-encoded space")
-        << QString(dir + QStringLiteral("/my%20photo.png")) << uri(QStringLiteral("image/png"), "png bytes");
-    QTest::newRow("plain path with a space") << spaced << uri(QStringLiteral("image/png"), "png bytes");
+    QTest::newRow("percent-encoded space") << QString(dir + QStringLiteral("/my%20photo.png"))
+                                           << uri(QStringLiteral("image/png"), "png bytes");
+    QTest::newRow("plain path with a space")
+        << spaced << uri(QStringLiteral("image/png"), "png bytes");
     QTest::newRow("upper-case extension") << upper << uri(QStringLiteral("image/jpeg"), jpeg);
     QTest::newRow("svg") << svg << uri(QStringLiteral("image/svg+xml"), "<svg/>");
-    QTest::newRow("malformed escape read as written") << oddName << uri(QStringLiteral("image/gif"), "gif");
-    QTest::newRow("missing file") << QString(dir + QStringLiteral("/none.png")) << QString(dir + QStringLiteral("/none.png"));
+    QTest::newRow("malformed escape read as written")
+        << oddName << uri(QStringLiteral("image/gif"), "gif");
+    QTest::newRow("missing file") << QString(dir + QStringLiteral("/none.png"))
+                                  << QString(dir + QStringLiteral("/none.png"));
     QTest::newRow("file without extension") << noExtension << noExtension;
     // An escaped NUL must not cut the path short of its image extension.
     const QString nulSuffixed = noExtension + QStringLiteral("%00.png");
@@ -157,8 +166,10 @@ void TestHtmlImagePasses::embedLocalImages_data()
     QTest::newRow("fifo does not block") << fifo << fifo;
     QTest::newRow("directory") << folder << folder;
     QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("/dev/zero");
-    QTest::newRow("relative path") << QStringLiteral("my photo.png") << QStringLiteral("my photo.png");
-    QTest::newRow("file URL") << QString(QStringLiteral("file://") + spaced) << QString(QStringLiteral("file://") + spaced);
+    QTest::newRow("relative path")
+        << QStringLiteral("my photo.png") << QStringLiteral("my photo.png");
+    QTest::newRow("file URL") << QString(QStringLiteral("file://") + spaced)
+                              << QString(QStringLiteral("file://") + spaced);
 }
 
 void TestHtmlImagePasses::embedLocalImages()
@@ -186,11 +197,13 @@ void TestHtmlImagePasses::applyImageWidths_data()
         << QStringLiteral("<img src=\"a.png\" style=\"width:200px;\"> tail");
     QTest::newRow("plain number and decimals")
         << QStringLiteral("<img src=\"a\">{width=120}<img src=\"b\">{width=2.5em}")
-        << QStringLiteral("<img src=\"a\" style=\"width:120;\"><img src=\"b\" style=\"width:2.5em;\">");
+        << QStringLiteral(
+               "<img src=\"a\" style=\"width:120;\"><img src=\"b\" style=\"width:2.5em;\">");
     QTest::newRow("no image before the suffix")
         << QStringLiteral("<p>{width=50%}</p>") << QStringLiteral("<p>{width=50%}</p>");
     QTest::newRow("text between image and suffix")
-        << QStringLiteral("<img src=\"a\"> x {width=50%}") << QStringLiteral("<img src=\"a\"> x {width=50%}");
+        << QStringLiteral("<img src=\"a\"> x {width=50%}")
+        << QStringLiteral("<img src=\"a\"> x {width=50%}");
     QTest::newRow("style injection left as text")
         << QStringLiteral("<img src=\"a\">{width=1px;background:url(http://x)}")
         << QStringLiteral("<img src=\"a\">{width=1px;background:url(http://x)}");
@@ -198,9 +211,10 @@ void TestHtmlImagePasses::applyImageWidths_data()
         << QStringLiteral("<img src=\"a\">{width=5\" onerror=\"x}")
         << QStringLiteral("<img src=\"a\">{width=5\" onerror=\"x}");
     QTest::newRow("line break after the number left as text")
-        << QStringLiteral("<img src=\"a\">{width=50%\n}") << QStringLiteral("<img src=\"a\">{width=50%\n}");
-    QTest::newRow("unknown unit left as text")
-        << QStringLiteral("<img src=\"a\">{width=wide}") << QStringLiteral("<img src=\"a\">{width=wide}");
+        << QStringLiteral("<img src=\"a\">{width=50%\n}")
+        << QStringLiteral("<img src=\"a\">{width=50%\n}");
+    QTest::newRow("unknown unit left as text") << QStringLiteral("<img src=\"a\">{width=wide}")
+                                               << QStringLiteral("<img src=\"a\">{width=wide}");
 }
 
 void TestHtmlImagePasses::applyImageWidths()
@@ -246,9 +260,11 @@ void TestHtmlImagePasses::passesChain()
     page = HtmlImagePasses::embedLocalImages(page);
     page = HtmlImagePasses::applyImageWidths(page);
 
-    QCOMPARE(page, QStringLiteral("<p><img src=\"%1\" alt=\"\" style=\"width:50%;\" />"
-                                  "<img src=\"%2\" alt=\"\" style=\"width:30%;\" /></p>")
-                       .arg(uri(QStringLiteral("image/png"), imageBytes), uri(QStringLiteral("image/webp"), "webp")));
+    QCOMPARE(page,
+             QStringLiteral("<p><img src=\"%1\" alt=\"\" style=\"width:50%;\" />"
+                            "<img src=\"%2\" alt=\"\" style=\"width:30%;\" /></p>")
+                 .arg(uri(QStringLiteral("image/png"), imageBytes),
+                      uri(QStringLiteral("image/webp"), "webp")));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlImagePasses)

@@ -1,8 +1,8 @@
 #include "Store/Model/FolderEntity.h"
 #include "Store/Model/Note.h"
 #include "Store/Model/NoteEntity.h"
-#include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Model/TagEntity.h"
+#include "Store/Sqlite/SqliteConnection.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
@@ -21,7 +21,8 @@ private slots:
     {
         TemporaryStore store;
         SqliteConnection &db = store.db();
-        NoteEntity entity = TemporaryStore::newNote(QStringLiteral("Tytuł"), QStringLiteral("# Tytuł\n#a/b"));
+        NoteEntity entity =
+            TemporaryStore::newNote(QStringLiteral("Tytuł"), QStringLiteral("# Tytuł\n#a/b"));
         entity.isPinned = true;
         entity.isTrashed = true;
         entity.trashedAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
@@ -29,15 +30,16 @@ private slots:
         entity.sourceFilePath = QStringLiteral("/tmp/ścieżka.md");
         entity.bookmarkData = QByteArray("\0\1bookmark", 10);
         entity.insert(db);
-        const TagEntity a{ QUuid::createUuid(), QStringLiteral("a"), QStringLiteral("a"), std::nullopt };
-        const TagEntity ab{ QUuid::createUuid(), QStringLiteral("b"), QStringLiteral("a/b"), a.id };
-        const TagEntity ac{ QUuid::createUuid(), QStringLiteral("c"), QStringLiteral("a/c"), a.id };
-        const FolderEntity folder{ QUuid::createUuid(), QStringLiteral("F"), 1, std::nullopt };
-        for (const TagEntity &tag : { a, ab, ac })
+        const TagEntity a{QUuid::createUuid(), QStringLiteral("a"), QStringLiteral("a"),
+                          std::nullopt};
+        const TagEntity ab{QUuid::createUuid(), QStringLiteral("b"), QStringLiteral("a/b"), a.id};
+        const TagEntity ac{QUuid::createUuid(), QStringLiteral("c"), QStringLiteral("a/c"), a.id};
+        const FolderEntity folder{QUuid::createUuid(), QStringLiteral("F"), 1, std::nullopt};
+        for (const TagEntity &tag : {a, ab, ac})
             tag.insert(db);
         folder.insert(db);
-        NoteEntity::setTagIDs(db, entity.id, { a.id });
-        NoteEntity::setFolderIDs(db, entity.id, { folder.id });
+        NoteEntity::setTagIDs(db, entity.id, {a.id});
+        NoteEntity::setFolderIDs(db, entity.id, {folder.id});
 
         const Note note = Note::fromEntity(db, *NoteEntity::fetch(db, entity.id));
         QCOMPARE(note.id, entity.id);
@@ -49,7 +51,7 @@ private slots:
         QCOMPARE(note.trashedAt, entity.trashedAt);
         QCOMPARE(note.wordCount, 3);
         QCOMPARE(note.syncStatus, SyncStatus::pending);
-        QCOMPARE(note.folderIDs, QList<QUuid>{ folder.id });
+        QCOMPARE(note.folderIDs, QList<QUuid>{folder.id});
         QCOMPARE(note.sourceFilePath, entity.sourceFilePath);
         QCOMPARE(note.bookmarkData, entity.bookmarkData);
         // A linked tag brings its stored subtree, children sorted by name.
@@ -80,9 +82,10 @@ private slots:
         entity.sortOrder = 4;
         entity.ckRecordID = QStringLiteral("record");
         entity.insert(db);
-        const TagEntity tag{ QUuid::createUuid(), QStringLiteral("kept"), QStringLiteral("kept"), std::nullopt };
+        const TagEntity tag{QUuid::createUuid(), QStringLiteral("kept"), QStringLiteral("kept"),
+                            std::nullopt};
         tag.insert(db);
-        NoteEntity::setTagIDs(db, entity.id, { tag.id });
+        NoteEntity::setTagIDs(db, entity.id, {tag.id});
 
         Note note = Note::fromEntity(db, entity);
         note.title = QStringLiteral("New");
@@ -97,7 +100,7 @@ private slots:
         note.wordCount = 2;
         note.syncStatus = SyncStatus::conflict;
         note.tags.clear();
-        note.folderIDs = { QUuid::createUuid() };
+        note.folderIDs = {QUuid::createUuid()};
 
         entity.update(note);
         entity.save(db);
@@ -116,7 +119,7 @@ private slots:
         QCOMPARE(stored.createdAt, entity.createdAt);
         QCOMPARE(stored.sortOrder, 4);
         QCOMPARE(stored.ckRecordID, std::optional<QString>(QStringLiteral("record")));
-        QCOMPARE(NoteEntity::tagIDs(db, entity.id), QList<QUuid>{ tag.id });
+        QCOMPARE(NoteEntity::tagIDs(db, entity.id), QList<QUuid>{tag.id});
         QVERIFY(NoteEntity::folderIDs(db, entity.id).isEmpty());
     }
 
@@ -151,7 +154,8 @@ private slots:
         NoteEntity entity = TemporaryStore::newNote(QStringLiteral("x"));
         entity.syncStatus = std::int16_t(stored);
         entity.insert(store.db());
-        QCOMPARE(Note::fromEntity(store.db(), *NoteEntity::fetch(store.db(), entity.id)).syncStatus, expected);
+        QCOMPARE(Note::fromEntity(store.db(), *NoteEntity::fetch(store.db(), entity.id)).syncStatus,
+                 expected);
     }
 
     void wordCountBeyondColumnIsClamped()

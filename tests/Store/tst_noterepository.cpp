@@ -2,9 +2,9 @@
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/NoteFetchRequest.h"
 #include "Store/Model/NoteRepository.h"
+#include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
-#include "Store/Model/TagEntity.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
@@ -76,9 +76,9 @@ class NoteRepositoryTest : public QObject
         return SidebarFilter::folder(folder);
     }
 
-    void addNote(const QString &key, const QString &title, const QString &content, int created, int modified,
-                 int words, bool pinned, bool archived, bool trashed, bool file, const QStringList &tags,
-                 const QStringList &folders)
+    void addNote(const QString &key, const QString &title, const QString &content, int created,
+                 int modified, int words, bool pinned, bool archived, bool trashed, bool file,
+                 const QStringList &tags, const QStringList &folders)
     {
         NoteEntity note = TemporaryStore::newNote(title, content);
         note.createdAt = at(created);
@@ -112,30 +112,34 @@ private slots:
         m_store = std::make_unique<TemporaryStore>();
         m_notes.clear();
         m_ids.clear();
-        for (const QString path : { "art", "artist", "art/modern", "music" }) {
-            TagEntity tag{ QUuid::createUuid(), path.section('/', -1), path, std::nullopt };
+        for (const QString path : {"art", "artist", "art/modern", "music"}) {
+            TagEntity tag{QUuid::createUuid(), path.section('/', -1), path, std::nullopt};
             if (path.contains('/'))
                 tag.parentID = m_ids.value(path.section('/', 0, 0));
             tag.insert(db());
             m_ids.insert(path, tag.id);
         }
-        FolderEntity f1{ QUuid::createUuid(), "F1", 1, std::nullopt };
-        FolderEntity f2{ QUuid::createUuid(), "F2", 0, f1.id };
+        FolderEntity f1{QUuid::createUuid(), "F1", 1, std::nullopt};
+        FolderEntity f2{QUuid::createUuid(), "F2", 0, f1.id};
         f1.insert(db());
         f2.insert(db());
         m_ids.insert("F1", f1.id);
         m_ids.insert("F2", f2.id);
 
-        addNote("alpha", "Alpha", "Zażółć gęślą jaźń #art", 1, 8, 50, false, false, false, false, { "art" }, { "F1" });
-        addNote("beta", "beta", "100% pewności, pół_na_pół #artist", 2, 7, 10, true, false, false, false,
-                { "artist" }, {});
+        addNote("alpha", "Alpha", "Zażółć gęślą jaźń #art", 1, 8, 50, false, false, false, false,
+                {"art"}, {"F1"});
+        addNote("beta", "beta", "100% pewności, pół_na_pół #artist", 2, 7, 10, true, false, false,
+                false, {"artist"}, {});
         addNote("gamma", "Gamma", "Café au lait #art/modern", 3, 6, 300, false, false, false, true,
-                { "art/modern" }, { "F1", "F2" });
-        addNote("delta", "Delta", "Archiwum ŁÓDŹ #art", 4, 5, 5, false, true, false, false, { "art" }, { "F1" });
-        addNote("eps", "Epsilon", "Kosz café #art", 5, 4, 70, false, false, true, false, { "art" }, { "F2" });
+                {"art/modern"}, {"F1", "F2"});
+        addNote("delta", "Delta", "Archiwum ŁÓDŹ #art", 4, 5, 5, false, true, false, false, {"art"},
+                {"F1"});
+        addNote("eps", "Epsilon", "Kosz café #art", 5, 4, 70, false, false, true, false, {"art"},
+                {"F2"});
         addNote("zeta", "Zeta", "", 6, 3, 0, false, true, true, false, {}, {});
-        addNote("eta", "Ęta", "Straße", 7, 9, 120, false, false, false, false, {}, { "F2" });
-        addNote("theta", "theta", "music #music", 8, 1, 20, true, false, false, true, { "music" }, {});
+        addNote("eta", "Ęta", "Straße", 7, 9, 120, false, false, false, false, {}, {"F2"});
+        addNote("theta", "theta", "music #music", 8, 1, 20, true, false, false, true, {"music"},
+                {});
     }
 
     void cleanup() { m_store.reset(); }
@@ -146,23 +150,30 @@ private slots:
         QTest::addColumn<SortOption>("sort");
         QTest::addColumn<QStringList>("expected");
         const SortOption modified = SortOption::modifiedDate;
-        QTest::newRow("all, modified") << "allNotes" << modified << QStringList{ "beta", "theta", "eta", "alpha", "gamma" };
+        QTest::newRow("all, modified")
+            << "allNotes" << modified << QStringList{"beta", "theta", "eta", "alpha", "gamma"};
         QTest::newRow("all, created") << "allNotes" << SortOption::createdDate
-                                      << QStringList{ "theta", "beta", "eta", "gamma", "alpha" };
+                                      << QStringList{"theta", "beta", "eta", "gamma", "alpha"};
         QTest::newRow("all, title by code point")
-            << "allNotes" << SortOption::title << QStringList{ "beta", "theta", "alpha", "gamma", "eta" };
+            << "allNotes" << SortOption::title
+            << QStringList{"beta", "theta", "alpha", "gamma", "eta"};
         QTest::newRow("all, word count") << "allNotes" << SortOption::wordCount
-                                         << QStringList{ "theta", "beta", "gamma", "eta", "alpha" };
-        QTest::newRow("local files") << "localFiles" << modified << QStringList{ "theta", "gamma" };
-        QTest::newRow("archived, not trashed") << "archived" << modified << QStringList{ "delta" };
-        QTest::newRow("trash, archived or not") << "trash" << modified << QStringList{ "eps", "zeta" };
-        QTest::newRow("tag with descendants, not artist") << "tag:art" << modified << QStringList{ "alpha", "gamma" };
-        QTest::newRow("tag artist") << "tag:artist" << modified << QStringList{ "beta" };
-        QTest::newRow("nested tag") << "tag:art/modern" << SortOption::title << QStringList{ "gamma" };
+                                         << QStringList{"theta", "beta", "gamma", "eta", "alpha"};
+        QTest::newRow("local files") << "localFiles" << modified << QStringList{"theta", "gamma"};
+        QTest::newRow("archived, not trashed") << "archived" << modified << QStringList{"delta"};
+        QTest::newRow("trash, archived or not")
+            << "trash" << modified << QStringList{"eps", "zeta"};
+        QTest::newRow("tag with descendants, not artist")
+            << "tag:art" << modified << QStringList{"alpha", "gamma"};
+        QTest::newRow("tag artist") << "tag:artist" << modified << QStringList{"beta"};
+        QTest::newRow("nested tag")
+            << "tag:art/modern" << SortOption::title << QStringList{"gamma"};
         QTest::newRow("tag prefix without slash") << "tag:ar" << modified << QStringList{};
-        QTest::newRow("folder, own notes only") << "folder:F1" << modified << QStringList{ "alpha", "gamma" };
-        QTest::newRow("subfolder") << "folder:F2" << SortOption::wordCount << QStringList{ "gamma", "eta" };
-        QTest::newRow("unfiled") << "unfiled" << modified << QStringList{ "beta", "theta" };
+        QTest::newRow("folder, own notes only")
+            << "folder:F1" << modified << QStringList{"alpha", "gamma"};
+        QTest::newRow("subfolder")
+            << "folder:F2" << SortOption::wordCount << QStringList{"gamma", "eta"};
+        QTest::newRow("unfiled") << "unfiled" << modified << QStringList{"beta", "theta"};
     }
 
     void fetchNotesByFilterAndSort()
@@ -182,9 +193,9 @@ private slots:
         // Results that fill their stretch of the table and ones spread thinly
         // over it (local files: the third and the eighth note) are read back
         // differently; both must give the whole record.
-        const QList<Note> notes = repository.fetchNotes(SidebarFilter::trash(), SortOption::title)
-            + repository.fetchNotes(SidebarFilter::allNotes(), SortOption::title)
-            + repository.fetchNotes(SidebarFilter::localFiles(), SortOption::title);
+        const QList<Note> notes = repository.fetchNotes(SidebarFilter::trash(), SortOption::title) +
+            repository.fetchNotes(SidebarFilter::allNotes(), SortOption::title) +
+            repository.fetchNotes(SidebarFilter::localFiles(), SortOption::title);
         QCOMPARE(notes.size(), 9);
         for (const Note &note : notes)
             QCOMPARE(repository.fetchByID(note.id), std::optional<Note>(note));
@@ -200,18 +211,19 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("upper case with accents") << "ZAŻÓŁĆ" << QStringList{ "alpha" };
-        QTest::newRow("without accents") << "zazołc" << QStringList{ "alpha" };
+        QTest::newRow("upper case with accents") << "ZAŻÓŁĆ" << QStringList{"alpha"};
+        QTest::newRow("without accents") << "zazołc" << QStringList{"alpha"};
         QTest::newRow("ł is a letter of its own") << "zazolc" << QStringList{};
-        QTest::newRow("trash excluded") << "cafe" << QStringList{ "gamma" };
-        QTest::newRow("accent in the query") << "CAFÉ" << QStringList{ "gamma" };
-        QTest::newRow("archived included") << "łodz" << QStringList{ "delta" };
-        QTest::newRow("percent is literal") << "%" << QStringList{ "beta" };
-        QTest::newRow("underscore is literal") << "pół_na" << QStringList{ "beta" };
-        QTest::newRow("underscore alone") << "_" << QStringList{ "beta" };
-        QTest::newRow("full case folding") << "STRASSE" << QStringList{ "eta" };
-        QTest::newRow("titles, newest first, not pinned first") << "eta" << QStringList{ "eta", "beta", "theta" };
-        QTest::newRow("phrase") << "au lait" << QStringList{ "gamma" };
+        QTest::newRow("trash excluded") << "cafe" << QStringList{"gamma"};
+        QTest::newRow("accent in the query") << "CAFÉ" << QStringList{"gamma"};
+        QTest::newRow("archived included") << "łodz" << QStringList{"delta"};
+        QTest::newRow("percent is literal") << "%" << QStringList{"beta"};
+        QTest::newRow("underscore is literal") << "pół_na" << QStringList{"beta"};
+        QTest::newRow("underscore alone") << "_" << QStringList{"beta"};
+        QTest::newRow("full case folding") << "STRASSE" << QStringList{"eta"};
+        QTest::newRow("titles, newest first, not pinned first")
+            << "eta" << QStringList{"eta", "beta", "theta"};
+        QTest::newRow("phrase") << "au lait" << QStringList{"gamma"};
         QTest::newRow("query not trimmed") << "  lait" << QStringList{};
         QTest::newRow("empty") << "" << QStringList{};
     }
@@ -230,7 +242,7 @@ private slots:
         note.isTrashed = false;
         note.content = QStringLiteral("Świeży tekst");
         repository.update(note);
-        QCOMPARE(keys(repository.search(QStringLiteral("swiezy"))), QStringList{ "zeta" });
+        QCOMPARE(keys(repository.search(QStringLiteral("swiezy"))), QStringList{"zeta"});
     }
 
     void updateReplacesTagLinksAndKeepsTagRows()
@@ -249,7 +261,7 @@ private slots:
         for (const Tag &tag : stored.tags)
             paths.append(tag.fullPath);
         paths.sort();
-        QCOMPARE(paths, (QStringList{ "art", "x", "x/y", "z" }));
+        QCOMPARE(paths, (QStringList{"art", "x", "x/y", "z"}));
         QCOMPARE(stored.modifiedAt, at(11));
         QCOMPARE(stored.createdAt, created);
         QCOMPARE(stored.syncStatus, SyncStatus::pending);
@@ -262,7 +274,8 @@ private slots:
         repository.update(stored);
         QVERIFY(repository.fetchByID(note.id)->tags.isEmpty());
         QCOMPARE(count(db(), "SELECT count(*) FROM TagEntity"), tagRows);
-        QCOMPARE(keys(repository.fetchNotes(filterNamed("tag:art"), SortOption::title)), QStringList{ "gamma" });
+        QCOMPARE(keys(repository.fetchNotes(filterNamed("tag:art"), SortOption::title)),
+                 QStringList{"gamma"});
     }
 
     void operationsOnAMissingNoteChangeNothing()
@@ -295,7 +308,7 @@ private slots:
         QCOMPARE(after.modifiedAt, before.modifiedAt);
         QCOMPARE(after.syncStatus, SyncStatus::pending);
         QCOMPARE(keys(repository.fetchNotes(SidebarFilter::localFiles(), SortOption::modifiedDate)),
-                 (QStringList{ "gamma", "theta" }));
+                 (QStringList{"gamma", "theta"}));
 
         repository.toggleArchive(gamma);
         repository.moveToTrash(gamma);
@@ -310,7 +323,7 @@ private slots:
         after = *repository.fetchByID(gamma);
         QVERIFY(!after.isTrashed && !after.trashedAt && after.isArchived && after.isPinned);
         QCOMPARE(keys(repository.fetchNotes(SidebarFilter::archived(), SortOption::modifiedDate)),
-                 (QStringList{ "gamma", "delta" }));
+                 (QStringList{"gamma", "delta"}));
     }
 
     void deleteKeepsTagsAndFolders()
@@ -320,14 +333,16 @@ private slots:
         QVERIFY(!repository.fetchByID(m_notes["alpha"]));
         QCOMPARE(count(db(), "SELECT count(*) FROM TagEntity"), 4);
         QCOMPARE(count(db(), "SELECT count(*) FROM FolderEntity"), 2);
-        QCOMPARE(keys(repository.fetchNotes(filterNamed("folder:F1"), SortOption::title)), QStringList{ "gamma" });
+        QCOMPARE(keys(repository.fetchNotes(filterNamed("folder:F1"), SortOption::title)),
+                 QStringList{"gamma"});
     }
 
     void fetchBySourceFilePath()
     {
         NoteRepository repository(db());
         QCOMPARE(repository.fetchBySourceFilePath("/notes/theta.md")->id, m_notes["theta"]);
-        db().execute("UPDATE NoteEntity SET isTrashed = 1 WHERE sourceFilePath = '/notes/gamma.md'");
+        db().execute(
+            "UPDATE NoteEntity SET isTrashed = 1 WHERE sourceFilePath = '/notes/gamma.md'");
         QCOMPARE(repository.fetchBySourceFilePath("/notes/gamma.md")->id, m_notes["gamma"]);
         QVERIFY(!repository.fetchBySourceFilePath("/notes/%.md"));
         QVERIFY(!repository.fetchBySourceFilePath("/notes/THETA.md"));

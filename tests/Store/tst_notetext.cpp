@@ -31,17 +31,24 @@ void TestNoteText::extractTitle_data()
     QTest::newRow("empty") << QString() << QStringLiteral("Untitled");
     QTest::newRow("only blank lines") << QStringLiteral("\n  \n\t\n") << QStringLiteral("Untitled");
     QTest::newRow("indented heading after blank lines")
-        << QStringLiteral("\n\n   # Hello world   \n# Other\nbody") << QStringLiteral("Hello world");
-    QTest::newRow("plain first line") << QStringLiteral("Shopping list\n# Heading") << QStringLiteral("Shopping list");
-    QTest::newRow("level two heading keeps hashes") << QStringLiteral("## Sub title") << QStringLiteral("## Sub title");
-    QTest::newRow("hash without space keeps hash") << QStringLiteral("#tag line") << QStringLiteral("#tag line");
+        << QStringLiteral("\n\n   # Hello world   \n# Other\nbody")
+        << QStringLiteral("Hello world");
+    QTest::newRow("plain first line")
+        << QStringLiteral("Shopping list\n# Heading") << QStringLiteral("Shopping list");
+    QTest::newRow("level two heading keeps hashes")
+        << QStringLiteral("## Sub title") << QStringLiteral("## Sub title");
+    QTest::newRow("hash without space keeps hash")
+        << QStringLiteral("#tag line") << QStringLiteral("#tag line");
     QTest::newRow("new note content") << QStringLiteral("# \n") << QStringLiteral("#");
     QTest::newRow("hash and two spaces") << QStringLiteral("#  word") << QStringLiteral(" word");
     QTest::newRow("long plain line cut to 100") << long150 << QString(100, u'a');
-    QTest::newRow("long heading kept whole") << QStringLiteral("# ") + QString(148, u'h') << QString(148, u'h');
-    QTest::newRow("CRLF line endings") << QStringLiteral("\r\nTitle\r\n") << QStringLiteral("Title");
+    QTest::newRow("long heading kept whole")
+        << QStringLiteral("# ") + QString(148, u'h') << QString(148, u'h');
+    QTest::newRow("CRLF line endings")
+        << QStringLiteral("\r\nTitle\r\n") << QStringLiteral("Title");
     QTest::newRow("line separator") << QStringLiteral("\u2028Zażółć") << QStringLiteral("Zażółć");
-    QTest::newRow("no-break spaces trimmed") << QStringLiteral("\u00A0 Note\u00A0") << QStringLiteral("Note");
+    QTest::newRow("no-break spaces trimmed")
+        << QStringLiteral("\u00A0 Note\u00A0") << QStringLiteral("Note");
     QTest::newRow("cut never splits a combining mark")
         << combining << QString(99, u'b') + QStringLiteral("e\u0301");
     QTest::newRow("surrogate pairs count once")
@@ -65,19 +72,22 @@ void TestNoteText::plainPreview_data()
     QTest::newRow("long text cut with three dots")
         << plain200 << 120 << QString(120, u'x') + QStringLiteral("...");
     QTest::newRow("exactly at the limit") << QString(120, u'y') << 120 << QString(120, u'y');
-    QTest::newRow("heading, blank line, bold")
-        << QStringLiteral("# Heading\n\nSome **bold** text") << 120 << QStringLiteral("Heading Some bold text");
+    QTest::newRow("heading, blank line, bold") << QStringLiteral("# Heading\n\nSome **bold** text")
+                                               << 120 << QStringLiteral("Heading Some bold text");
     QTest::newRow("only the eight markers go")
-        << QStringLiteral("> [link](http://a.b/c_d) ~~x~~ `code`\n- item | 1. <b>")
-        << 120 << QStringLiteral("link(http://a.b/cd) x code - item | 1. <b");
-    QTest::newRow("lines trimmed and joined")
-        << QStringLiteral("  one\t\r\n\n\ttwo  \n   \nthree") << 120 << QStringLiteral("one two three");
-    QTest::newRow("cut falls inside a word") << QStringLiteral("abc defgh") << 6 << QStringLiteral("abc de...");
+        << QStringLiteral("> [link](http://a.b/c_d) ~~x~~ `code`\n- item | 1. <b>") << 120
+        << QStringLiteral("link(http://a.b/cd) x code - item | 1. <b");
+    QTest::newRow("lines trimmed and joined") << QStringLiteral("  one\t\r\n\n\ttwo  \n   \nthree")
+                                              << 120 << QStringLiteral("one two three");
+    QTest::newRow("cut falls inside a word")
+        << QStringLiteral("abc defgh") << 6 << QStringLiteral("abc de...");
     QTest::newRow("cut counts characters, not code units")
-        << QStringLiteral("e\u0301e\u0301e\u0301e\u0301") << 2 << QStringLiteral("e\u0301e\u0301...");
+        << QStringLiteral("e\u0301e\u0301e\u0301e\u0301") << 2
+        << QStringLiteral("e\u0301e\u0301...");
     QTest::newRow("blank text") << QStringLiteral("#\n  \n**") << 120 << QString();
     QTest::newRow("zero length") << QStringLiteral("abc") << 0 << QStringLiteral("...");
-    QTest::newRow("negative length does not crash") << QStringLiteral("abc") << -5 << QStringLiteral("...");
+    QTest::newRow("negative length does not crash")
+        << QStringLiteral("abc") << -5 << QStringLiteral("...");
     QTest::newRow("negative length, empty text") << QString() << -1 << QString();
 }
 

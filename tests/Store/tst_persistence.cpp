@@ -2,12 +2,12 @@
 #include "Store/Model/FolderEntity.h"
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/PersistenceController.h"
-#include "Store/Sqlite/SqliteConnection.h"
-#include "Store/Sqlite/SqliteError.h"
-#include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Model/StoreLoadError.h"
 #include "Store/Model/StoreSchema.h"
 #include "Store/Model/TagEntity.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteError.h"
+#include "Store/Sqlite/SqliteTransaction.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
@@ -37,9 +37,10 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-FolderEntity insertFolder(SqliteConnection &db, const QString &name, std::optional<QUuid> parent = std::nullopt)
+FolderEntity insertFolder(SqliteConnection &db, const QString &name,
+                          std::optional<QUuid> parent = std::nullopt)
 {
-    FolderEntity folder{ QUuid::createUuid(), name, 0, parent };
+    FolderEntity folder{QUuid::createUuid(), name, 0, parent};
     folder.insert(db);
     return folder;
 }
@@ -47,7 +48,7 @@ FolderEntity insertFolder(SqliteConnection &db, const QString &name, std::option
 TagEntity insertTag(SqliteConnection &db, const QString &name, const QString &path,
                     std::optional<QUuid> parent = std::nullopt)
 {
-    TagEntity tag{ QUuid::createUuid(), name, path, parent };
+    TagEntity tag{QUuid::createUuid(), name, path, parent};
     tag.insert(db);
     return tag;
 }
@@ -71,8 +72,9 @@ private slots:
         const QFileInfo folder(QFileInfo(path).absolutePath());
         QCOMPARE(folder.fileName(), QStringLiteral("qel Folian"));
         QVERIFY(folder.isDir());
-        QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                         | QFile::WriteOther | QFile::ExeOther),
+        QCOMPARE(folder.permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                      QFile::WriteOther | QFile::ExeOther),
                  QFile::Permissions());
 
         QFile marker(folder.filePath() + QStringLiteral("/marker"));
@@ -92,7 +94,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
-        const NoteEntity note = TemporaryStore::newNote(QStringLiteral("Zapisana"), QStringLiteral("# Zapisana\n"));
+        const NoteEntity note =
+            TemporaryStore::newNote(QStringLiteral("Zapisana"), QStringLiteral("# Zapisana\n"));
         {
             PersistenceController controller(path);
             note.insert(controller.viewContext());
@@ -103,7 +106,8 @@ private slots:
         QCOMPARE(read->title, note.title);
         QCOMPARE(read->modifiedAt, note.modifiedAt);
         QCOMPARE(StoreSchema::userVersion(reopened.viewContext()), StoreSchema::currentVersion);
-        SqliteStatement mode = reopened.viewContext().prepare(QStringLiteral("PRAGMA journal_mode"));
+        SqliteStatement mode =
+            reopened.viewContext().prepare(QStringLiteral("PRAGMA journal_mode"));
         QVERIFY(mode.step());
         QCOMPARE(mode.columnText(0), QStringLiteral("wal"));
     }
@@ -112,7 +116,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
-        const NoteEntity note = TemporaryStore::newNote(QStringLiteral("Stara"), QStringLiteral("Źdźbło trawy"));
+        const NoteEntity note =
+            TemporaryStore::newNote(QStringLiteral("Stara"), QStringLiteral("Źdźbło trawy"));
         {
             PersistenceController controller(path);
             note.insert(controller.viewContext());
@@ -124,7 +129,8 @@ private slots:
         PersistenceController upgraded(path);
         QCOMPARE(StoreSchema::userVersion(upgraded.viewContext()), StoreSchema::currentVersion);
         QCOMPARE(count(upgraded.viewContext(),
-                       QStringLiteral("SELECT count(*) FROM NoteSearch WHERE instr(content, 'zdzbło') > 0")),
+                       QStringLiteral(
+                           "SELECT count(*) FROM NoteSearch WHERE instr(content, 'zdzbło') > 0")),
                  1);
     }
 
@@ -167,7 +173,10 @@ private slots:
         TemporaryStore store;
         const QUuid id = QUuid::createUuid();
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        store.db().prepare(QStringLiteral("INSERT INTO NoteEntity (id) VALUES (?1)")).bind(1, id).run();
+        store.db()
+            .prepare(QStringLiteral("INSERT INTO NoteEntity (id) VALUES (?1)"))
+            .bind(1, id)
+            .run();
 
         const std::optional<NoteEntity> note = NoteEntity::fetch(store.db(), id);
         QVERIFY(note);
@@ -187,7 +196,7 @@ private slots:
     void rowsInsertedWithoutIdGetFreshUniqueIds_data()
     {
         QTest::addColumn<QString>("table");
-        for (const char *table : { "NoteEntity", "TagEntity", "AttachmentEntity", "FolderEntity" })
+        for (const char *table : {"NoteEntity", "TagEntity", "AttachmentEntity", "FolderEntity"})
             QTest::newRow(table) << QString::fromLatin1(table);
     }
 
@@ -217,11 +226,16 @@ private slots:
         const NoteEntity other = store.insertNote(QStringLiteral("B"));
         const TagEntity tag = insertTag(db, QStringLiteral("t"), QStringLiteral("t"));
         const FolderEntity folder = insertFolder(db, QStringLiteral("F"));
-        NoteEntity::setTagIDs(db, note.id, { tag.id });
-        NoteEntity::setFolderIDs(db, note.id, { folder.id });
-        NoteEntity::setTagIDs(db, other.id, { tag.id });
-        AttachmentEntity image{ QUuid::createUuid(), QStringLiteral("a.png"), QStringLiteral("image/png"),
-                                QByteArray("png"), std::nullopt, std::nullopt, note.id };
+        NoteEntity::setTagIDs(db, note.id, {tag.id});
+        NoteEntity::setFolderIDs(db, note.id, {folder.id});
+        NoteEntity::setTagIDs(db, other.id, {tag.id});
+        AttachmentEntity image{QUuid::createUuid(),
+                               QStringLiteral("a.png"),
+                               QStringLiteral("image/png"),
+                               QByteArray("png"),
+                               std::nullopt,
+                               std::nullopt,
+                               note.id};
         image.insert(db);
 
         NoteEntity::remove(db, note.id);
@@ -232,7 +246,7 @@ private slots:
         QVERIFY(FolderEntity::fetch(db, folder.id));
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteTags")), 1);
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteFolders")), 0);
-        QCOMPARE(NoteEntity::tagIDs(db, other.id), QList<QUuid>{ tag.id });
+        QCOMPARE(NoteEntity::tagIDs(db, other.id), QList<QUuid>{tag.id});
     }
 
     void deletingAFolderOrTagDeletesItsSubtreeButNoNotes_data()
@@ -251,10 +265,12 @@ private slots:
         TemporaryStore store;
         SqliteConnection &db = store.db();
         auto insert = [&](const QString &name, std::optional<QUuid> parent) {
-            return folders ? insertFolder(db, name, parent).id : insertTag(db, name, name, parent).id;
+            return folders ? insertFolder(db, name, parent).id
+                           : insertTag(db, name, name, parent).id;
         };
         auto link = [&](const QUuid &note, const QList<QUuid> &ids) {
-            folders ? NoteEntity::setFolderIDs(db, note, ids) : NoteEntity::setTagIDs(db, note, ids);
+            folders ? NoteEntity::setFolderIDs(db, note, ids)
+                    : NoteEntity::setTagIDs(db, note, ids);
         };
         const QUuid root = insert(QStringLiteral("root"), std::nullopt);
         const QUuid child = insert(QStringLiteral("child"), root);
@@ -262,19 +278,24 @@ private slots:
         const QUuid elsewhere = insert(QStringLiteral("elsewhere"), std::nullopt);
         const NoteEntity inChild = store.insertNote(QStringLiteral("in child"));
         const NoteEntity inBoth = store.insertNote(QStringLiteral("in grandchild and elsewhere"));
-        link(inChild.id, { child });
-        link(inBoth.id, { grandchild, elsewhere });
+        link(inChild.id, {child});
+        link(inBoth.id, {grandchild, elsewhere});
 
         // Deleting a leaf only unlinks it from its parent.
-        db.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?1").arg(table)).bind(1, grandchild).run();
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE id = ?1").arg(table), child), 1);
+        db.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?1").arg(table))
+            .bind(1, grandchild)
+            .run();
+        QCOMPARE(
+            count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE id = ?1").arg(table), child),
+            1);
 
         db.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?1").arg(table)).bind(1, root).run();
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM %1").arg(table)), 1);
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteEntity")), 2);
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM %1").arg(links)), 1);
-        const QList<QUuid> remaining = folders ? NoteEntity::folderIDs(db, inBoth.id) : NoteEntity::tagIDs(db, inBoth.id);
-        QCOMPARE(remaining, QList<QUuid>{ elsewhere });
+        const QList<QUuid> remaining =
+            folders ? NoteEntity::folderIDs(db, inBoth.id) : NoteEntity::tagIDs(db, inBoth.id);
+        QCOMPARE(remaining, QList<QUuid>{elsewhere});
     }
 
     void transactionCommitsWholeOrNothing()
@@ -315,7 +336,8 @@ private slots:
     // and a statement may outlive its connection.
     void keptStatementsStartAfresh()
     {
-        const QString sql = QStringLiteral("SELECT value, ?1 FROM json_each('[1,2,3]') ORDER BY value");
+        const QString sql =
+            QStringLiteral("SELECT value, ?1 FROM json_each('[1,2,3]') ORDER BY value");
         auto store = std::make_unique<TemporaryStore>();
         SqliteConnection &db = store->db();
         {

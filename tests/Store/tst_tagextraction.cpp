@@ -26,11 +26,14 @@ void TestTagExtraction::extractTags_data()
     QTest::newRow("heading is not a tag") << QStringLiteral("# Heading\n\ntext") << QStringList();
     QTest::newRow("level two heading") << QStringLiteral("## Title\n##Title") << QStringList();
     QTest::newRow("tag at start of text") << QStringLiteral("#Title here") << QStringList{"Title"};
-    QTest::newRow("tag at start of a later line") << QStringLiteral("first\n#next") << QStringList{"next"};
+    QTest::newRow("tag at start of a later line")
+        << QStringLiteral("first\n#next") << QStringList{"next"};
     QTest::newRow("after a tab") << QStringLiteral("a\t#tab") << QStringList{"tab"};
     QTest::newRow("digits") << QStringLiteral("Issue #42") << QStringList{"42"};
-    QTest::newRow("fragment of an address") << QStringLiteral("see http://x.pl/page#part") << QStringList();
-    QTest::newRow("after parenthesis or backslash") << QStringLiteral("(#tag) \\#tag") << QStringList();
+    QTest::newRow("fragment of an address")
+        << QStringLiteral("see http://x.pl/page#part") << QStringList();
+    QTest::newRow("after parenthesis or backslash")
+        << QStringLiteral("(#tag) \\#tag") << QStringList();
     QTest::newRow("hyphen ends the tag") << QStringLiteral("#my-tag") << QStringList{"my"};
     QTest::newRow("full stop ends the tag") << QStringLiteral("#done.") << QStringList{"done"};
     QTest::newRow("trailing slash") << QStringLiteral("#a/b/") << QStringList{"a", "a/b"};
@@ -38,13 +41,16 @@ void TestTagExtraction::extractTags_data()
     QTest::newRow("nested with parents")
         << QStringLiteral("#a/b/c and #a/d") << QStringList{"a", "a/b", "a/b/c", "a/d"};
     QTest::newRow("underscore") << QStringLiteral("#zadanie_pilne") << QStringList{"zadanie_pilne"};
-    QTest::newRow("second hash after a letter") << QStringLiteral("#tag#more") << QStringList{"tag"};
-    QTest::newRow("adjacent tags share no space") << QStringLiteral("#a #b") << QStringList{"a", "b"};
+    QTest::newRow("second hash after a letter")
+        << QStringLiteral("#tag#more") << QStringList{"tag"};
+    QTest::newRow("adjacent tags share no space")
+        << QStringLiteral("#a #b") << QStringList{"a", "b"};
     QTest::newRow("duplicates once") << QStringLiteral("#x/y #x #x/y") << QStringList{"x", "x/y"};
 
     // Case and order
     QTest::newRow("case-sensitive") << QStringLiteral("#work #Work") << QStringList{"Work", "work"};
-    QTest::newRow("upper case before lower") << QStringLiteral("#b #a #B") << QStringList{"B", "a", "b"};
+    QTest::newRow("upper case before lower")
+        << QStringLiteral("#b #a #B") << QStringList{"B", "a", "b"};
     QTest::newRow("code point order, not UTF-16 units")
         << QStringLiteral("#\U0001D400 #\uFB01") << QStringList{"\uFB01", "\U0001D400"};
 
@@ -54,8 +60,8 @@ void TestTagExtraction::extractTags_data()
         << QStringLiteral("#cafe\u0301 ok") << QStringList{"cafe\u0301"};
     QTest::newRow("two spellings of one tag count once")
         << QStringLiteral("#caf\u00E9 #cafe\u0301") << QStringList{"caf\u00E9"};
-    QTest::newRow("nested across scripts")
-        << QStringLiteral("#praca/Łódź_2 #日本語") << QStringList{"praca", "praca/Łódź_2", "日本語"};
+    QTest::newRow("nested across scripts") << QStringLiteral("#praca/Łódź_2 #日本語")
+                                           << QStringList{"praca", "praca/Łódź_2", "日本語"};
 
     // Code
     QTest::newRow("inline code hides a tag") << QStringLiteral("`#x` and #y") << QStringList{"y"};

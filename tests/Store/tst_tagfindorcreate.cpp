@@ -1,6 +1,6 @@
+#include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
-#include "Store/Model/TagEntity.h"
 
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
@@ -20,10 +20,11 @@ int tagCount(SqliteConnection &db)
 
 // Refuses every read of TagEntity.fullPath, so that a tag look-up fails
 // while inserting would still work.
-int denyFullPathReads(void *, int action, const char *table, const char *column, const char *, const char *)
+int denyFullPathReads(void *, int action, const char *table, const char *column, const char *,
+                      const char *)
 {
-    if (action == SQLITE_READ && table && column && qstrcmp(table, "TagEntity") == 0
-        && qstrcmp(column, "fullPath") == 0)
+    if (action == SQLITE_READ && table && column && qstrcmp(table, "TagEntity") == 0 &&
+        qstrcmp(column, "fullPath") == 0)
         return SQLITE_DENY;
     return SQLITE_OK;
 }
@@ -74,14 +75,16 @@ void TestTagFindOrCreate::pathsAreComparedExactly()
     TemporaryStore store;
     SqliteConnection &db = store.db();
 
-    const QStringList paths{QStringLiteral("Work"), QStringLiteral("work"), QStringLiteral("caf\u00E9"),
-                            QStringLiteral("cafe\u0301"), QStringLiteral("zażółć")};
+    const QStringList paths{QStringLiteral("Work"), QStringLiteral("work"),
+                            QStringLiteral("caf\u00E9"), QStringLiteral("cafe\u0301"),
+                            QStringLiteral("zażółć")};
     QSet<QUuid> ids;
     for (const QString &path : paths)
         ids.insert(TagEntity::findOrCreate(db, path).id);
     QCOMPARE(ids.size(), paths.size());
     QCOMPARE(tagCount(db), int(paths.size()));
-    QCOMPARE(TagEntity::findOrCreate(db, QStringLiteral("zażółć")).fullPath, QStringLiteral("zażółć"));
+    QCOMPARE(TagEntity::findOrCreate(db, QStringLiteral("zażółć")).fullPath,
+             QStringLiteral("zażółć"));
     QCOMPARE(tagCount(db), int(paths.size()));
 }
 

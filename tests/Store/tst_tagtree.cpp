@@ -50,9 +50,10 @@ void TestTagTree::buildTagTree_data()
     QTest::newRow("children sorted at every level, duplicates ignored")
         << QStringList{"x/z/2", "x/y", "x/z/1", "x/z/2", "x"}
         << QStringLiteral("x=x{y=x/y z=x/z{1=x/z/1 2=x/z/2}}");
-    QTest::newRow("case-sensitive names") << QStringList{"work", "Work/a"}
-                                          << QStringLiteral("Work=Work{a=Work/a} work=work");
-    QTest::newRow("empty pieces dropped") << QStringList{"", "/", "a//b/"} << QStringLiteral("a=a{b=a/b}");
+    QTest::newRow("case-sensitive names")
+        << QStringList{"work", "Work/a"} << QStringLiteral("Work=Work{a=Work/a} work=work");
+    QTest::newRow("empty pieces dropped")
+        << QStringList{"", "/", "a//b/"} << QStringLiteral("a=a{b=a/b}");
 }
 
 void TestTagTree::buildTagTree()
@@ -81,7 +82,8 @@ void TestTagTree::tagValue()
     QVERIFY(Tag(QStringLiteral("notes"), QString()).id != plain.id);
 
     const QUuid id = QUuid::createUuid();
-    const Tag a(id, QStringLiteral("a"), QStringLiteral("a"), {Tag(id, QStringLiteral("b"), QStringLiteral("a/b"))});
+    const Tag a(id, QStringLiteral("a"), QStringLiteral("a"),
+                {Tag(id, QStringLiteral("b"), QStringLiteral("a/b"))});
     Tag b = a;
     QCOMPARE(a, b);
     QCOMPARE(qHash(a), qHash(b));

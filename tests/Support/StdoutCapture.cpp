@@ -14,7 +14,8 @@ StdoutCapture::StdoutCapture()
 {
     std::fflush(stdout);
     m_savedFd = ::dup(STDOUT_FILENO);
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, STDOUT_FILENO);
     ::close(fd);
 }

@@ -16,7 +16,8 @@ class TemporaryStore
 {
 public:
     TemporaryStore()
-        : m_controller(std::make_unique<PersistenceController>(m_dir.filePath(QStringLiteral("qelFolian.sqlite"))))
+        : m_controller(std::make_unique<PersistenceController>(
+              m_dir.filePath(QStringLiteral("qelFolian.sqlite"))))
     {
     }
 
@@ -33,7 +34,8 @@ public:
         note.id = QUuid::createUuid();
         note.title = title;
         note.content = content;
-        note.createdAt = QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), Qt::UTC);
+        note.createdAt =
+            QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), Qt::UTC);
         note.modifiedAt = note.createdAt;
         return note;
     }

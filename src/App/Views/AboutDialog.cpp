@@ -15,7 +15,8 @@ AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
     , m_commands(commands)
 {
     setObjectName(QStringLiteral("aboutDialog"));
-    setWindowTitle(AppLanguage::pick(QStringLiteral("O qel Folian"), QStringLiteral("About qel Folian")));
+    setWindowTitle(
+        AppLanguage::pick(QStringLiteral("O qel Folian"), QStringLiteral("About qel Folian")));
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
@@ -34,8 +35,8 @@ AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
     name->setAlignment(Qt::AlignCenter);
 
     const QString build = AppCommands::applicationBuild();
-    QString versionText = AppLanguage::pick(QStringLiteral("Wersja "), QStringLiteral("Version "))
-                          + AppCommands::applicationVersion();
+    QString versionText = AppLanguage::pick(QStringLiteral("Wersja "), QStringLiteral("Version ")) +
+        AppCommands::applicationVersion();
     if (!build.isEmpty())
         versionText += QStringLiteral(" (") + build + QLatin1Char(')');
     auto *version = new QLabel(versionText, this);
@@ -52,7 +53,8 @@ AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
         m_credits->setFont(creditsFont);
         m_credits->setTextFormat(Qt::RichText);
         m_credits->setOpenExternalLinks(false);
-        connect(m_credits, &QLabel::linkActivated, &commands, [&commands] { commands.openWebsite(); });
+        connect(m_credits, &QLabel::linkActivated, &commands,
+                [&commands] { commands.openWebsite(); });
         showCredits();
     } else {
         m_credits->hide();
@@ -78,13 +80,14 @@ void AboutDialog::showCredits()
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     const QColor background = palette().color(QPalette::Window);
     const double alpha = secondary.alphaF();
-    const QColor shown = QColor::fromRgbF(
-        float(secondary.redF() * alpha + background.redF() * (1 - alpha)),
-        float(secondary.greenF() * alpha + background.greenF() * (1 - alpha)),
-        float(secondary.blueF() * alpha + background.blueF() * (1 - alpha)));
-    m_credits->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">by %3</a>")
-                           .arg(m_commands.websiteURL().toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                shown.name(), domain.toHtmlEscaped()));
+    const QColor shown =
+        QColor::fromRgbF(float(secondary.redF() * alpha + background.redF() * (1 - alpha)),
+                         float(secondary.greenF() * alpha + background.greenF() * (1 - alpha)),
+                         float(secondary.blueF() * alpha + background.blueF() * (1 - alpha)));
+    m_credits->setText(
+        QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">by %3</a>")
+            .arg(m_commands.websiteURL().toString(QUrl::FullyEncoded).toHtmlEscaped(), shown.name(),
+                 domain.toHtmlEscaped()));
 }
 
 void AboutDialog::changeEvent(QEvent *event)

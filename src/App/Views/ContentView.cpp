@@ -38,17 +38,21 @@ ContentView::ContentView(ThemeManager &themeManager, QWidget *sidebar, QWidget *
     , m_themeManager(themeManager)
 {
     if (!sidebar)
-        sidebar = placeholder({"sidebarPlaceholder", QStringLiteral("Tu pojawi się pasek boczny: filtry, foldery i tagi."),
-                               QStringLiteral("The sidebar goes here: filters, folders and tags.")},
-                              this);
+        sidebar =
+            placeholder({"sidebarPlaceholder",
+                         QStringLiteral("Tu pojawi się pasek boczny: filtry, foldery i tagi."),
+                         QStringLiteral("The sidebar goes here: filters, folders and tags.")},
+                        this);
     if (!noteList)
-        noteList = placeholder({"noteListPlaceholder", QStringLiteral("Tu pojawi się lista notatek."),
-                                QStringLiteral("The notes list goes here.")},
-                               this);
+        noteList =
+            placeholder({"noteListPlaceholder", QStringLiteral("Tu pojawi się lista notatek."),
+                         QStringLiteral("The notes list goes here.")},
+                        this);
     if (!editor)
-        editor = placeholder({"editorPlaceholder", QStringLiteral("Tu pojawi się edytor z podglądem."),
-                              QStringLiteral("The editor and its preview go here.")},
-                             this);
+        editor =
+            placeholder({"editorPlaceholder", QStringLiteral("Tu pojawi się edytor z podglądem."),
+                         QStringLiteral("The editor and its preview go here.")},
+                        this);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("contentSplitter"));
@@ -63,7 +67,8 @@ ContentView::ContentView(ThemeManager &themeManager, QWidget *sidebar, QWidget *
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setStretchFactor(2, 1);
-    m_splitter->setSizes({sidebarIdealWidth, noteListIdealWidth, 1200 - sidebarIdealWidth - noteListIdealWidth});
+    m_splitter->setSizes(
+        {sidebarIdealWidth, noteListIdealWidth, 1200 - sidebarIdealWidth - noteListIdealWidth});
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,9 +83,18 @@ ContentView::ContentView(ThemeManager &themeManager, QWidget *sidebar, QWidget *
     });
 }
 
-QWidget *ContentView::sidebarColumn() const { return m_splitter->widget(0); }
-QWidget *ContentView::noteListColumn() const { return m_splitter->widget(1); }
-QWidget *ContentView::editorColumn() const { return m_splitter->widget(2); }
+QWidget *ContentView::sidebarColumn() const
+{
+    return m_splitter->widget(0);
+}
+QWidget *ContentView::noteListColumn() const
+{
+    return m_splitter->widget(1);
+}
+QWidget *ContentView::editorColumn() const
+{
+    return m_splitter->widget(2);
+}
 
 void ContentView::applyThemeAppearance()
 {

@@ -11,13 +11,16 @@
 EditorSettingsView::EditorSettingsView(Settings &settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
-    , m_fontSize(new Stepper(10, 24, 1, [](double v) {
-        return AppLanguage::fontSizeText(NumberText::wholeNumber(
-            v, int(Settings::defaultValue(Settings::editorFontSizeKey).toDouble())));
-    }, this))
-    , m_lineSpacing(new Stepper(1.0, 2.5, 0.1, [](double v) {
-        return AppLanguage::lineSpacingText(NumberText::oneDecimal(v));
-    }, this))
+    , m_fontSize(new Stepper(
+          10, 24, 1,
+          [](double v) {
+              return AppLanguage::fontSizeText(NumberText::wholeNumber(
+                  v, int(Settings::defaultValue(Settings::editorFontSizeKey).toDouble())));
+          },
+          this))
+    , m_lineSpacing(new Stepper(
+          1.0, 2.5, 0.1,
+          [](double v) { return AppLanguage::lineSpacingText(NumberText::oneDecimal(v)); }, this))
     , m_autoCloseBrackets(new QCheckBox(this))
     , m_spellChecking(new QCheckBox(this))
 {
@@ -65,8 +68,8 @@ void EditorSettingsView::retranslate()
 {
     m_fontSize->refreshText();
     m_lineSpacing->refreshText();
-    m_autoCloseBrackets->setText(AppLanguage::pick(QStringLiteral("Automatyczne zamykanie nawiasów"),
-                                                   QStringLiteral("Auto-close brackets")));
-    m_spellChecking->setText(AppLanguage::pick(QStringLiteral("Sprawdzanie pisowni"),
-                                               QStringLiteral("Spell checking")));
+    m_autoCloseBrackets->setText(AppLanguage::pick(
+        QStringLiteral("Automatyczne zamykanie nawiasów"), QStringLiteral("Auto-close brackets")));
+    m_spellChecking->setText(
+        AppLanguage::pick(QStringLiteral("Sprawdzanie pisowni"), QStringLiteral("Spell checking")));
 }

@@ -1,11 +1,11 @@
 #include "App/Views/GeneralSettingsView.h"
 
+#include "App/Views/UISizeCard.h"
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
 #include "Base/UISize.h"
 #include "Base/Views/Stepper.h"
 #include "Platform/NumberText.h"
-#include "App/Views/UISizeCard.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -30,14 +30,20 @@ GeneralSettingsView::GeneralSettingsView(Settings &settings, QWidget *parent)
     , m_language(new QComboBox(this))
     , m_editorModeLabel(new QLabel(this))
     , m_editorMode(new QComboBox(this))
-    , m_autoSave(new Stepper(1, 30, 1, [](double v) {
-        return AppLanguage::autoSaveIntervalText(
-            NumberText::wholeNumber(v, int(Settings::defaultValue(Settings::autoSaveIntervalKey).toDouble())));
-    }, this))
-    , m_trashRetention(new Stepper(7, 90, 7, [](double v) {
-        return AppLanguage::trashRetentionText(
-            NumberText::wholeNumber(v, Settings::defaultValue(Settings::trashRetentionDaysKey).toInt()));
-    }, this))
+    , m_autoSave(new Stepper(
+          1, 30, 1,
+          [](double v) {
+              return AppLanguage::autoSaveIntervalText(NumberText::wholeNumber(
+                  v, int(Settings::defaultValue(Settings::autoSaveIntervalKey).toDouble())));
+          },
+          this))
+    , m_trashRetention(new Stepper(
+          7, 90, 7,
+          [](double v) {
+              return AppLanguage::trashRetentionText(NumberText::wholeNumber(
+                  v, Settings::defaultValue(Settings::trashRetentionDaysKey).toInt()));
+          },
+          this))
     , m_uiSizeLabel(new QLabel(this))
 {
     m_language->setObjectName(QStringLiteral("languagePicker"));
@@ -73,8 +79,9 @@ GeneralSettingsView::GeneralSettingsView(Settings &settings, QWidget *parent)
     form->addRow(m_uiSizeLabel, cardRow);
 
     // activated() comes only from the user, never from showing a value.
-    connect(m_language, &QComboBox::activated, this,
-            [this](int index) { m_settings.setAppLanguage(m_language->itemData(index).toString()); });
+    connect(m_language, &QComboBox::activated, this, [this](int index) {
+        m_settings.setAppLanguage(m_language->itemData(index).toString());
+    });
     connect(m_editorMode, &QComboBox::activated, this, [this](int index) {
         m_settings.setDefaultEditorMode(m_editorMode->itemData(index).toString());
     });
@@ -107,19 +114,20 @@ void GeneralSettingsView::showStoredValues()
 
 void GeneralSettingsView::retranslate()
 {
-    m_languageLabel->setText(AppLanguage::pick(QStringLiteral("Język"), QStringLiteral("Language")));
+    m_languageLabel->setText(
+        AppLanguage::pick(QStringLiteral("Język"), QStringLiteral("Language")));
     m_editorModeLabel->setText(AppLanguage::pick(QStringLiteral("Domyślny tryb edytora"),
                                                  QStringLiteral("Default editor mode")));
-    m_editorMode->setItemText(0, AppLanguage::pick(QStringLiteral("Tylko edytor"),
-                                                   QStringLiteral("Editor Only")));
-    m_editorMode->setItemText(1, AppLanguage::pick(QStringLiteral("Widok podzielony"),
-                                                   QStringLiteral("Split View")));
-    m_editorMode->setItemText(2, AppLanguage::pick(QStringLiteral("Tylko podgląd"),
-                                                   QStringLiteral("Preview Only")));
+    m_editorMode->setItemText(
+        0, AppLanguage::pick(QStringLiteral("Tylko edytor"), QStringLiteral("Editor Only")));
+    m_editorMode->setItemText(
+        1, AppLanguage::pick(QStringLiteral("Widok podzielony"), QStringLiteral("Split View")));
+    m_editorMode->setItemText(
+        2, AppLanguage::pick(QStringLiteral("Tylko podgląd"), QStringLiteral("Preview Only")));
     m_autoSave->refreshText();
     m_trashRetention->refreshText();
-    m_uiSizeLabel->setText(AppLanguage::pick(QStringLiteral("Rozmiar interfejsu"),
-                                             QStringLiteral("Interface size")));
+    m_uiSizeLabel->setText(
+        AppLanguage::pick(QStringLiteral("Rozmiar interfejsu"), QStringLiteral("Interface size")));
     for (UISizeCard *card : std::as_const(m_cards))
         card->refreshText();
 }

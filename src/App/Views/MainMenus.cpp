@@ -1,11 +1,11 @@
 #include "App/Views/MainMenus.h"
 
 #include "App/AppCommands.h"
+#include "App/Updater.h"
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
-#include "App/Updater.h"
 
 #include <QAction>
 #include <QMenu>
@@ -57,8 +57,8 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
     QMenu *view = addMenu(menuBar, QStringLiteral("viewMenu"), QStringLiteral("Widok"),
                           QStringLiteral("View"));
     connect(addItem(view, QStringLiteral("toggleSplitView"),
-                    QStringLiteral("Przełącz widok podzielony"), QStringLiteral("Toggle Split View"),
-                    ctrl | shift | Qt::Key_L, false),
+                    QStringLiteral("Przełącz widok podzielony"),
+                    QStringLiteral("Toggle Split View"), ctrl | shift | Qt::Key_L, false),
             &QAction::triggered, cmd, &AppCommands::toggleSplitView);
     connect(addItem(view, QStringLiteral("togglePreview"), QStringLiteral("Przełącz podgląd"),
                     QStringLiteral("Toggle Preview"), ctrl | shift | Qt::Key_P, false),
@@ -131,9 +131,9 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
                                domain + QStringLiteral(" Website"), 0, false);
     website->setEnabled(!domain.isEmpty());
     connect(website, &QAction::triggered, cmd, &AppCommands::openWebsite);
-    QAction *check = addItem(help, QStringLiteral("checkForUpdates"),
-                             QStringLiteral("Sprawdź aktualizacje..."),
-                             QStringLiteral("Check for Updates..."), 0, false);
+    QAction *check =
+        addItem(help, QStringLiteral("checkForUpdates"), QStringLiteral("Sprawdź aktualizacje..."),
+                QStringLiteral("Check for Updates..."), 0, false);
     check->setEnabled(updater && updater->canCheckForUpdates());
     if (updater) {
         connect(updater, &Updater::canCheckForUpdatesChanged, check, &QAction::setEnabled);

@@ -1,11 +1,11 @@
 #include "App/Views/MainWindow.h"
 
 #include "App/AppCommands.h"
-#include "Base/AppLanguage.h"
 #include "App/Updater.h"
 #include "App/Views/AboutDialog.h"
 #include "App/Views/ContentView.h"
 #include "App/Views/MainMenus.h"
+#include "Base/AppLanguage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,8 +38,8 @@ MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppC
     resize(defaultWidth, defaultHeight);
     setMinimumSize(minimumWidth, minimumHeight);
 
-    m_contentView = new ContentView(themeManager, columns.sidebar, columns.noteList, columns.editor,
-                                    this);
+    m_contentView =
+        new ContentView(themeManager, columns.sidebar, columns.noteList, columns.editor, this);
     setCentralWidget(m_contentView);
 
     m_menus = new MainMenus(menuBar(), appState, notifications, commands, updater, this);
@@ -54,26 +54,30 @@ MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppC
             auto *box = new QMessageBox(this);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setObjectName(QStringLiteral("updateResult"));
-            box->setWindowTitle(AppLanguage::pick(QStringLiteral("Aktualizacje"), QStringLiteral("Updates")));
+            box->setWindowTitle(
+                AppLanguage::pick(QStringLiteral("Aktualizacje"), QStringLiteral("Updates")));
             switch (result.outcome) {
             case Updater::Outcome::updateAvailable: {
                 box->setIcon(QMessageBox::Information);
-                box->setText(AppLanguage::pick(QStringLiteral("Dostępna jest nowa wersja qel Folian: %1."),
-                                               QStringLiteral("A new version of qel Folian is available: %1."))
+                box->setText(AppLanguage::pick(
+                                 QStringLiteral("Dostępna jest nowa wersja qel Folian: %1."),
+                                 QStringLiteral("A new version of qel Folian is available: %1."))
                                  .arg(result.latestVersion));
-                QPushButton *download = box->addButton(
-                    AppLanguage::pick(QStringLiteral("Otwórz stronę pobierania"),
-                                      QStringLiteral("Open Download Page")),
-                    QMessageBox::AcceptRole);
+                QPushButton *download =
+                    box->addButton(AppLanguage::pick(QStringLiteral("Otwórz stronę pobierania"),
+                                                     QStringLiteral("Open Download Page")),
+                                   QMessageBox::AcceptRole);
                 box->addButton(QMessageBox::Close);
                 const QUrl page = result.downloadPage;
-                connect(download, &QPushButton::clicked, box, [page] { QDesktopServices::openUrl(page); });
+                connect(download, &QPushButton::clicked, box,
+                        [page] { QDesktopServices::openUrl(page); });
                 break;
             }
             case Updater::Outcome::upToDate:
                 box->setIcon(QMessageBox::Information);
-                box->setText(AppLanguage::pick(QStringLiteral("Masz najnowszą wersję qel Folian."),
-                                               QStringLiteral("You have the latest version of qel Folian.")));
+                box->setText(AppLanguage::pick(
+                    QStringLiteral("Masz najnowszą wersję qel Folian."),
+                    QStringLiteral("You have the latest version of qel Folian.")));
                 break;
             case Updater::Outcome::failed:
                 box->setIcon(QMessageBox::Warning);

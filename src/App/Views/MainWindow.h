@@ -69,7 +69,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-
     AppCommands &m_commands;
     ContentView *m_contentView = nullptr;
     MainMenus *m_menus = nullptr;

@@ -1,8 +1,8 @@
 #include "App/Views/MarkdownGuideView.h"
 
+#include "App/MarkdownGuideViewModel.h"
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
-#include "App/MarkdownGuideViewModel.h"
 #include "Preview/Views/PreviewView.h"
 #include "Rendering/ThemeManager.h"
 
@@ -34,7 +34,8 @@ QIcon sectionIcon(const QString &symbol)
         {QStringLiteral("checklist"), {"checkbox", "checklist"}},
         {QStringLiteral("link"), {"insert-link", "link"}},
         {QStringLiteral("photo"), {"insert-image", "photo"}},
-        {QStringLiteral("chevron.left.forwardslash.chevron.right"), {"code-context", "chevron-slash"}},
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"),
+         {"code-context", "chevron-slash"}},
         {QStringLiteral("doc.text"), {"text-x-generic", "doc-text"}},
         {QStringLiteral("text.quote"), {"format-text-blockquote", "text-quote"}},
         {QStringLiteral("tablecells"), {"insert-table", "tablecells"}},
@@ -44,8 +45,9 @@ QIcon sectionIcon(const QString &symbol)
     const auto found = names.constFind(symbol);
     if (found == names.constEnd())
         return {};
-    return QIcon::fromTheme(QLatin1String(found->themeName),
-                            QIcon(QStringLiteral(":/icons/guide/%1.svg").arg(QLatin1String(found->bundled))));
+    return QIcon::fromTheme(
+        QLatin1String(found->themeName),
+        QIcon(QStringLiteral(":/icons/guide/%1.svg").arg(QLatin1String(found->bundled))));
 }
 
 } // namespace
@@ -62,7 +64,8 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
     m_sectionList->setMaximumWidth(240);
     m_sectionList->setSpacing(2);
     for (const GuideSection section : GuideSection::allCases()) {
-        auto *item = new QListWidgetItem(sectionIcon(section.icon()), section.title(), m_sectionList);
+        auto *item =
+            new QListWidgetItem(sectionIcon(section.icon()), section.title(), m_sectionList);
         item->setData(Qt::UserRole, section.rawValue());
     }
 
@@ -76,7 +79,8 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
     m_sourceView->document()->setDocumentMargin(12);
 
     PreviewViewFields fields;
-    fields.html = MarkdownGuideViewModel::page(m_viewModel->sourceText(), m_themeManager.currentTheme());
+    fields.html =
+        MarkdownGuideViewModel::page(m_viewModel->sourceText(), m_themeManager.currentTheme());
     m_previewView = new PreviewView(fields, this);
     m_previewView->setMinimumWidth(250);
 
@@ -110,7 +114,8 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
     });
     connect(m_viewModel, &MarkdownGuideViewModel::selectedSectionChanged, this,
             &MarkdownGuideView::showSelectedSection);
-    connect(&m_themeManager, &ThemeManager::currentThemeChanged, this, &MarkdownGuideView::updatePreview);
+    connect(&m_themeManager, &ThemeManager::currentThemeChanged, this,
+            &MarkdownGuideView::updatePreview);
     connect(&m_themeManager.settings(), &Settings::changed, this, [this](const QString &key) {
         if (key == Settings::appLanguageKey)
             updateTexts();
@@ -146,13 +151,15 @@ void MarkdownGuideView::showSelectedSection()
 void MarkdownGuideView::updatePreview()
 {
     PreviewViewFields fields;
-    fields.html = MarkdownGuideViewModel::page(m_viewModel->sourceText(), m_themeManager.currentTheme());
+    fields.html =
+        MarkdownGuideViewModel::page(m_viewModel->sourceText(), m_themeManager.currentTheme());
     m_previewView->apply(fields);
 }
 
 void MarkdownGuideView::updateTexts()
 {
-    setWindowTitle(AppLanguage::pick(QStringLiteral("Przewodnik Markdown"), QStringLiteral("Markdown Guide")));
+    setWindowTitle(
+        AppLanguage::pick(QStringLiteral("Przewodnik Markdown"), QStringLiteral("Markdown Guide")));
     const QList<GuideSection> sections = GuideSection::allCases();
     for (int row = 0; row < m_sectionList->count() && row < sections.size(); ++row)
         m_sectionList->item(row)->setText(sections.at(row).title());

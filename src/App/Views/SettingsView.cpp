@@ -1,12 +1,12 @@
 #include "App/Views/SettingsView.h"
 
-#include "Base/AppLanguage.h"
-#include "Base/Settings.h"
-#include "Base/Views/ScaledFont.h"
 #include "App/Views/EditorSettingsView.h"
 #include "App/Views/GeneralSettingsView.h"
 #include "App/Views/SyncSettingsView.h"
 #include "App/Views/ThemeSettingsView.h"
+#include "Base/AppLanguage.h"
+#include "Base/Settings.h"
+#include "Base/Views/ScaledFont.h"
 #include "Store/Model/PersistenceController.h"
 
 #include <QButtonGroup>
@@ -23,8 +23,9 @@ namespace {
 
 QIcon tabIcon(const char *themeName, const char *bundled)
 {
-    return QIcon::fromTheme(QLatin1String(themeName),
-                            QIcon(QStringLiteral(":/icons/settings/%1.svg").arg(QLatin1String(bundled))));
+    return QIcon::fromTheme(
+        QLatin1String(themeName),
+        QIcon(QStringLiteral(":/icons/settings/%1.svg").arg(QLatin1String(bundled))));
 }
 
 // Stands in for the writing assistant's settings until that pane exists.
@@ -67,7 +68,8 @@ SettingsView::SettingsView(Settings &settings, ThemeManager &themeManager, QWidg
     connect(m_tabButtons, &QButtonGroup::idClicked, m_panes, &QStackedWidget::setCurrentIndex);
 
     addTab(new GeneralSettingsView(settings, m_panes), tabIcon("preferences-system", "gear"));
-    addTab(new EditorSettingsView(settings, m_panes), tabIcon("accessories-text-editor", "doc-text"));
+    addTab(new EditorSettingsView(settings, m_panes),
+           tabIcon("accessories-text-editor", "doc-text"));
     addTab(new ThemeSettingsView(themeManager, m_panes),
            tabIcon("preferences-desktop-theme", "paintbrush"));
     addTab(new SyncSettingsView(PersistenceController::storeURL(), m_panes),
@@ -146,7 +148,8 @@ void SettingsView::retranslate()
         if (QAbstractButton *button = m_tabButtons->button(i))
             button->setText(titles.at(i));
     }
-    if (auto *placeholder = m_panes->findChild<QLabel *>(QStringLiteral("assistantSettingsPlaceholder")))
+    if (auto *placeholder =
+            m_panes->findChild<QLabel *>(QStringLiteral("assistantSettingsPlaceholder")))
         placeholder->setText(AppLanguage::pick(
             QStringLiteral("Ustawienia asystenta AI nie są jeszcze dostępne."),
             QStringLiteral("The AI assistant's settings are not available yet.")));

@@ -53,10 +53,11 @@ void SyncSettingsView::retranslate()
                                         QStringLiteral("This computer only")));
     const QString file = QDir::toNativeSeparators(m_storePath);
     m_caption->setText(
-        AppLanguage::pick(QStringLiteral("Synchronizacja w chmurze nie jest dostępna w tym systemie: "
-                                         "nie ma konta, na które można się zalogować. Notatki są "
-                                         "przechowywane lokalnie w pliku %1."),
-                          QStringLiteral("Cloud sync is not available on this system: there is no "
-                                         "account to sign in to. Notes are stored locally in the file %1."))
+        AppLanguage::pick(
+            QStringLiteral("Synchronizacja w chmurze nie jest dostępna w tym systemie: "
+                           "nie ma konta, na które można się zalogować. Notatki są "
+                           "przechowywane lokalnie w pliku %1."),
+            QStringLiteral("Cloud sync is not available on this system: there is no "
+                           "account to sign in to. Notes are stored locally in the file %1."))
             .arg(file));
 }

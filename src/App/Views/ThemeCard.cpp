@@ -35,7 +35,8 @@ ThemeCard::ThemeCard(const Theme &theme, bool isSelected, bool isDeletable, QWid
     // The widget's own font is the name's; the sample has sizes of its own.
     ScaledFont::apply(this, ScaledFont::captionSize);
     if (m_deletable) {
-        m_deleteAction = new QAction(AppLanguage::pick(QStringLiteral("Usuń"), QStringLiteral("Delete")), this);
+        m_deleteAction =
+            new QAction(AppLanguage::pick(QStringLiteral("Usuń"), QStringLiteral("Delete")), this);
         connect(m_deleteAction, &QAction::triggered, this, &ThemeCard::deleteRequested);
     }
 }

@@ -2,10 +2,10 @@
 
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
+#include "Base/Views/Stepper.h"
+#include "Platform/Views/AppearancePalette.h"
 #include "Preview/PreviewPage.h"
 #include "Preview/Views/PreviewView.h"
-#include "Platform/Views/AppearancePalette.h"
-#include "Base/Views/Stepper.h"
 #include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
 
@@ -189,10 +189,11 @@ QWidget *ThemeEditorView::buildForm()
                 [this, row](const QString &text) { m_viewModel->setColorText(row, text); });
         connect(well, &QToolButton::clicked, this, [this, row] {
             const auto &r = ThemeEditorViewModel::colorRows().at(row);
-            const QColor picked = QColorDialog::getColor(
-                m_viewModel->wellColor(row), this, AppLanguage::pick(r.polish, r.english),
-                QColorDialog::ShowAlphaChannel);
-            m_viewModel->setPickedColor(row, picked); // an invalid colour (cancelled) changes nothing
+            const QColor picked = QColorDialog::getColor(m_viewModel->wellColor(row), this,
+                                                         AppLanguage::pick(r.polish, r.english),
+                                                         QColorDialog::ShowAlphaChannel);
+            m_viewModel->setPickedColor(row,
+                                        picked); // an invalid colour (cancelled) changes nothing
         });
         auto *pair = new QHBoxLayout;
         pair->addWidget(well);
@@ -211,24 +212,27 @@ QWidget *ThemeEditorView::buildForm()
     auto *typography = new QFormLayout;
     m_fontFamily = textField(pick("Czcionka", "Font"), content);
     m_fontFamily->setObjectName(QStringLiteral("fontFamilyField"));
-    connect(m_fontFamily, &QLineEdit::textEdited, m_viewModel, &ThemeEditorViewModel::setFontFamily);
+    connect(m_fontFamily, &QLineEdit::textEdited, m_viewModel,
+            &ThemeEditorViewModel::setFontFamily);
     typography->addRow(pick("Rodzina czcionki", "Font Family"), m_fontFamily);
     m_monoFontFamily = textField(pick("Czcionka mono", "Mono Font"), content);
     m_monoFontFamily->setObjectName(QStringLiteral("monoFontFamilyField"));
     connect(m_monoFontFamily, &QLineEdit::textEdited, m_viewModel,
             &ThemeEditorViewModel::setMonoFontFamily);
     typography->addRow(pick("Czcionka mono", "Mono Font"), m_monoFontFamily);
-    m_fontSize = new Stepper(ThemeEditorViewModel::minimumFontSize,
-                             ThemeEditorViewModel::maximumFontSize, 1,
-                             [this](double) { return m_viewModel->fontSizeText(); }, content);
+    m_fontSize = new Stepper(
+        ThemeEditorViewModel::minimumFontSize, ThemeEditorViewModel::maximumFontSize, 1,
+        [this](double) { return m_viewModel->fontSizeText(); }, content);
     m_fontSize->setObjectName(QStringLiteral("fontSizeStepper"));
-    connect(m_fontSize, &Stepper::valueChanged, m_viewModel, &ThemeEditorViewModel::setBaseFontSize);
+    connect(m_fontSize, &Stepper::valueChanged, m_viewModel,
+            &ThemeEditorViewModel::setBaseFontSize);
     typography->addRow(pick("Rozmiar czcionki", "Font Size"), m_fontSize);
-    m_lineHeight = new Stepper(ThemeEditorViewModel::minimumLineHeight,
-                               ThemeEditorViewModel::maximumLineHeight, 0.1,
-                               [this](double) { return m_viewModel->lineHeightText(); }, content);
+    m_lineHeight = new Stepper(
+        ThemeEditorViewModel::minimumLineHeight, ThemeEditorViewModel::maximumLineHeight, 0.1,
+        [this](double) { return m_viewModel->lineHeightText(); }, content);
     m_lineHeight->setObjectName(QStringLiteral("lineHeightStepper"));
-    connect(m_lineHeight, &Stepper::valueChanged, m_viewModel, &ThemeEditorViewModel::setLineHeight);
+    connect(m_lineHeight, &Stepper::valueChanged, m_viewModel,
+            &ThemeEditorViewModel::setLineHeight);
     typography->addRow(pick("Wysokość linii", "Line Height"), m_lineHeight);
     column->addLayout(typography);
     column->addStretch(1);
@@ -287,7 +291,8 @@ void ThemeEditorView::showTheme()
     m_lineHeight->setValue(theme.typography.lineHeight);
 
     // The preview pane takes the edited theme's light or dark scheme.
-    m_previewPane->setPalette(AppearancePalette::palette(theme.appearance == Theme::Appearance::Dark));
+    m_previewPane->setPalette(
+        AppearancePalette::palette(theme.appearance == Theme::Appearance::Dark));
     PreviewViewFields fields;
     fields.html = previewHTML();
     fields.theme = theme;
@@ -296,8 +301,8 @@ void ThemeEditorView::showTheme()
 
 void ThemeEditorView::exportTheme()
 {
-    const QString path = m_chooseExportPath ? m_chooseExportPath(m_viewModel->proposedExportFileName())
-                                            : QString();
+    const QString path =
+        m_chooseExportPath ? m_chooseExportPath(m_viewModel->proposedExportFileName()) : QString();
     if (!path.isEmpty())
         m_viewModel->exportTheme(path);
 }

@@ -36,7 +36,10 @@ public:
     ThemeEditorViewModel &viewModel() const { return *m_viewModel; }
     // The complete page the preview shows for the current working copy.
     QString previewHTML() const;
-    void setExportPathChooser(ExportPathChooser chooser) { m_chooseExportPath = std::move(chooser); }
+    void setExportPathChooser(ExportPathChooser chooser)
+    {
+        m_chooseExportPath = std::move(chooser);
+    }
 
     void exportTheme();
     void saveAndApply();

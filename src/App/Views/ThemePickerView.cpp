@@ -1,10 +1,10 @@
 #include "App/Views/ThemePickerView.h"
 
+#include "App/Views/ThemeCard.h"
+#include "App/Views/ThemeEditorView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
 #include "Rendering/ThemeManager.h"
-#include "App/Views/ThemeCard.h"
-#include "App/Views/ThemeEditorView.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -99,7 +99,8 @@ void ThemePickerView::retranslate()
     m_title->setText(AppLanguage::pick(QStringLiteral("Motywy"), QStringLiteral("Themes")));
     m_importButton->setText(
         AppLanguage::pick(QStringLiteral("Importuj motyw..."), QStringLiteral("Import Theme...")));
-    m_newButton->setText(AppLanguage::pick(QStringLiteral("Nowy motyw"), QStringLiteral("New Theme")));
+    m_newButton->setText(
+        AppLanguage::pick(QStringLiteral("Nowy motyw"), QStringLiteral("New Theme")));
 }
 
 void ThemePickerView::rebuildCards()
@@ -184,10 +185,9 @@ void ThemePickerView::importThemeFile(const QString &path)
         m_themeManager.importTheme(path);
         showImportError(QString());
     } catch (const ThemeFileError &error) {
-        showImportError(
-            AppLanguage::pick(QStringLiteral("Nie zaimportowano motywu. %1"),
-                              QStringLiteral("The theme was not imported. %1"))
-                .arg(error.message()));
+        showImportError(AppLanguage::pick(QStringLiteral("Nie zaimportowano motywu. %1"),
+                                          QStringLiteral("The theme was not imported. %1"))
+                            .arg(error.message()));
     }
 }
 

@@ -96,8 +96,8 @@ void UISizeCard::paintEvent(QPaintEvent *)
     painter.fillRect(strip, withAlpha(primary, 0.12));
 
     // The content column: "Aa" and two lines of "text".
-    const QRectF column = QRectF(miniature.left(), miniature.top(),
-                                 miniature.width() - stripWidth, miniature.height())
+    const QRectF column = QRectF(miniature.left(), miniature.top(), miniature.width() - stripWidth,
+                                 miniature.height())
                               .adjusted(inset, inset, -inset, -inset);
     QFont letters = font();
     letters.setPixelSize(metrics.letterSize);
@@ -113,9 +113,10 @@ void UISizeCard::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(column.left(), y, column.width(), metrics.barHeight), 1, 1);
     y += metrics.barHeight + 2;
     painter.setBrush(withAlpha(primary, 0.2));
-    painter.drawRoundedRect(
-        QRectF(column.left(), y, std::min(metrics.shortBarWidth, column.width()), metrics.barHeight),
-        1, 1);
+    painter.drawRoundedRect(QRectF(column.left(), y,
+                                   std::min(metrics.shortBarWidth, column.width()),
+                                   metrics.barHeight),
+                            1, 1);
     painter.restore();
 
     painter.setBrush(Qt::NoBrush);
@@ -132,7 +133,8 @@ void UISizeCard::paintEvent(QPaintEvent *)
     // The caption, on one line.
     painter.setFont(font());
     painter.setPen(pal.color(QPalette::WindowText));
-    const QRect caption(0, miniatureHeight + captionGap, width(), height() - miniatureHeight - captionGap);
+    const QRect caption(0, miniatureHeight + captionGap, width(),
+                        height() - miniatureHeight - captionGap);
     painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                      fontMetrics().elidedText(text(), Qt::ElideRight, width()));
 }

@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-Stepper::Stepper(double minimum, double maximum, double step, TextFunction text,
-                                 QWidget *parent)
+Stepper::Stepper(double minimum, double maximum, double step, TextFunction text, QWidget *parent)
     : QWidget(parent)
     , m_minimum(minimum)
     , m_maximum(maximum)

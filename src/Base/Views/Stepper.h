@@ -18,7 +18,7 @@ public:
     using TextFunction = std::function<QString(double)>;
 
     Stepper(double minimum, double maximum, double step, TextFunction text,
-                    QWidget *parent = nullptr);
+            QWidget *parent = nullptr);
 
     double value() const { return m_value; }
     void setValue(double value);

@@ -72,8 +72,8 @@ QByteArray PageSchemeHandler::servedDocument(const QByteArray &html,
 #else
     if (contentSecurityPolicy.isEmpty())
         return html;
-    const QByteArray meta = "<meta http-equiv=\"Content-Security-Policy\" content=\""
-        + QString::fromUtf8(contentSecurityPolicy).toHtmlEscaped().toUtf8() + "\">";
+    const QByteArray meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+        QString::fromUtf8(contentSecurityPolicy).toHtmlEscaped().toUtf8() + "\">";
     const qsizetype head = html.toLower().indexOf("<head>");
     if (head < 0)
         return meta + html;

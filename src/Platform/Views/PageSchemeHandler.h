@@ -33,7 +33,8 @@ public:
     // The bytes sent for a page. Where the web engine cannot send response
     // headers from a scheme handler, the policy travels as the first element
     // of the head instead, which browsers apply just the same.
-    static QByteArray servedDocument(const QByteArray &html, const QByteArray &contentSecurityPolicy);
+    static QByteArray servedDocument(const QByteArray &html,
+                                     const QByteArray &contentSecurityPolicy);
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 

@@ -1,9 +1,9 @@
 #include "Preview/Views/PreviewWebEngineView.h"
 
-#include "Preview/PreviewPage.h"
-#include "Preview/PreviewViewCoordinator.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Platform/Views/ScriptMessageBridge.h"
+#include "Preview/PreviewPage.h"
+#include "Preview/PreviewViewCoordinator.h"
 
 #include <QDesktopServices>
 #include <QWebEngineLoadingInfo>
@@ -77,8 +77,8 @@ private:
 // threw, nothing at all when it could not even be parsed.
 QString guardedScript(const QString &script)
 {
-    return QStringLiteral("(function () { try {\n") + script
-        + QStringLiteral("\nreturn true; } catch (e) { return String(e); } })()");
+    return QStringLiteral("(function () { try {\n") + script +
+        QStringLiteral("\nreturn true; } catch (e) { return String(e); } })()");
 }
 
 // The web engine scrolls to an in-page fragment by itself and never asks
@@ -126,8 +126,8 @@ PreviewWebEngineView::PreviewWebEngineView(QWidget *parent)
         // Only an address inside the shown page is taken: this path can
         // scroll the page, never open anything.
         const QUrl url(body.toString());
-        if (body.typeId() != QMetaType::QString || !url.isValid()
-            || url.adjusted(QUrl::RemoveFragment) != m_pageUrl.adjusted(QUrl::RemoveFragment)) {
+        if (body.typeId() != QMetaType::QString || !url.isValid() ||
+            url.adjusted(QUrl::RemoveFragment) != m_pageUrl.adjusted(QUrl::RemoveFragment)) {
             return;
         }
         if (m_coordinator)
@@ -146,8 +146,8 @@ PreviewWebEngineView::PreviewWebEngineView(QWidget *parent)
             return;
         // A page that failed to load still ends the load: later updates would
         // otherwise wait for it forever.
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
-            || info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+            info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
             if (m_coordinator)
                 m_coordinator->loadFinished();
         }

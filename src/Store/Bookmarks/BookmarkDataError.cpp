@@ -11,17 +11,18 @@ BookmarkDataError::BookmarkDataError(Kind kind, const QString &message, const QS
 
 BookmarkDataError BookmarkDataError::notABookmark()
 {
-    return BookmarkDataError(NotABookmark,
-                             AppLanguage::pick(QStringLiteral("Zapisane dane pliku są nieprawidłowe."),
-                                               QStringLiteral("The stored file reference is not valid.")),
-                             QString());
+    return BookmarkDataError(
+        NotABookmark,
+        AppLanguage::pick(QStringLiteral("Zapisane dane pliku są nieprawidłowe."),
+                          QStringLiteral("The stored file reference is not valid.")),
+        QString());
 }
 
 BookmarkDataError BookmarkDataError::fileNotFound(const QString &path)
 {
     return BookmarkDataError(FileNotFound,
                              AppLanguage::pick(QStringLiteral("Nie znaleziono pliku: "),
-                                               QStringLiteral("The file could not be found: "))
-                                 + path,
+                                               QStringLiteral("The file could not be found: ")) +
+                                 path,
                              path);
 }

@@ -6,7 +6,8 @@
 
 Attachment Attachment::fromEntity(const AttachmentEntity &entity)
 {
-    return Attachment{entity.id, entity.filename, entity.mimeType, entity.data, entity.thumbnailData};
+    return Attachment{entity.id, entity.filename, entity.mimeType, entity.data,
+                      entity.thumbnailData};
 }
 
 size_t qHash(const Attachment &attachment, size_t seed) noexcept

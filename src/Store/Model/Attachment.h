@@ -25,8 +25,8 @@ struct Attachment
 
     friend bool operator==(const Attachment &a, const Attachment &b)
     {
-        return a.id == b.id && a.filename == b.filename && a.mimeType == b.mimeType && a.data == b.data
-            && a.thumbnailData == b.thumbnailData;
+        return a.id == b.id && a.filename == b.filename && a.mimeType == b.mimeType &&
+            a.data == b.data && a.thumbnailData == b.thumbnailData;
     }
     friend bool operator!=(const Attachment &a, const Attachment &b) { return !(a == b); }
 };

@@ -5,7 +5,8 @@
 
 QString AttachmentEntity::columns(const QString &table)
 {
-    return QStringLiteral("%1.id, %1.filename, %1.mimeType, %1.data, %1.thumbnailData, %1.ckRecordID, %1.noteID")
+    return QStringLiteral(
+               "%1.id, %1.filename, %1.mimeType, %1.data, %1.thumbnailData, %1.ckRecordID, %1.noteID")
         .arg(table);
 }
 
@@ -25,8 +26,8 @@ AttachmentEntity AttachmentEntity::fromRow(const SqliteStatement &row, int c)
 
 std::optional<AttachmentEntity> AttachmentEntity::fetch(SqliteConnection &db, const QUuid &id)
 {
-    SqliteStatement statement =
-        db.prepare(QStringLiteral("SELECT %1 FROM AttachmentEntity WHERE id = ?1 LIMIT 1").arg(columns()));
+    SqliteStatement statement = db.prepare(
+        QStringLiteral("SELECT %1 FROM AttachmentEntity WHERE id = ?1 LIMIT 1").arg(columns()));
     statement.bind(1, id);
     if (!statement.step())
         return std::nullopt;
@@ -35,8 +36,9 @@ std::optional<AttachmentEntity> AttachmentEntity::fetch(SqliteConnection &db, co
 
 void AttachmentEntity::insert(SqliteConnection &db) const
 {
-    db.prepare(QStringLiteral("INSERT INTO AttachmentEntity (id, filename, mimeType, data, thumbnailData, "
-                              "ckRecordID, noteID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"))
+    db.prepare(QStringLiteral(
+                   "INSERT INTO AttachmentEntity (id, filename, mimeType, data, thumbnailData, "
+                   "ckRecordID, noteID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"))
         .bind(1, id)
         .bind(2, filename)
         .bind(3, mimeType)

@@ -20,8 +20,8 @@ std::optional<Attachment> AttachmentRepository::fetch(const QUuid &id) const
     return Attachment::fromEntity(*entity);
 }
 
-Attachment AttachmentRepository::insert(const QUuid &noteID, const QString &filename, const QString &mimeType,
-                                        const QByteArray &data)
+Attachment AttachmentRepository::insert(const QUuid &noteID, const QString &filename,
+                                        const QString &mimeType, const QByteArray &data)
 {
     AttachmentEntity entity;
     entity.id = QUuid::createUuid();
@@ -36,7 +36,8 @@ Attachment AttachmentRepository::insert(const QUuid &noteID, const QString &file
     return Attachment::fromEntity(entity);
 }
 
-std::optional<QByteArray> AttachmentRepository::makeThumbnail(const QImage &image, qreal longestSide)
+std::optional<QByteArray> AttachmentRepository::makeThumbnail(const QImage &image,
+                                                              qreal longestSide)
 {
     // A zero width or height gives no ratio: such an image gets no
     // thumbnail, and its attachment is stored without one.

@@ -4,7 +4,7 @@ namespace EditorModeValues {
 
 QList<EditorMode> allCases()
 {
-    return { EditorMode::editor, EditorMode::preview, EditorMode::split };
+    return {EditorMode::editor, EditorMode::preview, EditorMode::split};
 }
 
 QString rawValue(EditorMode mode)

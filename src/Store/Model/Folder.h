@@ -25,8 +25,8 @@ struct Folder
     // All six fields, children recursively.
     friend bool operator==(const Folder &a, const Folder &b)
     {
-        return a.id == b.id && a.name == b.name && a.sortOrder == b.sortOrder && a.parentID == b.parentID
-            && a.children == b.children && a.noteCount == b.noteCount;
+        return a.id == b.id && a.name == b.name && a.sortOrder == b.sortOrder &&
+            a.parentID == b.parentID && a.children == b.children && a.noteCount == b.noteCount;
     }
     friend bool operator!=(const Folder &a, const Folder &b) { return !(a == b); }
 };

@@ -21,8 +21,8 @@ FolderEntity FolderEntity::fromRow(const SqliteStatement &row, int c)
 
 std::optional<FolderEntity> FolderEntity::fetch(SqliteConnection &db, const QUuid &id)
 {
-    SqliteStatement statement =
-        db.prepare(QStringLiteral("SELECT %1 FROM FolderEntity WHERE id = ?1 LIMIT 1").arg(columns()));
+    SqliteStatement statement = db.prepare(
+        QStringLiteral("SELECT %1 FROM FolderEntity WHERE id = ?1 LIMIT 1").arg(columns()));
     statement.bind(1, id);
     if (!statement.step())
         return std::nullopt;
@@ -31,7 +31,9 @@ std::optional<FolderEntity> FolderEntity::fetch(SqliteConnection &db, const QUui
 
 void FolderEntity::insert(SqliteConnection &db) const
 {
-    db.prepare(QStringLiteral("INSERT INTO FolderEntity (id, name, sortOrder, parentID) VALUES (?1, ?2, ?3, ?4)"))
+    db
+        .prepare(QStringLiteral(
+            "INSERT INTO FolderEntity (id, name, sortOrder, parentID) VALUES (?1, ?2, ?3, ?4)"))
         .bind(1, id)
         .bind(2, name)
         .bind(3, int(sortOrder))

@@ -19,8 +19,9 @@ class FolderTree
 public:
     explicit FolderTree(SqliteConnection &db, const QString &order)
     {
-        SqliteStatement folders = db.prepare(
-            QStringLiteral("SELECT %1 FROM FolderEntity ORDER BY %2, rowid").arg(FolderEntity::columns(), order));
+        SqliteStatement folders =
+            db.prepare(QStringLiteral("SELECT %1 FROM FolderEntity ORDER BY %2, rowid")
+                           .arg(FolderEntity::columns(), order));
         while (folders.step()) {
             const FolderEntity folder = FolderEntity::fromRow(folders);
             if (folder.parentID)
@@ -63,8 +64,9 @@ private:
             for (const QUuid &child : m_children.value(id))
                 folder.children.append(value(child, depth + 1));
         }
-        std::stable_sort(folder.children.begin(), folder.children.end(),
-                         [](const Folder &a, const Folder &b) { return a.sortOrder < b.sortOrder; });
+        std::stable_sort(
+            folder.children.begin(), folder.children.end(),
+            [](const Folder &a, const Folder &b) { return a.sortOrder < b.sortOrder; });
         return folder;
     }
 
@@ -100,7 +102,7 @@ QList<Folder> FolderRepository::fetchAllFolders()
 Folder FolderRepository::createFolder(const QString &name, const std::optional<QUuid> &parentID)
 {
     SqliteTransaction transaction(m_context);
-    FolderEntity entity{ QUuid::createUuid(), name, 0, std::nullopt };
+    FolderEntity entity{QUuid::createUuid(), name, 0, std::nullopt};
     SqliteStatement siblings = m_context.prepare(
         parentID ? QStringLiteral("SELECT count(*) FROM FolderEntity WHERE parentID = ?1")
                  : QStringLiteral("SELECT count(*) + 1 FROM FolderEntity WHERE parentID IS NULL"));
@@ -134,13 +136,16 @@ void FolderRepository::deleteFolder(const QUuid &folderID)
 {
     // The subfolders and every note link of the subtree go with it.
     SqliteTransaction transaction(m_context);
-    m_context.prepare(QStringLiteral("DELETE FROM FolderEntity WHERE id = ?1")).bind(1, folderID).run();
+    m_context.prepare(QStringLiteral("DELETE FROM FolderEntity WHERE id = ?1"))
+        .bind(1, folderID)
+        .run();
     transaction.commit();
 }
 
 bool FolderRepository::noteExists(const QUuid &noteID)
 {
-    SqliteStatement statement = m_context.prepare(QStringLiteral("SELECT 1 FROM NoteEntity WHERE id = ?1"));
+    SqliteStatement statement =
+        m_context.prepare(QStringLiteral("SELECT 1 FROM NoteEntity WHERE id = ?1"));
     statement.bind(1, noteID);
     return statement.step();
 }
@@ -162,7 +167,9 @@ void FolderRepository::addNoteToFolder(const QUuid &noteID, const QUuid &folderI
     SqliteTransaction transaction(m_context);
     if (!noteExists(noteID) || !FolderEntity::fetch(m_context, folderID))
         return;
-    m_context.prepare(QStringLiteral("INSERT OR IGNORE INTO NoteFolders (noteID, folderID) VALUES (?1, ?2)"))
+    m_context
+        .prepare(
+            QStringLiteral("INSERT OR IGNORE INTO NoteFolders (noteID, folderID) VALUES (?1, ?2)"))
         .bind(1, noteID)
         .bind(2, folderID)
         .run();

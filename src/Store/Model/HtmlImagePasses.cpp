@@ -19,8 +19,9 @@ namespace {
 // for it; a match for which it gives nothing stays. Matches do not overlap,
 // so one forward pass gives the same text as replacing from the last match
 // to the first, and every group is read from the unchanged input.
-template<typename Replacement>
-QString replaceMatches(const QString &html, const QRegularExpression &pattern, Replacement replacement)
+template <typename Replacement>
+QString replaceMatches(const QString &html, const QRegularExpression &pattern,
+                       Replacement replacement)
 {
     if (!pattern.isValid())
         return html;
@@ -46,7 +47,8 @@ QString replaceMatches(const QString &html, const QRegularExpression &pattern, R
 
 QString dataUri(const QString &mimeType, const QByteArray &bytes)
 {
-    return QStringLiteral("data:") + mimeType + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
+    return QStringLiteral("data:") + mimeType + QStringLiteral(";base64,") +
+        QString::fromLatin1(bytes.toBase64());
 }
 
 bool isHexDigit(QChar c)
@@ -82,7 +84,8 @@ std::optional<QString> removingPercentEncoding(const QString &text)
             out.append(in.at(i));
             continue;
         }
-        if (i + 2 >= in.size() || !isHexDigit(QChar(in.at(i + 1))) || !isHexDigit(QChar(in.at(i + 2))))
+        if (i + 2 >= in.size() || !isHexDigit(QChar(in.at(i + 1))) ||
+            !isHexDigit(QChar(in.at(i + 2))))
             return std::nullopt;
         out.append(char(QByteArray::fromHex(in.mid(i + 1, 2)).at(0)));
         i += 2;
@@ -104,9 +107,10 @@ QString pathExtension(const QString &path)
 bool isImageExtension(const QString &lowerExtension)
 {
     static const QStringList extensions{
-        QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
-        QStringLiteral("webp"), QStringLiteral("svg"), QStringLiteral("bmp"),  QStringLiteral("tiff"),
-        QStringLiteral("tif"),  QStringLiteral("heic"),
+        QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("svg"),
+        QStringLiteral("bmp"),  QStringLiteral("tiff"), QStringLiteral("tif"),
+        QStringLiteral("heic"),
     };
     return extensions.contains(lowerExtension);
 }
@@ -122,7 +126,8 @@ std::optional<QByteArray> readSmallRegularFile(const QString &path)
         return std::nullopt;
     struct stat st;
     std::optional<QByteArray> result;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= HtmlImagePasses::maxEmbeddedImageBytes) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size <= HtmlImagePasses::maxEmbeddedImageBytes) {
         QByteArray bytes;
         char buffer[64 * 1024];
         bool ok = true;
@@ -154,8 +159,8 @@ bool isAcceptedWidth(const QString &width)
     // Anchored on the whole text: "$" alone would also let a trailing line
     // break through.
     static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(
-            QStringLiteral("(?:\\d+(?:\\.\\d+)?|\\.\\d+)(?:%|px|em|rem|ex|ch|vw|vh|vmin|vmax|cm|mm|in|pt|pc|q)?")),
+        QRegularExpression::anchoredPattern(QStringLiteral(
+            "(?:\\d+(?:\\.\\d+)?|\\.\\d+)(?:%|px|em|rem|ex|ch|vw|vh|vmin|vmax|cm|mm|in|pt|pc|q)?")),
         QRegularExpression::CaseInsensitiveOption);
     return pattern.match(width).hasMatch();
 }
@@ -171,84 +176,95 @@ QString resolveAttachmentImages(const QString &html, const AttachmentLookup &loo
     // One look-up and one encoding per attachment, however often the page
     // refers to it.
     QHash<QUuid, std::optional<QString>> uris;
-    return replaceMatches(html, pattern, [&](const QRegularExpressionMatch &match) -> std::optional<QString> {
-        const std::optional<QUuid> id = parseCanonicalUuid(match.captured(1));
-        if (!id)
-            return std::nullopt;
-        auto cached = uris.constFind(*id);
-        if (cached != uris.constEnd())
-            return *cached;
-        std::optional<QString> uri;
-        try {
-            if (const std::optional<Attachment> attachment = lookup(*id))
-                uri = dataUri(attachment->mimeType, attachment->data);
-        } catch (const std::exception &) {
-            // A failed look-up leaves the reference, like a missing one.
-        }
-        uris.insert(*id, uri);
-        return uri;
-    });
+    return replaceMatches(html, pattern,
+                          [&](const QRegularExpressionMatch &match) -> std::optional<QString> {
+                              const std::optional<QUuid> id = parseCanonicalUuid(match.captured(1));
+                              if (!id)
+                                  return std::nullopt;
+                              auto cached = uris.constFind(*id);
+                              if (cached != uris.constEnd())
+                                  return *cached;
+                              std::optional<QString> uri;
+                              try {
+                                  if (const std::optional<Attachment> attachment = lookup(*id))
+                                      uri = dataUri(attachment->mimeType, attachment->data);
+                              } catch (const std::exception &) {
+                                  // A failed look-up leaves the reference, like a missing one.
+                              }
+                              uris.insert(*id, uri);
+                              return uri;
+                          });
 }
 
 QString resolveAttachmentImages(const QString &html, SqliteConnection &context)
 {
     const AttachmentRepository repository(context);
-    return resolveAttachmentImages(html, [&repository](const QUuid &id) { return repository.fetch(id); });
+    return resolveAttachmentImages(html,
+                                   [&repository](const QUuid &id) { return repository.fetch(id); });
 }
 
 QString embedLocalImages(const QString &html)
 {
-    static const QRegularExpression pattern(QStringLiteral("(<img\\s[^>]*src\\s*=\\s*\")(/[^\"]+)(\"[^>]*>)"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("(<img\\s[^>]*src\\s*=\\s*\")(/[^\"]+)(\"[^>]*>)"),
+        QRegularExpression::UseUnicodePropertiesOption);
 
-    return replaceMatches(html, pattern, [](const QRegularExpressionMatch &match) -> std::optional<QString> {
-        const QString written = match.captured(2);
-        const QString path = removingPercentEncoding(written).value_or(written);
-        // The system reads a path only up to a NUL, so "/key%00.png" would
-        // open "/key" while passing the extension check.
-        if (path.contains(QChar(0)))
-            return std::nullopt;
-        const QString extension = pathExtension(path).toLower();
-        if (!isImageExtension(extension))
-            return std::nullopt;
-        const std::optional<QByteArray> bytes = readSmallRegularFile(path);
-        if (!bytes)
-            return std::nullopt;
-        return match.captured(1) + dataUri(imageMIMEType(extension), *bytes) + match.captured(3);
-    });
+    return replaceMatches(
+        html, pattern, [](const QRegularExpressionMatch &match) -> std::optional<QString> {
+            const QString written = match.captured(2);
+            const QString path = removingPercentEncoding(written).value_or(written);
+            // The system reads a path only up to a NUL, so "/key%00.png" would
+            // open "/key" while passing the extension check.
+            if (path.contains(QChar(0)))
+                return std::nullopt;
+            const QString extension = pathExtension(path).toLower();
+            if (!isImageExtension(extension))
+                return std::nullopt;
+            const std::optional<QByteArray> bytes = readSmallRegularFile(path);
+            if (!bytes)
+                return std::nullopt;
+            return match.captured(1) + dataUri(imageMIMEType(extension), *bytes) +
+                match.captured(3);
+        });
 }
 
 QString applyImageWidths(const QString &html)
 {
-    static const QRegularExpression pattern(QStringLiteral("(<img\\s[^>]*>)\\s*\\{width=([^}]+)\\}"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("(<img\\s[^>]*>)\\s*\\{width=([^}]+)\\}"),
+        QRegularExpression::UseUnicodePropertiesOption);
 
-    return replaceMatches(html, pattern, [](const QRegularExpressionMatch &match) -> std::optional<QString> {
-        const QString width = match.captured(2);
-        if (!isAcceptedWidth(width))
-            return std::nullopt;
-        QString tag = match.captured(1);
-        tag.chop(1); // the closing ">"
-        const QString style = QStringLiteral(" style=\"width:") + width + QStringLiteral(";\"");
-        // A self-closing tag keeps its "/>" at the end, so the page stays
-        // well-formed where it is read as XHTML.
-        if (tag.endsWith(u'/')) {
-            tag.chop(1);
-            while (tag.endsWith(u' '))
+    return replaceMatches(
+        html, pattern, [](const QRegularExpressionMatch &match) -> std::optional<QString> {
+            const QString width = match.captured(2);
+            if (!isAcceptedWidth(width))
+                return std::nullopt;
+            QString tag = match.captured(1);
+            tag.chop(1); // the closing ">"
+            const QString style = QStringLiteral(" style=\"width:") + width + QStringLiteral(";\"");
+            // A self-closing tag keeps its "/>" at the end, so the page stays
+            // well-formed where it is read as XHTML.
+            if (tag.endsWith(u'/')) {
                 tag.chop(1);
-            return tag + style + QStringLiteral(" />");
-        }
-        return tag + style + u'>';
-    });
+                while (tag.endsWith(u' '))
+                    tag.chop(1);
+                return tag + style + QStringLiteral(" />");
+            }
+            return tag + style + u'>';
+        });
 }
 
 QString imageMIMEType(const QString &extension)
 {
     static const QHash<QString, QString> types{
-        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},  {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
-        {QStringLiteral("gif"), QStringLiteral("image/gif")},   {QStringLiteral("webp"), QStringLiteral("image/webp")},
-        {QStringLiteral("svg"), QStringLiteral("image/svg+xml")}, {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
-        {QStringLiteral("tiff"), QStringLiteral("image/tiff")}, {QStringLiteral("tif"), QStringLiteral("image/tiff")},
+        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("gif"), QStringLiteral("image/gif")},
+        {QStringLiteral("webp"), QStringLiteral("image/webp")},
+        {QStringLiteral("svg"), QStringLiteral("image/svg+xml")},
+        {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
+        {QStringLiteral("tiff"), QStringLiteral("image/tiff")},
+        {QStringLiteral("tif"), QStringLiteral("image/tiff")},
         {QStringLiteral("heic"), QStringLiteral("image/heic")},
     };
     return types.value(extension, QStringLiteral("image/png"));

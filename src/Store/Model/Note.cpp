@@ -21,7 +21,8 @@ Note Note::fromEntity(NoteEntity entity, QList<Tag> tags, QList<QUuid> folderIDs
     note.trashedAt = entity.trashedAt;
     note.wordCount = entity.wordCount;
     note.tags = std::move(tags);
-    note.syncStatus = SyncStatusValues::fromRawValue(entity.syncStatus).value_or(SyncStatus::pending);
+    note.syncStatus =
+        SyncStatusValues::fromRawValue(entity.syncStatus).value_or(SyncStatus::pending);
     note.folderIDs = std::move(folderIDs);
     note.sourceFilePath = std::move(entity.sourceFilePath);
     note.bookmarkData = std::move(entity.bookmarkData);
@@ -38,16 +39,17 @@ Note Note::fromEntity(SqliteConnection &db, const NoteEntity &entity)
 
 bool operator==(const Note &a, const Note &b)
 {
-    return a.id == b.id && a.title == b.title && a.content == b.content && a.createdAt == b.createdAt
-        && a.modifiedAt == b.modifiedAt && a.isPinned == b.isPinned && a.isArchived == b.isArchived
-        && a.isTrashed == b.isTrashed && a.trashedAt == b.trashedAt && a.wordCount == b.wordCount
-        && a.tags == b.tags && a.syncStatus == b.syncStatus && a.folderIDs == b.folderIDs
-        && a.sourceFilePath == b.sourceFilePath && a.bookmarkData == b.bookmarkData;
+    return a.id == b.id && a.title == b.title && a.content == b.content &&
+        a.createdAt == b.createdAt && a.modifiedAt == b.modifiedAt && a.isPinned == b.isPinned &&
+        a.isArchived == b.isArchived && a.isTrashed == b.isTrashed && a.trashedAt == b.trashedAt &&
+        a.wordCount == b.wordCount && a.tags == b.tags && a.syncStatus == b.syncStatus &&
+        a.folderIDs == b.folderIDs && a.sourceFilePath == b.sourceFilePath &&
+        a.bookmarkData == b.bookmarkData;
 }
 
 namespace {
 
-template<typename T>
+template <typename T>
 size_t hashOptional(QtPrivate::QHashCombine &hash, size_t seed, const std::optional<T> &value)
 {
     seed = hash(seed, value.has_value() ? 1 : 0);

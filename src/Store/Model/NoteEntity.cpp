@@ -9,9 +9,9 @@
 namespace {
 
 const char *const attributeNames[] = {
-    "id", "title", "content", "createdAt", "modifiedAt", "isPinned", "isArchived", "isTrashed",
-    "trashedAt", "wordCount", "syncStatus", "sortOrder", "ckRecordID", "ckChangeTag",
-    "sourceFilePath", "bookmarkData",
+    "id",         "title",       "content",        "createdAt",    "modifiedAt", "isPinned",
+    "isArchived", "isTrashed",   "trashedAt",      "wordCount",    "syncStatus", "sortOrder",
+    "ckRecordID", "ckChangeTag", "sourceFilePath", "bookmarkData",
 };
 constexpr int attributeCount = int(std::size(attributeNames));
 
@@ -49,7 +49,8 @@ QList<QUuid> linkedIDs(SqliteConnection &db, const QString &sql, const QUuid &no
 void replaceLinks(SqliteConnection &db, const QString &table, const QString &column,
                   const QUuid &noteID, const QList<QUuid> &ids)
 {
-    SqliteStatement clear = db.prepare(QStringLiteral("DELETE FROM %1 WHERE noteID = ?1").arg(table));
+    SqliteStatement clear =
+        db.prepare(QStringLiteral("DELETE FROM %1 WHERE noteID = ?1").arg(table));
     clear.bind(1, noteID).run();
     SqliteStatement link = db.prepare(
         QStringLiteral("INSERT OR IGNORE INTO %1 (noteID, %2) VALUES (?1, ?2)").arg(table, column));
@@ -94,8 +95,8 @@ NoteEntity NoteEntity::fromRow(const SqliteStatement &row, int c)
 
 std::optional<NoteEntity> NoteEntity::fetch(SqliteConnection &db, const QUuid &id)
 {
-    SqliteStatement statement =
-        db.prepare(QStringLiteral("SELECT %1 FROM NoteEntity WHERE id = ?1 LIMIT 1").arg(columns()));
+    SqliteStatement statement = db.prepare(
+        QStringLiteral("SELECT %1 FROM NoteEntity WHERE id = ?1 LIMIT 1").arg(columns()));
     statement.bind(1, id);
     if (!statement.step())
         return std::nullopt;
@@ -110,9 +111,9 @@ void NoteEntity::insert(SqliteConnection &db) const
         names.append(QLatin1String(attributeNames[i]));
         parameters.append(QStringLiteral("?%1").arg(i + 1));
     }
-    SqliteStatement statement = db.prepare(QStringLiteral("INSERT INTO NoteEntity (%1) VALUES (%2)")
-                                               .arg(names.join(QStringLiteral(", ")),
-                                                    parameters.join(QStringLiteral(", "))));
+    SqliteStatement statement = db.prepare(
+        QStringLiteral("INSERT INTO NoteEntity (%1) VALUES (%2)")
+            .arg(names.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", "))));
     bindAttributes(statement, *this);
     statement.run();
 }
@@ -121,9 +122,10 @@ void NoteEntity::save(SqliteConnection &db) const
 {
     QStringList assignments;
     for (int i = 1; i < attributeCount; ++i)
-        assignments.append(QStringLiteral("%1 = ?%2").arg(QLatin1String(attributeNames[i])).arg(i + 1));
-    SqliteStatement statement = db.prepare(
-        QStringLiteral("UPDATE NoteEntity SET %1 WHERE id = ?1").arg(assignments.join(QStringLiteral(", "))));
+        assignments.append(
+            QStringLiteral("%1 = ?%2").arg(QLatin1String(attributeNames[i])).arg(i + 1));
+    SqliteStatement statement = db.prepare(QStringLiteral("UPDATE NoteEntity SET %1 WHERE id = ?1")
+                                               .arg(assignments.join(QStringLiteral(", "))));
     bindAttributes(statement, *this);
     statement.run();
 }
@@ -162,10 +164,12 @@ void NoteEntity::setTagIDs(SqliteConnection &db, const QUuid &noteID, const QLis
 
 QList<QUuid> NoteEntity::folderIDs(SqliteConnection &db, const QUuid &noteID)
 {
-    return linkedIDs(db, QStringLiteral("SELECT folderID FROM NoteFolders WHERE noteID = ?1"), noteID);
+    return linkedIDs(db, QStringLiteral("SELECT folderID FROM NoteFolders WHERE noteID = ?1"),
+                     noteID);
 }
 
-void NoteEntity::setFolderIDs(SqliteConnection &db, const QUuid &noteID, const QList<QUuid> &folderIDs)
+void NoteEntity::setFolderIDs(SqliteConnection &db, const QUuid &noteID,
+                              const QList<QUuid> &folderIDs)
 {
     replaceLinks(db, QStringLiteral("NoteFolders"), QStringLiteral("folderID"), noteID, folderIDs);
 }

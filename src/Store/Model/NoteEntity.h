@@ -62,5 +62,6 @@ struct NoteEntity
     static QList<QUuid> tagIDs(SqliteConnection &db, const QUuid &noteID);
     static void setTagIDs(SqliteConnection &db, const QUuid &noteID, const QList<QUuid> &tagIDs);
     static QList<QUuid> folderIDs(SqliteConnection &db, const QUuid &noteID);
-    static void setFolderIDs(SqliteConnection &db, const QUuid &noteID, const QList<QUuid> &folderIDs);
+    static void setFolderIDs(SqliteConnection &db, const QUuid &noteID,
+                             const QList<QUuid> &folderIDs);
 };

@@ -2,12 +2,12 @@
 
 #include "Store/Model/Note.h"
 #include "Store/Model/NoteEntity.h"
+#include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/StringOrder.h"
-#include "Store/Model/TagEntity.h"
 
 #include <QHash>
 
@@ -47,7 +47,8 @@ class TagValues
 public:
     explicit TagValues(SqliteConnection &db)
     {
-        SqliteStatement statement = db.prepare(QStringLiteral("SELECT %1 FROM TagEntity").arg(TagEntity::columns()));
+        SqliteStatement statement =
+            db.prepare(QStringLiteral("SELECT %1 FROM TagEntity").arg(TagEntity::columns()));
         while (statement.step()) {
             const TagEntity tag = TagEntity::fromRow(statement);
             if (tag.parentID)
@@ -65,8 +66,9 @@ public:
         QList<Tag> children;
         for (const QUuid &child : m_children.value(id))
             children.append(value(child));
-        std::stable_sort(children.begin(), children.end(),
-                         [](const Tag &a, const Tag &b) { return StringOrder::less(a.name, b.name); });
+        std::stable_sort(children.begin(), children.end(), [](const Tag &a, const Tag &b) {
+            return StringOrder::less(a.name, b.name);
+        });
         const Tag tag(row.id, row.name, row.fullPath, std::move(children));
         m_values.insert(id, tag);
         return tag;
@@ -127,7 +129,8 @@ private:
 NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOption sort)
 {
     NoteFetchRequest request;
-    request.order = QStringLiteral("n.isPinned DESC, ") + sortKey(sort) + QStringLiteral(", n.rowid");
+    request.order =
+        QStringLiteral("n.isPinned DESC, ") + sortKey(sort) + QStringLiteral(", n.rowid");
     switch (filter.kind()) {
     case SidebarFilter::Kind::allNotes:
         request.predicate = live;
@@ -144,19 +147,24 @@ NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOp
     case SidebarFilter::Kind::tag:
         // "/" is followed by "0" in code point order: the range holds
         // exactly the paths that begin with the tag's path and a slash.
-        request.predicate = live
-            + QStringLiteral(" AND EXISTS (SELECT 1 FROM NoteTags l JOIN TagEntity t ON t.id = l.tagID"
-                             " WHERE l.noteID = n.id AND (t.fullPath = ?1"
-                             " OR (t.fullPath >= ?1 || '/' AND t.fullPath < ?1 || '0')))");
-        request.arguments = { filter.tagValue()->fullPath };
+        request.predicate =
+            live +
+            QStringLiteral(
+                " AND EXISTS (SELECT 1 FROM NoteTags l JOIN TagEntity t ON t.id = l.tagID"
+                " WHERE l.noteID = n.id AND (t.fullPath = ?1"
+                " OR (t.fullPath >= ?1 || '/' AND t.fullPath < ?1 || '0')))");
+        request.arguments = {filter.tagValue()->fullPath};
         break;
     case SidebarFilter::Kind::folder:
-        request.predicate = live
-            + QStringLiteral(" AND EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id AND l.folderID = ?1)");
-        request.arguments = { SqliteStatement::uuidText(filter.folderValue()->id) };
+        request.predicate =
+            live +
+            QStringLiteral(
+                " AND EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id AND l.folderID = ?1)");
+        request.arguments = {SqliteStatement::uuidText(filter.folderValue()->id)};
         break;
     case SidebarFilter::Kind::unfiled:
-        request.predicate = live + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id)");
+        request.predicate = live +
+            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id)");
         break;
     }
     return request;
@@ -165,9 +173,10 @@ NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOp
 NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
 {
     NoteFetchRequest request;
-    request.predicate = QStringLiteral("n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
-                                       " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
-    request.arguments = { SearchFolding::fold(query) };
+    request.predicate = QStringLiteral(
+        "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
+        " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
+    request.arguments = {SearchFolding::fold(query)};
     request.order = QStringLiteral("n.modifiedAt DESC, n.rowid");
     return request;
 }
@@ -201,8 +210,10 @@ QList<Note> NoteFetchRequest::fetch(SqliteConnection &db) const
     // Then the rows, each put in its place; rows outside the result are
     // skipped before any other column is read.
     QList<Note> notes(selection.size());
-    SqliteStatement rows = selection.select(
-        db, QStringLiteral("SELECT n.rowid, %1 FROM NoteEntity n WHERE %2").arg(NoteEntity::columns(QStringLiteral("n"))));
+    SqliteStatement rows =
+        selection.select(db,
+                         QStringLiteral("SELECT n.rowid, %1 FROM NoteEntity n WHERE %2")
+                             .arg(NoteEntity::columns(QStringLiteral("n"))));
     while (rows.step()) {
         const qsizetype slot = selection.position(rows.columnInt64(0));
         if (slot >= 0)
@@ -211,10 +222,11 @@ QList<Note> NoteFetchRequest::fetch(SqliteConnection &db) const
 
     // Their links, a note's in the order of the linked ids (as a single
     // note's come).
-    const QString linkSql = QStringLiteral("SELECT n.rowid, l.%1 FROM NoteEntity n JOIN %2 l ON l.noteID = n.id"
-                                           " WHERE %3 ORDER BY n.rowid, l.%1");
-    SqliteStatement tagLinks =
-        selection.select(db, linkSql.arg(QStringLiteral("tagID"), QStringLiteral("NoteTags"), QStringLiteral("%1")));
+    const QString linkSql =
+        QStringLiteral("SELECT n.rowid, l.%1 FROM NoteEntity n JOIN %2 l ON l.noteID = n.id"
+                       " WHERE %3 ORDER BY n.rowid, l.%1");
+    SqliteStatement tagLinks = selection.select(
+        db, linkSql.arg(QStringLiteral("tagID"), QStringLiteral("NoteTags"), QStringLiteral("%1")));
     std::optional<TagValues> tagValues;
     while (tagLinks.step()) {
         const qsizetype slot = selection.position(tagLinks.columnInt64(0));
@@ -224,8 +236,10 @@ QList<Note> NoteFetchRequest::fetch(SqliteConnection &db) const
             tagValues.emplace(db);
         notes[slot].tags.append(tagValues->value(tagLinks.columnUuid(1)));
     }
-    SqliteStatement folderLinks = selection.select(
-        db, linkSql.arg(QStringLiteral("folderID"), QStringLiteral("NoteFolders"), QStringLiteral("%1")));
+    SqliteStatement folderLinks =
+        selection.select(db,
+                         linkSql.arg(QStringLiteral("folderID"), QStringLiteral("NoteFolders"),
+                                     QStringLiteral("%1")));
     while (folderLinks.step()) {
         const qsizetype slot = selection.position(folderLinks.columnInt64(0));
         if (slot >= 0)

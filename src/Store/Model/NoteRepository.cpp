@@ -2,9 +2,9 @@
 
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/NoteFetchRequest.h"
+#include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
-#include "Store/Model/TagEntity.h"
 #include "Store/Text/TagExtraction.h"
 
 NoteRepository::NoteRepository(SqliteConnection &context)
@@ -12,7 +12,7 @@ NoteRepository::NoteRepository(SqliteConnection &context)
 {
 }
 
-template<typename Change>
+template <typename Change>
 void NoteRepository::changeNote(const QUuid &id, Change change)
 {
     SqliteTransaction transaction(m_context);
@@ -89,7 +89,7 @@ std::optional<Note> NoteRepository::fetchBySourceFilePath(const QString &path)
 {
     NoteFetchRequest request;
     request.predicate = QStringLiteral("n.sourceFilePath = ?1");
-    request.arguments = { path };
+    request.arguments = {path};
     request.order = QStringLiteral("n.rowid");
     request.limit = 1;
     SqliteTransaction transaction(m_context);

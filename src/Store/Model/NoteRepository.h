@@ -47,7 +47,7 @@ public:
     SqliteConnection &context() const { return m_context; }
 
 private:
-    template<typename Change>
+    template <typename Change>
     void changeNote(const QUuid &id, Change change);
 
     SqliteConnection &m_context;

@@ -1,10 +1,10 @@
 #include "Store/Model/PersistenceController.h"
 
 #include "Base/Log.h"
-#include "Store/Sqlite/SqliteConnection.h"
-#include "Store/Sqlite/SqliteError.h"
 #include "Store/Model/StoreLoadError.h"
 #include "Store/Model/StoreSchema.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteError.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -64,7 +64,8 @@ QString PersistenceController::storeURL()
     if (!dir.exists(folderName)) {
         // Errors are left to the store load that follows.
         dir.mkpath(QStringLiteral("."));
-        dir.mkdir(folderName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        dir.mkdir(folderName,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     return dir.filePath(folderName + QLatin1Char('/') + fileName);
 }

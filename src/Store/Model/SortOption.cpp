@@ -6,7 +6,8 @@ namespace SortOptionValues {
 
 QList<SortOption> allCases()
 {
-    return { SortOption::modifiedDate, SortOption::createdDate, SortOption::title, SortOption::wordCount };
+    return {SortOption::modifiedDate, SortOption::createdDate, SortOption::title,
+            SortOption::wordCount};
 }
 
 QString rawValue(SortOption option)
@@ -37,7 +38,8 @@ QString displayName(SortOption option)
 {
     switch (option) {
     case SortOption::modifiedDate:
-        return AppLanguage::pick(QStringLiteral("Data modyfikacji"), QStringLiteral("Modified Date"));
+        return AppLanguage::pick(QStringLiteral("Data modyfikacji"),
+                                 QStringLiteral("Modified Date"));
     case SortOption::createdDate:
         return AppLanguage::pick(QStringLiteral("Data utworzenia"), QStringLiteral("Created Date"));
     case SortOption::title:

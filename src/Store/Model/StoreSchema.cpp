@@ -15,10 +15,10 @@ namespace {
 // A fresh random (version 4) identifier per inserted row, in the same text
 // form the program writes, so even a row inserted without an id gets a
 // unique one.
-#define QF_RANDOM_UUID                                                           \
-    "(lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || "         \
-    "substr(hex(randomblob(2)), 2) || '-' || "                                   \
-    "substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)), 2) " \
+#define QF_RANDOM_UUID                                                                             \
+    "(lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || "                           \
+    "substr(hex(randomblob(2)), 2) || '-' || "                                                     \
+    "substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)), 2) "                 \
     "|| '-' || hex(randomblob(6))))"
 // The time of insertion in milliseconds since the epoch.
 #define QF_NOW "(CAST(round((julianday('now') - 2440587.5) * 86400000.0) AS INTEGER))"
@@ -143,7 +143,7 @@ END;
 #undef QF_NOW
 
 // migrations[n] takes a store from version n to version n + 1.
-const char *const migrations[] = { version1, version2, version3, version4 };
+const char *const migrations[] = {version1, version2, version3, version4};
 static_assert(std::size(migrations) == currentVersion);
 
 } // namespace
@@ -158,11 +158,12 @@ void migrate(SqliteConnection &connection)
 {
     const int version = userVersion(connection);
     if (version > currentVersion) {
-        throw SqliteError(SQLITE_ERROR,
-                          QStringLiteral("The notes store was written by a newer version of the program "
-                                         "(store version %1, this program knows up to %2).")
-                              .arg(version)
-                              .arg(currentVersion));
+        throw SqliteError(
+            SQLITE_ERROR,
+            QStringLiteral("The notes store was written by a newer version of the program "
+                           "(store version %1, this program knows up to %2).")
+                .arg(version)
+                .arg(currentVersion));
     }
     for (int step = version; step < currentVersion; ++step) {
         SqliteTransaction transaction(connection);

@@ -17,7 +17,10 @@ namespace SyncStatusValues {
 
 // Exactly 0, 1 and 2; no value otherwise.
 std::optional<SyncStatus> fromRawValue(int rawValue);
-inline std::int16_t rawValue(SyncStatus status) { return std::int16_t(status); }
+inline std::int16_t rawValue(SyncStatus status)
+{
+    return std::int16_t(status);
+}
 // The label in the current interface language.
 QString displayName(SyncStatus status);
 

@@ -27,8 +27,8 @@ struct Tag
 
     friend bool operator==(const Tag &a, const Tag &b)
     {
-        return a.id == b.id && a.name == b.name && a.fullPath == b.fullPath
-            && a.children == b.children;
+        return a.id == b.id && a.name == b.name && a.fullPath == b.fullPath &&
+            a.children == b.children;
     }
     friend bool operator!=(const Tag &a, const Tag &b) { return !(a == b); }
 };

@@ -1,10 +1,10 @@
 #include "Store/Model/TagEntity.h"
 
+#include "Store/Model/Tag.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/StringOrder.h"
-#include "Store/Model/Tag.h"
 
 #include <algorithm>
 
@@ -66,7 +66,8 @@ QList<TagEntity> TagEntity::tagsOfNote(SqliteConnection &db, const QUuid &noteID
 
 void TagEntity::insert(SqliteConnection &db) const
 {
-    db.prepare(QStringLiteral("INSERT INTO TagEntity (id, name, fullPath, parentID) VALUES (?1, ?2, ?3, ?4)"))
+    db.prepare(QStringLiteral(
+                   "INSERT INTO TagEntity (id, name, fullPath, parentID) VALUES (?1, ?2, ?3, ?4)"))
         .bind(1, id)
         .bind(2, name)
         .bind(3, fullPath)
@@ -76,8 +77,8 @@ void TagEntity::insert(SqliteConnection &db) const
 
 TagEntity TagEntity::findOrCreate(SqliteConnection &db, const QString &fullPath)
 {
-    SqliteStatement lookup =
-        db.prepare(QStringLiteral("SELECT %1 FROM TagEntity WHERE fullPath = ?1 LIMIT 1").arg(columns()));
+    SqliteStatement lookup = db.prepare(
+        QStringLiteral("SELECT %1 FROM TagEntity WHERE fullPath = ?1 LIMIT 1").arg(columns()));
     lookup.bind(1, fullPath);
     if (lookup.step())
         return fromRow(lookup);

@@ -48,15 +48,16 @@ void sqlFold(sqlite3_context *context, int, sqlite3_value **arguments)
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
     const int size = sqlite3_value_bytes(arguments[0]);
     const QByteArray folded = foldUtf8(text ? text : "", text ? size : 0);
-    sqlite3_result_text64(context, folded.constData(), sqlite3_uint64(folded.size()), SQLITE_TRANSIENT,
-                          SQLITE_UTF8);
+    sqlite3_result_text64(context, folded.constData(), sqlite3_uint64(folded.size()),
+                          SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // A plain byte search (glibc's memmem is linear and fast), much quicker than
 // SQLite's instr(), which also counts characters as it goes.
 void sqlContains(sqlite3_context *context, int, sqlite3_value **arguments)
 {
-    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL ||
+        sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
@@ -64,7 +65,8 @@ void sqlContains(sqlite3_context *context, int, sqlite3_value **arguments)
     const int textSize = sqlite3_value_bytes(arguments[0]);
     const void *part = sqlite3_value_text(arguments[1]);
     const int partSize = sqlite3_value_bytes(arguments[1]);
-    const bool found = partSize == 0 || (text && part && memmem(text, size_t(textSize), part, size_t(partSize)));
+    const bool found =
+        partSize == 0 || (text && part && memmem(text, size_t(textSize), part, size_t(partSize)));
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
@@ -72,8 +74,8 @@ void sqlContains(sqlite3_context *context, int, sqlite3_value **arguments)
 
 QString fold(const QString &text)
 {
-    const icu::UnicodeString folded =
-        foldUnicode(icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size())));
+    const icu::UnicodeString folded = foldUnicode(
+        icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size())));
     return QString(reinterpret_cast<const QChar *>(folded.getBuffer()), folded.length());
 }
 
@@ -96,10 +98,12 @@ QByteArray foldUtf8(const char *text, int size)
 int registerFunctions(sqlite3 *db)
 {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    const int rc = sqlite3_create_function_v2(db, "qf_fold", 1, flags, nullptr, sqlFold, nullptr, nullptr, nullptr);
+    const int rc = sqlite3_create_function_v2(db, "qf_fold", 1, flags, nullptr, sqlFold, nullptr,
+                                              nullptr, nullptr);
     if (rc != SQLITE_OK)
         return rc;
-    return sqlite3_create_function_v2(db, "qf_contains", 2, flags, nullptr, sqlContains, nullptr, nullptr, nullptr);
+    return sqlite3_create_function_v2(db, "qf_contains", 2, flags, nullptr, sqlContains, nullptr,
+                                      nullptr, nullptr);
 }
 
 } // namespace SearchFolding

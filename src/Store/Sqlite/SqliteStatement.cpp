@@ -19,8 +19,8 @@ SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql)
     }
 }
 
-SqliteStatement::SqliteStatement(const std::shared_ptr<SqliteConnection *> &owner, sqlite3_stmt *statement,
-                                 const QString &sql)
+SqliteStatement::SqliteStatement(const std::shared_ptr<SqliteConnection *> &owner,
+                                 sqlite3_stmt *statement, const QString &sql)
     : m_db(sqlite3_db_handle(statement))
     , m_stmt(statement)
     , m_owner(owner)
@@ -118,8 +118,7 @@ bool SqliteStatement::step()
 
 void SqliteStatement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 void SqliteStatement::reset()

@@ -36,13 +36,19 @@ public:
     SqliteStatement &bindNull(int index);
     SqliteStatement &bind(int index, std::int64_t value);
     SqliteStatement &bind(int index, int value) { return bind(index, std::int64_t(value)); }
-    SqliteStatement &bind(int index, bool value) { return bind(index, std::int64_t(value ? 1 : 0)); }
+    SqliteStatement &bind(int index, bool value)
+    {
+        return bind(index, std::int64_t(value ? 1 : 0));
+    }
     SqliteStatement &bind(int index, const QString &value);
-    SqliteStatement &bind(int index, const char *value) { return bind(index, QString::fromUtf8(value)); }
+    SqliteStatement &bind(int index, const char *value)
+    {
+        return bind(index, QString::fromUtf8(value));
+    }
     SqliteStatement &bind(int index, const QByteArray &value);
     SqliteStatement &bind(int index, const QUuid &value);
     SqliteStatement &bind(int index, const QDateTime &value);
-    template<typename T>
+    template <typename T>
     SqliteStatement &bind(int index, const std::optional<T> &value)
     {
         return value ? bind(index, *value) : bindNull(index);

@@ -54,7 +54,14 @@ QString trimSpacesAndTabs(const QString &line)
 bool isMarkdownMarker(QChar c)
 {
     switch (c.unicode()) {
-    case u'#': case u'*': case u'_': case u'`': case u'~': case u'[': case u']': case u'>':
+    case u'#':
+    case u'*':
+    case u'_':
+    case u'`':
+    case u'~':
+    case u'[':
+    case u']':
+    case u'>':
         return true;
     default:
         return false;
@@ -74,7 +81,8 @@ QString extractTitle(const QString &text)
         const QString trimmed = trimSpacesAndTabs(line);
         // The marker counts only when its space is a character of its own,
         // not the base of a combining mark that follows it.
-        if (trimmed.startsWith(headingMarker) && Graphemes::isBoundary(trimmed, headingMarker.size()))
+        if (trimmed.startsWith(headingMarker) &&
+            Graphemes::isBoundary(trimmed, headingMarker.size()))
             return trimmed.mid(headingMarker.size());
         if (!trimmed.isEmpty())
             return Graphemes::left(trimmed, maxTitleLength);

@@ -62,7 +62,10 @@ QString toQString(const icu::UnicodeString &s)
 
 struct KeyLess
 {
-    bool operator()(const QString &a, const QString &b) const { return StringOrder::compareKeys(a, b) < 0; }
+    bool operator()(const QString &a, const QString &b) const
+    {
+        return StringOrder::compareKeys(a, b) < 0;
+    }
 };
 
 } // namespace
@@ -91,7 +94,9 @@ QStringList extractTags(const QString &text)
     // precomposed letter or a letter with a combining mark) count once; the
     // first spelling met is the one kept.
     std::map<QString, QString, KeyLess> found;
-    const auto insert = [&found](const QString &path) { found.try_emplace(StringOrder::key(path), path); };
+    const auto insert = [&found](const QString &path) {
+        found.try_emplace(StringOrder::key(path), path);
+    };
 
     while (matcher->find(status) && U_SUCCESS(status)) {
         const QString path = toQString(matcher->group(1, status));
