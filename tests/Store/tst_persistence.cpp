@@ -1,6 +1,7 @@
 #include "Store/Model/AttachmentEntity.h"
 #include "Store/Model/FolderEntity.h"
 #include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteRepository.h"
 #include "Store/Model/PersistenceController.h"
 #include "Store/Model/StoreLoadError.h"
 #include "Store/Model/StoreSchema.h"
@@ -18,8 +19,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <limits>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -52,6 +58,58 @@ TagEntity insertTag(SqliteConnection &db, const QString &name, const QString &pa
     tag.insert(db);
     return tag;
 }
+
+// Notes when a connection starts a statement whose text begins with one of
+// the given words: the moment another connection's holder may let go of
+// its lock, whatever the speed of either.
+class StatementWatch
+{
+public:
+    explicit StatementWatch(QByteArrayList words)
+        : m_words(std::move(words))
+    {
+    }
+
+    void attach(sqlite3 *db)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementWatch::trace, this);
+    }
+    bool reached() const { return m_reached; }
+
+    // Attaches the watch to every connection opened from now on until
+    // stopWatchingNewConnections(): for a connection a constructor opens.
+    void watchNewConnections()
+    {
+        s_watch = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementWatch::opened));
+    }
+    static void stopWatchingNewConnections()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&StatementWatch::opened));
+        s_watch = nullptr;
+    }
+
+private:
+    static int trace(unsigned, void *self, void *, void *sql)
+    {
+        auto *watch = static_cast<StatementWatch *>(self);
+        const QByteArray text(static_cast<const char *>(sql));
+        for (const QByteArray &word : watch->m_words)
+            if (text.startsWith(word))
+                watch->m_reached = true;
+        return 0;
+    }
+    static int opened(sqlite3 *db, const char **, const void *)
+    {
+        if (s_watch)
+            s_watch->attach(db);
+        return SQLITE_OK;
+    }
+
+    static inline StatementWatch *s_watch = nullptr;
+    QByteArrayList m_words;
+    std::atomic<bool> m_reached = false;
+};
 
 } // namespace
 
@@ -136,20 +194,25 @@ private slots:
 
     void unreadableStoreIsRefusedUntouched_data()
     {
-        QTest::addColumn<bool>("newerVersion");
-        QTest::newRow("written by a newer version") << true;
-        QTest::newRow("not a database") << false;
+        // A database with the given version, or a file that is no database.
+        QTest::addColumn<bool>("database");
+        QTest::addColumn<int>("version");
+        QTest::newRow("written by a newer version") << true << StoreSchema::currentVersion + 1;
+        QTest::newRow("negative version") << true << -1;
+        QTest::newRow("lowest version") << true << std::numeric_limits<int>::min();
+        QTest::newRow("not a database") << false << 0;
     }
 
     void unreadableStoreIsRefusedUntouched()
     {
-        QFETCH(bool, newerVersion);
+        QFETCH(bool, database);
+        QFETCH(int, version);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
-        if (newerVersion) {
+        if (database) {
             SqliteConnection db(path);
-            db.execute(QStringLiteral("CREATE TABLE Future (x); PRAGMA user_version = %1")
-                           .arg(StoreSchema::currentVersion + 1));
+            db.execute(
+                QStringLiteral("CREATE TABLE Other (x); PRAGMA user_version = %1").arg(version));
         } else {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -166,6 +229,78 @@ private slots:
             QVERIFY(!error.cause().isEmpty());
         }
         QCOMPARE(readAll(path), before);
+    }
+
+    // Another process holds the write lock while a save starts: the save
+    // waits for it and then succeeds, instead of failing with "database is
+    // locked" once the other process has written.
+    void saveWaitsForAnotherWriter()
+    {
+        TemporaryStore store;
+        const NoteEntity mine = store.insertNote(QStringLiteral("mine"));
+        SqliteConnection other(store.path());
+        other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        TemporaryStore::newNote(QStringLiteral("theirs")).insert(other);
+
+        // The save has begun its transaction, or (when it reads before it
+        // asks for the lock) already read the note.
+        NoteRepository repository(store.db());
+        Note note = *repository.fetchByID(mine.id);
+        note.content = QStringLiteral("#saved");
+        StatementWatch watch({"BEGIN IMMEDIATE", "UPDATE"});
+        watch.attach(store.db().handle());
+        std::atomic<bool> finished = false;
+        QString failure;
+        std::thread saving([&] {
+            try {
+                repository.update(note);
+            } catch (const SqliteError &error) {
+                failure = error.message();
+            }
+            finished = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(watch.reached() || finished, 20000);
+        other.execute(QStringLiteral("COMMIT"));
+        saving.join();
+        sqlite3_trace_v2(store.db().handle(), 0, nullptr, nullptr);
+
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(NoteEntity::fetch(store.db(), mine.id)->content, QStringLiteral("#saved"));
+        QCOMPARE(count(store.db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 2);
+    }
+
+    // Two processes start at once on a store that does not exist yet: the
+    // second waits while the first creates the tables, then finds them.
+    void twoProcessesCreateOneStore()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        SqliteConnection first(path);
+        first.execute(QStringLiteral("BEGIN IMMEDIATE"));
+
+        // The second has begun its transaction, or (when it reads the
+        // version before it asks for the lock) read the version.
+        StatementWatch watch({"BEGIN IMMEDIATE", "SAVEPOINT"});
+        watch.watchNewConnections();
+        std::atomic<bool> finished = false;
+        QString failure;
+        std::thread second([&] {
+            try {
+                PersistenceController controller(path);
+            } catch (const StoreLoadError &error) {
+                failure = error.message();
+            }
+            finished = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(watch.reached() || finished, 20000);
+        StatementWatch::stopWatchingNewConnections();
+        StoreSchema::migrate(first);
+        first.execute(QStringLiteral("COMMIT"));
+        second.join();
+
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        PersistenceController reopened(path);
+        QCOMPARE(StoreSchema::userVersion(reopened.viewContext()), StoreSchema::currentVersion);
     }
 
     void noteWithOnlyAnIdReadsDefaults()

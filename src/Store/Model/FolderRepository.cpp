@@ -85,7 +85,7 @@ FolderRepository::FolderRepository(SqliteConnection &context)
 
 QList<Folder> FolderRepository::fetchRootFolders()
 {
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     QList<Folder> folders = FolderTree(m_context, QStringLiteral("sortOrder")).list(true);
     transaction.commit();
     return folders;
@@ -93,7 +93,7 @@ QList<Folder> FolderRepository::fetchRootFolders()
 
 QList<Folder> FolderRepository::fetchAllFolders()
 {
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     QList<Folder> folders = FolderTree(m_context, QStringLiteral("name")).list(false);
     transaction.commit();
     return folders;

@@ -156,6 +156,10 @@ int userVersion(SqliteConnection &connection)
 
 void migrate(SqliteConnection &connection)
 {
+    // The write lock comes before the version is read: a second process
+    // opening the same new store waits here, then finds it already made
+    // instead of creating its tables a second time.
+    SqliteTransaction transaction(connection);
     const int version = userVersion(connection);
     if (version > currentVersion) {
         throw SqliteError(
@@ -165,12 +169,17 @@ void migrate(SqliteConnection &connection)
                 .arg(version)
                 .arg(currentVersion));
     }
+    if (version < 0) {
+        // No version of the program writes this: the header is damaged.
+        throw SqliteError(
+            SQLITE_CORRUPT,
+            QStringLiteral("The notes store has an invalid version number (%1).").arg(version));
+    }
     for (int step = version; step < currentVersion; ++step) {
-        SqliteTransaction transaction(connection);
         connection.execute(QString::fromUtf8(migrations[step]));
         connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(step + 1));
-        transaction.commit();
     }
+    transaction.commit();
 }
 
 } // namespace StoreSchema

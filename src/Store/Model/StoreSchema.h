@@ -10,14 +10,17 @@ class SqliteConnection;
 // notes.
 //
 // The schema version lives in PRAGMA user_version. Migrations run in order,
-// each in its own transaction; a store written by a newer version of the
-// program is refused before anything is written to it.
+// all in one transaction that holds the write lock from before the version
+// is read; a store written by a newer version of the program, or with a
+// version no program writes (a negative one), is refused before anything is
+// written to it.
 namespace StoreSchema {
 
 inline constexpr int currentVersion = 4;
 
 // Reads the store's version and brings it up to date. Throws SqliteError
-// when the store is newer than this program or cannot be read or migrated.
+// when the version is outside 0 to currentVersion or the store cannot be
+// read or migrated.
 void migrate(SqliteConnection &connection);
 
 int userVersion(SqliteConnection &connection);

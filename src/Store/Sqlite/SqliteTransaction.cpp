@@ -4,12 +4,18 @@
 
 #include <QString>
 
-// A savepoint outside a transaction starts one, inside one it nests; the
-// same name may be reused, the innermost one is always the one addressed.
-SqliteTransaction::SqliteTransaction(SqliteConnection &connection)
+// Inside a transaction a guard is a savepoint; the same name may be reused,
+// the innermost one is always the one addressed.
+SqliteTransaction::SqliteTransaction(SqliteConnection &connection, Kind kind)
     : m_connection(connection)
+    , m_outermost(!connection.inTransaction())
 {
-    m_connection.execute(QStringLiteral("SAVEPOINT qf_operation"));
+    if (!m_outermost)
+        m_connection.execute(QStringLiteral("SAVEPOINT qf_operation"));
+    else if (kind == Kind::write)
+        m_connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        m_connection.execute(QStringLiteral("BEGIN"));
 }
 
 SqliteTransaction::~SqliteTransaction()
@@ -17,7 +23,9 @@ SqliteTransaction::~SqliteTransaction()
     if (!m_open)
         return;
     try {
-        m_connection.execute(QStringLiteral("ROLLBACK TO qf_operation; RELEASE qf_operation"));
+        m_connection.execute(
+            m_outermost ? QStringLiteral("ROLLBACK")
+                        : QStringLiteral("ROLLBACK TO qf_operation; RELEASE qf_operation"));
     } catch (...) {
         // Nothing more can be done while unwinding; SQLite has already
         // rolled back a transaction that failed this badly.
@@ -26,6 +34,7 @@ SqliteTransaction::~SqliteTransaction()
 
 void SqliteTransaction::commit()
 {
-    m_connection.execute(QStringLiteral("RELEASE qf_operation"));
+    m_connection.execute(m_outermost ? QStringLiteral("COMMIT")
+                                     : QStringLiteral("RELEASE qf_operation"));
     m_open = false;
 }
