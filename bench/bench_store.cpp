@@ -319,6 +319,39 @@ void BM_UpdateNote(benchmark::State &state)
     });
 }
 
+// Saving and reading back a note whose one line is a 100,000-character tag:
+// nested ("#a/a/…/a", every level a parent path of the next) against the
+// same length in one level ("#aaa…a") as the baseline (bare_ms), both run
+// here back to back. Nested levels past the deepest a tag keeps are plain
+// text, so the nested note costs about what the flat one does.
+void BM_SaveAndLoad_LongNestedTag(benchmark::State &state)
+{
+    SqliteConnection &db = fixture->controller->viewContext();
+    NoteRepository repository(db);
+    const QString nested = QLatin1Char('#') + QStringLiteral("a/").repeated(50'000) + u'a';
+    const QString flat = QLatin1Char('#') + QString(nested.size() - 1, u'a');
+    Note note = *repository.fetchByID(fixture->noteIDs[200]);
+    const QString original = note.content;
+    const auto saveAndLoad = [&](const QString &content) {
+        note.content = content;
+        repository.update(note);
+        return repository.fetchByID(note.id)->tags.size();
+    };
+
+    constexpr int repeat = 20;
+    saveAndLoad(flat);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeat; ++i)
+        saveAndLoad(flat);
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - begin;
+    saveAndLoad(nested);
+    measure(state, elapsed.count() / repeat, [&] { return saveAndLoad(nested); });
+    state.counters.erase("notes");
+    state.counters["tags"] = double(saveAndLoad(nested));
+    saveAndLoad(original);
+}
+
 } // namespace
 
 BENCHMARK(BM_Filter_AllNotes)->Unit(benchmark::kMillisecond);
@@ -331,6 +364,7 @@ BENCHMARK(BM_Filter_Unfiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Word)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Phrase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndLoad_LongNestedTag)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,7 @@
 #include "Store/Model/FolderEntity.h"
 #include "Store/Model/Note.h"
 #include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteRepository.h"
 #include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Support/TemporaryStore.h"
@@ -41,7 +42,7 @@ private slots:
         NoteEntity::setTagIDs(db, entity.id, {a.id});
         NoteEntity::setFolderIDs(db, entity.id, {folder.id});
 
-        const Note note = Note::fromEntity(db, *NoteEntity::fetch(db, entity.id));
+        const Note note = *NoteRepository(db).fetchByID(entity.id);
         QCOMPARE(note.id, entity.id);
         QCOMPARE(note.title, entity.title);
         QCOMPARE(note.content, entity.content);
@@ -62,7 +63,7 @@ private slots:
         QCOMPARE(note.tags[0].children[1].fullPath, QStringLiteral("a/c"));
 
         // Read twice from the unchanged row: equal records, equal hashes.
-        const Note again = Note::fromEntity(db, *NoteEntity::fetch(db, entity.id));
+        const Note again = *NoteRepository(db).fetchByID(entity.id);
         QCOMPARE(again, note);
         QCOMPARE(qHash(again), qHash(note));
         Note later = note;
@@ -87,7 +88,7 @@ private slots:
         tag.insert(db);
         NoteEntity::setTagIDs(db, entity.id, {tag.id});
 
-        Note note = Note::fromEntity(db, entity);
+        Note note = NoteEntity(entity).toNote();
         note.title = QStringLiteral("New");
         note.content = QStringLiteral("new text");
         note.modifiedAt = entity.modifiedAt.addSecs(60);
@@ -154,8 +155,7 @@ private slots:
         NoteEntity entity = TemporaryStore::newNote(QStringLiteral("x"));
         entity.syncStatus = std::int16_t(stored);
         entity.insert(store.db());
-        QCOMPARE(Note::fromEntity(store.db(), *NoteEntity::fetch(store.db(), entity.id)).syncStatus,
-                 expected);
+        QCOMPARE(NoteRepository(store.db()).fetchByID(entity.id)->syncStatus, expected);
     }
 
     void wordCountBeyondColumnIsClamped()

@@ -5,10 +5,15 @@
 #include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
+#include "Store/Text/TagExtraction.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <functional>
 
 namespace {
 
@@ -21,6 +26,40 @@ int count(SqliteConnection &db, const QString &sql)
 {
     SqliteStatement statement = db.prepare(sql);
     return statement.step() ? statement.columnInt(0) : -1;
+}
+
+// Statements started and rows produced on the connection while `work` runs:
+// what a read costs, whatever the machine's speed.
+qint64 storeWork(SqliteConnection &db, const std::function<void()> &work)
+{
+    qint64 steps = 0;
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_STMT | SQLITE_TRACE_ROW,
+        [](unsigned, void *counter, void *, void *) {
+            ++*static_cast<qint64 *>(counter);
+            return 0;
+        },
+        &steps);
+    work();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return steps;
+}
+
+// A chain of stored tags a, a/a, a/a/a, … with the given number of levels,
+// every one linked to the note (as saving "#a/a/…/a" links it).
+void linkNestedTags(SqliteConnection &db, const QUuid &noteID, int levels)
+{
+    QList<QUuid> ids;
+    QString path;
+    std::optional<QUuid> parent;
+    for (int level = 0; level < levels; ++level) {
+        path += path.isEmpty() ? QStringLiteral("a") : QStringLiteral("/a");
+        const TagEntity tag{QUuid::createUuid(), QStringLiteral("a"), path, parent};
+        tag.insert(db);
+        ids.append(tag.id);
+        parent = tag.id;
+    }
+    NoteEntity::setTagIDs(db, noteID, ids);
 }
 
 } // namespace
@@ -346,6 +385,69 @@ private slots:
         QCOMPARE(repository.fetchBySourceFilePath("/notes/gamma.md")->id, m_notes["gamma"]);
         QVERIFY(!repository.fetchBySourceFilePath("/notes/%.md"));
         QVERIFY(!repository.fetchBySourceFilePath("/notes/THETA.md"));
+    }
+
+    // A note whose one line is a 100,000-character nested tag saves and
+    // reads back with the deepest tag's levels and all their parents.
+    void longNestedTagSavesAndReadsBack()
+    {
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(m_notes["zeta"]);
+        note.content = QLatin1Char('#') + QStringLiteral("a/").repeated(50'000) + u'a';
+        repository.update(note);
+
+        const Note stored = *repository.fetchByID(note.id);
+        QCOMPARE(stored.content, note.content);
+        QCOMPARE(stored.tags.size(), TagExtraction::maximumDepth);
+        QCOMPARE(count(db(), "SELECT max(length(fullPath)) FROM TagEntity"),
+                 2 * TagExtraction::maximumDepth - 1);
+    }
+
+    // Each linked tag comes with its subtree, and in a chain every subtree
+    // holds the rest of the chain: reading a chain twice as long must cost
+    // about twice the work, not four times.
+    void readingNestedTagsCostsTheirCount_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::newRow("one note") << false;
+        QTest::newRow("notes list") << true;
+    }
+
+    void readingNestedTagsCostsTheirCount()
+    {
+        QFETCH(bool, list);
+        NoteRepository repository(db());
+        const auto read = [&](const QUuid &noteID, int levels) {
+            db().execute("DELETE FROM NoteTags; DELETE FROM TagEntity");
+            linkNestedTags(db(), noteID, levels);
+            Note note;
+            const qint64 work = storeWork(db(), [&] {
+                if (list) {
+                    for (const Note &listed :
+                         repository.fetchNotes(SidebarFilter::allNotes(), SortOption::title))
+                        if (listed.id == noteID)
+                            note = listed;
+                } else {
+                    note = *repository.fetchByID(noteID);
+                }
+            });
+            // The root's value holds every level below it.
+            int depth = 0;
+            for (const Tag &linked : std::as_const(note.tags)) {
+                int levelsBelow = 0;
+                for (const Tag *tag = &linked; tag; ++levelsBelow)
+                    tag = tag->children.isEmpty() ? nullptr : &tag->children.first();
+                depth = std::max(depth, levelsBelow);
+            }
+            return std::pair(work, depth);
+        };
+
+        const auto [shorterWork, shorterDepth] = read(m_notes["alpha"], 100);
+        const auto [longerWork, longerDepth] = read(m_notes["alpha"], 200);
+        QCOMPARE(shorterDepth, 100);
+        QCOMPARE(longerDepth, 200);
+        const double ratio = double(longerWork) / double(shorterWork);
+        QVERIFY2(ratio <= 2.5, qPrintable(QStringLiteral("work grew %1 times").arg(ratio)));
     }
 
     void failedUpdateRollsBackWhole()

@@ -13,7 +13,30 @@ private slots:
 
     void extractTags_data();
     void extractTags();
+    void nestedTagCostsItsLength_data();
+    void nestedTagCostsItsLength();
 };
+
+namespace {
+
+// "#a/a/…/a" with the given number of levels.
+QString nestedTag(int levels, const QString &level = QStringLiteral("a"))
+{
+    QStringList levelsText;
+    for (int i = 0; i < levels; ++i)
+        levelsText.append(level);
+    return QLatin1Char('#') + levelsText.join(QLatin1Char('/'));
+}
+
+qsizetype totalLength(const QStringList &paths)
+{
+    qsizetype total = 0;
+    for (const QString &path : paths)
+        total += path.size();
+    return total;
+}
+
+} // namespace
 
 void TestTagExtraction::extractTags_data()
 {
@@ -75,6 +98,16 @@ void TestTagExtraction::extractTags_data()
         << QStringLiteral("a ` b\n#hidden\nc ` #shown") << QStringList{"shown"};
     QTest::newRow("tilde fence is not code")
         << QStringLiteral("~~~\n#tilde\n~~~") << QStringList{"tilde"};
+
+    // Depth
+    QStringList deepest;
+    for (int n = 1; n <= TagExtraction::maximumDepth; ++n)
+        deepest.append(nestedTag(n).mid(1));
+    QTest::newRow("deepest tag keeps every level")
+        << nestedTag(TagExtraction::maximumDepth) << deepest;
+    QTest::newRow("levels past the deepest are not part of the tag")
+        << nestedTag(TagExtraction::maximumDepth + 5) + QStringLiteral(" #b")
+        << deepest + QStringList{"b"};
 }
 
 void TestTagExtraction::extractTags()
@@ -82,6 +115,30 @@ void TestTagExtraction::extractTags()
     QFETCH(QString, text);
     QFETCH(QStringList, tags);
     QCOMPARE(TagExtraction::extractTags(text), tags);
+}
+
+// Each level of a nested tag adds a parent path: the paths of a tag twice as
+// long must take about twice the text, not four times.
+void TestTagExtraction::nestedTagCostsItsLength_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("levels");
+    QTest::newRow("one-letter levels") << QStringLiteral("a") << 500;
+    QTest::newRow("long levels") << QString(200, u'ż') << 100;
+}
+
+void TestTagExtraction::nestedTagCostsItsLength()
+{
+    QFETCH(QString, level);
+    QFETCH(int, levels);
+    const QString shorter = nestedTag(levels, level);
+    const QString longer = nestedTag(2 * levels, level);
+    const QStringList shorterPaths = TagExtraction::extractTags(shorter);
+    const QStringList longerPaths = TagExtraction::extractTags(longer);
+    QVERIFY(!shorterPaths.isEmpty());
+    const double ratio = double(totalLength(longerPaths)) / double(totalLength(shorterPaths));
+    QVERIFY2(ratio <= 2.2, qPrintable(QStringLiteral("paths grew %1 times").arg(ratio)));
+    QVERIFY(totalLength(longerPaths) <= TagExtraction::maximumDepth * longer.size());
 }
 
 QTEST_GUILESS_MAIN(TestTagExtraction)

@@ -1,41 +1,6 @@
 #include "Store/Model/Note.h"
 
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/TagEntity.h"
-
 #include <QHashFunctions>
-
-#include <utility>
-
-Note Note::fromEntity(NoteEntity entity, QList<Tag> tags, QList<QUuid> folderIDs)
-{
-    Note note;
-    note.id = entity.id;
-    note.title = std::move(entity.title);
-    note.content = std::move(entity.content);
-    note.createdAt = entity.createdAt;
-    note.modifiedAt = entity.modifiedAt;
-    note.isPinned = entity.isPinned;
-    note.isArchived = entity.isArchived;
-    note.isTrashed = entity.isTrashed;
-    note.trashedAt = entity.trashedAt;
-    note.wordCount = entity.wordCount;
-    note.tags = std::move(tags);
-    note.syncStatus =
-        SyncStatusValues::fromRawValue(entity.syncStatus).value_or(SyncStatus::pending);
-    note.folderIDs = std::move(folderIDs);
-    note.sourceFilePath = std::move(entity.sourceFilePath);
-    note.bookmarkData = std::move(entity.bookmarkData);
-    return note;
-}
-
-Note Note::fromEntity(SqliteConnection &db, const NoteEntity &entity)
-{
-    QList<Tag> tags;
-    for (const TagEntity &tag : TagEntity::tagsOfNote(db, entity.id))
-        tags.append(tag.toTag(db));
-    return fromEntity(entity, std::move(tags), NoteEntity::folderIDs(db, entity.id));
-}
 
 bool operator==(const Note &a, const Note &b)
 {

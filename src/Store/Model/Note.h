@@ -12,9 +12,6 @@
 #include <cstdint>
 #include <optional>
 
-class SqliteConnection;
-struct NoteEntity;
-
 // The value form of a stored note: what every view, view model, exporter and
 // the assistant work on. Changes reach the store only through the note
 // repository.
@@ -38,13 +35,6 @@ struct Note
     // The Markdown file on disk the note tracks, with its bookmark.
     std::optional<QString> sourceFilePath;
     std::optional<QByteArray> bookmarkData;
-
-    // A record from a stored row and its already loaded links. A stored sync
-    // code other than 0, 1 or 2 reads as pending.
-    static Note fromEntity(NoteEntity entity, QList<Tag> tags, QList<QUuid> folderIDs);
-    // A record from a stored row, loading its tags (each with its stored
-    // subtree) and its folders.
-    static Note fromEntity(SqliteConnection &db, const NoteEntity &entity);
 
     // Every field, in order; lists element by element, dates exactly, absent
     // values equal only to absent ones.

@@ -5,6 +5,7 @@
 #include "Store/Sqlite/SqliteStatement.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -150,6 +151,27 @@ void NoteEntity::update(const Note &note)
     syncStatus = std::int16_t(note.syncStatus);
     sourceFilePath = note.sourceFilePath;
     bookmarkData = note.bookmarkData;
+}
+
+Note NoteEntity::toNote(QList<Tag> tags, QList<QUuid> folderIDs) &&
+{
+    Note note;
+    note.id = id;
+    note.title = std::move(title);
+    note.content = std::move(content);
+    note.createdAt = createdAt;
+    note.modifiedAt = modifiedAt;
+    note.isPinned = isPinned;
+    note.isArchived = isArchived;
+    note.isTrashed = isTrashed;
+    note.trashedAt = trashedAt;
+    note.wordCount = wordCount;
+    note.tags = std::move(tags);
+    note.syncStatus = SyncStatusValues::fromRawValue(syncStatus).value_or(SyncStatus::pending);
+    note.folderIDs = std::move(folderIDs);
+    note.sourceFilePath = std::move(sourceFilePath);
+    note.bookmarkData = std::move(bookmarkData);
+    return note;
 }
 
 QList<QUuid> NoteEntity::tagIDs(SqliteConnection &db, const QUuid &noteID)

@@ -12,6 +12,7 @@
 class SqliteConnection;
 class SqliteStatement;
 struct Note;
+struct Tag;
 
 // One row of the NoteEntity table: the stored form of a note. Its links to
 // tags and folders live in join tables and are read and replaced as whole
@@ -57,6 +58,9 @@ struct NoteEntity
     // record. A word count beyond the 32-bit column is stored as its
     // largest value.
     void update(const Note &note);
+    // The record of this row with its already loaded links. A stored sync
+    // code other than 0, 1 or 2 reads as pending.
+    Note toNote(QList<Tag> tags = {}, QList<QUuid> folderIDs = {}) &&;
 
     // Relationship sets, always replaced whole.
     static QList<QUuid> tagIDs(SqliteConnection &db, const QUuid &noteID);

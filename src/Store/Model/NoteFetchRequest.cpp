@@ -2,18 +2,19 @@
 
 #include "Store/Model/Note.h"
 #include "Store/Model/NoteEntity.h"
-#include "Store/Model/TagEntity.h"
+#include "Store/Model/TagValueLoader.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
-#include "Store/Text/StringOrder.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -39,46 +40,6 @@ void bindArguments(SqliteStatement &statement, const QStringList &arguments)
     for (int i = 0; i < arguments.size(); ++i)
         statement.bind(i + 1, arguments[i]);
 }
-
-// Turns stored tag rows into values, each with its subtree, converting every
-// tag once however many notes carry it.
-class TagValues
-{
-public:
-    explicit TagValues(SqliteConnection &db)
-    {
-        SqliteStatement statement =
-            db.prepare(QStringLiteral("SELECT %1 FROM TagEntity").arg(TagEntity::columns()));
-        while (statement.step()) {
-            const TagEntity tag = TagEntity::fromRow(statement);
-            if (tag.parentID)
-                m_children[*tag.parentID].append(tag.id);
-            m_rows.insert(tag.id, tag);
-        }
-    }
-
-    Tag value(const QUuid &id)
-    {
-        const auto done = m_values.constFind(id);
-        if (done != m_values.cend())
-            return *done;
-        const TagEntity row = m_rows.value(id);
-        QList<Tag> children;
-        for (const QUuid &child : m_children.value(id))
-            children.append(value(child));
-        std::stable_sort(children.begin(), children.end(), [](const Tag &a, const Tag &b) {
-            return StringOrder::less(a.name, b.name);
-        });
-        const Tag tag(row.id, row.name, row.fullPath, std::move(children));
-        m_values.insert(id, tag);
-        return tag;
-    }
-
-private:
-    QHash<QUuid, TagEntity> m_rows;
-    QHash<QUuid, QList<QUuid>> m_children;
-    QHash<QUuid, Tag> m_values;
-};
 
 // Which notes the second pass reads: the result's row ids, as a range when
 // the result fills at least half of it (reading and skipping the others is
@@ -198,7 +159,7 @@ QList<Note> NoteFetchRequest::fetch(SqliteConnection &db) const
     // without the sorter freeing a copy of each note in between (for a long
     // list that made the allocator, not SQLite, the main cost).
     // Both passes must see the same store.
-    SqliteTransaction transaction(db);
+    SqliteTransaction transaction(db, SqliteTransaction::Kind::read);
     SqliteStatement order = db.prepare(sql(QStringLiteral("n.rowid")));
     bindArguments(order, arguments);
     RowSelection selection;
@@ -217,7 +178,7 @@ QList<Note> NoteFetchRequest::fetch(SqliteConnection &db) const
     while (rows.step()) {
         const qsizetype slot = selection.position(rows.columnInt64(0));
         if (slot >= 0)
-            notes[slot] = Note::fromEntity(NoteEntity::fromRow(rows, 1), {}, {});
+            notes[slot] = NoteEntity::fromRow(rows, 1).toNote();
     }
 
     // Their links, a note's in the order of the linked ids (as a single
@@ -227,14 +188,19 @@ QList<Note> NoteFetchRequest::fetch(SqliteConnection &db) const
                        " WHERE %3 ORDER BY n.rowid, l.%1");
     SqliteStatement tagLinks = selection.select(
         db, linkSql.arg(QStringLiteral("tagID"), QStringLiteral("NoteTags"), QStringLiteral("%1")));
-    std::optional<TagValues> tagValues;
+    QList<std::pair<qsizetype, QUuid>> links;
+    QSet<QUuid> linkedTags;
     while (tagLinks.step()) {
         const qsizetype slot = selection.position(tagLinks.columnInt64(0));
         if (slot < 0)
             continue;
-        if (!tagValues)
-            tagValues.emplace(db);
-        notes[slot].tags.append(tagValues->value(tagLinks.columnUuid(1)));
+        links.append({slot, tagLinks.columnUuid(1)});
+        linkedTags.insert(links.last().second);
+    }
+    if (!links.isEmpty()) {
+        TagValueLoader tagValues(db, linkedTags.values());
+        for (const auto &[slot, tagID] : std::as_const(links))
+            notes[slot].tags.append(tagValues.value(tagID));
     }
     SqliteStatement folderLinks =
         selection.select(db,

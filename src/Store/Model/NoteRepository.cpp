@@ -4,6 +4,7 @@
 #include "Store/Model/NoteFetchRequest.h"
 #include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/TagExtraction.h"
 
@@ -38,7 +39,7 @@ void NoteRepository::update(const Note &note)
 
 QList<Note> NoteRepository::fetchNotes(const SidebarFilter &filter, SortOption sort)
 {
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     QList<Note> notes = NoteFetchRequest::forFilter(filter, sort).fetch(m_context);
     transaction.commit();
     return notes;
@@ -46,7 +47,7 @@ QList<Note> NoteRepository::fetchNotes(const SidebarFilter &filter, SortOption s
 
 QList<Note> NoteRepository::search(const QString &query)
 {
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     QList<Note> notes = NoteFetchRequest::forSearch(query).fetch(m_context);
     transaction.commit();
     return notes;
@@ -85,26 +86,25 @@ void NoteRepository::deleteNote(const QUuid &id)
     transaction.commit();
 }
 
-std::optional<Note> NoteRepository::fetchBySourceFilePath(const QString &path)
+std::optional<Note> NoteRepository::fetchFirst(const QString &predicate, const QString &argument)
 {
     NoteFetchRequest request;
-    request.predicate = QStringLiteral("n.sourceFilePath = ?1");
-    request.arguments = {path};
+    request.predicate = predicate;
+    request.arguments = {argument};
     request.order = QStringLiteral("n.rowid");
     request.limit = 1;
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     const QList<Note> notes = request.fetch(m_context);
     transaction.commit();
     return notes.isEmpty() ? std::nullopt : std::optional<Note>(notes.first());
 }
 
+std::optional<Note> NoteRepository::fetchBySourceFilePath(const QString &path)
+{
+    return fetchFirst(QStringLiteral("n.sourceFilePath = ?1"), path);
+}
+
 std::optional<Note> NoteRepository::fetchByID(const QUuid &id)
 {
-    SqliteTransaction transaction(m_context);
-    const std::optional<NoteEntity> entity = NoteEntity::fetch(m_context, id);
-    std::optional<Note> note;
-    if (entity)
-        note = Note::fromEntity(m_context, *entity);
-    transaction.commit();
-    return note;
+    return fetchFirst(QStringLiteral("n.id = ?1"), SqliteStatement::uuidText(id));
 }

@@ -49,6 +49,9 @@ public:
 private:
     template <typename Change>
     void changeNote(const QUuid &id, Change change);
+    // The first note, in storing order, that the condition on the alias `n`
+    // with the bound argument ?1 matches, with its tags and folders.
+    std::optional<Note> fetchFirst(const QString &predicate, const QString &argument);
 
     SqliteConnection &m_context;
 };

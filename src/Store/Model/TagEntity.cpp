@@ -1,24 +1,8 @@
 #include "Store/Model/TagEntity.h"
 
-#include "Store/Model/Tag.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
-#include "Store/Text/StringOrder.h"
-
-#include <algorithm>
-
-namespace {
-
-QList<TagEntity> collect(SqliteStatement &statement)
-{
-    QList<TagEntity> tags;
-    while (statement.step())
-        tags.append(TagEntity::fromRow(statement));
-    return tags;
-}
-
-} // namespace
 
 QString TagEntity::columns(const QString &table)
 {
@@ -44,24 +28,6 @@ std::optional<TagEntity> TagEntity::fetch(SqliteConnection &db, const QUuid &id)
     if (!statement.step())
         return std::nullopt;
     return fromRow(statement);
-}
-
-QList<TagEntity> TagEntity::children(SqliteConnection &db, const QUuid &id)
-{
-    SqliteStatement statement =
-        db.prepare(QStringLiteral("SELECT %1 FROM TagEntity WHERE parentID = ?1").arg(columns()));
-    statement.bind(1, id);
-    return collect(statement);
-}
-
-QList<TagEntity> TagEntity::tagsOfNote(SqliteConnection &db, const QUuid &noteID)
-{
-    SqliteStatement statement = db.prepare(
-        QStringLiteral("SELECT %1 FROM NoteTags JOIN TagEntity t ON t.id = NoteTags.tagID "
-                       "WHERE NoteTags.noteID = ?1")
-            .arg(columns(QStringLiteral("t"))));
-    statement.bind(1, noteID);
-    return collect(statement);
 }
 
 void TagEntity::insert(SqliteConnection &db) const
@@ -95,14 +61,4 @@ TagEntity TagEntity::findOrCreate(SqliteConnection &db, const QString &fullPath)
     tag.insert(db);
     transaction.commit();
     return tag;
-}
-
-Tag TagEntity::toTag(SqliteConnection &db) const
-{
-    QList<Tag> childTags;
-    for (const TagEntity &child : children(db, id))
-        childTags.append(child.toTag(db));
-    std::stable_sort(childTags.begin(), childTags.end(),
-                     [](const Tag &a, const Tag &b) { return StringOrder::less(a.name, b.name); });
-    return Tag(id, name, fullPath, std::move(childTags));
 }

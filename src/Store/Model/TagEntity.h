@@ -8,7 +8,6 @@
 
 class SqliteConnection;
 class SqliteStatement;
-struct Tag;
 
 // One row of the TagEntity table. A tag's parent is the tag one level up
 // its path; deleting a tag deletes its subtree and only unlinks its notes.
@@ -23,11 +22,6 @@ struct TagEntity
     static TagEntity fromRow(const SqliteStatement &row, int firstColumn = 0);
 
     static std::optional<TagEntity> fetch(SqliteConnection &db, const QUuid &id);
-    // The direct children of a tag, in no particular order.
-    static QList<TagEntity> children(SqliteConnection &db, const QUuid &id);
-    // The tags linked to a note, in the store's order.
-    static QList<TagEntity> tagsOfNote(SqliteConnection &db, const QUuid &noteID);
-
     void insert(SqliteConnection &db) const;
 
     // The tag with exactly this full path (case- and accent-sensitive), or a
@@ -36,8 +30,4 @@ struct TagEntity
     // of creating a second tag with the same path. A new tag's ancestors and
     // the tag itself are inserted all or nothing.
     static TagEntity findOrCreate(SqliteConnection &db, const QString &fullPath);
-
-    // The tag as a value with its whole stored subtree, each level sorted by
-    // name. An empty full path reads as the name.
-    Tag toTag(SqliteConnection &db) const;
 };

@@ -37,7 +37,9 @@ const icu::RegexPattern *inlineCodePattern()
 
 const icu::RegexPattern *tagPattern()
 {
-    static const auto pattern = compile(u"(?:^|\\s)#([\\w]+(?:/[\\w]+)*)");
+    static const QString text =
+        QStringLiteral("(?:^|\\s)#([\\w]+(?:/[\\w]+){0,%1})").arg(TagExtraction::maximumDepth - 1);
+    static const auto pattern = compile(reinterpret_cast<const char16_t *>(text.utf16()));
     return pattern.get();
 }
 
@@ -102,10 +104,11 @@ QStringList extractTags(const QString &text)
         const QString path = toQString(matcher->group(1, status));
         if (U_FAILURE(status))
             break;
+        // The pattern allows no empty level, so every slash ends a parent.
+        for (qsizetype slash = path.indexOf(u'/'); slash >= 0;
+             slash = path.indexOf(u'/', slash + 1))
+            insert(path.first(slash));
         insert(path);
-        const QStringList levels = path.split(u'/', Qt::SkipEmptyParts);
-        for (qsizetype n = 1; n < levels.size(); ++n)
-            insert(levels.first(n).join(u'/'));
     }
 
     QStringList result;

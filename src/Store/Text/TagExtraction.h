@@ -6,8 +6,14 @@
 // Inline tags in note text: a hash sign after the start of the text or a
 // whitespace character, then one or more word characters (letters of every
 // script, combining marks, digits, connector punctuation), with "/" between
-// the levels of a nested tag: "#project/alpha/notes".
+// the levels of a nested tag: "#project/alpha/notes". A tag has at most
+// maximumDepth levels; text after the last of them is not part of it.
 namespace TagExtraction {
+
+// Every level of a tag brings its own parent path, each stored, linked to
+// the note and read back with the note: without a bound a single line such
+// as "#a/a/a/…" would cost the square of its length.
+inline constexpr int maximumDepth = 32;
 
 // The tag paths of the text, without the hash sign, sorted in StringOrder
 // and without duplicates; every parent of a nested tag is included (#a/b/c
