@@ -1,0 +1,80 @@
+#include "Assistant/AIProviderType.h"
+
+#include <utility>
+
+namespace AIProviderTypeValues {
+
+QList<AIProviderType> allCases()
+{
+    return {AIProviderType::claude, AIProviderType::openai, AIProviderType::gemini};
+}
+
+QString rawValue(AIProviderType type)
+{
+    switch (type) {
+    case AIProviderType::claude:
+        return QStringLiteral("claude");
+    case AIProviderType::openai:
+        return QStringLiteral("openai");
+    case AIProviderType::gemini:
+        break;
+    }
+    return QStringLiteral("gemini");
+}
+
+std::optional<AIProviderType> fromRawValue(const QString &text)
+{
+    for (AIProviderType type : allCases()) {
+        if (rawValue(type) == text)
+            return type;
+    }
+    return std::nullopt;
+}
+
+QStringList availableModels(AIProviderType type)
+{
+    switch (type) {
+    case AIProviderType::claude:
+        return {QStringLiteral("claude-sonnet-4-5-20250929"),
+                QStringLiteral("claude-haiku-4-5-20251001"),
+                QStringLiteral("claude-sonnet-4-20250514"),
+                QStringLiteral("claude-haiku-4-20250514")};
+    case AIProviderType::openai:
+        return {QStringLiteral("gpt-4o"), QStringLiteral("gpt-4o-mini"), QStringLiteral("o3-mini"),
+                QStringLiteral("gpt-4-turbo")};
+    case AIProviderType::gemini:
+        break;
+    }
+    return {QStringLiteral("gemini-2.0-flash"), QStringLiteral("gemini-2.0-flash-lite"),
+            QStringLiteral("gemini-1.5-pro"), QStringLiteral("gemini-1.5-flash")};
+}
+
+QString defaultModel(AIProviderType type)
+{
+    return availableModels(type).constFirst();
+}
+
+} // namespace AIProviderTypeValues
+
+QString modelDisplayName(const QString &model)
+{
+    static const std::pair<const char *, const char *> labels[] = {
+        {"claude-sonnet-4-5-20250929", "Sonnet 4.5"},
+        {"claude-haiku-4-5-20251001", "Haiku 4.5"},
+        {"claude-sonnet-4-20250514", "Sonnet 4"},
+        {"claude-haiku-4-20250514", "Haiku 4"},
+        {"gpt-4o", "GPT-4o"},
+        {"gpt-4o-mini", "GPT-4o mini"},
+        {"o3-mini", "o3-mini"},
+        {"gpt-4-turbo", "GPT-4 Turbo"},
+        {"gemini-2.0-flash", "2.0 Flash"},
+        {"gemini-2.0-flash-lite", "2.0 Flash Lite"},
+        {"gemini-1.5-pro", "1.5 Pro"},
+        {"gemini-1.5-flash", "1.5 Flash"},
+    };
+    for (const auto &[identifier, label] : labels) {
+        if (model == QLatin1String(identifier))
+            return QString::fromLatin1(label);
+    }
+    return model;
+}

@@ -1,0 +1,35 @@
+#include "Assistant/HttpAIProvider.h"
+
+#include "Assistant/HttpEventStream.h"
+
+#include <utility>
+
+HttpAIProvider::HttpAIProvider(QString apiKey, QString model, AIEndpoint endpoint,
+                               AIStreamFormat format)
+    : m_apiKey(std::move(apiKey))
+    , m_model(std::move(model))
+    , m_endpoint(std::move(endpoint))
+    , m_format(format)
+{
+}
+
+std::unique_ptr<AIStream> HttpAIProvider::streamMessage(const QList<AIMessage> &messages,
+                                                        const QString &systemPrompt,
+                                                        int maxTokens) const
+{
+    return std::make_unique<HttpEventStream>(
+        [&] { return makeRequest(messages, systemPrompt, maxTokens); }, m_format);
+}
+
+AIHttpRequest HttpAIProvider::request(const QUrl &vendorHost, const QString &encodedPath,
+                                      const QString &query,
+                                      QList<std::pair<QByteArray, QByteArray>> headers,
+                                      const QByteArray &body) const
+{
+    AIHttpRequest request;
+    request.url = m_endpoint.address(vendorHost, encodedPath, query);
+    request.headers = std::move(headers);
+    request.body = body;
+    request.transferTimeout = m_endpoint.transferTimeout;
+    return request;
+}

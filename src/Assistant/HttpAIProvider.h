@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Assistant/AIEndpoint.h"
+#include "Assistant/AIHttpRequest.h"
+#include "Assistant/AIProviderService.h"
+#include "Assistant/AIStreamFormat.h"
+
+// What the three services' providers share: a key, a model, where to send,
+// and the streaming pipeline. A service adds its request and its parsers.
+class HttpAIProvider : public AIProviderService
+{
+public:
+    const QString &apiKey() const { return m_apiKey; }
+    const QString &model() const { return m_model; }
+
+    // Runs the pipeline of HttpEventStream with this service's request and
+    // format.
+    std::unique_ptr<AIStream> streamMessage(const QList<AIMessage> &messages,
+                                            const QString &systemPrompt, int maxTokens) const final;
+
+    // The complete request, or an AIError when there is nothing to send.
+    virtual AIHttpRequest makeRequest(const QList<AIMessage> &messages, const QString &systemPrompt,
+                                      int maxTokens) const = 0;
+
+protected:
+    HttpAIProvider(QString apiKey, QString model, AIEndpoint endpoint, AIStreamFormat format);
+
+    // A request to a path (already percent-encoded) and query under the
+    // endpoint, with its timeout and a compact JSON body.
+    AIHttpRequest request(const QUrl &vendorHost, const QString &encodedPath, const QString &query,
+                          QList<std::pair<QByteArray, QByteArray>> headers,
+                          const QByteArray &body) const;
+
+private:
+    QString m_apiKey;
+    QString m_model;
+    AIEndpoint m_endpoint;
+    AIStreamFormat m_format;
+};

@@ -1,0 +1,193 @@
+#include "Assistant/HttpEventStream.h"
+
+#include "Store/Text/Graphemes.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+constexpr qsizetype errorBodyCharacterLimit = 501;
+constexpr qsizetype errorBodyLineLimit = 51;
+
+} // namespace
+
+HttpEventStream::HttpEventStream(const std::function<AIHttpRequest()> &buildRequest,
+                                 AIStreamFormat format, QObject *parent)
+    : AIStream(parent)
+    , m_format(format)
+{
+    try {
+        m_request = buildRequest();
+    } catch (const AIError &error) {
+        m_buildError = error;
+    }
+    QTimer::singleShot(0, this, &HttpEventStream::start);
+}
+
+HttpEventStream::~HttpEventStream()
+{
+    stopReply();
+}
+
+void HttpEventStream::start()
+{
+    if (hasEnded())
+        return;
+    if (m_buildError) {
+        end(m_buildError);
+        return;
+    }
+    if (!m_request->url.isValid()) {
+        end(AIError::invalidResponse());
+        return;
+    }
+    // A manager of its own: streams share no connection, cookie or cache, and
+    // the manager goes with the stream.
+    m_network = new QNetworkAccessManager(this);
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request(m_request->url);
+    for (const auto &[name, value] : std::as_const(m_request->headers))
+        request.setRawHeader(name, value);
+    request.setTransferTimeout(static_cast<int>(m_request->transferTimeout.count()));
+    m_reply = m_network->post(request, m_request->body);
+    // The body is not needed any more and may hold the note's text.
+    m_request.reset();
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpEventStream::readAvailable);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpEventStream::readFinished);
+}
+
+void HttpEventStream::abandon()
+{
+    stopReply();
+}
+
+void HttpEventStream::stopReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+bool HttpEventStream::readStatus()
+{
+    if (m_status != 0)
+        return true;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return false;
+    m_status = status.toInt();
+    return true;
+}
+
+void HttpEventStream::readAvailable()
+{
+    if (hasEnded() || !m_reply || !readStatus())
+        return;
+    const QStringList lines = m_lines.feed(m_reply->readAll());
+    for (const QString &line : lines) {
+        if (!handleLine(line))
+            return;
+    }
+}
+
+void HttpEventStream::readFinished()
+{
+    if (hasEnded() || !m_reply)
+        return;
+    readAvailable();
+    if (hasEnded() || !m_reply)
+        return;
+    const QNetworkReply::NetworkError failure = m_reply->error();
+    const QString failureText = m_reply->errorString();
+    const bool answered = readStatus();
+    if (answered && m_status != 200) {
+        // Whatever the transport says, an error body read so far is the best
+        // explanation there is.
+        if (const std::optional<QString> last = m_lines.finish()) {
+            if (!handleLine(*last))
+                return;
+        }
+        endWithHttpError();
+        return;
+    }
+    if (failure == QNetworkReply::NoError && answered) {
+        stopReply();
+        if (const std::optional<QString> last = m_lines.finish()) {
+            if (!handleLine(*last))
+                return;
+        }
+        end();
+        return;
+    }
+    stopReply();
+    if (failure == QNetworkReply::OperationCanceledError)
+        // Nobody else aborts the reply: the service stayed silent too long.
+        end(AIError::networkError(QStringLiteral("The request timed out.")));
+    else if (failure == QNetworkReply::NoError)
+        end(AIError::invalidResponse());
+    else
+        end(AIError::networkError(failureText));
+}
+
+bool HttpEventStream::handleLine(const QString &line)
+{
+    if (m_status != 200)
+        return collectErrorLine(line);
+    return handleEventLine(line);
+}
+
+bool HttpEventStream::collectErrorLine(const QString &line)
+{
+    switch (m_format.errorBody) {
+    case AIStreamFormat::ErrorBody::first501Characters:
+        m_errorText += line;
+        if (Graphemes::count(m_errorText) < errorBodyCharacterLimit)
+            return true;
+        break;
+    case AIStreamFormat::ErrorBody::first51Lines:
+        m_errorLines.append(line);
+        if (m_errorLines.size() < errorBodyLineLimit)
+            return true;
+        break;
+    }
+    endWithHttpError();
+    return false;
+}
+
+void HttpEventStream::endWithHttpError()
+{
+    stopReply();
+    const QString body = m_format.errorBody == AIStreamFormat::ErrorBody::first51Lines
+        ? m_errorLines.join(QLatin1Char('\n'))
+        : m_errorText;
+    end(AIError::httpError(m_status, m_format.parseErrorMessage(body)));
+}
+
+bool HttpEventStream::handleEventLine(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    if (!trimmed.startsWith(QLatin1String("data:")))
+        return true;
+    const QString payload = trimmed.mid(5).trimmed();
+    if (payload == QLatin1String("[DONE]"))
+        return true;
+    if (const std::optional<QString> message = m_format.parseStreamError(payload)) {
+        // An error reported after a good start: what came before is only part
+        // of the reply, so the stream must not end as if it were complete.
+        stopReply();
+        end(AIError::streamingError(*message));
+        return false;
+    }
+    if (const std::optional<QString> text = m_format.parseChunk(payload))
+        deliver(*text);
+    return !hasEnded();
+}

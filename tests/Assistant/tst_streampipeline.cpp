@@ -1,0 +1,318 @@
+// The streaming pipeline every provider runs, played against a local HTTP
+// server: each case runs once per service, with that service's own events.
+
+#include "Assistant/Support/ProviderWire.h"
+#include "Assistant/Support/StreamRecorder.h"
+#include "Support/FakeHttpServer.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(AIProviderType)
+
+namespace {
+
+const QString testKey = QStringLiteral("sk-test-secret-123");
+
+QList<AIMessage> oneQuestion()
+{
+    return {AIMessage::make(AIMessage::Role::user, QStringLiteral("Cześć"))};
+}
+
+} // namespace
+
+class StreamPipelineTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    void addProviderRows()
+    {
+        QTest::addColumn<AIProviderType>("type");
+        for (AIProviderType type : AIProviderTypeValues::allCases())
+            QTest::newRow(qPrintable(AIProviderTypeValues::rawValue(type))) << type;
+    }
+
+    std::unique_ptr<AIStream> start(AIProviderType type, const QUrl &base,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(60))
+    {
+        const auto provider =
+            ProviderWire::make(type, testKey, QStringLiteral("model-x"), AIEndpoint{base, timeout});
+        return provider->streamMessage(oneQuestion(), QStringLiteral("Bądź zwięzły."), 100);
+    }
+
+private slots:
+    void chunksArriveInOrderAndOnlyTheBodysEndEndsTheStream_data() { addProviderRows(); }
+    void chunksArriveInOrderAndOnlyTheBodysEndEndsTheStream()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        exchange->writeChunk(": keep-alive comment\n\nevent: delta\n" +
+                             ProviderWire::dataLine(type, QStringLiteral("Ala ")));
+        // Without a space after the colon, and with white space around it.
+        exchange->writeChunk("data:" + ProviderWire::textEvent(type, QStringLiteral("ma ")) +
+                             "\n   data: " + ProviderWire::textEvent(type, QStringLiteral("")) +
+                             "   \n");
+        exchange->writeChunk("data: {not json\ndata: [1,2]\ndata: {\"other\":true}\n");
+        exchange->writeChunk("data: [DONE]\n  data:[DONE]  \n");
+        // A service that goes on after "[DONE]" is still heard.
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("kota")));
+        exchange->endBody();
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.chunks,
+                 (QStringList{QStringLiteral("Ala "), QStringLiteral("ma "), QString(),
+                              QStringLiteral("kota")}));
+        QCOMPARE(recorder.errorText(), QString());
+        QCOMPARE(recorder.endCount, 1);
+    }
+
+    void eachChunkArrivesBeforeTheNextIsWritten_data() { addProviderRows(); }
+    void eachChunkArrivesBeforeTheNextIsWritten()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("pierwszy")));
+        QVERIFY(recorder.waitForChunks(1));
+        QCOMPARE(recorder.endCount, 0);
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("drugi")));
+        QVERIFY(recorder.waitForChunks(2));
+        exchange->endBody();
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.text(), QStringLiteral("pierwszydrugi"));
+    }
+
+    void linesAndCharactersTornAcrossWritesComeOutWhole_data() { addProviderRows(); }
+    void linesAndCharactersTornAcrossWritesComeOutWhole()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        // "łódź 👍": the "ł" and the emoji are cut inside their UTF-8 bytes, and
+        // the CRLF of each line between its two bytes.
+        const QByteArray first = "data: " + ProviderWire::textEvent(type, QStringLiteral("łódź "));
+        const QByteArray second = "data: " + ProviderWire::textEvent(type, QStringLiteral("👍"));
+        const qsizetype inLetter = first.indexOf("\xc5\x82") + 1;
+        const qsizetype inEmoji = second.indexOf("\xf0\x9f") + 2;
+        exchange->writeChunk(first.left(inLetter));
+        QTest::qWait(20);
+        exchange->writeChunk(first.mid(inLetter) + "\r");
+        QTest::qWait(20);
+        exchange->writeChunk("\n" + second.left(inEmoji));
+        QTest::qWait(20);
+        exchange->writeChunk(second.mid(inEmoji) + "\r");
+        QTest::qWait(20);
+        exchange->writeChunk("\n");
+        exchange->endBody();
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.chunks, (QStringList{QStringLiteral("łódź "), QStringLiteral("👍")}));
+    }
+
+    void lastLineWithoutLineFeedIsRead_data() { addProviderRows(); }
+    void lastLineWithoutLineFeedIsRead()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("a")) +
+                             "data: " + ProviderWire::textEvent(type, QStringLiteral("b")));
+        exchange->endBody();
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.text(), QStringLiteral("ab"));
+    }
+
+    void statusOtherThan200IsAnErrorEvenWithGoodEvents_data() { addProviderRows(); }
+    void statusOtherThan200IsAnErrorEvenWithGoodEvents()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(201);
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("nie")));
+        exchange->endBody();
+        QVERIFY(recorder.waitForEnd());
+        QVERIFY(recorder.chunks.isEmpty());
+        QCOMPARE(recorder.errorKind(), AIError::Kind::httpError);
+        QCOMPARE(recorder.errorText(), QStringLiteral("HTTP 201"));
+    }
+
+    void redirectIsNotFollowed_data() { addProviderRows(); }
+    void redirectIsNotFollowed()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        FakeHttpServer elsewhere;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->respond(301, QByteArray(), "text/plain");
+        // A Location header would carry the key to another host if followed.
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.errorText(), QStringLiteral("HTTP 301"));
+        QCOMPARE(elsewhere.requestCount(), 0);
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+    void errorEventInsideAGoodStreamFailsWithTheServicesMessage_data() { addProviderRows(); }
+    void errorEventInsideAGoodStreamFailsWithTheServicesMessage()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("Począ")));
+        exchange->writeChunk(ProviderWire::errorEvent(type, QStringLiteral("Overloaded")));
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("tek")));
+        exchange->endBody();
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.chunks, QStringList{QStringLiteral("Począ")});
+        QCOMPARE(recorder.errorKind(), AIError::Kind::streamingError);
+        QCOMPARE(recorder.errorText(), QStringLiteral("Overloaded"));
+        QCOMPARE(recorder.endCount, 1);
+    }
+
+    void droppedConnectionIsAnError_data() { addProviderRows(); }
+    void droppedConnectionIsAnError()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("pół")));
+        QVERIFY(recorder.waitForChunks(1));
+        exchange->drop();
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.chunks, QStringList{QStringLiteral("pół")});
+        QCOMPARE(recorder.errorKind(), AIError::Kind::networkError);
+        QVERIFY(!recorder.errorText().isEmpty());
+        QVERIFY(!recorder.errorText().contains(testKey));
+    }
+
+    void refusedConnectionIsAnError_data() { addProviderRows(); }
+    void refusedConnectionIsAnError()
+    {
+        QFETCH(AIProviderType, type);
+        // A port that was just free: nothing listens there any more.
+        QUrl closed;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            closed = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+        }
+        StreamRecorder recorder(start(type, closed));
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.errorKind(), AIError::Kind::networkError);
+        QVERIFY(!recorder.errorText().isEmpty());
+    }
+
+    void cancelClosesTheConnectionAndEndsWithoutError_data() { addProviderRows(); }
+    void cancelClosesTheConnectionAndEndsWithoutError()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("raz")));
+        QVERIFY(recorder.waitForChunks(1));
+        recorder.stream().cancel();
+        QCOMPARE(recorder.endCount, 1);
+        QCOMPARE(recorder.errorText(), QString());
+        QVERIFY(exchange->waitForClientClose());
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("dwa")));
+        recorder.stream().cancel();
+        QTest::qWait(50);
+        QCOMPARE(recorder.chunks, QStringList{QStringLiteral("raz")});
+        QCOMPARE(recorder.endCount, 1);
+    }
+
+    void cancelBeforeSendingSendsNothing_data() { addProviderRows(); }
+    void cancelBeforeSendingSendsNothing()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        recorder.stream().cancel();
+        QCOMPARE(recorder.endCount, 1);
+        QVERIFY(!server.nextExchange(300));
+        QCOMPARE(recorder.endCount, 1);
+    }
+
+    void deletingTheStreamAbandonsTheRequest_data() { addProviderRows(); }
+    void deletingTheStreamAbandonsTheRequest()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        recorder.reset();
+        QVERIFY(exchange->waitForClientClose());
+        QCOMPARE(recorder.endCount, 0);
+    }
+
+    void silentServiceTimesOut_data() { addProviderRows(); }
+    void silentServiceTimesOut()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL(), std::chrono::milliseconds(300)));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("i cisza")));
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.chunks, QStringList{QStringLiteral("i cisza")});
+        QCOMPARE(recorder.errorKind(), AIError::Kind::networkError);
+        QCOMPARE(recorder.errorText(), QStringLiteral("The request timed out."));
+    }
+
+    void twoStreamsRunSideBySide_data() { addProviderRows(); }
+    void twoStreamsRunSideBySide()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        StreamRecorder first(start(type, server.baseURL()));
+        FakeHttpExchange *firstExchange = server.nextExchange();
+        StreamRecorder second(start(type, server.baseURL()));
+        FakeHttpExchange *secondExchange = server.nextExchange();
+        QVERIFY(firstExchange && secondExchange);
+        firstExchange->writeHead(200);
+        secondExchange->writeHead(200);
+        secondExchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("B")));
+        firstExchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("A")));
+        QVERIFY(first.waitForChunks(1));
+        QVERIFY(second.waitForChunks(1));
+        first.stream().cancel();
+        secondExchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("B2")));
+        secondExchange->endBody();
+        QVERIFY(second.waitForEnd());
+        QCOMPARE(first.text(), QStringLiteral("A"));
+        QCOMPARE(second.text(), QStringLiteral("BB2"));
+        QCOMPARE(second.errorText(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(StreamPipelineTest)
+#include "tst_streampipeline.moc"
