@@ -13,6 +13,8 @@ PACKAGES=(
   # libraries
   libcmark-gfm-dev libcmark-gfm-extensions-dev libsqlite3-dev libicu-dev
   qtkeychain-qt6-dev libzip-dev
+  # Qt's own texts (file dialogs, standard buttons) in Polish
+  qt6-translations-l10n
   # benchmarks
   libbenchmark-dev
   # headless test runs: private D-Bus session, a keyring, a virtual display

@@ -6,8 +6,11 @@
 #include "App/Views/MarkdownGuideView.h"
 #include "App/Views/SettingsView.h"
 #include "Base/AppError.h"
+#include "Base/InterfaceBinding.h"
 #include "Base/Settings.h"
+#include "Base/Views/ScaledFont.h"
 #include "Platform/Views/PageSchemeHandler.h"
+#include "Rendering/SystemAppearance.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
@@ -18,6 +21,8 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QUrl>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -47,13 +52,18 @@ int main(int argc, char *argv[])
         return 0;
 
     // Start-up, in order: the file-open service, the shared state, the
-    // interface size, the store, the updater.
+    // settings with the interface language and size, the store, the
+    // updater, the themes. Each shared object is made here once and handed
+    // to whoever needs it.
     AppNotifications notifications;
     AppDelegate appDelegate(notifications, &BookmarkManager::makeBookmarkData);
     AppState appState;
-    Settings &settings = Settings::shared();
+    Settings settings(Settings::userSettingsFile());
+    InterfaceBinding interface(settings);
+    ScaledFont::followInterfaceSize(interface);
+    std::unique_ptr<PersistenceController> store;
     try {
-        PersistenceController::shared();
+        store = std::make_unique<PersistenceController>(PersistenceController::storeURL());
     } catch (const AppError &error) {
         // The controller has printed the cause; without a store there is
         // nothing the application can show.
@@ -62,13 +72,13 @@ int main(int argc, char *argv[])
     }
     Updater updater(QUrl(settings.updateFeedURL()), QApplication::applicationVersion());
     updater.start();
+    ThemeManager themes(ThemeManager::defaultThemesDirectory(), settings,
+                        SystemAppearance::prefersDark);
 
     AppCommands commands(appState, notifications, settings);
-    MainWindow window(appState, notifications, commands, ThemeManager::shared(), &updater);
-    window.setSettingsWindowFactory(
-        [&] { return new SettingsView(settings, ThemeManager::shared(), &window); });
-    window.setMarkdownGuideWindowFactory(
-        [] { return MarkdownGuideView::showWindow(ThemeManager::shared()); });
+    MainWindow window(appState, notifications, commands, themes, &updater);
+    window.setSettingsWindowFactory([&] { return new SettingsView(settings, themes, &window); });
+    window.setMarkdownGuideWindowFactory([&] { return MarkdownGuideView::showWindow(themes); });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
                      &MainWindow::bringToFront);

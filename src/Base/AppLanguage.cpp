@@ -1,8 +1,8 @@
 #include "Base/AppLanguage.h"
 
-#include "Base/Settings.h"
-
 namespace {
+
+AppLanguage::Language currentLanguage = AppLanguage::Polish;
 
 QString number(int value)
 {
@@ -34,7 +34,17 @@ QString countText(int count, const QString &one, const QString &few, const QStri
 
 AppLanguage::Language AppLanguage::current()
 {
-    return Settings::shared().appLanguage() == QLatin1String("en") ? English : Polish;
+    return currentLanguage;
+}
+
+void AppLanguage::setCurrent(Language language)
+{
+    currentLanguage = language;
+}
+
+AppLanguage::Language AppLanguage::fromStoredValue(const QString &storedValue)
+{
+    return storedValue == QLatin1String("en") ? English : Polish;
 }
 
 std::optional<AppLanguage::Language> AppLanguage::fromRawValue(const QString &raw)

@@ -5,16 +5,21 @@
 #include <optional>
 
 // The interface language. Every user-facing text is a Polish/English pair of
-// literals resolved through pick() at the moment the text is built; the
-// language is read afresh from the "appLanguage" setting on every call, so a
-// change shows in every text built after it. Polish is the default.
+// literals resolved through pick() at the moment the text is built, so a
+// change shows in every text built after it. The language follows the
+// "appLanguage" setting through InterfaceBinding, the one place that sets it;
+// Polish until then.
 class AppLanguage
 {
 public:
     enum Language { Polish, English };
 
-    // "en" gives English; nothing stored, "pl" and every other string Polish.
     static Language current();
+    // Called by InterfaceBinding when the setting changes (and by tests).
+    static void setCurrent(Language language);
+    // The language a stored "appLanguage" value means: "en" gives English;
+    // nothing stored, "pl" and every other string Polish.
+    static Language fromStoredValue(const QString &storedValue);
     static bool isEnglish() { return current() == English; }
 
     // Exactly "pl" and "en" (case-sensitive).

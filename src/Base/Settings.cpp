@@ -32,47 +32,21 @@ const QHash<QString, QVariant> &defaults()
     return table;
 }
 
-QString userSettingsFile()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/qel Folian");
-    return folder + QStringLiteral("/settings.ini");
-}
-
-QString &sharedFileOverride()
-{
-    static QString path;
-    return path;
-}
-
 } // namespace
 
 Settings::Settings(const QString &iniPath, QObject *parent)
     : QObject(parent)
+    , m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
 {
-    reopen(iniPath);
 }
 
 Settings::~Settings() = default;
 
-void Settings::reopen(const QString &iniPath)
+QString Settings::userSettingsFile()
 {
-    if (m_settings)
-        m_settings->sync();
-    m_settings = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
-}
-
-Settings &Settings::shared()
-{
-    static Settings instance(sharedFileOverride().isEmpty() ? userSettingsFile()
-                                                            : sharedFileOverride());
-    return instance;
-}
-
-void Settings::useFileForShared(const QString &iniPath)
-{
-    sharedFileOverride() = iniPath;
-    shared().reopen(iniPath);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/qel Folian");
+    return folder + QStringLiteral("/settings.ini");
 }
 
 QString Settings::fileName() const

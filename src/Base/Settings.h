@@ -16,8 +16,8 @@ class QSettings;
 // not written. Values of the wrong type (a hand-edited file, an older
 // version) read as the default too.
 //
-// The program shares one instance (shared()); tests point it at a temporary
-// file with useFileForShared() before anything reads it.
+// main creates the program's one instance over userSettingsFile() and hands
+// it to whoever needs it; tests make their own over a temporary file.
 class Settings : public QObject
 {
     Q_OBJECT
@@ -44,12 +44,9 @@ public:
     explicit Settings(const QString &iniPath, QObject *parent = nullptr);
     ~Settings() override;
 
-    // The program's settings. Created on first use over the user's settings
-    // file, unless useFileForShared() chose another file before.
-    static Settings &shared();
-    // Points the shared instance at another file (tests). Listeners of the
-    // shared instance stay connected; nothing is emitted.
-    static void useFileForShared(const QString &iniPath);
+    // The user's settings file: settings.ini in the "qel Folian" folder of
+    // the configuration location.
+    static QString userSettingsFile();
 
     QString fileName() const;
 
@@ -105,7 +102,6 @@ signals:
     void changed(const QString &key);
 
 private:
-    void reopen(const QString &iniPath);
     QString string(const QString &key) const;
     double number(const QString &key) const;
 

@@ -1,7 +1,6 @@
 #include "Base/UISize.h"
 
 #include "Base/AppLanguage.h"
-#include "Base/Settings.h"
 
 std::optional<UISize::Size> UISize::fromRawValue(const QString &raw)
 {
@@ -56,9 +55,18 @@ double UISize::scaleFactor(const QString &storedValue)
     return scaleFactor(fromRawValue(storedValue).value_or(Normal));
 }
 
+namespace {
+UISize::Size currentSize = UISize::Normal;
+}
+
 double UISize::currentScale()
 {
-    return scaleFactor(Settings::shared().uiSize());
+    return scaleFactor(currentSize);
+}
+
+void UISize::setCurrent(Size size)
+{
+    currentSize = size;
 }
 
 double UISize::scaledSize(double baseSize)

@@ -21,8 +21,11 @@ public:
     static double scaleFactor(Size size);
     // Scale of a stored string: "small" 0.85, "large" 1.2, anything else 1.0.
     static double scaleFactor(const QString &storedValue);
-    // The scale of the current "uiSize" setting.
+    // The scale of the current interface size, which follows the "uiSize"
+    // setting through InterfaceBinding; 1.0 until then.
     static double currentScale();
+    // Called by InterfaceBinding when the setting changes (and by tests).
+    static void setCurrent(Size size);
     // baseSize × the current scale.
     static double scaledSize(double baseSize);
 };

@@ -3,7 +3,6 @@
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
 #include "Rendering/CssText.h"
-#include "Rendering/SystemAppearance.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,13 +35,6 @@ QString cssSize(double size)
 
 } // namespace
 
-ThemeManager &ThemeManager::shared()
-{
-    static ThemeManager *instance = new ThemeManager(defaultThemesDirectory(), Settings::shared(),
-                                                     SystemAppearance::prefersDark);
-    return *instance;
-}
-
 ThemeManager::ThemeManager(const QString &themesDirectory, Settings &settings,
                            AppearanceSource prefersDark, QObject *parent)
     : QObject(parent)
@@ -62,11 +54,6 @@ QString ThemeManager::defaultThemesDirectory()
         QLatin1String("/qel Folian/Themes");
 }
 
-QString ThemeManager::selectedThemeKey()
-{
-    return Settings::selectedThemeIDKey;
-}
-
 void ThemeManager::setCurrentTheme(const Theme &theme)
 {
     if (theme == m_currentTheme)
@@ -78,7 +65,7 @@ void ThemeManager::setCurrentTheme(const Theme &theme)
 void ThemeManager::selectTheme(const Theme &theme)
 {
     setCurrentTheme(theme);
-    m_settings.setValue(selectedThemeKey(), theme.idString());
+    m_settings.setSelectedThemeID(theme.idString());
 }
 
 void ThemeManager::loadThemes()
@@ -135,7 +122,7 @@ void ThemeManager::applySystemAppearanceTheme()
     setCurrentTheme(dark ? darkTheme() : lightTheme());
     // With fixed built-in identifiers a stored automatic pick would outlive
     // the appearance that made it; only a choice made by the user is kept.
-    m_settings.remove(selectedThemeKey());
+    m_settings.remove(Settings::selectedThemeIDKey);
 }
 
 void ThemeManager::deleteTheme(const Theme &theme)
@@ -165,7 +152,7 @@ void ThemeManager::deleteTheme(const Theme &theme)
     if (m_currentTheme.id == theme.id) {
         setCurrentTheme(lightTheme());
         // The fallback is automatic: the next start lets the appearance decide.
-        m_settings.remove(selectedThemeKey());
+        m_settings.remove(Settings::selectedThemeIDKey);
     }
 }
 

@@ -21,19 +21,14 @@ public:
     // Answers whether the desktop prefers a dark appearance.
     using AppearanceSource = std::function<bool()>;
 
-    // The program's instance over the user's Themes folder and settings,
-    // created on first use and kept for the life of the process.
-    static ThemeManager &shared();
-
     // Creates the folder if it is missing, loads the themes and picks the
-    // current one. Tests pass their own folder, settings and appearance.
+    // current one. The program makes one, over defaultThemesDirectory(), in
+    // main; tests pass their own folder, settings and appearance.
     ThemeManager(const QString &themesDirectory, Settings &settings, AppearanceSource prefersDark,
                  QObject *parent = nullptr);
 
     // "<data location>/qel Folian/Themes", beside the notes store.
     static QString defaultThemesDirectory();
-    // The settings key that holds the chosen theme's identifier.
-    static QString selectedThemeKey();
 
     const Theme &currentTheme() const { return m_currentTheme; }
     // Emits currentThemeChanged() only when the value really changes.

@@ -104,7 +104,7 @@ private slots:
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("Tu pojawi się lista notatek."));
         f.temporarySettings.settings().setAppLanguage(QStringLiteral("en"));
-        QCOMPARE(label->text(), QStringLiteral("The notes list goes here."));
+        QTRY_COMPARE(label->text(), QStringLiteral("The notes list goes here."));
     }
 
     void themeAppearanceSetsThePalette()
@@ -299,13 +299,15 @@ private slots:
         // The language may change while the window is open.
         if (!language.isEmpty())
             f.temporarySettings.settings().setAppLanguage(language);
-        QStringList shown;
-        for (const char *item : {"newNote", "open", "heading3", "reportProblem", "about", "website",
-                                 "checkForUpdates"})
-            shown << f.action(item)->text();
-        QMenu *format = f.window->menus()->menus().at(3);
-        shown << format->title();
-        QCOMPARE(shown, titles);
+        const auto shown = [&f] {
+            QStringList texts;
+            for (const char *item : {"newNote", "open", "heading3", "reportProblem", "about",
+                                     "website", "checkForUpdates"})
+                texts << f.action(item)->text();
+            texts << f.window->menus()->menus().at(3)->title();
+            return texts;
+        };
+        QTRY_COMPARE(shown(), titles);
     }
 
     void windowsOpenOnceEach()

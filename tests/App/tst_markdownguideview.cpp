@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(view.sectionList()->item(11)->text(), QStringLiteral("Full Example"));
 
         settings->settings().setAppLanguage(QStringLiteral("pl"));
-        QCOMPARE(view.windowTitle(), QStringLiteral("Przewodnik Markdown"));
+        QTRY_COMPARE(view.windowTitle(), QStringLiteral("Przewodnik Markdown"));
         QCOMPARE(view.sectionList()->item(11)->text(), QStringLiteral("Pełny przykład"));
     }
 

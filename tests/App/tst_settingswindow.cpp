@@ -2,9 +2,11 @@
 #include "App/Views/SettingsView.h"
 #include "App/Views/UISizeCard.h"
 #include "Base/Settings.h"
+#include "Base/Views/ScaledFont.h"
 #include "Base/Views/Stepper.h"
 #include "Rendering/ThemeManager.h"
 #include "Store/Model/PersistenceController.h"
+#include "Support/TemporaryThemes.h"
 #include "Support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -23,16 +25,17 @@ class TestSettingsWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryThemes> m_user;
     std::unique_ptr<ThemeManager> m_themes;
     std::unique_ptr<SettingsView> m_window;
 
-    QString settingsPath() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
+    QString settingsPath() const { return m_user->settingsPath(); }
+    Settings &settings() { return m_user->settings(); }
 
     SettingsView &window()
     {
         if (!m_window) {
-            m_window = std::make_unique<SettingsView>(Settings::shared(), *m_themes);
+            m_window = std::make_unique<SettingsView>(settings(), *m_themes);
             m_window->show();
         }
         return *m_window;
@@ -63,11 +66,10 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        Settings::useFileForShared(settingsPath());
-        m_themes = std::make_unique<ThemeManager>(m_dir->filePath(QStringLiteral("Themes")),
-                                                  Settings::shared(), [] { return false; });
+        m_user = std::make_unique<TemporaryThemes>();
+        QVERIFY(m_user->isValid());
+        m_themes = m_user->makeManager();
+        ScaledFont::followInterfaceSize(m_user->binding());
     }
 
     void cleanup()
@@ -151,14 +153,14 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         if (stored.isValid())
-            Settings::shared().setValue(key, stored);
+            settings().setValue(key, stored);
 
         auto *control = this->control<Stepper>(stepper.toLatin1().constData());
         for (int i = 0; i < std::abs(steps); ++i)
             steps > 0 ? control->stepUp() : control->stepDown();
 
         QCOMPARE(control->text(), text);
-        QCOMPARE(Settings::shared().value(key).toDouble(), value);
+        QCOMPARE(settings().value(key).toDouble(), value);
         QCOMPARE(storedKeys(), QStringList{key});
     }
 
@@ -166,7 +168,7 @@ private slots:
     {
         const QLocale previous;
         QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-        Settings::shared().setEditorLineSpacing(2.2);
+        settings().setEditorLineSpacing(2.2);
         const QString text = control<Stepper>("lineSpacingStepper")->text();
         QLocale::setDefault(previous);
         QCOMPARE(text, QStringLiteral("Interlinia: 2.2"));
@@ -174,12 +176,12 @@ private slots:
 
     void interfaceSizeCards()
     {
-        Settings::shared().setUiSize(QStringLiteral("huge"));
+        settings().setUiSize(QStringLiteral("huge"));
         for (const char *raw : {"small", "normal", "large"})
             QVERIFY(!card(raw)->isSelected());
 
         QTest::mouseClick(card("large"), Qt::LeftButton);
-        QCOMPARE(Settings::shared().uiSize(), QStringLiteral("large"));
+        QCOMPARE(settings().uiSize(), QStringLiteral("large"));
         QVERIFY(card("large")->isSelected());
         QVERIFY(!card("normal")->isSelected());
     }
@@ -187,18 +189,18 @@ private slots:
     void togglesAndPickersWriteTheirKeys()
     {
         control<QCheckBox>("spellCheckingToggle")->click();
-        QCOMPARE(Settings::shared().spellChecking(), false);
+        QCOMPARE(settings().spellChecking(), false);
 
         auto *mode = control<QComboBox>("editorModePicker");
         mode->setCurrentIndex(2);
         emit mode->activated(2);
-        QCOMPARE(Settings::shared().defaultEditorMode(), QStringLiteral("preview"));
+        QCOMPARE(settings().defaultEditorMode(), QStringLiteral("preview"));
 
         // A value changed elsewhere shows at once.
-        Settings::shared().setEditorFontSize(20);
+        settings().setEditorFontSize(20);
         QCOMPARE(control<Stepper>("fontSizeStepper")->text(),
                  QStringLiteral("Rozmiar czcionki: 20px"));
-        Settings::shared().setDefaultEditorMode(QStringLiteral("editor"));
+        settings().setDefaultEditorMode(QStringLiteral("editor"));
         QCOMPARE(mode->currentText(), QStringLiteral("Tylko edytor"));
     }
 
@@ -208,9 +210,9 @@ private slots:
         auto *language = control<QComboBox>("languagePicker");
         language->setCurrentIndex(1);
         emit language->activated(1);
-        QCOMPARE(Settings::shared().appLanguage(), QStringLiteral("en"));
+        QCOMPARE(settings().appLanguage(), QStringLiteral("en"));
 
-        QCOMPARE(w.windowTitle(), QStringLiteral("Settings"));
+        QTRY_COMPARE(w.windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(w.tabTitle(0), QStringLiteral("General"));
         QCOMPARE(w.tabTitle(4), QStringLiteral("AI Assistant"));
         QCOMPARE(control<Stepper>("autoSaveStepper")->text(),
@@ -244,7 +246,7 @@ private slots:
         const double normalCaption = caption->font().pointSizeF();
         QVERIFY(normalCaption < normalWindow);
 
-        Settings::shared().setUiSize(QStringLiteral("large"));
+        settings().setUiSize(QStringLiteral("large"));
         const double largeWindow = w.font().pointSizeF();
         QVERIFY(largeWindow > normalWindow);
         QCOMPARE(caption->font().pointSizeF() / largeWindow, normalCaption / normalWindow);

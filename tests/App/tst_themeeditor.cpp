@@ -7,6 +7,7 @@
 #include "Preview/Views/PreviewWebEngineView.h"
 #include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
+#include "Support/TemporaryThemes.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -53,10 +54,10 @@ class TestThemeEditor : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryThemes> m_user;
     std::unique_ptr<ThemeManager> m_manager;
 
-    QString themesDir() const { return m_dir->filePath(QStringLiteral("Themes")); }
+    QString themesDir() const { return m_user->themesDirectory(); }
 
     // The editor as the picker opens it, shown.
     std::unique_ptr<ThemeEditorView> openEditor(const Theme &theme = freshCopyOfLight())
@@ -80,11 +81,9 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        Settings::useFileForShared(m_dir->filePath(QStringLiteral("settings.ini")));
-        m_manager =
-            std::make_unique<ThemeManager>(themesDir(), Settings::shared(), [] { return false; });
+        m_user = std::make_unique<TemporaryThemes>();
+        QVERIFY(m_user->isValid());
+        m_manager = m_user->makeManager();
     }
 
     void cleanup() { m_manager.reset(); }
@@ -119,7 +118,7 @@ private slots:
         QVERIFY(!saved.isBuiltIn);
         QCOMPARE(m_manager->currentTheme(), saved);
         QCOMPARE(m_manager->availableThemes().last(), saved);
-        QCOMPARE(Settings::shared().selectedThemeID(), start.idString());
+        QCOMPARE(m_user->settings().selectedThemeID(), start.idString());
     }
 
     void failedSaveKeepsTheEditorOpen()
@@ -141,12 +140,12 @@ private slots:
         QCOMPARE(finished.count(), 0);
         QVERIFY(editor->isVisible());
         QCOMPARE(m_manager->currentTheme(), Theme::light());
-        QVERIFY(!Settings::shared().contains(Settings::selectedThemeIDKey));
+        QVERIFY(!m_user->settings().contains(Settings::selectedThemeIDKey));
 
         // A later export that works leaves the message where it is; the
         // exported file keeps the built-in flag as edited.
         QString proposed;
-        const QString target = m_dir->filePath(QStringLiteral("exported.qeltheme"));
+        const QString target = QDir(m_user->folder()).filePath(QStringLiteral("exported.qeltheme"));
         editor->setExportPathChooser([&](const QString &name) {
             proposed = name;
             return target;
@@ -164,7 +163,7 @@ private slots:
     {
         auto editor = openEditor();
         editor->setExportPathChooser([&](const QString &) {
-            return m_dir->filePath(QStringLiteral("missing/folder/x.qeltheme"));
+            return QDir(m_user->folder()).filePath(QStringLiteral("missing/folder/x.qeltheme"));
         });
         editor->exportTheme();
         QVERIFY(control<QLabel>(*editor, "errorMessage")->isVisible());
@@ -190,7 +189,7 @@ private slots:
         QVERIFY(QDir(themesDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         QCOMPARE(m_manager->availableThemes().size(), 3);
         QCOMPARE(m_manager->currentTheme(), Theme::light());
-        QVERIFY(!Settings::shared().contains(Settings::selectedThemeIDKey));
+        QVERIFY(!m_user->settings().contains(Settings::selectedThemeIDKey));
     }
 
     void steppers_data()

@@ -6,6 +6,7 @@
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
+#include "Support/TemporaryThemes.h"
 #include "Support/TestEnvironment.h"
 
 #include <QAction>
@@ -43,21 +44,19 @@ class TestThemePicker : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryThemes> m_user;
     std::unique_ptr<ThemeManager> m_manager;
     std::unique_ptr<ThemePickerView> m_picker;
 
-    QString themesDir() const { return m_dir->filePath(QStringLiteral("Themes")); }
+    QString themesDir() const { return m_user->themesDirectory(); }
+    Settings &settings() { return m_user->settings(); }
 
     void start(const QList<Theme> &userThemes = {})
     {
         QDir().mkpath(themesDir());
-        for (const Theme &theme : userThemes) {
-            ThemeManager::writeThemeFile(theme,
-                                         QDir(themesDir()).filePath(Theme::fileName(theme.name)));
-        }
-        m_manager =
-            std::make_unique<ThemeManager>(themesDir(), Settings::shared(), [] { return false; });
+        for (const Theme &theme : userThemes)
+            m_user->putTheme(theme);
+        m_manager = m_user->makeManager();
         m_picker = std::make_unique<ThemePickerView>(*m_manager);
         m_picker->resize(480, 400);
         m_picker->show();
@@ -77,9 +76,8 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        Settings::useFileForShared(m_dir->filePath(QStringLiteral("settings.ini")));
+        m_user = std::make_unique<TemporaryThemes>();
+        QVERIFY(m_user->isValid());
     }
 
     void cleanup()
@@ -105,14 +103,14 @@ private slots:
         start();
         QTest::mouseClick(cardNamed("Folian Dark"), Qt::LeftButton);
         QCOMPARE(m_manager->currentTheme(), Theme::dark());
-        QCOMPARE(Settings::shared().selectedThemeID(), Theme::dark().idString());
+        QCOMPARE(settings().selectedThemeID(), Theme::dark().idString());
         QVERIFY(cardNamed("Folian Dark")->isSelected());
         QVERIFY(!cardNamed("Folian Light")->isSelected());
 
         // Clicking the current card stores the choice again.
-        Settings::shared().remove(Settings::selectedThemeIDKey);
+        settings().remove(Settings::selectedThemeIDKey);
         QTest::mouseClick(cardNamed("Folian Dark"), Qt::LeftButton);
-        QCOMPARE(Settings::shared().selectedThemeID(), Theme::dark().idString());
+        QCOMPARE(settings().selectedThemeID(), Theme::dark().idString());
     }
 
     void importing_data()
@@ -212,8 +210,8 @@ private slots:
         QCOMPARE(newButton->text(), QStringLiteral("Nowy motyw"));
         QCOMPARE(cardNamed("Nocny")->deleteAction()->text(), QStringLiteral("Usuń"));
 
-        Settings::shared().setAppLanguage(QStringLiteral("en"));
-        QCOMPARE(importButton->text(), QStringLiteral("Import Theme..."));
+        settings().setAppLanguage(QStringLiteral("en"));
+        QTRY_COMPARE(importButton->text(), QStringLiteral("Import Theme..."));
         QCOMPARE(newButton->text(), QStringLiteral("New Theme"));
         QCOMPARE(cardNamed("Nocny")->deleteAction()->text(), QStringLiteral("Delete"));
         QVERIFY(!cardNamed("Folian Dark")->deleteAction());

@@ -56,6 +56,7 @@ private slots:
     void appliedFontFollowsTheSettingLive()
     {
         TemporarySettings temporary;
+        ScaledFont::followInterfaceSize(temporary.binding());
         QLabel label;
         ScaledFont::apply(&label, 13, QFont::DemiBold);
         QVERIFY(qAbs(ScaledFont::pixelSize(label.font()) - 13.0) < 0.01);

@@ -1,5 +1,6 @@
 #include "Base/Settings.h"
 #include "Rendering/Theme.h"
+#include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <cmath>
 #include <functional>
@@ -61,15 +64,14 @@ class TestTheme : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<TemporarySettings> m_settings;
 
 private slots:
     void initTestCase()
     {
         TestEnvironment::isolateStandardPaths();
-        QVERIFY(m_dir.isValid());
-        Settings::useFileForShared(m_dir.filePath(QStringLiteral("settings.ini")));
-        Settings::shared().setAppLanguage(QStringLiteral("en"));
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->settings().setAppLanguage(QStringLiteral("en"));
     }
 
     void builtInsRoundTrip_data()

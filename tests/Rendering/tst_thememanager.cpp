@@ -1,5 +1,6 @@
 #include "Base/Settings.h"
 #include "Rendering/ThemeManager.h"
+#include "Support/TemporaryThemes.h"
 #include "Support/TestEnvironment.h"
 
 #include <QDir>
@@ -52,16 +53,11 @@ class TestThemeManager : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Settings> m_settings;
-    bool m_dark = false;
+    std::unique_ptr<TemporaryThemes> m_user;
+    Settings *m_settings = nullptr;
 
-    QString themesDir() const { return m_dir->filePath(QStringLiteral("qel Folian/Themes")); }
-
-    std::unique_ptr<ThemeManager> makeManager()
-    {
-        return std::make_unique<ThemeManager>(themesDir(), *m_settings, [this] { return m_dark; });
-    }
+    QString themesDir() const { return m_user->themesDirectory(); }
+    std::unique_ptr<ThemeManager> makeManager() { return m_user->makeManager(); }
 
     void putTheme(const Theme &theme, const QString &fileName)
     {
@@ -74,11 +70,9 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_settings = std::make_unique<Settings>(m_dir->filePath(QStringLiteral("settings.ini")));
-        Settings::useFileForShared(m_dir->filePath(QStringLiteral("shared.ini")));
-        m_dark = false;
+        m_user = std::make_unique<TemporaryThemes>();
+        QVERIFY(m_user->isValid());
+        m_settings = &m_user->settings();
     }
 
     void firstLaunchFollowsTheAppearance_data()
@@ -91,15 +85,15 @@ private slots:
     void firstLaunchFollowsTheAppearance()
     {
         QFETCH(bool, dark);
-        m_dark = dark;
+        m_user->setPrefersDark(dark);
         const auto manager = makeManager();
         QVERIFY(QFileInfo(themesDir()).isDir());
         QCOMPARE(manager->currentTheme(), dark ? Theme::dark() : Theme::light());
         QCOMPARE(namesOf(manager->availableThemes()),
                  (QStringList{"Folian Light", "Folian Dark", "Folian Sepia"}));
         // An automatic pick is not a choice: the next start asks the desktop again.
-        QVERIFY(!m_settings->contains(ThemeManager::selectedThemeKey()));
-        m_dark = !dark;
+        QVERIFY(!m_settings->contains(Settings::selectedThemeIDKey));
+        m_user->setPrefersDark(!dark);
         QCOMPARE(makeManager()->currentTheme(), dark ? Theme::light() : Theme::dark());
     }
 
@@ -121,7 +115,7 @@ private slots:
             manager->selectTheme(chosen);
             QCOMPARE(m_settings->selectedThemeID(), chosen.idString());
         }
-        m_dark = true;
+        m_user->setPrefersDark(true);
         QCOMPARE(makeManager()->currentTheme(), chosen);
     }
 
@@ -136,7 +130,7 @@ private slots:
     {
         QFETCH(QString, stored);
         m_settings->setSelectedThemeID(stored);
-        m_dark = true;
+        m_user->setPrefersDark(true);
         QCOMPARE(makeManager()->currentTheme(), Theme::dark());
     }
 
@@ -164,7 +158,7 @@ private slots:
     void unlistableFolderLeavesBuiltIns()
     {
         // The folder's place is taken by a file: it can be neither made nor listed.
-        QDir().mkpath(m_dir->filePath("qel Folian"));
+        QDir().mkpath(m_user->folder());
         writeFile(themesDir(), "not a folder");
         const auto manager = makeManager();
         QCOMPARE(manager->availableThemes().size(), 3);
@@ -193,13 +187,13 @@ private slots:
         putTheme(mine, "my-theme.qeltheme");
         const auto manager = makeManager();
         manager->selectTheme(mine);
-        m_dark = true;
+        m_user->setPrefersDark(true);
 
         manager->deleteTheme(mine);
         QVERIFY(!QFile::exists(QDir(themesDir()).filePath("my-theme.qeltheme")));
         QCOMPARE(manager->availableThemes().size(), 3);
         QCOMPARE(manager->currentTheme(), Theme::light());
-        QVERIFY(!m_settings->contains(ThemeManager::selectedThemeKey()));
+        QVERIFY(!m_settings->contains(Settings::selectedThemeIDKey));
     }
 
     void deletingRemovesTheFileTheThemeCameFrom()
@@ -237,7 +231,7 @@ private slots:
         const auto manager = makeManager();
         Theme shared = userTheme("Nocny Motyw");
         shared.isBuiltIn = true;
-        const QString source = m_dir->filePath("shared.qeltheme");
+        const QString source = QDir(m_user->folder()).filePath("shared.qeltheme");
         writeFile(source, shared.toFileData());
 
         const Theme imported = manager->importTheme(source);
@@ -263,7 +257,7 @@ private slots:
 
         Theme copy = existing;
         copy.name = QStringLiteral("Copy Of Existing");
-        const QString source = m_dir->filePath("copy.json");
+        const QString source = QDir(m_user->folder()).filePath("copy.json");
         writeFile(source, copy.toFileData());
         const Theme imported = manager->importTheme(source);
         QVERIFY(imported.id != existing.id);
@@ -284,12 +278,13 @@ private slots:
         const auto manager = makeManager();
         QJsonObject root = QJsonDocument::fromJson(userTheme("Broken").toFileData()).object();
         root.insert("appearance", "Dark");
-        const QString source = m_dir->filePath("broken.qeltheme");
+        const QString source = QDir(m_user->folder()).filePath("broken.qeltheme");
         writeFile(source, QJsonDocument(root).toJson());
 
         QSignalSpy spy(manager.get(), &ThemeManager::availableThemesChanged);
         QVERIFY_THROWS_EXCEPTION(ThemeFileError, manager->importTheme(source));
-        QVERIFY_THROWS_EXCEPTION(ThemeFileError, manager->importTheme(m_dir->filePath("missing")));
+        QVERIFY_THROWS_EXCEPTION(ThemeFileError,
+                                 manager->importTheme(QDir(m_user->folder()).filePath("missing")));
         QCOMPARE(spy.count(), 0);
         QCOMPARE(QDir(themesDir()).entryList(QDir::Files).size(), 0);
     }
@@ -308,7 +303,8 @@ private slots:
         broken.typography.baseFontSize = qInf();
         QVERIFY_THROWS_EXCEPTION(ThemeFileError, manager->writeTheme(broken));
         QVERIFY_THROWS_EXCEPTION(
-            ThemeFileError, ThemeManager::writeThemeFile(theme, m_dir->filePath("no/such/dir/x")));
+            ThemeFileError,
+            ThemeManager::writeThemeFile(theme, QDir(m_user->folder()).filePath("no/such/dir/x")));
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), original);

@@ -141,10 +141,9 @@ private slots:
         QCOMPARE(PersistenceController::storeURL(), path);
         QVERIFY(marker.exists());
 
-        PersistenceController &shared = PersistenceController::shared();
-        QCOMPARE(&PersistenceController::shared(), &shared);
-        QCOMPARE(shared.storePath(), path);
-        QVERIFY(!shared.iCloudEnabled());
+        const PersistenceController store(PersistenceController::storeURL());
+        QCOMPARE(store.storePath(), path);
+        QVERIFY(!store.iCloudEnabled());
         QVERIFY(QFile::exists(path));
     }
 

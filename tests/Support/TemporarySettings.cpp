@@ -2,6 +2,7 @@
 
 TemporarySettings::TemporarySettings()
     : m_path(m_dir.filePath(QStringLiteral("settings.ini")))
+    , m_settings(m_path)
+    , m_binding(m_settings)
 {
-    Settings::useFileForShared(m_path);
 }

@@ -5,6 +5,7 @@
 #include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -77,10 +78,6 @@ ContentView::ContentView(ThemeManager &themeManager, QWidget *sidebar, QWidget *
     applyThemeAppearance();
     connect(&m_themeManager, &ThemeManager::currentThemeChanged, this,
             &ContentView::applyThemeAppearance);
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
-        if (key == Settings::appLanguageKey)
-            retranslate();
-    });
 }
 
 QWidget *ContentView::sidebarColumn() const
@@ -109,4 +106,12 @@ void ContentView::retranslate()
             label->setText(AppLanguage::pick(label->property("qfPolish").toString(),
                                              label->property("qfEnglish").toString()));
     }
+}
+
+void ContentView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
 }

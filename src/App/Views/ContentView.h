@@ -28,6 +28,9 @@ public:
     static constexpr int noteListMinimumWidth = 220;
     static constexpr int noteListIdealWidth = 280;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void applyThemeAppearance();
     void retranslate();

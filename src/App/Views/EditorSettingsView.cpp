@@ -6,6 +6,7 @@
 #include "Platform/NumberText.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 
 EditorSettingsView::EditorSettingsView(Settings &settings, QWidget *parent)
@@ -47,10 +48,6 @@ EditorSettingsView::EditorSettingsView(Settings &settings, QWidget *parent)
 
     connect(&m_settings, &Settings::changed, this, &EditorSettingsView::showStoredValues);
     // Texts follow the program's language setting.
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
-        if (key == Settings::appLanguageKey)
-            retranslate();
-    });
 
     retranslate();
     showStoredValues();
@@ -72,4 +69,12 @@ void EditorSettingsView::retranslate()
         QStringLiteral("Automatyczne zamykanie nawiasów"), QStringLiteral("Auto-close brackets")));
     m_spellChecking->setText(
         AppLanguage::pick(QStringLiteral("Sprawdzanie pisowni"), QStringLiteral("Spell checking")));
+}
+
+void EditorSettingsView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
 }

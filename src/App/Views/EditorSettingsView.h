@@ -14,6 +14,9 @@ class EditorSettingsView : public QWidget
 public:
     explicit EditorSettingsView(Settings &settings, QWidget *parent = nullptr);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void showStoredValues();
     void retranslate();

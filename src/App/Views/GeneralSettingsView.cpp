@@ -8,6 +8,7 @@
 #include "Platform/NumberText.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,10 +93,6 @@ GeneralSettingsView::GeneralSettingsView(Settings &settings, QWidget *parent)
 
     connect(&m_settings, &Settings::changed, this, &GeneralSettingsView::showStoredValues);
     // Texts follow the program's language setting.
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
-        if (key == Settings::appLanguageKey)
-            retranslate();
-    });
 
     retranslate();
     showStoredValues();
@@ -130,4 +127,12 @@ void GeneralSettingsView::retranslate()
         AppLanguage::pick(QStringLiteral("Rozmiar interfejsu"), QStringLiteral("Interface size")));
     for (UISizeCard *card : std::as_const(m_cards))
         card->refreshText();
+}
+
+void GeneralSettingsView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
 }

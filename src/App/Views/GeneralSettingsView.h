@@ -19,6 +19,9 @@ class GeneralSettingsView : public QWidget
 public:
     explicit GeneralSettingsView(Settings &settings, QWidget *parent = nullptr);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void showStoredValues();
     void retranslate();

@@ -3,11 +3,11 @@
 #include "App/AppCommands.h"
 #include "App/Updater.h"
 #include "Base/AppLanguage.h"
-#include "Base/Settings.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -143,10 +143,15 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
     retranslate();
     updateSelectionItems();
     connect(&appState, &AppState::selectedNoteIDChanged, this, &MainMenus::updateSelectionItems);
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
-        if (key == Settings::appLanguageKey)
-            retranslate();
-    });
+    // The menu bar hears of a language change like every widget.
+    menuBar->installEventFilter(this);
+}
+
+bool MainMenus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
 }
 
 QMenu *MainMenus::addMenu(QMenuBar *menuBar, const QString &name, const QString &polish,

@@ -40,6 +40,9 @@ public:
 signals:
     void quitRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Item
     {

@@ -6,6 +6,7 @@
 #include "Preview/Views/PreviewView.h"
 #include "Rendering/ThemeManager.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHash>
@@ -116,10 +117,6 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
             &MarkdownGuideView::showSelectedSection);
     connect(&m_themeManager, &ThemeManager::currentThemeChanged, this,
             &MarkdownGuideView::updatePreview);
-    connect(&m_themeManager.settings(), &Settings::changed, this, [this](const QString &key) {
-        if (key == Settings::appLanguageKey)
-            updateTexts();
-    });
 
     m_sectionList->setCurrentRow(0);
     m_sourceView->setPlainText(m_viewModel->sourceText());
@@ -163,4 +160,12 @@ void MarkdownGuideView::updateTexts()
     const QList<GuideSection> sections = GuideSection::allCases();
     for (int row = 0; row < m_sectionList->count() && row < sections.size(); ++row)
         m_sectionList->item(row)->setText(sections.at(row).title());
+}
+
+void MarkdownGuideView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        updateTexts();
+    }
+    QWidget::changeEvent(event);
 }

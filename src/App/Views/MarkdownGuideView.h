@@ -27,6 +27,9 @@ public:
     QPlainTextEdit *sourceView() const { return m_sourceView; }
     PreviewView *previewView() const { return m_previewView; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void showSelectedSection();
     void updatePreview();

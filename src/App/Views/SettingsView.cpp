@@ -10,6 +10,7 @@
 #include "Store/Model/PersistenceController.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -80,10 +81,6 @@ SettingsView::SettingsView(Settings &settings, ThemeManager &themeManager, QWidg
     tabRow->addStretch(1);
     setCurrentTab(0);
 
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
-        if (key == Settings::appLanguageKey)
-            retranslate();
-    });
     retranslate();
 }
 
@@ -153,4 +150,12 @@ void SettingsView::retranslate()
         placeholder->setText(AppLanguage::pick(
             QStringLiteral("Ustawienia asystenta AI nie są jeszcze dostępne."),
             QStringLiteral("The AI assistant's settings are not available yet.")));
+}
+
+void SettingsView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QDialog::changeEvent(event);
 }

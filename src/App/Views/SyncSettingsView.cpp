@@ -5,6 +5,7 @@
 #include "Base/Views/ScaledFont.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -39,10 +40,6 @@ SyncSettingsView::SyncSettingsView(const QString &storePath, QWidget *parent)
     form->addRow(m_title, status);
     form->addRow(m_caption);
 
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
-        if (key == Settings::appLanguageKey)
-            retranslate();
-    });
     retranslate();
 }
 
@@ -60,4 +57,12 @@ void SyncSettingsView::retranslate()
             QStringLiteral("Cloud sync is not available on this system: there is no "
                            "account to sign in to. Notes are stored locally in the file %1."))
             .arg(file));
+}
+
+void SyncSettingsView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
 }

@@ -12,6 +12,9 @@ class SyncSettingsView : public QWidget
 public:
     explicit SyncSettingsView(const QString &storePath, QWidget *parent = nullptr);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void retranslate();
 

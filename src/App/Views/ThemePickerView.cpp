@@ -7,6 +7,7 @@
 #include "Rendering/ThemeManager.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -78,12 +79,6 @@ ThemePickerView::ThemePickerView(ThemeManager &themeManager, QWidget *parent)
             &ThemePickerView::rebuildCards);
     connect(&m_themeManager, &ThemeManager::currentThemeChanged, this,
             &ThemePickerView::markCurrentTheme);
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
-        if (key == Settings::appLanguageKey) {
-            retranslate();
-            rebuildCards(); // the cards' Delete command
-        }
-    });
 
     retranslate();
     rebuildCards();
@@ -205,4 +200,13 @@ ThemeEditorView *ThemePickerView::openNewThemeEditor()
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->open();
     return editor;
+}
+
+void ThemePickerView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        rebuildCards(); // the cards' Delete command
+    }
+    QWidget::changeEvent(event);
 }

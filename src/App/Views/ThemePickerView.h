@@ -43,6 +43,7 @@ public:
     ThemeEditorView *openNewThemeEditor();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -1,6 +1,6 @@
 #include "Base/Views/ScaledFont.h"
 
-#include "Base/Settings.h"
+#include "Base/InterfaceBinding.h"
 #include "Base/UISize.h"
 
 #include <QApplication>
@@ -49,16 +49,23 @@ double pixelSize(const QFont &font)
 
 void apply(QWidget *widget, double baseSize, QFont::Weight weight)
 {
-    const bool connected = widget->property(baseSizeProperty).isValid();
     widget->setProperty(baseSizeProperty, baseSize);
     widget->setProperty(weightProperty, static_cast<int>(weight));
     refresh(widget);
-    if (connected)
-        return;
-    QObject::connect(&Settings::shared(), &Settings::changed, widget, [widget](const QString &key) {
-        if (key == Settings::uiSizeKey)
+}
+
+void refreshAll()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        if (widget->property(baseSizeProperty).isValid())
             refresh(widget);
-    });
+    }
+}
+
+void followInterfaceSize(InterfaceBinding &binding)
+{
+    QObject::connect(&binding, &InterfaceBinding::uiSizeChanged, &binding, &refreshAll);
 }
 
 } // namespace ScaledFont

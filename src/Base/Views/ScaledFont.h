@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+class InterfaceBinding;
 class QWidget;
 
 // Fonts that follow the interface size. Sizes are given in logical pixels at
@@ -16,9 +17,16 @@ inline constexpr double captionSize = 10;
 QFont font(double baseSize, QFont::Weight weight = QFont::Normal);
 
 // Gives the widget (and the children that inherit its font) the scaled
-// system font and keeps it in step with the "uiSize" setting while the
-// widget lives. Calling it again on the same widget replaces the size.
+// system font, kept in step with the interface size by refreshAll(). Calling
+// it again on the same widget replaces the size.
 void apply(QWidget *widget, double baseSize, QFont::Weight weight = QFont::Normal);
+
+// Gives every widget that apply() sized the font of the current interface
+// scale; called when the "uiSize" setting changes.
+void refreshAll();
+
+// Calls refreshAll() whenever the binding's interface size changes.
+void followInterfaceSize(InterfaceBinding &binding);
 
 // The size in logical pixels that a font made by font() has.
 double pixelSize(const QFont &font);

@@ -49,12 +49,6 @@ PersistenceController::PersistenceController(const QString &storePath)
 
 PersistenceController::~PersistenceController() = default;
 
-PersistenceController &PersistenceController::shared()
-{
-    static PersistenceController controller(storeURL());
-    return controller;
-}
-
 QString PersistenceController::storeURL()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

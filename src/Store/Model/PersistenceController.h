@@ -22,11 +22,6 @@ public:
     PersistenceController(const PersistenceController &) = delete;
     PersistenceController &operator=(const PersistenceController &) = delete;
 
-    // The process-wide controller on storeURL(), created on first use (once,
-    // thread-safely). Throws StoreLoadError as the constructor does; the
-    // application entry ends the program then.
-    static PersistenceController &shared();
-
     // "<generic data folder>/qel Folian/qelFolian.sqlite". Creates the folder
     // (readable by its owner only) when it is missing; a folder that cannot
     // be made shows up as a failed load. Empty when the system names no data
