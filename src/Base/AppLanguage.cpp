@@ -1,5 +1,7 @@
 #include "Base/AppLanguage.h"
 
+#include "Base/RawValueTable.h"
+
 namespace {
 
 AppLanguage::Language currentLanguage = AppLanguage::Polish;
@@ -47,18 +49,27 @@ AppLanguage::Language AppLanguage::fromStoredValue(const QString &storedValue)
     return storedValue == QLatin1String("en") ? English : Polish;
 }
 
+namespace {
+
+const RawValueTable<AppLanguage::Language, QString> &table()
+{
+    static const RawValueTable<AppLanguage::Language, QString> rows{
+        {AppLanguage::Polish, QStringLiteral("pl")},
+        {AppLanguage::English, QStringLiteral("en")},
+    };
+    return rows;
+}
+
+} // namespace
+
 std::optional<AppLanguage::Language> AppLanguage::fromRawValue(const QString &raw)
 {
-    if (raw == QLatin1String("pl"))
-        return Polish;
-    if (raw == QLatin1String("en"))
-        return English;
-    return std::nullopt;
+    return table().fromRawValue(raw);
 }
 
 QString AppLanguage::rawValue(Language language)
 {
-    return language == English ? QStringLiteral("en") : QStringLiteral("pl");
+    return table().rawValue(language);
 }
 
 QString AppLanguage::pick(const QString &polish, const QString &english)

@@ -1,27 +1,35 @@
 #include "Base/UISize.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/RawValueTable.h"
+
+namespace {
+
+const RawValueTable<UISize::Size, QString> &table()
+{
+    static const RawValueTable<UISize::Size, QString> rows{
+        {UISize::Small, QStringLiteral("small")},
+        {UISize::Normal, QStringLiteral("normal")},
+        {UISize::Large, QStringLiteral("large")},
+    };
+    return rows;
+}
+
+} // namespace
+
+QList<UISize::Size> UISize::allCases()
+{
+    return table().allCases();
+}
 
 std::optional<UISize::Size> UISize::fromRawValue(const QString &raw)
 {
-    for (Size size : allCases()) {
-        if (rawValue(size) == raw)
-            return size;
-    }
-    return std::nullopt;
+    return table().fromRawValue(raw);
 }
 
 QString UISize::rawValue(Size size)
 {
-    switch (size) {
-    case Small:
-        return QStringLiteral("small");
-    case Large:
-        return QStringLiteral("large");
-    case Normal:
-        break;
-    }
-    return QStringLiteral("normal");
+    return table().rawValue(size);
 }
 
 QString UISize::displayName(Size size)

@@ -11,7 +11,7 @@ class UISize
 public:
     enum Size { Small, Normal, Large };
 
-    static QList<Size> allCases() { return {Small, Normal, Large}; }
+    static QList<Size> allCases();
     // Exactly "small", "normal" and "large".
     static std::optional<Size> fromRawValue(const QString &rawValue);
     static QString rawValue(Size size);

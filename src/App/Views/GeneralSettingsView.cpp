@@ -6,6 +6,7 @@
 #include "Base/UISize.h"
 #include "Base/Views/Stepper.h"
 #include "Platform/NumberText.h"
+#include "Store/Model/EditorMode.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -56,10 +57,10 @@ GeneralSettingsView::GeneralSettingsView(Settings &settings, QWidget *parent)
 
     // Language names are written in their own language, whatever the
     // interface speaks.
-    m_language->addItem(QStringLiteral("Polski"), QStringLiteral("pl"));
-    m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
-    for (const char *mode : {"editor", "split", "preview"})
-        m_editorMode->addItem(QString(), QLatin1String(mode));
+    m_language->addItem(QStringLiteral("Polski"), AppLanguage::rawValue(AppLanguage::Polish));
+    m_language->addItem(QStringLiteral("English"), AppLanguage::rawValue(AppLanguage::English));
+    for (const EditorMode mode : {EditorMode::editor, EditorMode::split, EditorMode::preview})
+        m_editorMode->addItem(QString(), EditorModeValues::rawValue(mode));
 
     auto *cardRow = new QHBoxLayout;
     cardRow->setSpacing(10);

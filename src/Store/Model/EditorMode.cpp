@@ -1,32 +1,36 @@
 #include "Store/Model/EditorMode.h"
 
+#include "Base/RawValueTable.h"
+
+namespace {
+
+const RawValueTable<EditorMode, QString> &table()
+{
+    static const RawValueTable<EditorMode, QString> rows{
+        {EditorMode::editor, QStringLiteral("editor")},
+        {EditorMode::preview, QStringLiteral("preview")},
+        {EditorMode::split, QStringLiteral("split")},
+    };
+    return rows;
+}
+
+} // namespace
+
 namespace EditorModeValues {
 
 QList<EditorMode> allCases()
 {
-    return {EditorMode::editor, EditorMode::preview, EditorMode::split};
+    return table().allCases();
 }
 
 QString rawValue(EditorMode mode)
 {
-    switch (mode) {
-    case EditorMode::editor:
-        return QStringLiteral("editor");
-    case EditorMode::preview:
-        return QStringLiteral("preview");
-    case EditorMode::split:
-        break;
-    }
-    return QStringLiteral("split");
+    return table().rawValue(mode);
 }
 
 std::optional<EditorMode> fromRawValue(const QString &text)
 {
-    for (EditorMode mode : allCases()) {
-        if (rawValue(mode) == text)
-            return mode;
-    }
-    return std::nullopt;
+    return table().fromRawValue(text);
 }
 
 } // namespace EditorModeValues

@@ -1,37 +1,38 @@
 #include "Store/Model/SortOption.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/RawValueTable.h"
+
+namespace {
+
+const RawValueTable<SortOption, QString> &table()
+{
+    static const RawValueTable<SortOption, QString> rows{
+        {SortOption::modifiedDate, QStringLiteral("Modified Date")},
+        {SortOption::createdDate, QStringLiteral("Created Date")},
+        {SortOption::title, QStringLiteral("Title")},
+        {SortOption::wordCount, QStringLiteral("Word Count")},
+    };
+    return rows;
+}
+
+} // namespace
 
 namespace SortOptionValues {
 
 QList<SortOption> allCases()
 {
-    return {SortOption::modifiedDate, SortOption::createdDate, SortOption::title,
-            SortOption::wordCount};
+    return table().allCases();
 }
 
 QString rawValue(SortOption option)
 {
-    switch (option) {
-    case SortOption::modifiedDate:
-        return QStringLiteral("Modified Date");
-    case SortOption::createdDate:
-        return QStringLiteral("Created Date");
-    case SortOption::title:
-        return QStringLiteral("Title");
-    case SortOption::wordCount:
-        break;
-    }
-    return QStringLiteral("Word Count");
+    return table().rawValue(option);
 }
 
 std::optional<SortOption> fromRawValue(const QString &text)
 {
-    for (SortOption option : allCases()) {
-        if (rawValue(option) == text)
-            return option;
-    }
-    return std::nullopt;
+    return table().fromRawValue(text);
 }
 
 QString displayName(SortOption option)

@@ -1,21 +1,18 @@
 #include "Store/Model/SyncStatus.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/RawValueTable.h"
 
 namespace SyncStatusValues {
 
 std::optional<SyncStatus> fromRawValue(int rawValue)
 {
-    switch (rawValue) {
-    case 0:
-        return SyncStatus::synced;
-    case 1:
-        return SyncStatus::pending;
-    case 2:
-        return SyncStatus::conflict;
-    default:
-        return std::nullopt;
-    }
+    static const RawValueTable<SyncStatus, int> rows{
+        {SyncStatus::synced, 0},
+        {SyncStatus::pending, 1},
+        {SyncStatus::conflict, 2},
+    };
+    return rows.fromRawValue(rawValue);
 }
 
 QString displayName(SyncStatus status)
