@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-PreviewViewCoordinator::PreviewViewCoordinator(PreviewWebView &webView, QObject *parent)
+PreviewViewCoordinator::PreviewViewCoordinator(PreviewEngine &webView, QObject *parent)
     : QObject(parent)
     , m_webView(webView)
 {
@@ -118,9 +118,9 @@ void PreviewViewCoordinator::receiveScrollMessage(const QVariant &body)
     });
 }
 
-bool PreviewViewCoordinator::decideNavigation(PreviewWebView::NavigationType type, const QUrl &url)
+bool PreviewViewCoordinator::decideNavigation(PreviewEngine::NavigationType type, const QUrl &url)
 {
-    if (type != PreviewWebView::NavigationType::linkActivated)
+    if (type != PreviewEngine::NavigationType::linkActivated)
         return true;
     if (url.isEmpty())
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Preview/PreviewEngine.h"
 #include "Preview/PreviewViewFields.h"
-#include "Preview/PreviewWebView.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +21,7 @@ class PreviewViewCoordinator : public QObject
 public:
     static inline const QString scrollHandlerName = QStringLiteral("scrollHandler");
 
-    explicit PreviewViewCoordinator(PreviewWebView &webView, QObject *parent = nullptr);
+    explicit PreviewViewCoordinator(PreviewEngine &webView, QObject *parent = nullptr);
 
     // Registers the scroll handler and starts loading the first page (an
     // empty page loads nothing).
@@ -39,7 +39,7 @@ public:
     // Whether a navigation may go ahead. A clicked link never replaces the
     // page: it scrolls to its fragment, or opens outside for http, https and
     // mailto, or does nothing.
-    bool decideNavigation(PreviewWebView::NavigationType type, const QUrl &url);
+    bool decideNavigation(PreviewEngine::NavigationType type, const QUrl &url);
 
     const QString &lastFullHTML() const { return m_lastFullHTML; }
     const QString &lastBody() const { return m_lastBody; }
@@ -52,7 +52,7 @@ private:
     void sendBody(const QString &body, const QString &html);
     void sendPendingScroll();
 
-    PreviewWebView &m_webView;
+    PreviewEngine &m_webView;
     QString m_lastFullHTML;
     QString m_lastBody;
     bool m_initialLoadDone = false;

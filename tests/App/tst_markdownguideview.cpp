@@ -5,7 +5,7 @@
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/PreviewViewCoordinator.h"
 #include "Preview/Views/PreviewView.h"
-#include "Preview/Views/PreviewWebEngineView.h"
+#include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/ThemeManager.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"

@@ -4,7 +4,7 @@
 #include "Base/Views/Stepper.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/Views/PreviewView.h"
-#include "Preview/Views/PreviewWebEngineView.h"
+#include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
 #include "Support/TemporaryThemes.h"

@@ -11,7 +11,7 @@ namespace {
 
 // Records what the coordinator asks of the web view; completions are kept so
 // a test can answer them when it chooses.
-class FakeWebView : public PreviewWebView
+class FakeWebView : public PreviewEngine
 {
 public:
     struct Script
@@ -362,7 +362,7 @@ private slots:
 
         loaded();
         const QUrl url(address);
-        QVERIFY(!coordinator->decideNavigation(PreviewWebView::NavigationType::linkActivated, url));
+        QVERIFY(!coordinator->decideNavigation(PreviewEngine::NavigationType::linkActivated, url));
         if (fragment.isEmpty())
             QVERIFY(web.scripts.isEmpty());
         else
@@ -374,10 +374,10 @@ private slots:
     void otherNavigationsAndEmptyLinks()
     {
         loaded();
-        QVERIFY(coordinator->decideNavigation(PreviewWebView::NavigationType::other,
+        QVERIFY(coordinator->decideNavigation(PreviewEngine::NavigationType::other,
                                               QUrl(QStringLiteral("qfpage:1234"))));
         QVERIFY(
-            !coordinator->decideNavigation(PreviewWebView::NavigationType::linkActivated, QUrl()));
+            !coordinator->decideNavigation(PreviewEngine::NavigationType::linkActivated, QUrl()));
         QVERIFY(web.scripts.isEmpty());
         QVERIFY(web.opened.isEmpty());
     }

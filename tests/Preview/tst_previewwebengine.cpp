@@ -3,7 +3,7 @@
 #include "Preview/PreviewPage.h"
 #include "Preview/PreviewViewCoordinator.h"
 #include "Preview/Views/PreviewView.h"
-#include "Preview/Views/PreviewWebEngineView.h"
+#include "Preview/Views/WebEnginePreview.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 

@@ -1,13 +1,13 @@
 #include "Preview/Views/PreviewView.h"
 
 #include "Preview/PreviewViewCoordinator.h"
-#include "Preview/Views/PreviewWebEngineView.h"
+#include "Preview/Views/WebEnginePreview.h"
 
 #include <QVBoxLayout>
 
 PreviewView::PreviewView(const PreviewViewFields &fields, QWidget *parent)
     : QWidget(parent)
-    , m_webView(new PreviewWebEngineView(this))
+    , m_webView(new WebEnginePreview(this))
     , m_coordinator(new PreviewViewCoordinator(*m_webView, this))
 {
     auto *layout = new QVBoxLayout(this);

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class PreviewViewCoordinator;
-class PreviewWebEngineView;
+class WebEnginePreview;
 
 // Shows a preview page in a web view. The owner calls apply() with its
 // current fields whenever they may have changed; the view loads the full page
@@ -21,10 +21,10 @@ public:
 
     void apply(const PreviewViewFields &fields);
 
-    PreviewWebEngineView *webView() const { return m_webView; }
+    WebEnginePreview *webView() const { return m_webView; }
     PreviewViewCoordinator *coordinator() const { return m_coordinator; }
 
 private:
-    PreviewWebEngineView *m_webView;
+    WebEnginePreview *m_webView;
     PreviewViewCoordinator *m_coordinator;
 };

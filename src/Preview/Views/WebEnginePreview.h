@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Preview/PreviewWebView.h"
+#include "Preview/PreviewEngine.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -16,12 +16,12 @@ class ScriptMessageBridge;
 // through our page scheme with their Content-Security-Policy; messages
 // posted to window.webkit.messageHandlers reach the host over a web channel;
 // load and navigation events go to the coordinator.
-class PreviewWebEngineView : public QWebEngineView, public PreviewWebView
+class WebEnginePreview : public QWebEngineView, public PreviewEngine
 {
     Q_OBJECT
 public:
-    explicit PreviewWebEngineView(QWidget *parent = nullptr);
-    ~PreviewWebEngineView() override;
+    explicit WebEnginePreview(QWidget *parent = nullptr);
+    ~WebEnginePreview() override;
 
     void setCoordinator(PreviewViewCoordinator *coordinator);
 

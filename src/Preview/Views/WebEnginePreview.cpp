@@ -1,4 +1,4 @@
-#include "Preview/Views/PreviewWebEngineView.h"
+#include "Preview/Views/WebEnginePreview.h"
 
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Platform/Views/ScriptMessageBridge.h"
@@ -107,7 +107,7 @@ QString sameDocumentLinkScript()
 
 } // namespace
 
-PreviewWebEngineView::PreviewWebEngineView(QWidget *parent)
+WebEnginePreview::WebEnginePreview(QWidget *parent)
     : QWebEngineView(parent)
 {
     auto *page = new PreviewWebEnginePage(
@@ -131,7 +131,7 @@ PreviewWebEngineView::PreviewWebEngineView(QWidget *parent)
             return;
         }
         if (m_coordinator)
-            m_coordinator->decideNavigation(PreviewWebView::NavigationType::linkActivated, url);
+            m_coordinator->decideNavigation(PreviewEngine::NavigationType::linkActivated, url);
     });
     QWebEngineScript links;
     links.setName(QStringLiteral("qf-same-document-links"));
@@ -154,18 +154,18 @@ PreviewWebEngineView::PreviewWebEngineView(QWidget *parent)
     });
 }
 
-PreviewWebEngineView::~PreviewWebEngineView()
+WebEnginePreview::~WebEnginePreview()
 {
     if (m_schemeHandler && !m_pageUrl.isEmpty())
         m_schemeHandler->withdraw(m_pageUrl);
 }
 
-void PreviewWebEngineView::setCoordinator(PreviewViewCoordinator *coordinator)
+void WebEnginePreview::setCoordinator(PreviewViewCoordinator *coordinator)
 {
     m_coordinator = coordinator;
 }
 
-void PreviewWebEngineView::loadPage(const QString &html)
+void WebEnginePreview::loadPage(const QString &html)
 {
     const QUrl previous = m_pageUrl;
     m_pageUrl = m_schemeHandler->publish(html, PreviewPage::contentSecurityPolicy());
@@ -174,7 +174,7 @@ void PreviewWebEngineView::loadPage(const QString &html)
     page()->load(m_pageUrl);
 }
 
-void PreviewWebEngineView::evaluateScript(const QString &script, ScriptCompletion completion)
+void WebEnginePreview::evaluateScript(const QString &script, ScriptCompletion completion)
 {
     if (!completion) {
         page()->runJavaScript(script);
@@ -190,12 +190,12 @@ void PreviewWebEngineView::evaluateScript(const QString &script, ScriptCompletio
     });
 }
 
-void PreviewWebEngineView::registerMessageHandler(const QString &name, MessageHandler handler)
+void WebEnginePreview::registerMessageHandler(const QString &name, MessageHandler handler)
 {
     m_bridge->addHandler(name, std::move(handler));
 }
 
-void PreviewWebEngineView::openExternally(const QUrl &url)
+void WebEnginePreview::openExternally(const QUrl &url)
 {
     if (m_externalOpener)
         m_externalOpener(url);
@@ -203,12 +203,12 @@ void PreviewWebEngineView::openExternally(const QUrl &url)
         QDesktopServices::openUrl(url);
 }
 
-void PreviewWebEngineView::setExternalOpener(std::function<void(const QUrl &)> opener)
+void WebEnginePreview::setExternalOpener(std::function<void(const QUrl &)> opener)
 {
     m_externalOpener = std::move(opener);
 }
 
-bool PreviewWebEngineView::acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame)
+bool WebEnginePreview::acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame)
 {
     if (!linkClicked && isMainFrame && url != m_pageUrl) {
         // Only the pages we load may replace the page: a refresh or a form
@@ -218,7 +218,7 @@ bool PreviewWebEngineView::acceptNavigation(const QUrl &url, bool linkClicked, b
     if (!m_coordinator)
         return !linkClicked;
     return m_coordinator->decideNavigation(linkClicked
-                                               ? PreviewWebView::NavigationType::linkActivated
-                                               : PreviewWebView::NavigationType::other,
+                                               ? PreviewEngine::NavigationType::linkActivated
+                                               : PreviewEngine::NavigationType::other,
                                            url);
 }

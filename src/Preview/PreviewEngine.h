@@ -10,7 +10,7 @@
 // The few operations the preview needs of a web view. The preview's update
 // logic runs against this interface, so it works (and is tested) without a
 // real web engine.
-class PreviewWebView
+class PreviewEngine
 {
 public:
     // What started a navigation. Only a click on a link gets the link rules;
@@ -25,7 +25,7 @@ public:
     using ScriptCompletion = std::function<void(const std::optional<QString> &error)>;
     using MessageHandler = std::function<void(const QVariant &body)>;
 
-    virtual ~PreviewWebView() = default;
+    virtual ~PreviewEngine() = default;
 
     // Loads a complete page from a string, with no base address.
     virtual void loadPage(const QString &html) = 0;
