@@ -15,6 +15,8 @@ PACKAGES=(
   qtkeychain-qt6-dev libzip-dev
   # Qt's own texts (file dialogs, standard buttons) in Polish
   qt6-translations-l10n
+  # QtKeychain reaches the Secret Service through libsecret, loaded at run time
+  libsecret-1-0
   # benchmarks
   libbenchmark-dev
   # headless test runs: private D-Bus session, a keyring, a virtual display

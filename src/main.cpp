@@ -5,6 +5,8 @@
 #include "App/Views/MainWindow.h"
 #include "App/Views/MarkdownGuideView.h"
 #include "App/Views/SettingsView.h"
+#include "Assistant/KeychainService.h"
+#include "Assistant/SystemKeyring.h"
 #include "Base/AppError.h"
 #include "Base/InterfaceBinding.h"
 #include "Base/Settings.h"
@@ -75,9 +77,14 @@ int main(int argc, char *argv[])
     ThemeManager themes(ThemeManager::defaultThemesDirectory(), settings,
                         SystemAppearance::prefersDark);
 
+    // The assistant's API keys live in the desktop's keyring.
+    SystemKeyring keyring(KeychainService::serviceName);
+    KeychainService keychain(keyring);
+
     AppCommands commands(appState, notifications, settings);
     MainWindow window(appState, notifications, commands, themes, &updater);
-    window.setSettingsWindowFactory([&] { return new SettingsView(settings, themes, &window); });
+    window.setSettingsWindowFactory(
+        [&] { return new SettingsView(settings, themes, keychain, &window); });
     window.setMarkdownGuideWindowFactory([&] { return MarkdownGuideView::showWindow(themes); });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,

@@ -1,11 +1,13 @@
 // qf-test-labels: gui
 #include "App/Views/SettingsView.h"
 #include "App/Views/UISizeCard.h"
+#include "Assistant/KeychainService.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/Stepper.h"
 #include "Rendering/ThemeManager.h"
 #include "Store/Model/PersistenceController.h"
+#include "Support/InMemorySecretStore.h"
 #include "Support/TemporaryThemes.h"
 #include "Support/TestEnvironment.h"
 
@@ -27,6 +29,8 @@ class TestSettingsWindow : public QObject
 private:
     std::unique_ptr<TemporaryThemes> m_user;
     std::unique_ptr<ThemeManager> m_themes;
+    InMemorySecretStore m_secrets;
+    KeychainService m_keychain{m_secrets};
     std::unique_ptr<SettingsView> m_window;
 
     QString settingsPath() const { return m_user->settingsPath(); }
@@ -35,7 +39,7 @@ private:
     SettingsView &window()
     {
         if (!m_window) {
-            m_window = std::make_unique<SettingsView>(settings(), *m_themes);
+            m_window = std::make_unique<SettingsView>(settings(), *m_themes, m_keychain);
             m_window->show();
         }
         return *m_window;

@@ -4,6 +4,7 @@
 #include "App/Views/GeneralSettingsView.h"
 #include "App/Views/SyncSettingsView.h"
 #include "App/Views/ThemeSettingsView.h"
+#include "Assistant/Views/AISettingsView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
@@ -29,19 +30,10 @@ QIcon tabIcon(const char *themeName, const char *bundled)
         QIcon(QStringLiteral(":/icons/settings/%1.svg").arg(QLatin1String(bundled))));
 }
 
-// Stands in for the writing assistant's settings until that pane exists.
-QWidget *assistantPlaceholder(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("assistantSettingsPlaceholder"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
-SettingsView::SettingsView(Settings &settings, ThemeManager &themeManager, QWidget *parent)
+SettingsView::SettingsView(Settings &settings, ThemeManager &themeManager,
+                           KeychainService &keychain, QWidget *parent)
     : QDialog(parent)
     , m_tabButtons(new QButtonGroup(this))
     , m_panes(new QStackedWidget(this))
@@ -75,7 +67,7 @@ SettingsView::SettingsView(Settings &settings, ThemeManager &themeManager, QWidg
            tabIcon("preferences-desktop-theme", "paintbrush"));
     addTab(new SyncSettingsView(PersistenceController::storeURL(), m_panes),
            tabIcon("emblem-synchronizing", "sync"));
-    addTab(assistantPlaceholder(m_panes), tabIcon("sparkles", "sparkles"));
+    addTab(new AISettingsView(settings, keychain, m_panes), tabIcon("sparkles", "sparkles"));
     for (QAbstractButton *button : m_tabButtons->buttons())
         tabRow->addWidget(button);
     tabRow->addStretch(1);
@@ -145,11 +137,6 @@ void SettingsView::retranslate()
         if (QAbstractButton *button = m_tabButtons->button(i))
             button->setText(titles.at(i));
     }
-    if (auto *placeholder =
-            m_panes->findChild<QLabel *>(QStringLiteral("assistantSettingsPlaceholder")))
-        placeholder->setText(AppLanguage::pick(
-            QStringLiteral("Ustawienia asystenta AI nie są jeszcze dostępne."),
-            QStringLiteral("The AI assistant's settings are not available yet.")));
 }
 
 void SettingsView::changeEvent(QEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class KeychainService;
 class QButtonGroup;
 class QIcon;
 class QStackedWidget;
@@ -16,7 +17,8 @@ class SettingsView : public QDialog
 {
     Q_OBJECT
 public:
-    SettingsView(Settings &settings, ThemeManager &themeManager, QWidget *parent = nullptr);
+    SettingsView(Settings &settings, ThemeManager &themeManager, KeychainService &keychain,
+                 QWidget *parent = nullptr);
 
     int tabCount() const;
     QString tabTitle(int index) const;

@@ -1,0 +1,146 @@
+#include "Assistant/AISettingsViewModel.h"
+
+#include "Assistant/AIProviderChoice.h"
+#include "Assistant/KeychainError.h"
+#include "Assistant/KeychainService.h"
+#include "Base/Settings.h"
+
+#include <QPointer>
+#include <QTimer>
+
+AISettingsViewModel::AISettingsViewModel(Settings &settings, KeychainService &keychain,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_keychain(keychain)
+{
+    m_scheduler = [this](std::function<void()> step) {
+        QTimer::singleShot(confirmationMilliseconds, this, std::move(step));
+    };
+    connect(&m_settings, &Settings::changed, this, &AISettingsViewModel::settingChanged);
+}
+
+QString AISettingsViewModel::selectedProviderRawValue() const
+{
+    return m_settings.aiProvider();
+}
+
+AIProviderType AISettingsViewModel::selectedProvider() const
+{
+    return AIProviderChoice::loadSavedProvider(m_settings);
+}
+
+void AISettingsViewModel::selectProvider(AIProviderType type)
+{
+    AIProviderChoice::saveSelectedProvider(m_settings, type);
+}
+
+QString AISettingsViewModel::currentModel() const
+{
+    return AIProviderChoice::loadSavedModel(m_settings, selectedProvider());
+}
+
+void AISettingsViewModel::selectModel(const QString &model)
+{
+    AIProviderChoice::saveSelectedModel(m_settings, model, selectedProvider());
+}
+
+QString AISettingsViewModel::keyPlaceholder() const
+{
+    switch (selectedProvider()) {
+    case AIProviderType::claude:
+        return QStringLiteral("sk-ant-...");
+    case AIProviderType::openai:
+        return QStringLiteral("sk-...");
+    case AIProviderType::gemini:
+        break;
+    }
+    return QStringLiteral("AIza...");
+}
+
+void AISettingsViewModel::setApiKey(const QString &text)
+{
+    if (m_apiKey == text)
+        return;
+    m_apiKey = text;
+    emit apiKeyChanged();
+}
+
+void AISettingsViewModel::settingChanged(const QString &key)
+{
+    if (key == Settings::aiProviderKey) {
+        // A new service shows its own key, also when the assistant panel
+        // chose it while the pane is open.
+        if (m_shown)
+            loadAPIKey();
+        emit stateChanged();
+    } else if (key.startsWith(Settings::aiModelKeyPrefix)) {
+        emit stateChanged();
+    }
+}
+
+void AISettingsViewModel::paneShown()
+{
+    m_shown = true;
+    const bool available = m_keychain.isAvailable();
+    if (available != m_keyringAvailable) {
+        m_keyringAvailable = available;
+        emit stateChanged();
+    }
+    loadAPIKey();
+}
+
+void AISettingsViewModel::paneHidden()
+{
+    m_shown = false;
+    setApiKey(QString());
+    setShowSavedConfirmation(false);
+}
+
+void AISettingsViewModel::loadAPIKey()
+{
+    setApiKey(m_keychain.loadKey(selectedProvider()).value_or(QString()));
+    setShowSavedConfirmation(false);
+    setFailure(Failure::none, QString());
+}
+
+void AISettingsViewModel::saveAPIKey()
+{
+    const QString key = m_apiKey.trimmed();
+    const AIProviderType type = selectedProvider();
+    try {
+        if (key.isEmpty())
+            m_keychain.deleteKey(type);
+        else
+            m_keychain.saveKey(key, type);
+    } catch (const KeychainError &error) {
+        setShowSavedConfirmation(false);
+        setFailure(key.isEmpty() ? Failure::remove : Failure::save, error.message());
+        return;
+    }
+    setFailure(Failure::none, QString());
+    setShowSavedConfirmation(true);
+    // Each save hides the confirmation two seconds later, also when a later
+    // save showed it again meanwhile.
+    m_scheduler([self = QPointer<AISettingsViewModel>(this)] {
+        if (self)
+            self->setShowSavedConfirmation(false);
+    });
+}
+
+void AISettingsViewModel::setShowSavedConfirmation(bool show)
+{
+    if (m_showSavedConfirmation == show)
+        return;
+    m_showSavedConfirmation = show;
+    emit showSavedConfirmationChanged();
+}
+
+void AISettingsViewModel::setFailure(Failure failure, const QString &reason)
+{
+    if (m_failure == failure && m_failureReason == reason)
+        return;
+    m_failure = failure;
+    m_failureReason = reason;
+    emit stateChanged();
+}

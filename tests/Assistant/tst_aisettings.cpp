@@ -1,0 +1,329 @@
+// qf-test-labels: gui
+// The assistant's keys and choices: the provider factory and the settings
+// pane, over a keyring in memory.
+
+#include "Assistant/AIProviderChoice.h"
+#include "Assistant/AIProviderFactory.h"
+#include "Assistant/AISettingsViewModel.h"
+#include "Assistant/ClaudeProvider.h"
+#include "Assistant/GeminiProvider.h"
+#include "Assistant/KeychainService.h"
+#include "Assistant/OpenAIProvider.h"
+#include "Assistant/Views/AISettingsView.h"
+#include "Support/InMemorySecretStore.h"
+#include "Support/TemporarySettings.h"
+#include "Support/TestEnvironment.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A pane over a fresh keyring and settings, whose confirmation steps wait
+// until the test runs them.
+struct PaneFixture
+{
+    TemporarySettings temporary;
+    InMemorySecretStore store;
+    KeychainService keychain{store};
+    AISettingsViewModel model{temporary.settings(), keychain};
+    QList<std::function<void()>> pendingSteps;
+
+    PaneFixture()
+    {
+        model.setScheduler([this](std::function<void()> step) { pendingSteps.append(step); });
+    }
+    Settings &settings() { return temporary.settings(); }
+    QByteArray stored(const char *account) const
+    {
+        return store.secrets().value(QLatin1String(account), "<none>");
+    }
+};
+
+} // namespace
+
+class AISettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void savingTrimsAndAnEmptyFieldRemoves_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("surrounding spaces and a line break") << "  sk-ant-abc \n"
+                                                             << QByteArray("sk-ant-abc");
+        QTest::newRow("inner spaces kept") << "sk ant" << QByteArray("sk ant");
+        QTest::newRow("empty removes") << "" << QByteArray("<none>");
+        QTest::newRow("spaces only removes") << " \t\n " << QByteArray("<none>");
+    }
+    void savingTrimsAndAnEmptyFieldRemoves()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, stored);
+        PaneFixture pane;
+        pane.store.put(QStringLiteral("claude"), "sk-ant-old");
+        pane.store.put(QStringLiteral("openai"), "sk-openai");
+        pane.model.paneShown();
+        QCOMPARE(pane.model.apiKey(), QStringLiteral("sk-ant-old"));
+        pane.model.setApiKey(typed);
+        pane.model.saveAPIKey();
+        QCOMPARE(pane.stored("claude"), stored);
+        QCOMPARE(pane.stored("openai"), QByteArray("sk-openai"));
+        QCOMPARE(pane.model.apiKey(), typed);
+        QVERIFY(pane.model.showSavedConfirmation());
+        QCOMPARE(pane.model.failure(), AISettingsViewModel::Failure::none);
+    }
+
+    void switchingServiceShowsItsKeyAndHidesTheConfirmation()
+    {
+        PaneFixture pane;
+        pane.store.put(QStringLiteral("gemini"), "AIza-1");
+        pane.model.paneShown();
+        pane.model.setApiKey(QStringLiteral("sk-ant-new"));
+        pane.model.saveAPIKey();
+        QVERIFY(pane.model.showSavedConfirmation());
+        pane.model.selectProvider(AIProviderType::gemini);
+        QCOMPARE(pane.settings().aiProvider(), QStringLiteral("gemini"));
+        QCOMPARE(pane.model.apiKey(), QStringLiteral("AIza-1"));
+        QVERIFY(!pane.model.showSavedConfirmation());
+        QCOMPARE(pane.model.keyPlaceholder(), QStringLiteral("AIza..."));
+        // Another window choosing the service moves the pane along.
+        pane.settings().setAiProvider(QStringLiteral("openai"));
+        QCOMPARE(pane.model.apiKey(), QString());
+        QCOMPARE(pane.model.currentModel(), QStringLiteral("gpt-4o"));
+    }
+
+    void eachSaveHidesTheConfirmationTwoSecondsLater()
+    {
+        PaneFixture pane;
+        pane.model.paneShown();
+        pane.model.setApiKey(QStringLiteral("a"));
+        pane.model.saveAPIKey();
+        pane.model.setApiKey(QStringLiteral("b"));
+        pane.model.saveAPIKey();
+        QCOMPARE(pane.pendingSteps.size(), 2);
+        QVERIFY(pane.model.showSavedConfirmation());
+        pane.pendingSteps.takeFirst()();
+        QVERIFY(!pane.model.showSavedConfirmation());
+        pane.pendingSteps.takeFirst()();
+        QVERIFY(!pane.model.showSavedConfirmation());
+        QCOMPARE(AISettingsViewModel::confirmationMilliseconds, 2000);
+    }
+
+    void aFailedSaveKeepsTheOldKeyAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("save") << "sk-new" << int(AISettingsViewModel::Failure::save);
+        QTest::newRow("remove") << "" << int(AISettingsViewModel::Failure::remove);
+    }
+    void aFailedSaveKeepsTheOldKeyAndSaysWhy()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, failure);
+        PaneFixture pane;
+        pane.store.put(QStringLiteral("claude"), "sk-old");
+        pane.model.paneShown();
+        pane.store.failWith(QStringLiteral("Cannot create an item in a locked collection"));
+        pane.model.setApiKey(typed);
+        pane.model.saveAPIKey();
+        QCOMPARE(pane.stored("claude"), QByteArray("sk-old"));
+        QVERIFY(!pane.model.showSavedConfirmation());
+        QCOMPARE(int(pane.model.failure()), failure);
+        QCOMPARE(pane.model.failureReason(),
+                 QStringLiteral("Cannot create an item in a locked collection"));
+        QVERIFY(pane.pendingSteps.isEmpty());
+        pane.store.failWith(QString());
+        pane.model.saveAPIKey();
+        QCOMPARE(pane.model.failure(), AISettingsViewModel::Failure::none);
+    }
+
+    void hidingThePaneForgetsTheKey()
+    {
+        PaneFixture pane;
+        pane.store.put(QStringLiteral("claude"), "sk-secret");
+        pane.model.paneShown();
+        QCOMPARE(pane.model.apiKey(), QStringLiteral("sk-secret"));
+        pane.model.paneHidden();
+        QCOMPARE(pane.model.apiKey(), QString());
+        // Nothing is read from the keyring while the pane is hidden.
+        const int reads = pane.store.readCount();
+        pane.model.selectProvider(AIProviderType::openai);
+        QCOMPARE(pane.store.readCount(), reads);
+        QCOMPARE(pane.model.apiKey(), QString());
+    }
+
+    void anUnknownStoredServiceWorksOnClaude()
+    {
+        PaneFixture pane;
+        pane.settings().setAiProvider(QStringLiteral("OpenAI"));
+        pane.store.put(QStringLiteral("claude"), "sk-ant-x");
+        pane.model.paneShown();
+        QCOMPARE(pane.model.selectedProvider(), AIProviderType::claude);
+        QCOMPARE(pane.model.currentModel(), QStringLiteral("claude-sonnet-4-5-20250929"));
+        QCOMPARE(pane.model.keyPlaceholder(), QStringLiteral("sk-ant-..."));
+        QCOMPARE(pane.model.apiKey(), QStringLiteral("sk-ant-x"));
+    }
+
+    void choosingAModelTouchesOnlyThatService()
+    {
+        PaneFixture pane;
+        pane.model.selectProvider(AIProviderType::openai);
+        pane.model.selectModel(QStringLiteral("o3-mini"));
+        QCOMPARE(pane.settings().aiModel(QStringLiteral("openai")), QStringLiteral("o3-mini"));
+        QVERIFY(!pane.settings().contains(Settings::aiModelKey(QStringLiteral("claude"))));
+        QVERIFY(!pane.settings().contains(Settings::aiModelKey(QStringLiteral("gemini"))));
+    }
+
+    void savedChoices_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("provider");
+        QTest::newRow("nothing stored") << QVariant() << int(AIProviderType::claude);
+        QTest::newRow("gemini") << QVariant(QStringLiteral("gemini"))
+                                << int(AIProviderType::gemini);
+        QTest::newRow("other letter case")
+            << QVariant(QStringLiteral("OpenAI")) << int(AIProviderType::claude);
+        QTest::newRow("no service")
+            << QVariant(QStringLiteral("mistral")) << int(AIProviderType::claude);
+    }
+    void savedChoices()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, provider);
+        TemporarySettings temporary;
+        if (stored.isValid())
+            temporary.settings().setValue(Settings::aiProviderKey, stored);
+        QCOMPARE(int(AIProviderChoice::loadSavedProvider(temporary.settings())), provider);
+    }
+
+    void factory_data()
+    {
+        QTest::addColumn<QVariant>("key");
+        QTest::addColumn<QVariant>("model");
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QString>("usedModel");
+        QTest::newRow("key, no model: default")
+            << QVariant("AIza") << QVariant() << true << "gemini-2.0-flash";
+        QTest::newRow("key and model")
+            << QVariant("AIza") << QVariant("gemini-1.5-pro") << true << "gemini-1.5-pro";
+        QTest::newRow("stored empty model used as it is")
+            << QVariant("AIza") << QVariant("") << true << "";
+        QTest::newRow("key of spaces used as it is")
+            << QVariant("  ") << QVariant() << true << "gemini-2.0-flash";
+        QTest::newRow("no key") << QVariant() << QVariant("gemini-1.5-pro") << false << "";
+        QTest::newRow("empty key") << QVariant("") << QVariant() << false << "";
+        QTest::newRow("key not UTF-8")
+            << QVariant(QByteArray("\xff\xfe")) << QVariant() << false << "";
+    }
+    void factory()
+    {
+        QFETCH(QVariant, key);
+        QFETCH(QVariant, model);
+        QFETCH(bool, made);
+        QFETCH(QString, usedModel);
+        TemporarySettings temporary;
+        InMemorySecretStore store;
+        KeychainService keychain(store);
+        if (key.isValid())
+            store.put(QStringLiteral("gemini"), key.toByteArray());
+        store.put(QStringLiteral("claude"), "sk-ant");
+        if (model.isValid())
+            AIProviderChoice::saveSelectedModel(temporary.settings(), model.toString(),
+                                                AIProviderType::gemini);
+        const AIProviderFactory factory(keychain, temporary.settings());
+        QCOMPARE(factory.hasKey(AIProviderType::gemini), made);
+        const std::unique_ptr<AIProviderService> provider =
+            factory.makeProvider(AIProviderType::gemini);
+        QCOMPARE(bool(provider), made);
+        if (!provider)
+            return;
+        const auto *gemini = dynamic_cast<const GeminiProvider *>(provider.get());
+        QVERIFY(gemini);
+        QCOMPARE(gemini->apiKey(), key.toString());
+        QCOMPARE(gemini->model(), usedModel);
+        QVERIFY(dynamic_cast<const ClaudeProvider *>(
+            factory.makeProvider(AIProviderType::claude).get()));
+        QVERIFY(!factory.makeProvider(AIProviderType::openai));
+    }
+
+    void paneShowsTheStateOfItsModel()
+    {
+        TemporarySettings temporary;
+        temporary.settings().setAppLanguage(QStringLiteral("en"));
+        InMemorySecretStore store;
+        KeychainService keychain(store);
+        store.put(QStringLiteral("claude"), "sk-ant-visible-only-masked");
+        AISettingsView pane(temporary.settings(), keychain);
+        pane.viewModel().setScheduler([](std::function<void()>) {});
+        pane.resize(500, 360);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+
+        auto *key = pane.findChild<QLineEdit *>(QStringLiteral("aiKeyField"));
+        auto *save = pane.findChild<QPushButton *>(QStringLiteral("aiSaveKeyButton"));
+        auto *saved = pane.findChild<QLabel *>(QStringLiteral("aiKeySavedLabel"));
+        auto *failure = pane.findChild<QLabel *>(QStringLiteral("aiKeyFailureLabel"));
+        auto *note = pane.findChild<QLabel *>(QStringLiteral("aiKeyNote"));
+        auto *providers = pane.findChild<QComboBox *>(QStringLiteral("aiProviderPicker"));
+        auto *models = pane.findChild<QComboBox *>(QStringLiteral("aiModelPicker"));
+        QVERIFY(key && save && saved && failure && note && providers && models);
+        QCOMPARE(key->echoMode(), QLineEdit::Password);
+        QCOMPARE(key->text(), QStringLiteral("sk-ant-visible-only-masked"));
+        QCOMPARE(key->placeholderText(), QStringLiteral("sk-ant-..."));
+        QCOMPARE(save->text(), QStringLiteral("Save Key"));
+        QVERIFY(!saved->isVisible());
+        QCOMPARE(providers->currentText(), QStringLiteral("Claude (Anthropic)"));
+        QCOMPARE(models->count(), 4);
+        QCOMPARE(models->currentText(), QStringLiteral("Sonnet 4.5"));
+
+        QTest::keyClicks(key, QStringLiteral("-more"));
+        QTest::keyClick(key, Qt::Key_Return);
+        QCOMPARE(store.secrets().value(QStringLiteral("claude")),
+                 QByteArray("sk-ant-visible-only-masked"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(store.secrets().value(QStringLiteral("claude")),
+                 QByteArray("sk-ant-visible-only-masked-more"));
+        QVERIFY(saved->isVisible());
+        QCOMPARE(saved->text(), QStringLiteral("Key saved"));
+
+        models->setCurrentIndex(2);
+        emit models->activated(2);
+        QCOMPARE(temporary.settings().aiModel(QStringLiteral("claude")),
+                 QStringLiteral("claude-sonnet-4-20250514"));
+        providers->setCurrentIndex(1);
+        emit providers->activated(1);
+        QCOMPARE(temporary.settings().aiProvider(), QStringLiteral("openai"));
+        QCOMPARE(models->currentText(), QStringLiteral("GPT-4o"));
+        QCOMPARE(key->text(), QString());
+        QVERIFY(!saved->isVisible());
+
+        store.failWith(QStringLiteral("Cannot create an item in a locked collection"));
+        QTest::keyClicks(key, QStringLiteral("sk-x"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->text(),
+                 QStringLiteral("Could not save the key: Cannot create an item "
+                                "in a locked collection"));
+        QVERIFY(!saved->isVisible());
+
+        pane.hide();
+        QCOMPARE(key->text(), QString());
+        store.setAvailable(false);
+        pane.show();
+        QVERIFY(!key->isEnabled());
+        QVERIFY(!save->isEnabled());
+        QVERIFY(note->text().contains(QLatin1String("cannot be stored here")));
+    }
+};
+
+QTEST_MAIN(AISettingsTest)
+#include "tst_aisettings.moc"

@@ -1,0 +1,241 @@
+// qf-test-labels: keyring
+// The keys in the real desktop keyring: the test script runs this against a
+// gnome-keyring in a private D-Bus session, so nothing touches the user's
+// own keyring.
+
+#include "Assistant/KeychainError.h"
+#include "Assistant/KeychainService.h"
+#include "Assistant/SystemKeyring.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+using Attributes = QMap<QString, QString>;
+
+const QString secretService = QStringLiteral("org.freedesktop.secrets");
+const QString secretPath = QStringLiteral("/org/freedesktop/secrets");
+const QString secretInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const char *childSwitch = "--save-without-keyring";
+
+// How many items the keyring holds for the account of our service.
+int itemCount(const QString &account)
+{
+    QDBusInterface service(secretService, secretPath, secretInterface);
+    const Attributes attributes{{QStringLiteral("user"), account},
+                                {QStringLiteral("server"), KeychainService::serviceName}};
+    const QDBusMessage reply =
+        service.call(QStringLiteral("SearchItems"), QVariant::fromValue(attributes));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return -1;
+    int count = 0;
+    for (const QVariant &list : reply.arguments())
+        count += qdbus_cast<QList<QDBusObjectPath>>(list).size();
+    return count;
+}
+
+// The collection behind the keyring's "default" alias.
+QDBusObjectPath defaultCollection()
+{
+    QDBusInterface service(secretService, secretPath, secretInterface);
+    const QDBusReply<QDBusObjectPath> reply =
+        service.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+    return reply.isValid() ? reply.value() : QDBusObjectPath();
+}
+
+// A secret as the Secret Service passes it: session, parameters, value, type.
+struct ServiceSecret
+{
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ServiceSecret &secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ServiceSecret &secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+// Unlocks a collection without a prompt, with the password the test script
+// unlocked the keyring with, through gnome-keyring's own interface.
+bool unlock(const QDBusObjectPath &collection)
+{
+    QDBusInterface service(secretService, secretPath, secretInterface);
+    const QDBusMessage opened = service.call(QStringLiteral("OpenSession"), QStringLiteral("plain"),
+                                             QVariant::fromValue(QDBusVariant(QString())));
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2)
+        return false;
+    ServiceSecret master;
+    master.session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
+    master.value = "qel-folian-test-keyring";
+    master.contentType = QStringLiteral("text/plain");
+    QDBusInterface keyring(
+        secretService, secretPath,
+        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"));
+    const QDBusMessage reply =
+        keyring.call(QStringLiteral("UnlockWithMasterPassword"), QVariant::fromValue(collection),
+                     QVariant::fromValue(master));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// Run in a child process with no session bus: saving must fail with a reason.
+int saveWithoutKeyring()
+{
+    SystemKeyring keyring(KeychainService::serviceName);
+    KeychainService keychain(keyring);
+    QTextStream out(stdout);
+    out << "available=" << (keychain.isAvailable() ? "yes" : "no") << '\n';
+    try {
+        keychain.saveKey(QStringLiteral("sk-never-stored"), AIProviderType::claude);
+        out << "saved\n";
+    } catch (const KeychainError &error) {
+        out << "failed=" << error.message() << '\n';
+    }
+    out << "loaded=" << (keychain.loadKey(AIProviderType::claude) ? "yes" : "no") << '\n';
+    return 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ServiceSecret)
+
+class KeyringTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qDBusRegisterMetaType<Attributes>();
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        qDBusRegisterMetaType<ServiceSecret>();
+        QVERIFY2(SystemKeyring(KeychainService::serviceName).isAvailable(),
+                 "the test script starts a keyring on a private session bus");
+    }
+
+    void cleanup()
+    {
+        SystemKeyring keyring(KeychainService::serviceName);
+        KeychainService keychain(keyring);
+        for (AIProviderType type : AIProviderTypeValues::allCases())
+            keychain.deleteKey(type);
+    }
+
+    void savingTwiceKeepsOneItemWithTheNewKey()
+    {
+        SystemKeyring keyring(KeychainService::serviceName);
+        KeychainService keychain(keyring);
+        keychain.saveKey(QStringLiteral("sk-claude-1"), AIProviderType::claude);
+        keychain.saveKey(QStringLiteral("sk-first"), AIProviderType::openai);
+        keychain.saveKey(QStringLiteral("sk-second-ł"), AIProviderType::openai);
+        QCOMPARE(itemCount(QStringLiteral("openai")), 1);
+        QCOMPARE(keychain.loadKey(AIProviderType::openai), QStringLiteral("sk-second-ł"));
+        QCOMPARE(keychain.loadKey(AIProviderType::claude), QStringLiteral("sk-claude-1"));
+        QCOMPARE(itemCount(QStringLiteral("claude")), 1);
+        QCOMPARE(keychain.loadKey(AIProviderType::gemini), std::nullopt);
+    }
+
+    void aNewKeeperReadsWhatAnEarlierOneStored()
+    {
+        {
+            SystemKeyring keyring(KeychainService::serviceName);
+            KeychainService(keyring).saveKey(QStringLiteral("AIza-kept"), AIProviderType::gemini);
+        }
+        SystemKeyring keyring(KeychainService::serviceName);
+        QCOMPARE(KeychainService(keyring).loadKey(AIProviderType::gemini),
+                 QStringLiteral("AIza-kept"));
+    }
+
+    void deletingRemovesAndAMissingKeyIsFine()
+    {
+        SystemKeyring keyring(KeychainService::serviceName);
+        KeychainService keychain(keyring);
+        keychain.saveKey(QStringLiteral("sk-gone"), AIProviderType::openai);
+        keychain.deleteKey(AIProviderType::openai);
+        QCOMPARE(itemCount(QStringLiteral("openai")), 0);
+        QCOMPARE(keychain.loadKey(AIProviderType::openai), std::nullopt);
+        keychain.deleteKey(AIProviderType::openai);
+    }
+
+    void anEmptyStoredKeyIsNoKey()
+    {
+        SystemKeyring keyring(KeychainService::serviceName);
+        KeychainService keychain(keyring);
+        keychain.saveKey(QString(), AIProviderType::claude);
+        QCOMPARE(keychain.loadKey(AIProviderType::claude), std::nullopt);
+        QVERIFY(!keychain.hasKey(AIProviderType::claude));
+    }
+
+    void withoutASessionBusSavingFailsWithAReason()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=/nonexistent/qel-folian-test-bus"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(childSwitch)});
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(output.contains(QLatin1String("available=no")), qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("failed=")), qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("failed=\n")), qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("loaded=no")), qPrintable(output));
+        QVERIFY(!output.contains(QLatin1String("sk-never-stored")));
+    }
+
+    // Last, as it locks the keyring for a moment.
+    void lockedKeyringKeepsTheOldKeyAndGivesAReason()
+    {
+        SystemKeyring keyring(KeychainService::serviceName);
+        KeychainService keychain(keyring);
+        keychain.saveKey(QStringLiteral("sk-old"), AIProviderType::claude);
+        const QDBusObjectPath collection = defaultCollection();
+        QVERIFY(!collection.path().isEmpty());
+        QDBusInterface service(secretService, secretPath, secretInterface);
+        const QDBusMessage locked = service.call(
+            QStringLiteral("Lock"), QVariant::fromValue(QList<QDBusObjectPath>{collection}));
+        QCOMPARE(locked.type(), QDBusMessage::ReplyMessage);
+
+        QString reason;
+        try {
+            keychain.saveKey(QStringLiteral("sk-new"), AIProviderType::claude);
+        } catch (const KeychainError &error) {
+            reason = error.message();
+        }
+        const bool unlocked = unlock(collection);
+        QVERIFY2(!reason.isEmpty(), "a locked keyring must not take the key silently");
+        QVERIFY(!reason.contains(QLatin1String("sk-new")));
+        QVERIFY(unlocked);
+        QCOMPARE(keychain.loadKey(AIProviderType::claude), QStringLiteral("sk-old"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], childSwitch) == 0)
+        return saveWithoutKeyring();
+    KeyringTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_keyring.moc"
