@@ -94,7 +94,7 @@ QByteArray BookmarkManager::makeBookmarkData(const QString &path)
     return encode(record);
 }
 
-BookmarkAccess BookmarkManager::resolve(const QByteArray &bookmarkData)
+BookmarkAccess BookmarkManager::resolve(const QByteArray &bookmarkData, bool *isStale)
 {
     const BookmarkRecord record = decode(bookmarkData);
     struct stat st;
@@ -108,6 +108,8 @@ BookmarkAccess BookmarkManager::resolve(const QByteArray &bookmarkData)
     if (!S_ISREG(st.st_mode) || ::access(native.constData(), R_OK) != 0)
         throw BookmarkError::accessDenied(record.path);
 
+    if (isStale)
+        *isStale = stale;
     if (stale)
         Log::line(QStringLiteral("[BookmarkManager] Bookmark is stale for: ") + record.path);
     return BookmarkAccess(record.path);

@@ -22,8 +22,9 @@ public:
     // deleted), and BookmarkError::accessDenied with the resolved path when
     // the path is not a readable regular file. A stale bookmark logs
     // "[BookmarkManager] Bookmark is stale for: " and the path; the data is
-    // not renewed.
-    static BookmarkAccess resolve(const QByteArray &bookmarkData);
+    // not renewed. isStale, when given, receives whether it was stale, so a
+    // caller can renew the data without resolving it twice.
+    static BookmarkAccess resolve(const QByteArray &bookmarkData, bool *isStale = nullptr);
 
     // Upper bound of bookmark data; longer data is refused unread.
     static constexpr qsizetype maxDataSize = 16 * 1024;

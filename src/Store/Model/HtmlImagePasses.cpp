@@ -45,12 +45,6 @@ QString replaceMatches(const QString &html, const QRegularExpression &pattern,
     return result;
 }
 
-QString dataUri(const QString &mimeType, const QByteArray &bytes)
-{
-    return QStringLiteral("data:") + mimeType + QStringLiteral(";base64,") +
-        QString::fromLatin1(bytes.toBase64());
-}
-
 bool isHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -169,12 +163,11 @@ bool isAcceptedWidth(const QString &width)
 
 namespace HtmlImagePasses {
 
-QString resolveAttachmentImages(const QString &html, const AttachmentLookup &lookup)
+QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &uriFor)
 {
     static const QRegularExpression pattern(QStringLiteral("attachment://([0-9A-Fa-f\\-]{36})"));
 
-    // One look-up and one encoding per attachment, however often the page
-    // refers to it.
+    // One look-up per attachment, however often the page refers to it.
     QHash<QUuid, std::optional<QString>> uris;
     return replaceMatches(html, pattern,
                           [&](const QRegularExpressionMatch &match) -> std::optional<QString> {
@@ -184,16 +177,23 @@ QString resolveAttachmentImages(const QString &html, const AttachmentLookup &loo
                               auto cached = uris.constFind(*id);
                               if (cached != uris.constEnd())
                                   return *cached;
-                              std::optional<QString> uri;
-                              try {
-                                  if (const std::optional<Attachment> attachment = lookup(*id))
-                                      uri = dataUri(attachment->mimeType, attachment->data);
-                              } catch (const std::exception &) {
-                                  // A failed look-up leaves the reference, like a missing one.
-                              }
+                              const std::optional<QString> uri = uriFor(*id);
                               uris.insert(*id, uri);
                               return uri;
                           });
+}
+
+QString resolveAttachmentImages(const QString &html, const AttachmentLookup &lookup)
+{
+    return resolveAttachmentURIs(html, [&lookup](const QUuid &id) -> std::optional<QString> {
+        try {
+            if (const std::optional<Attachment> attachment = lookup(id))
+                return dataUri(attachment->mimeType, attachment->data);
+        } catch (const std::exception &) {
+            // A failed look-up leaves the reference, like a missing one.
+        }
+        return std::nullopt;
+    });
 }
 
 QString resolveAttachmentImages(const QString &html, SqliteConnection &context)
@@ -205,12 +205,20 @@ QString resolveAttachmentImages(const QString &html, SqliteConnection &context)
 
 QString embedLocalImages(const QString &html)
 {
+    return embedLocalImages(html, [](const QString &path, const QString &mimeType) {
+        const std::optional<QByteArray> bytes = readSmallRegularFile(path);
+        return bytes ? std::optional<QString>(dataUri(mimeType, *bytes)) : std::nullopt;
+    });
+}
+
+QString embedLocalImages(const QString &html, const LocalImageLookup &lookup)
+{
     static const QRegularExpression pattern(
         QStringLiteral("(<img\\s[^>]*src\\s*=\\s*\")(/[^\"]+)(\"[^>]*>)"),
         QRegularExpression::UseUnicodePropertiesOption);
 
     return replaceMatches(
-        html, pattern, [](const QRegularExpressionMatch &match) -> std::optional<QString> {
+        html, pattern, [&lookup](const QRegularExpressionMatch &match) -> std::optional<QString> {
             const QString written = match.captured(2);
             const QString path = removingPercentEncoding(written).value_or(written);
             // The system reads a path only up to a NUL, so "/key%00.png" would
@@ -220,11 +228,10 @@ QString embedLocalImages(const QString &html)
             const QString extension = pathExtension(path).toLower();
             if (!isImageExtension(extension))
                 return std::nullopt;
-            const std::optional<QByteArray> bytes = readSmallRegularFile(path);
-            if (!bytes)
+            const std::optional<QString> uri = lookup(path, imageMIMEType(extension));
+            if (!uri)
                 return std::nullopt;
-            return match.captured(1) + dataUri(imageMIMEType(extension), *bytes) +
-                match.captured(3);
+            return match.captured(1) + *uri + match.captured(3);
         });
 }
 
@@ -252,6 +259,17 @@ QString applyImageWidths(const QString &html)
             }
             return tag + style + u'>';
         });
+}
+
+std::optional<QByteArray> readLocalImageFile(const QString &path)
+{
+    return readSmallRegularFile(path);
+}
+
+QString dataUri(const QString &mimeType, const QByteArray &bytes)
+{
+    return QStringLiteral("data:") + mimeType + QStringLiteral(";base64,") +
+        QString::fromLatin1(bytes.toBase64());
 }
 
 QString imageMIMEType(const QString &extension)

@@ -23,6 +23,11 @@ using AttachmentLookup = std::function<std::optional<Attachment>(const QUuid &)>
 // UUID, either case) with a data URI of the stored image, wherever it
 // stands. References that do not parse or find nothing stay as they are.
 QString resolveAttachmentImages(const QString &html, const AttachmentLookup &lookup);
+// The same pass, taking each reference's data URI from a lookup (nothing
+// leaves the reference): for a caller that keeps encoded images between
+// renders.
+using AttachmentURILookup = std::function<std::optional<QString>(const QUuid &)>;
+QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &uriFor);
 // The same, reading attachments from the store through an AttachmentRepository.
 QString resolveAttachmentImages(const QString &html, SqliteConnection &context);
 
@@ -31,6 +36,22 @@ QString resolveAttachmentImages(const QString &html, SqliteConnection &context);
 // a regular file with an image extension no larger than
 // maxEmbeddedImageBytes. Other sources and other files stay as they are.
 QString embedLocalImages(const QString &html);
+
+// Gives the data URI for a local image file (its absolute path and the MIME
+// type of its extension), or nothing to leave the tag as it is. Lets a
+// caller that renders the same page again and again keep encoded files.
+using LocalImageLookup =
+    std::function<std::optional<QString>(const QString &path, const QString &mimeType)>;
+// The same pass, taking each file's data URI from the lookup; only paths
+// that pass the checks above (absolute, no NUL, image extension) reach it.
+QString embedLocalImages(const QString &html, const LocalImageLookup &lookup);
+
+// The bytes of a local image file as embedLocalImages() reads them: a
+// regular file of at most maxEmbeddedImageBytes, read without blocking.
+std::optional<QByteArray> readLocalImageFile(const QString &path);
+
+// "data:" + MIME type + ";base64," + the bytes in Base64.
+QString dataUri(const QString &mimeType, const QByteArray &bytes);
 
 // Turns a "{width=...}" suffix directly after an img tag (only whitespace
 // between) into an inline width style on that tag. The width must be a
