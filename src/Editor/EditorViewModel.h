@@ -1,0 +1,256 @@
+#pragma once
+
+#include "Editor/EditorNotice.h"
+#include "Editor/FormattingAction.h"
+#include "Editor/PreviewImageCache.h"
+#include "Preview/ScrollSource.h"
+#include "Rendering/MarkdownParserService.h"
+#include "Rendering/Theme.h"
+#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Note.h"
+#include "Store/Model/NoteRepository.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppNotifications;
+class EditorTextView;
+class ImageFileChooser;
+class Settings;
+class SqliteConnection;
+class ThemeManager;
+class TrackedFile;
+
+// The editing state of the one note the editor shows: the note, its
+// Markdown text, the rendered preview, the shared scroll position of split
+// mode, the pending save and, for a note that tracks a file on disk, that
+// file. Main thread only; every property tells its observers only when its
+// value really changed.
+//
+// The road of an edit: the text view calls contentDidChange() with its new
+// text; the model marks the text modified and (re)starts a pause of 150 ms;
+// when the pause ends without a further edit it renders the preview and
+// saves (saveNow), which re-derives title, word count, tags and date, writes
+// the text through to a tracked file, stores the note and posts
+// noteDidUpdate. Loading another note, clearing and quitting save a pending
+// edit first, so no typing is lost.
+//
+// A tracked note (one with a source file path and a bookmark) shows the
+// file's text and is stored with an empty content; its file is written only
+// after it was read, and changes made by other programs come back into the
+// editor unless they would overwrite unsaved edits: then the notice asks.
+class EditorViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasNote READ hasNote NOTIFY noteChanged)
+    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    Q_PROPERTY(QString htmlPreview READ htmlPreview NOTIFY htmlPreviewChanged)
+    Q_PROPERTY(QString htmlBody READ htmlBody NOTIFY htmlBodyChanged)
+    Q_PROPERTY(bool isModified READ isModified NOTIFY isModifiedChanged)
+    Q_PROPERTY(
+        double scrollPercent READ scrollPercent WRITE setScrollPercent NOTIFY scrollPercentChanged)
+    Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionLength READ selectionLength NOTIFY selectionChanged)
+    Q_PROPERTY(QString activeFilePath READ activeFilePath NOTIFY activeFilePathChanged)
+    Q_PROPERTY(bool isWritingFile READ isWritingFile NOTIFY isWritingFileChanged)
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // The fixed pause between the last edit and the render and save.
+    static constexpr int debounceMilliseconds = 150;
+
+    EditorViewModel(ThemeManager &themes, Settings &settings, AppNotifications &notifications,
+                    QObject *parent = nullptr);
+    ~EditorViewModel() override;
+
+    // --- State ---------------------------------------------------------
+
+    // The note as last loaded or saved (for a tracked note, with the empty
+    // stored content).
+    const std::optional<Note> &note() const { return m_note; }
+    bool hasNote() const { return m_note.has_value(); }
+    // The editor text; the text view shows it.
+    const QString &content() const { return m_content; }
+    // The full preview page and the rendered body alone.
+    const QString &htmlPreview() const { return m_htmlPreview; }
+    const QString &htmlBody() const { return m_htmlBody; }
+    // True from the first edit after a load until the next load or clear.
+    bool isModified() const { return m_isModified; }
+
+    // The shared scroll position of split mode (0 to 1) and the side that
+    // moved it last.
+    double scrollPercent() const { return m_scrollPercent; }
+    void setScrollPercent(double percent);
+    ScrollSource scrollSource() const { return m_scrollSource; }
+    void setScrollSource(ScrollSource source);
+    // What the panes report when the user scrolls them: the fraction, then
+    // the side.
+    void reportEditorScroll(double fraction);
+    void reportPreviewScroll(double fraction);
+
+    // The text view's selection, as it reports it (UTF-16 units).
+    int selectionStart() const { return m_selectionStart; }
+    int selectionLength() const { return m_selectionLength; }
+    void setSelection(int start, int length);
+    // The selected part of the content; empty for an empty selection or one
+    // that does not fit the text.
+    QString selectedText() const;
+
+    // The theme the source editor draws with: the current theme with the
+    // editor's font size (by interface size, at least 10) and line spacing
+    // from the settings. editorThemeChanged() follows the theme and the
+    // three settings.
+    Theme editorTheme() const;
+
+    // The text view the formatting commands act on; held weakly (forgotten
+    // when it is destroyed).
+    EditorTextView *activeTextView() const;
+    void setActiveTextView(EditorTextView *view);
+
+    // The stores of the loaded note; none before the first load.
+    NoteRepository *repository() const { return m_repository.get(); }
+    AttachmentRepository *attachmentRepository() const { return m_attachmentRepository.get(); }
+
+    // The tracked file the model has open and read; empty when none.
+    QString activeFilePath() const;
+    bool isWritingFile() const { return m_isWritingFile; }
+    bool isWatchingFile() const;
+
+    // What the editor shows above the text, if anything.
+    const EditorNotice &notice() const { return m_notice; }
+    QString noticeText() const { return m_notice.text(); }
+    void dismissNotice();
+
+    // --- Life cycle -----------------------------------------------------
+
+    // Saves a pending edit of the current note, closes its file, then
+    // shows the given note (reading its file when it tracks one) and
+    // renders it at once.
+    void load(const Note &note, SqliteConnection &context);
+    // Saves a pending edit, closes the file and empties the editor.
+    void clear();
+    // Every edit: stores the text, marks it modified and restarts the
+    // pause before the render and save.
+    void contentDidChange(const QString &text);
+    // Re-derives and stores the note (see the class comment). Nothing
+    // without a note.
+    void saveNow();
+    // The loaded note with the editor's text as its content.
+    std::optional<Note> currentNote() const;
+
+    // Renders and saves a pending edit now instead of after the pause.
+    void flushPendingEdit();
+    bool hasPendingEdit() const { return m_debounce.isActive(); }
+    // The pause, for tests; 150 ms otherwise.
+    void setDebounceInterval(int milliseconds) { m_debounce.setInterval(milliseconds); }
+    // Where save dates come from; the system clock unless a test sets one.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // --- Preview --------------------------------------------------------
+
+    // Renders the content into htmlBody and the full page into htmlPreview.
+    void renderPreview();
+    // Replaces "attachment://" references to stored images with data URIs;
+    // unknown or malformed identifiers stay as written.
+    QString resolveAttachmentImages(const QString &html);
+
+    // --- Tracked file ---------------------------------------------------
+
+    // While the notice says the file changed on disk: take the file's text
+    // into the editor (the edits are dropped), or keep the editor's text
+    // and write it to the file.
+    void reloadFromDisk();
+    void keepEditorText();
+    // For tests: the wait between a file event and the re-read (100 ms).
+    void setFileReloadDelay(int milliseconds);
+    // For tests: reads the file now when an event is waiting.
+    void flushPendingFileReload();
+
+    // --- Images and formatting ------------------------------------------
+
+    // Stores image bytes as an attachment of the loaded note and returns the
+    // Markdown that shows it, or nothing (no note, not an image, store
+    // failure: the notice says which).
+    std::optional<QString> saveImageAttachment(const QByteArray &data, const QString &filename);
+    // Asks for an image file and inserts it at the cursor (or at the end).
+    void insertImage();
+    void setImageFileChooser(ImageFileChooser *chooser) { m_imageFileChooser = chooser; }
+    // Carries the action out on the text view, or appends a sample of it
+    // when there is none.
+    void applyFormatting(const FormattingAction &action);
+    void appendFormatting(const FormattingAction &action);
+    // Appends the text on a line of its own; an edit like any other.
+    void appendToContent(const QString &text);
+
+signals:
+    void noteChanged();
+    void contentChanged();
+    void htmlPreviewChanged();
+    void htmlBodyChanged();
+    void isModifiedChanged();
+    void scrollPercentChanged();
+    void scrollSourceChanged();
+    void selectionChanged();
+    void editorThemeChanged();
+    void activeTextViewChanged();
+    void repositoryChanged();
+    void activeFilePathChanged();
+    void isWritingFileChanged();
+    void fileWatcherChanged();
+    void noticeChanged();
+
+private:
+    void setNote(const std::optional<Note> &note);
+    void setContent(const QString &content);
+    void setHtmlPreview(const QString &html);
+    void setHtmlBody(const QString &html);
+    void setModified(bool modified);
+    void setNotice(EditorNotice notice);
+    void setWritingFile(bool writing);
+
+    void openTrackedFile(const Note &note);
+    void closeTrackedFile();
+    void writeThrough();
+    void onDiskTextChanged(const QString &text);
+    void onFileMissing();
+    void applyDiskText(const QString &text);
+    void onThemeInputsChanged();
+
+    ThemeManager &m_themes;
+    Settings &m_settings;
+    AppNotifications &m_notifications;
+
+    std::optional<Note> m_note;
+    QString m_content;
+    QString m_htmlPreview;
+    QString m_htmlBody;
+    bool m_isModified = false;
+    double m_scrollPercent = 0.0;
+    ScrollSource m_scrollSource = ScrollSource::none;
+    int m_selectionStart = 0;
+    int m_selectionLength = 0;
+    EditorTextView *m_activeTextView = nullptr;
+    QPointer<QObject> m_activeTextViewObject;
+    MarkdownParserService m_markdownParser;
+    std::unique_ptr<NoteRepository> m_repository;
+    std::unique_ptr<AttachmentRepository> m_attachmentRepository;
+    QTimer m_debounce;
+    std::unique_ptr<TrackedFile> m_trackedFile;
+    bool m_isWritingFile = false;
+    int m_fileReloadDelay = -1;
+    std::optional<QString> m_diskTextAwaitingChoice;
+    EditorNotice m_notice;
+    PreviewImageCache m_imageCache;
+    ImageFileChooser *m_imageFileChooser = nullptr;
+    Clock m_clock;
+    Theme m_lastEditorTheme;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Base/AppError.h"
+
+// A Markdown file on disk that could not be read or written; the message
+// names the file and the cause.
+class LocalFileError : public AppError
+{
+public:
+    static LocalFileError cannotRead(const QString &path, const QString &cause);
+    static LocalFileError notUtf8(const QString &path);
+    static LocalFileError cannotWrite(const QString &path, const QString &cause);
+
+private:
+    using AppError::AppError;
+};

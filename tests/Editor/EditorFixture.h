@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Base/Settings.h"
+#include "Editor/EditorViewModel.h"
+#include "Rendering/ThemeManager.h"
+#include "State/AppNotifications.h"
+#include "Store/Model/NoteRepository.h"
+#include "Store/Sqlite/SqliteStatement.h"
+#include "Support/TemporaryStore.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+// An editor model over a real temporary store, its own settings file and
+// themes folder, with a spy on noteDidUpdate. Save dates come from a clock
+// the test moves.
+struct EditorFixture
+{
+    QTemporaryDir dir;
+    TemporaryStore store;
+    Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
+    ThemeManager themes{dir.filePath(QStringLiteral("Themes")), settings, [] { return false; }};
+    AppNotifications notifications;
+    EditorViewModel model{themes, settings, notifications};
+    QSignalSpy updates{&notifications, &AppNotifications::noteDidUpdate};
+    QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
+
+    EditorFixture()
+    {
+        model.setClock([this] { return now; });
+    }
+
+    Note insertNote(const QString &content, const QString &title = QStringLiteral("t"))
+    {
+        const NoteEntity entity = store.insertNote(title, content);
+        return *NoteRepository(store.db()).fetchByID(entity.id);
+    }
+
+    Note stored(const QUuid &id) { return *NoteRepository(store.db()).fetchByID(id); }
+
+    int count(const QString &table)
+    {
+        SqliteStatement statement =
+            store.db().prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        statement.step();
+        return int(statement.columnInt64(0));
+    }
+
+    Note lastUpdate() const { return updates.last().at(0).value<Note>(); }
+};

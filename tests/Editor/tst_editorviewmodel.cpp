@@ -1,0 +1,698 @@
+#include "Editor/EditorTextView.h"
+#include "Editor/ImageFileChooser.h"
+#include "Editor/ImageFileType.h"
+#include "EditorFixture.h"
+#include "Preview/PreviewPage.h"
+#include "Store/Bookmarks/BookmarkManager.h"
+#include "Store/Model/AttachmentRepository.h"
+#include "Support/StdoutCapture.h"
+#include "Support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray pngBytes(int width = 4, int height = 3, QColor color = Qt::red)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray jpegBytes()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Records the commands the model sends to the text view.
+class FakeTextView : public QObject, public EditorTextView
+{
+public:
+    QStringList calls;
+
+    QObject *textViewObject() override { return this; }
+    void focusTextView() override { calls << QStringLiteral("focus"); }
+    void wrapSelection(const QString &prefix, const QString &suffix,
+                       const QString &placeholder) override
+    {
+        calls << QStringLiteral("wrap|%1|%2|%3").arg(prefix, suffix, placeholder);
+    }
+    void insertBlock(const QString &text) override { calls << QStringLiteral("block|") + text; }
+    void insertLink() override { calls << QStringLiteral("link"); }
+    void setHeading(int level) override { calls << QStringLiteral("heading|%1").arg(level); }
+    void toggleLinePrefix(const QString &prefix) override
+    {
+        calls << QStringLiteral("prefix|") + prefix;
+    }
+    void replaceText(int start, int length, const QString &text) override
+    {
+        calls << QStringLiteral("replace|%1|%2|%3").arg(start).arg(length).arg(text);
+    }
+};
+
+class FakeChooser : public ImageFileChooser
+{
+public:
+    std::optional<QString> answer;
+    QString askedTitle;
+    std::optional<QString> chooseImageFile(const QString &title) override
+    {
+        askedTitle = title;
+        return answer;
+    }
+};
+
+} // namespace
+
+class EditorViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorFixture> f;
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void init() { f = std::make_unique<EditorFixture>(); }
+    void cleanup() { f.reset(); }
+
+    // --- Debounce ------------------------------------------------------
+
+    void editsRenderAndSaveOnceAfterThePause()
+    {
+        const Note note = f->insertNote(QStringLiteral("# Old"));
+        f->model.load(note, f->store.db());
+        QSignalSpy bodies(&f->model, &EditorViewModel::htmlBodyChanged);
+        f->model.setDebounceInterval(20);
+
+        f->model.contentDidChange(QStringLiteral("# One"));
+        f->model.contentDidChange(QStringLiteral("# One two"));
+        f->model.contentDidChange(QStringLiteral("# One two three"));
+        // Typing itself neither renders nor saves.
+        QCOMPARE(bodies.count(), 0);
+        QCOMPARE(f->updates.count(), 0);
+        QVERIFY(f->model.hasPendingEdit());
+
+        QVERIFY(f->updates.wait(5000));
+        QVERIFY(!f->model.hasPendingEdit());
+        QCOMPARE(f->updates.count(), 1);
+        QCOMPARE(bodies.count(), 1);
+        QVERIFY(f->model.htmlBody().startsWith(QStringLiteral("<h1 id=\"one-two-three\">")));
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("# One two three"));
+        QCOMPARE(f->stored(note.id).title, QStringLiteral("One two three"));
+    }
+
+    void eachEditRestartsThePause()
+    {
+        const Note note = f->insertNote(QStringLiteral("a"));
+        f->model.load(note, f->store.db());
+        f->model.setDebounceInterval(60 * 60 * 1000);
+        f->model.contentDidChange(QStringLiteral("ab"));
+        f->model.contentDidChange(QStringLiteral("abc"));
+        QVERIFY(f->model.hasPendingEdit());
+        QCOMPARE(f->updates.count(), 0);
+        f->model.flushPendingEdit();
+        QCOMPARE(f->updates.count(), 1);
+        f->model.flushPendingEdit(); // nothing pending any more
+        QCOMPARE(f->updates.count(), 1);
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("abc"));
+    }
+
+    void loadingAnotherNoteSavesThePendingEditFirst()
+    {
+        const Note first = f->insertNote(QStringLiteral("first"));
+        const Note second = f->insertNote(QStringLiteral("second"));
+        f->model.load(first, f->store.db());
+        f->model.contentDidChange(QStringLiteral("first, edited"));
+        f->model.load(second, f->store.db());
+
+        QCOMPARE(f->stored(first.id).content, QStringLiteral("first, edited"));
+        QCOMPARE(f->updates.count(), 1);
+        QCOMPARE(f->lastUpdate().id, first.id);
+        // The second note is not saved with the first one's timer.
+        QVERIFY(!f->model.hasPendingEdit());
+        QCOMPARE(f->stored(second.id).modifiedAt, second.modifiedAt);
+        QCOMPARE(f->model.content(), QStringLiteral("second"));
+        QVERIFY(!f->model.isModified());
+    }
+
+    void clearingSavesThePendingEditFirst()
+    {
+        const Note note = f->insertNote(QStringLiteral("text"));
+        f->model.load(note, f->store.db());
+        f->model.contentDidChange(QStringLiteral("text and more"));
+        f->model.clear();
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("text and more"));
+        QVERIFY(!f->model.hasNote());
+        QCOMPARE(f->model.content(), QString());
+        QCOMPARE(f->model.htmlPreview(), QString());
+        QCOMPARE(f->model.htmlBody(), QString());
+        QVERIFY(!f->model.hasPendingEdit());
+    }
+
+    void withoutANoteNothingIsSavedOrPosted()
+    {
+        f->model.saveNow();
+        f->model.contentDidChange(QStringLiteral("typed into nothing"));
+        f->model.flushPendingEdit();
+        QCOMPARE(f->updates.count(), 0);
+        QVERIFY(!f->model.currentNote());
+    }
+
+    // --- Saving --------------------------------------------------------
+
+    void savingDerivesTitleWordsTagsAndDate()
+    {
+        const Note note = f->insertNote(QStringLiteral("x"));
+        f->model.load(note, f->store.db());
+        f->now = f->now.addSecs(90);
+        f->model.contentDidChange(QStringLiteral("\n   \n#c notes about #a/b here"));
+        f->model.flushPendingEdit();
+
+        const Note saved = f->lastUpdate();
+        QCOMPARE(saved.title, QStringLiteral("#c notes about #a/b here"));
+        QCOMPARE(saved.modifiedAt, f->now);
+        QCOMPARE(saved.wordCount, 6);
+        QCOMPARE(saved.tags.size(), 3);
+        QCOMPARE(saved.tags.at(0).fullPath, QStringLiteral("a"));
+        QCOMPARE(saved.tags.at(1).fullPath, QStringLiteral("a/b"));
+        QCOMPARE(saved.tags.at(1).name, QStringLiteral("b"));
+        QCOMPARE(saved.tags.at(2).fullPath, QStringLiteral("c"));
+        QCOMPARE(*f->model.note(), saved);
+        QCOMPARE(f->stored(note.id).modifiedAt, f->now);
+
+        // Every save gives its tags new identifiers.
+        const QUuid firstID = saved.tags.at(0).id;
+        f->model.saveNow();
+        QVERIFY(f->lastUpdate().tags.at(0).id != firstID);
+    }
+
+    void anEmptyTextIsUntitledAndStaysModified()
+    {
+        const Note note = f->insertNote(QStringLiteral("something"));
+        f->model.load(note, f->store.db());
+        QVERIFY(!f->model.isModified());
+        f->model.contentDidChange(QString());
+        f->model.flushPendingEdit();
+        QCOMPARE(f->lastUpdate().title, QStringLiteral("Untitled"));
+        f->model.saveNow();
+        QVERIFY(f->model.isModified());
+        f->model.load(note, f->store.db());
+        QVERIFY(!f->model.isModified());
+    }
+
+    void aFailedSaveKeepsTheTextAndSaysSo()
+    {
+        const Note note = f->insertNote(QStringLiteral("before"));
+        f->model.load(note, f->store.db());
+        const int tagsBefore = f->count(QStringLiteral("TagEntity"));
+        f->store.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON NoteEntity "
+                                             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+
+        StdoutCapture out;
+        f->model.contentDidChange(QStringLiteral("after #newtag"));
+        f->model.flushPendingEdit();
+
+        QVERIFY(out.text().contains(QStringLiteral("Error saving note: ")));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::saveFailed);
+        QVERIFY(!f->model.noticeText().isEmpty());
+        QCOMPARE(f->model.content(), QStringLiteral("after #newtag"));
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("before"));
+        // The transaction left no tag behind.
+        QCOMPARE(f->count(QStringLiteral("TagEntity")), tagsBefore);
+
+        // The next save that works takes the notice away.
+        f->store.db().execute(QStringLiteral("DROP TRIGGER refuse"));
+        f->model.contentDidChange(QStringLiteral("after #newtag!"));
+        f->model.flushPendingEdit();
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("after #newtag!"));
+    }
+
+    // --- Tracked files -------------------------------------------------
+
+    void aTrackedNoteShowsItsFileAndIsStoredEmpty()
+    {
+        const QString path = f->dir.filePath(QStringLiteral("tracked.md"));
+        writeFile(path, "# From disk\n");
+        Note note = f->insertNote(QString());
+        note.sourceFilePath = path;
+        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
+        NoteRepository(f->store.db()).update(note);
+
+        f->model.load(note, f->store.db());
+        QCOMPARE(f->model.content(), QStringLiteral("# From disk\n"));
+        QCOMPARE(f->model.activeFilePath(), QFileInfo(path).canonicalFilePath());
+        QVERIFY(f->model.htmlBody().contains(QStringLiteral("From disk")));
+
+        f->model.contentDidChange(QStringLiteral("# Edited\n"));
+        f->model.flushPendingEdit();
+        QCOMPARE(readFile(path), QByteArray("# Edited\n"));
+        QCOMPARE(f->stored(note.id).content, QString());
+        QCOMPARE(f->lastUpdate().content, QString());
+        QCOMPARE(f->lastUpdate().title, QStringLiteral("Edited"));
+        QCOMPARE(f->model.currentNote()->content, QStringLiteral("# Edited\n"));
+
+        f->model.clear();
+        QCOMPARE(f->model.activeFilePath(), QString());
+    }
+
+    void anUnreadableFileIsNeverWritten_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("deleteIt");
+        QTest::newRow("invalid UTF-8") << QByteArray("caf\xe9 au lait") << false;
+        QTest::newRow("deleted") << QByteArray("gone") << true;
+    }
+
+    void anUnreadableFileIsNeverWritten()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, deleteIt);
+        const QString path = f->dir.filePath(QStringLiteral("broken.md"));
+        writeFile(path, bytes);
+        Note note = f->insertNote(QStringLiteral("stored copy"));
+        note.sourceFilePath = path;
+        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
+        if (deleteIt)
+            QFile::remove(path);
+
+        StdoutCapture out;
+        f->model.load(note, f->store.db());
+        QVERIFY(out.text().contains(QStringLiteral("Error loading local file: ")));
+        QCOMPARE(f->model.content(), QStringLiteral("stored copy"));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileNotLoaded);
+        QCOMPARE(f->model.activeFilePath(), QString());
+
+        f->model.contentDidChange(QStringLiteral("typed while the file is unreadable"));
+        f->model.flushPendingEdit();
+        if (deleteIt)
+            QVERIFY(!QFile::exists(path));
+        else
+            QCOMPARE(readFile(path), bytes);
+        // The typing is kept in the store instead of being dropped.
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("typed while the file is unreadable"));
+    }
+
+    void aStaleBookmarkIsRenewedAtLoad()
+    {
+        const QString path = f->dir.filePath(QStringLiteral("renamed.md"));
+        writeFile(path, "old");
+        Note note = f->insertNote(QString());
+        note.sourceFilePath = path;
+        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
+        NoteRepository(f->store.db()).update(note);
+        // Another program saves by writing a new file and renaming it over.
+        const QString fresh = f->dir.filePath(QStringLiteral("fresh.md"));
+        writeFile(fresh, "new text");
+        QVERIFY(::rename(QFile::encodeName(fresh).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+
+        f->model.load(note, f->store.db());
+        QCOMPARE(f->model.content(), QStringLiteral("new text"));
+        QVERIFY(f->model.note()->bookmarkData != note.bookmarkData);
+        QCOMPARE(f->stored(note.id).bookmarkData, f->model.note()->bookmarkData);
+        QCOMPARE(*f->model.note()->sourceFilePath, QFileInfo(path).canonicalFilePath());
+    }
+
+    // --- Preview -------------------------------------------------------
+
+    void loadingRendersAtOnce()
+    {
+        const Note note = f->insertNote(QString());
+        f->model.load(note, f->store.db());
+        QCOMPARE(f->model.htmlBody(), QString());
+        QCOMPARE(f->model.htmlPreview(),
+                 PreviewPage::build(ThemeManager::css(f->themes.currentTheme()), QString()));
+
+        const Note other = f->insertNote(QStringLiteral("*hi*"));
+        f->model.load(other, f->store.db());
+        QCOMPARE(f->model.htmlBody(), QStringLiteral("<p><em>hi</em></p>\n"));
+    }
+
+    void attachmentReferencesResolve()
+    {
+        const Note note = f->insertNote(QString());
+        QCOMPARE(f->model.resolveAttachmentImages(QStringLiteral("attachment://x")),
+                 QStringLiteral("attachment://x")); // no store yet
+        f->model.load(note, f->store.db());
+        const Attachment stored =
+            AttachmentRepository(f->store.db())
+                .insert(note.id, QStringLiteral("a.png"), QStringLiteral("image/png"), pngBytes());
+        const QString upper = stored.id.toString(QUuid::WithoutBraces).toUpper();
+        const QString lower = upper.toLower();
+        const QString unknown = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString hyphens(36, u'-');
+        const QString uri =
+            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes().toBase64());
+
+        f->model.contentDidChange(QStringLiteral("![a](attachment://%1) ![b](attachment://%2)\n\n"
+                                                 "![c](attachment://%3) ![d](attachment://%4)")
+                                      .arg(upper, lower, unknown, hyphens));
+        f->model.flushPendingEdit();
+        const QString body = f->model.htmlBody();
+        QCOMPARE(body.count(uri), 2);
+        QVERIFY(body.contains(QStringLiteral("attachment://") + unknown));
+        QVERIFY(body.contains(QStringLiteral("attachment://") + hyphens));
+        QVERIFY(f->model.htmlPreview().contains(body));
+    }
+
+    void aChangedLocalImageIsEncodedAgain()
+    {
+        const QString image = f->dir.filePath(QStringLiteral("pic.png"));
+        writeFile(image, pngBytes(2, 2, Qt::red));
+        const Note note = f->insertNote(QStringLiteral("![p](%1){width=50%}").arg(image));
+        f->model.load(note, f->store.db());
+        QVERIFY(
+            f->model.htmlBody().contains(QString::fromLatin1(pngBytes(2, 2, Qt::red).toBase64())));
+        QVERIFY(f->model.htmlBody().contains(QStringLiteral("style=\"width:50%;\"")));
+
+        // Same path, new content (and a new inode, as an editor's save gives).
+        const QString fresh = f->dir.filePath(QStringLiteral("pic.tmp"));
+        writeFile(fresh, pngBytes(3, 3, Qt::green));
+        QVERIFY(::rename(QFile::encodeName(fresh).constData(),
+                         QFile::encodeName(image).constData()) == 0);
+        f->model.renderPreview();
+        QVERIFY(f->model.htmlBody().contains(
+            QString::fromLatin1(pngBytes(3, 3, Qt::green).toBase64())));
+    }
+
+    // --- Images ----------------------------------------------------------
+
+    void imageTypesComeFromTheBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<QString>("mimeType"); // empty: refused
+
+        QTest::newRow("JPEG named .png") << jpegBytes() << "photo.png"
+                                         << "image/jpeg";
+        QTest::newRow("PNG without extension") << pngBytes() << "clipboard"
+                                               << "image/png";
+        QTest::newRow("GIF") << QByteArray("GIF89a\x01\x00\x01\x00", 10) << "anim.JPG"
+                             << "image/gif";
+        QTest::newRow("WebP") << QByteArray("RIFF\x10\x00\x00\x00WEBPVP8 ", 16) << "x.webp"
+                              << "image/webp";
+        QTest::newRow("HEIC") << QByteArray("\x00\x00\x00\x18"
+                                            "ftypheic",
+                                            12)
+                              << "scan.heic"
+                              << "";
+        QTest::newRow("text file") << QByteArray("just some notes\n") << "notes.png"
+                                   << "";
+        QTest::newRow("empty") << QByteArray() << "empty.png"
+                               << "";
+    }
+
+    void imageTypesComeFromTheBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, filename);
+        QFETCH(QString, mimeType);
+        const Note note = f->insertNote(QString());
+        f->model.load(note, f->store.db());
+
+        const std::optional<QString> markdown = f->model.saveImageAttachment(bytes, filename);
+        if (mimeType.isEmpty()) {
+            QVERIFY(!markdown);
+            QCOMPARE(f->model.notice().kind, EditorNotice::Kind::imageNotSupported);
+            QVERIFY(f->model.noticeText().contains(filename));
+            QCOMPARE(f->count(QStringLiteral("AttachmentEntity")), 0);
+            return;
+        }
+        QVERIFY(markdown);
+        const QString id = markdown->mid(22, 36);
+        QCOMPARE(*markdown, QStringLiteral("![image](attachment://%1)").arg(id));
+        QCOMPARE(id, id.toUpper());
+        const std::optional<Attachment> stored =
+            AttachmentRepository(f->store.db()).fetch(QUuid::fromString(id));
+        QVERIFY(stored);
+        QCOMPARE(stored->mimeType, mimeType);
+        QCOMPARE(stored->filename, filename);
+        QCOMPARE(stored->data, bytes);
+    }
+
+    void twoSavesOfOneImageGiveTwoAttachments()
+    {
+        const Note note = f->insertNote(QString());
+        QVERIFY(!f->model.saveImageAttachment(pngBytes(), QStringLiteral("a.png"))); // no note
+        f->model.load(note, f->store.db());
+        const auto first = f->model.saveImageAttachment(pngBytes(), QStringLiteral("a.png"));
+        const auto second = f->model.saveImageAttachment(pngBytes(), QStringLiteral("a.png"));
+        QVERIFY(first && second);
+        QVERIFY(*first != *second);
+        QCOMPARE(f->count(QStringLiteral("AttachmentEntity")), 2);
+        const auto stored =
+            AttachmentRepository(f->store.db()).fetch(QUuid::fromString(first->mid(22, 36)));
+        QVERIFY(stored->thumbnailData);
+    }
+
+    void aFailedAttachmentSaveLeavesNothing()
+    {
+        const Note note = f->insertNote(QString());
+        f->model.load(note, f->store.db());
+        f->store.db().execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON AttachmentEntity "
+                           "BEGIN SELECT RAISE(ABORT, 'no room'); END"));
+        StdoutCapture out;
+        QVERIFY(!f->model.saveImageAttachment(pngBytes(), QStringLiteral("a.png")));
+        QVERIFY(out.text().contains(QStringLiteral("Error saving image attachment: ")));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::imageSaveFailed);
+        f->store.db().execute(QStringLiteral("DROP TRIGGER refuse"));
+        QCOMPARE(f->count(QStringLiteral("AttachmentEntity")), 0);
+    }
+
+    void insertImageAsksForAFile()
+    {
+        FakeChooser chooser;
+        f->model.setImageFileChooser(&chooser);
+        const Note note = f->insertNote(QStringLiteral("abc"));
+        f->model.load(note, f->store.db());
+
+        f->model.insertImage(); // cancelled
+        QCOMPARE(chooser.askedTitle, QStringLiteral("Wybierz obraz do wstawienia"));
+        QCOMPARE(f->model.content(), QStringLiteral("abc"));
+        QCOMPARE(f->count(QStringLiteral("AttachmentEntity")), 0);
+
+        const QString path = f->dir.filePath(QStringLiteral("photo.jpg"));
+        writeFile(path, jpegBytes());
+        chooser.answer = path;
+        f->model.insertImage();
+        QVERIFY(f->model.content().startsWith(QStringLiteral("abc\n![image](attachment://")));
+        QVERIFY(f->model.content().endsWith(QStringLiteral(")\n")));
+        QVERIFY(f->model.hasPendingEdit());
+
+        FakeTextView view;
+        f->model.setActiveTextView(&view);
+        f->model.insertImage();
+        QCOMPARE(view.calls.size(), 1);
+        QVERIFY(view.calls.first().startsWith(QStringLiteral("block|![image](attachment://")));
+
+        chooser.answer = f->dir.filePath(QStringLiteral("missing.png"));
+        f->model.insertImage();
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::imageUnreadable);
+    }
+
+    // --- Formatting ------------------------------------------------------
+
+    void appendFormattingWithoutATextView_data()
+    {
+        QTest::addColumn<FormattingAction>("action");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+
+        using K = FormattingAction::Kind;
+        QTest::newRow("heading 2") << FormattingAction::heading(2) << "abc"
+                                   << "abc\n## ";
+        QTest::newRow("bold") << FormattingAction::of(K::bold) << "abc"
+                              << "abc**bold text**";
+        QTest::newRow("italic") << FormattingAction::of(K::italic) << ""
+                                << "*italic text*";
+        QTest::newRow("strike") << FormattingAction::of(K::strikethrough) << "a"
+                                << "a~~strikethrough~~";
+        QTest::newRow("code") << FormattingAction::of(K::inlineCode) << "a"
+                              << "a`code`";
+        QTest::newRow("link") << FormattingAction::of(K::link) << "a"
+                              << "a[link text](url)";
+        QTest::newRow("task") << FormattingAction::of(K::taskList) << "a"
+                              << "a\n- [ ] ";
+        QTest::newRow("bullet") << FormattingAction::of(K::bulletList) << "a"
+                                << "a\n- ";
+        QTest::newRow("numbered") << FormattingAction::of(K::numberedList) << "a"
+                                  << "a\n1. ";
+        QTest::newRow("quote") << FormattingAction::of(K::blockquote) << "a"
+                               << "a\n> ";
+        QTest::newRow("rule on empty") << FormattingAction::of(K::horizontalRule) << ""
+                                       << "---\n";
+        QTest::newRow("rule after text") << FormattingAction::of(K::horizontalRule) << "abc"
+                                         << "abc\n---\n";
+        QTest::newRow("rule after line break") << FormattingAction::of(K::horizontalRule) << "abc\n"
+                                               << "abc\n---\n";
+        QTest::newRow("code block") << FormattingAction::of(K::codeBlock) << "x"
+                                    << "x\n```\ncode\n```\n";
+        QTest::newRow("table") << FormattingAction::of(K::table) << "x\n"
+                               << "x\n| Column 1 | Column 2 | Column 3 |\n"
+                                  "|----------|----------|----------|\n"
+                                  "| Cell 1   | Cell 2   | Cell 3   |\n"
+                                  "| Cell 4   | Cell 5   | Cell 6   |\n";
+    }
+
+    void appendFormattingWithoutATextView()
+    {
+        QFETCH(FormattingAction, action);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const Note note = f->insertNote(before);
+        f->model.load(note, f->store.db());
+        f->model.applyFormatting(action);
+        QCOMPARE(f->model.content(), after);
+        // An appended sample is an edit like typing: it is saved.
+        QVERIFY(f->model.isModified());
+        f->model.flushPendingEdit();
+        QCOMPARE(f->stored(note.id).content, after);
+    }
+
+    void applyFormattingGoesToTheTextView_data()
+    {
+        QTest::addColumn<FormattingAction>("action");
+        QTest::addColumn<QString>("call");
+        using K = FormattingAction::Kind;
+        QTest::newRow("heading") << FormattingAction::heading(3) << "heading|3";
+        QTest::newRow("bold") << FormattingAction::of(K::bold) << "wrap|**|**|bold text";
+        QTest::newRow("italic") << FormattingAction::of(K::italic) << "wrap|*|*|italic text";
+        QTest::newRow("strike") << FormattingAction::of(K::strikethrough)
+                                << "wrap|~~|~~|strikethrough";
+        QTest::newRow("code") << FormattingAction::of(K::inlineCode) << "wrap|`|`|code";
+        QTest::newRow("code block") << FormattingAction::of(K::codeBlock) << "block|```\ncode\n```";
+        QTest::newRow("link") << FormattingAction::of(K::link) << "link";
+        QTest::newRow("task") << FormattingAction::of(K::taskList) << "prefix|- [ ] ";
+        QTest::newRow("bullet") << FormattingAction::of(K::bulletList) << "prefix|- ";
+        QTest::newRow("numbered") << FormattingAction::of(K::numberedList) << "prefix|1. ";
+        QTest::newRow("quote") << FormattingAction::of(K::blockquote) << "prefix|> ";
+        QTest::newRow("rule") << FormattingAction::of(K::horizontalRule) << "block|---";
+        QTest::newRow("table") << FormattingAction::of(K::table)
+                               << QStringLiteral("block|") +
+                QString::fromLatin1(FormattingSamples::table);
+    }
+
+    void applyFormattingGoesToTheTextView()
+    {
+        QFETCH(FormattingAction, action);
+        QFETCH(QString, call);
+        const Note note = f->insertNote(QStringLiteral("abc"));
+        f->model.load(note, f->store.db());
+        FakeTextView view;
+        f->model.setActiveTextView(&view);
+        f->model.applyFormatting(action);
+        QCOMPARE(view.calls, (QStringList{QStringLiteral("focus"), call}));
+        QCOMPARE(f->model.content(), QStringLiteral("abc"));
+    }
+
+    void aDestroyedTextViewIsForgotten()
+    {
+        const Note note = f->insertNote(QStringLiteral("abc"));
+        f->model.load(note, f->store.db());
+        QSignalSpy changes(&f->model, &EditorViewModel::activeTextViewChanged);
+        {
+            FakeTextView view;
+            f->model.setActiveTextView(&view);
+            QCOMPARE(f->model.activeTextView(), &view);
+        }
+        QCOMPARE(f->model.activeTextView(), nullptr);
+        QCOMPARE(changes.count(), 2);
+        f->model.applyFormatting(FormattingAction::of(FormattingAction::Kind::bold));
+        QCOMPARE(f->model.content(), QStringLiteral("abc**bold text**"));
+    }
+
+    // --- Observers -------------------------------------------------------
+
+    void observersHearOnlyRealChanges()
+    {
+        const Note note = f->insertNote(QStringLiteral("same"));
+        QSignalSpy content(&f->model, &EditorViewModel::contentChanged);
+        QSignalSpy scroll(&f->model, &EditorViewModel::scrollPercentChanged);
+        QSignalSpy source(&f->model, &EditorViewModel::scrollSourceChanged);
+        QSignalSpy selection(&f->model, &EditorViewModel::selectionChanged);
+        f->model.load(note, f->store.db());
+        f->model.contentDidChange(QStringLiteral("same"));
+        QCOMPARE(content.count(), 1);
+        f->model.reportEditorScroll(0.5);
+        f->model.reportEditorScroll(0.5);
+        f->model.reportPreviewScroll(1.7);
+        QCOMPARE(scroll.count(), 2);
+        QCOMPARE(source.count(), 2);
+        QCOMPARE(f->model.scrollPercent(), 1.0);
+        QCOMPARE(f->model.scrollSource(), ScrollSource::preview);
+        f->model.setSelection(1, 2);
+        f->model.setSelection(1, 2);
+        QCOMPARE(selection.count(), 1);
+        QCOMPARE(f->model.selectedText(), QStringLiteral("am"));
+        f->model.setSelection(3, 5);
+        QCOMPARE(f->model.selectedText(), QString());
+        // Clearing resets the fraction but not the side.
+        f->model.clear();
+        QCOMPARE(f->model.scrollPercent(), 0.0);
+        QCOMPARE(f->model.scrollSource(), ScrollSource::preview);
+    }
+
+    void theEditorThemeFollowsTheSettings_data()
+    {
+        QTest::addColumn<QString>("uiSize");
+        QTest::addColumn<double>("fontSize");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("large 24") << "large" << 24.0 << 27.0;
+        QTest::newRow("small 10") << "small" << 10.0 << 10.0;
+        QTest::newRow("normal 15") << "normal" << 15.0 << 15.0;
+        QTest::newRow("unknown 15") << "huge" << 15.0 << 15.0;
+    }
+
+    void theEditorThemeFollowsTheSettings()
+    {
+        QFETCH(QString, uiSize);
+        QFETCH(double, fontSize);
+        QFETCH(double, expected);
+        QSignalSpy changes(&f->model, &EditorViewModel::editorThemeChanged);
+        f->settings.setUiSize(uiSize);
+        f->settings.setEditorFontSize(fontSize);
+        f->settings.setEditorLineSpacing(1.9);
+        const Theme theme = f->model.editorTheme();
+        QCOMPARE(theme.typography.baseFontSize, expected);
+        QCOMPARE(theme.typography.lineHeight, 1.9);
+        QCOMPARE(theme.colors, f->themes.currentTheme().colors);
+        QVERIFY(changes.count() >= 1);
+        const int before = changes.count();
+        f->themes.setCurrentTheme(f->themes.darkTheme());
+        QCOMPARE(changes.count(), before + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(EditorViewModelTest)
+#include "tst_editorviewmodel.moc"
