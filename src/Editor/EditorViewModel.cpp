@@ -284,6 +284,7 @@ void EditorViewModel::openTrackedFile(const Note &note)
         connect(file.get(), &TrackedFile::diskTextChanged, this,
                 &EditorViewModel::onDiskTextChanged);
         connect(file.get(), &TrackedFile::fileMissing, this, &EditorViewModel::onFileMissing);
+        connect(file.get(), &TrackedFile::checked, this, &EditorViewModel::fileChecked);
         file->startWatching();
         m_trackedFile = std::move(file);
         setContent(text);
@@ -522,6 +523,11 @@ void EditorViewModel::setFileReloadDelay(int milliseconds)
     m_fileReloadDelay = milliseconds;
     if (m_trackedFile)
         m_trackedFile->setReloadDelay(milliseconds);
+}
+
+bool EditorViewModel::hasPendingFileReload() const
+{
+    return m_trackedFile && m_trackedFile->hasPendingReload();
 }
 
 void EditorViewModel::flushPendingFileReload()

@@ -174,6 +174,8 @@ public:
     void setFileReloadDelay(int milliseconds);
     // For tests: reads the file now when an event is waiting.
     void flushPendingFileReload();
+    // Whether a file event is waiting for its re-read.
+    bool hasPendingFileReload() const;
 
     // --- Images and formatting ------------------------------------------
 
@@ -206,6 +208,8 @@ signals:
     void activeFilePathChanged();
     void isWritingFileChanged();
     void fileWatcherChanged();
+    // The tracked file was read again after an event (changed or not).
+    void fileChecked();
     void noticeChanged();
 
 private:

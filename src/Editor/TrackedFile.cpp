@@ -174,6 +174,12 @@ void TrackedFile::rearm()
 
 void TrackedFile::checkDisk()
 {
+    examineDisk();
+    emit checked();
+}
+
+void TrackedFile::examineDisk()
+{
     const Identity now = identityOf(path());
     m_lastSeen = now;
     if (!now.exists) {

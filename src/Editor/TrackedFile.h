@@ -58,12 +58,15 @@ public:
     void setReloadDelay(int milliseconds) { m_reloadTimer.setInterval(milliseconds); }
     // Reads the file now if an event is waiting for its re-read.
     void flushPendingReload();
+    bool hasPendingReload() const { return m_reloadTimer.isActive(); }
 
 signals:
     // The file now holds valid UTF-8 text other than the synced text.
     void diskTextChanged(const QString &text);
     // An event found the file gone (deleted or moved away).
     void fileMissing();
+    // The file was looked at after an event, whatever was found.
+    void checked();
 
 private:
     struct Identity
@@ -81,6 +84,7 @@ private:
     void onFolderEvent();
     void rearm();
     void checkDisk();
+    void examineDisk();
     QString folderPath() const;
 
     BookmarkAccess m_access;
