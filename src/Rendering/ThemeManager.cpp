@@ -2,6 +2,7 @@
 
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
+#include "Platform/RegularFile.h"
 #include "Rendering/CssText.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +23,25 @@ bool isHexColor(const QString &text)
     static const QRegularExpression pattern(
         QStringLiteral("\\A#(?:[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})\\z"));
     return pattern.match(text).hasMatch();
+}
+
+// A theme is a few kilobytes; anything much larger is not one.
+constexpr qint64 maxThemeFileBytes = 1024 * 1024;
+
+QString readFailure(const RegularFile::Contents &contents)
+{
+    switch (contents.failure) {
+    case RegularFile::Failure::notRegularFile:
+        return AppLanguage::pick(QStringLiteral("to nie jest zwykły plik"),
+                                 QStringLiteral("it is not a regular file"));
+    case RegularFile::Failure::tooLarge:
+        return AppLanguage::pick(QStringLiteral("plik jest większy niż 1 MB"),
+                                 QStringLiteral("the file is larger than 1 MB"));
+    case RegularFile::Failure::unreadable:
+    case RegularFile::Failure::none:
+        break;
+    }
+    return QString::fromLocal8Bit(std::strerror(contents.errorNumber));
 }
 
 QString cssSize(double size)
@@ -80,11 +101,12 @@ void ThemeManager::loadThemes()
         const QString suffix = entry.suffix();
         if (suffix != QLatin1String("qeltheme") && suffix != QLatin1String("json"))
             continue;
-        QFile file(entry.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly))
+        const RegularFile::Contents contents =
+            RegularFile::read(entry.absoluteFilePath(), maxThemeFileBytes);
+        if (!contents.ok())
             continue;
         try {
-            themes.append(Theme::fromFileData(file.readAll()));
+            themes.append(Theme::fromFileData(contents.bytes));
             sources.append(entry.absoluteFilePath());
         } catch (const ThemeFileError &) {
             // Not a theme file: skipped, as are unreadable ones.
@@ -181,14 +203,14 @@ void ThemeManager::writeThemeFile(const Theme &theme, const QString &path)
 
 Theme ThemeManager::importTheme(const QString &filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QString reason = file.errorString();
+    const RegularFile::Contents contents = RegularFile::read(filePath, maxThemeFileBytes);
+    if (!contents.ok()) {
+        const QString reason = readFailure(contents);
         throw ThemeFileError(AppLanguage::pick(
             QStringLiteral("Nie można odczytać pliku „%1”: %2").arg(filePath, reason),
             QStringLiteral("Could not read the file “%1”: %2").arg(filePath, reason)));
     }
-    Theme theme = Theme::fromFileData(file.readAll());
+    Theme theme = Theme::fromFileData(contents.bytes);
     theme.isBuiltIn = false;
 
     // A second theme with a known identifier would be indistinguishable in

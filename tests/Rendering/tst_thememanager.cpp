@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList namesOf(const QList<Theme> &themes)
@@ -153,6 +155,42 @@ private slots:
         QCOMPARE(namesOf(manager->availableThemes()),
                  (QStringList{"Folian Light", "Folian Dark", "Folian Sepia", "From json",
                               "From qeltheme"}));
+    }
+
+    // Files that are not small regular files are neither loaded nor
+    // imported, and reading them never blocks: a FIFO with no writer, a
+    // device that never ends, links to either, a file far too large.
+    void onlySmallRegularFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "link to fifo";
+        QTest::newRow("link to an endless device") << "link to device";
+        QTest::newRow("theme past the size bound") << "large";
+    }
+
+    void onlySmallRegularFilesAreRead()
+    {
+        QFETCH(QString, kind);
+        putTheme(userTheme("Good"), "good.qeltheme");
+        const QString path = QDir(themesDir()).filePath("hostile.qeltheme");
+        const QString fifo = m_dir->filePath("fifo");
+        if (kind.endsWith("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (kind == "fifo")
+            QVERIFY(QFile::rename(fifo, path));
+        else if (kind == "link to fifo")
+            QVERIFY(QFile::link(fifo, path));
+        else if (kind == "link to device")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else
+            writeFile(path, userTheme("Large").toFileData() + QByteArray(1024 * 1024, ' '));
+
+        const auto manager = makeManager();
+        QCOMPARE(namesOf(manager->availableThemes()),
+                 (QStringList{"Folian Light", "Folian Dark", "Folian Sepia", "Good"}));
+        QVERIFY_THROWS_EXCEPTION(ThemeFileError, manager->importTheme(path));
+        QCOMPARE(manager->availableThemes().size(), 4);
     }
 
     void unlistableFolderLeavesBuiltIns()

@@ -1,17 +1,14 @@
 #include "Store/Model/HtmlImagePasses.h"
 
+#include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
 #include "Store/Model/AttachmentRepository.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -109,43 +106,14 @@ bool isImageExtension(const QString &lowerExtension)
     return extensions.contains(lowerExtension);
 }
 
-// The bytes of a regular file of at most maxEmbeddedImageBytes. Opened
-// without blocking and checked on the open descriptor, so a FIFO, a device
-// or a file swapped for one after a check never stalls the caller.
+// The bytes of a regular file of at most maxEmbeddedImageBytes.
 std::optional<QByteArray> readSmallRegularFile(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    RegularFile::Contents contents =
+        RegularFile::read(path, HtmlImagePasses::maxEmbeddedImageBytes);
+    if (!contents.ok())
         return std::nullopt;
-    struct stat st;
-    std::optional<QByteArray> result;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size <= HtmlImagePasses::maxEmbeddedImageBytes) {
-        QByteArray bytes;
-        char buffer[64 * 1024];
-        bool ok = true;
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            bytes.append(buffer, qsizetype(n));
-            if (bytes.size() > HtmlImagePasses::maxEmbeddedImageBytes) {
-                ok = false; // grew while being read
-                break;
-            }
-        }
-        if (ok)
-            result = std::move(bytes);
-    }
-    ::close(fd);
-    return result;
+    return std::move(contents.bytes);
 }
 
 bool isAcceptedWidth(const QString &width)
