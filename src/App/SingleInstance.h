@@ -4,33 +4,44 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 class QLocalServer;
 class QLocalSocket;
 
 // Keeps one running instance per user. The first launch listens on a local
-// socket that only the same user may connect to; a later launch hands its
-// file paths (made absolute) to that instance and ends, and the running one
+// socket in a folder only the user can enter; a later launch hands its file
+// paths (made absolute) to that instance and ends, and the running one
 // announces them with pathsReceived (an empty list when the later launch
-// had no paths: the window should come forward).
+// had no paths: the window should come forward). Each side checks that the
+// other runs as the same user, and neither talks to a process of another.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    // The socket of the current user: in the runtime folder when there is
-    // one, else a name under the temporary folder.
+    // The socket of the current user, in the runtime folder when that is
+    // private to the user, else in a folder of the temporary folder made
+    // private to the user. Empty when neither is available (a folder of
+    // that name belongs to someone else or is open to others): the program
+    // then runs without handing over.
     static QString defaultServerName();
 
     explicit SingleInstance(QString serverName, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Hands the paths to a running instance. True when one took them (the
-    // caller should end); false when none runs.
+    // Hands the paths to a running instance of the same user. True when one
+    // took them (the caller should end); false when none runs.
     bool sendToRunningInstance(const QStringList &paths, int timeoutMs = 3000);
     // Starts listening; false when another instance answers on the socket
     // (it started after sendToRunningInstance looked) or the socket cannot
-    // be created.
+    // be created. A socket file is replaced only when nothing listens on it
+    // any more.
     bool listen();
     QString serverName() const { return m_serverName; }
+
+    // How many launches may be connected at once (later ones are closed at
+    // once) and how long one may take to send its paths before it is closed.
+    void setConnectionLimits(int maximumConnections, std::chrono::milliseconds deadline);
 
 signals:
     void pathsReceived(const QStringList &paths);
@@ -41,4 +52,7 @@ private:
 
     QString m_serverName;
     QLocalServer *m_server = nullptr;
+    int m_maximumConnections = 16;
+    std::chrono::milliseconds m_deadline{5000};
+    int m_openConnections = 0;
 };

@@ -8,7 +8,76 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+// A folder is private when it is this user's and closed to everyone else.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+void makeFolder(const QString &path, const QString &state)
+{
+    QVERIFY(QDir().mkpath(path));
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chmod(native.constData(), state == "open" ? 0777 : 0700), 0);
+    if (state == "foreign")
+        QCOMPARE(::chown(native.constData(), nobody, nobody), 0);
+}
+
+// Runs `work` in a child process as the user "nobody" and returns its pid;
+// the child ends with what `work` returns. Only plain system calls may be
+// used in `work`.
+pid_t runAsNobody(const std::function<int()> &work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(100);
+        ::_exit(work());
+    }
+    return pid;
+}
+
+int exitCodeOf(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+sockaddr_un socketAddress(const QByteArray &path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<size_t>(size_t(path.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
+} // namespace
 
 // Run as "--second-launch <socket> <paths...>", this program plays a later
 // launch of the application: it hands its paths over and says whether a
@@ -41,7 +110,8 @@ private slots:
             QCoreApplication::applicationFilePath(),
             {u"--second-launch"_qs, socket, u"notes/a.md"_qs, dir.filePath(u"Zażółć b.md"_qs)});
         QVERIFY(received.wait(10000));
-        QVERIFY(later.waitForFinished(10000));
+        // The launch may have ended while the signal was awaited.
+        QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, 10000);
         QCOMPARE(later.exitCode(), 0);
         // Relative paths are made absolute in the launching process's folder.
         QCOMPARE(received.at(0).at(0).toStringList(),
@@ -51,7 +121,7 @@ private slots:
         // A launch without paths asks the running instance to come forward.
         later.start(QCoreApplication::applicationFilePath(), {u"--second-launch"_qs, socket});
         QVERIFY(received.wait(10000));
-        QVERIFY(later.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, 10000);
         QCOMPARE(received.at(1).at(0).toStringList(), QStringList());
     }
 
@@ -78,6 +148,204 @@ private slots:
         QSignalSpy received(&instance, &SingleInstance::pathsReceived);
         QVERIFY(latecomer.sendToRunningInstance({u"/x.md"_qs}));
         QVERIFY(received.wait(5000));
+    }
+
+    // The socket's folder is one only this user can enter, whoever made a
+    // folder of that name first; with none such there is no socket at all.
+    void socketFolderIsPrivate_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("private runtime folder") << "private"
+                                                << "absent"
+                                                << "runtime";
+        QTest::newRow("runtime folder open to others") << "open"
+                                                       << "absent"
+                                                       << "fallback";
+        QTest::newRow("runtime folder of another user") << "foreign"
+                                                        << "absent"
+                                                        << "fallback";
+        QTest::newRow("fallback folder open to others") << "open"
+                                                        << "open"
+                                                        << "none";
+        QTest::newRow("fallback folder of another user") << "open"
+                                                         << "foreign"
+                                                         << "none";
+        QTest::newRow("private fallback folder") << "open"
+                                                 << "private"
+                                                 << "fallback";
+    }
+
+    void socketFolderIsPrivate()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, fallback);
+        QFETCH(QString, expected);
+        if ((runtime == "foreign" || fallback == "foreign") && ::geteuid() != 0)
+            QSKIP("making a folder of another user needs root");
+
+        QTemporaryDir temporary;
+        QVERIFY(::chmod(QFile::encodeName(temporary.path()).constData(), 0755) == 0);
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", oldTemporary);
+            if (oldRuntime.isNull())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        });
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const QString fallbackFolder =
+            temporary.filePath(QStringLiteral("qel-folian-%1").arg(::geteuid()));
+        QString runtimeFolder;
+        if (runtime == "private") {
+            runtimeFolder = temporary.filePath("runtime");
+            makeFolder(runtimeFolder, runtime);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
+        } else {
+            // Unset: the runtime folder is one in the temporary folder, which
+            // anybody could have made before.
+            qunsetenv("XDG_RUNTIME_DIR");
+            const QString userName = qEnvironmentVariable("USER", "root");
+            makeFolder(temporary.filePath("runtime-" + userName), runtime);
+            if (::geteuid() == 0)
+                makeFolder(temporary.filePath("runtime-root"), runtime);
+        }
+        if (fallback != "absent")
+            makeFolder(fallbackFolder, fallback);
+
+        const QString name = SingleInstance::defaultServerName();
+        if (expected == "none") {
+            QCOMPARE(name, QString());
+            QVERIFY(!SingleInstance(name).listen());
+            return;
+        }
+        QCOMPARE(QFileInfo(name).absolutePath(),
+                 expected == "runtime" ? runtimeFolder : fallbackFolder);
+        QVERIFY(isPrivateFolder(QFileInfo(name).absolutePath()));
+    }
+
+    // A launch that connects and sends nothing is closed after the deadline,
+    // and one past the bound at once; the instance keeps its socket.
+    void silentConnectionsAreClosed_data()
+    {
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<int>("clients");
+        QTest::addColumn<int>("closed");
+        QTest::newRow("past the deadline") << 16 << 300 << 3 << 3;
+        QTest::newRow("past the bound") << 4 << 600000 << 10 << 6;
+    }
+
+    void silentConnectionsAreClosed()
+    {
+        QFETCH(int, bound);
+        QFETCH(int, deadlineMs);
+        QFETCH(int, clients);
+        QFETCH(int, closed);
+        QTemporaryDir dir;
+        const QString socket = dir.filePath(u"instance.socket"_qs);
+        SingleInstance first(socket);
+        first.setConnectionLimits(bound, std::chrono::milliseconds(deadlineMs));
+        QVERIFY(first.listen());
+
+        std::vector<std::unique_ptr<QLocalSocket>> silent;
+        for (int i = 0; i < clients; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(socket);
+            QVERIFY(silent.back()->waitForConnected(5000));
+        }
+        const auto closedCount = [&] {
+            int count = 0;
+            for (const auto &client : silent)
+                count += client->state() == QLocalSocket::UnconnectedState ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(closedCount(), closed, 20000);
+
+        // The instance still answers and keeps its socket.
+        QVERIFY(!SingleInstance(socket).listen());
+        QVERIFY(QFileInfo::exists(socket));
+    }
+
+    // Paths go only to, and are taken only from, a process of the same user.
+    void anotherUsersProcessIsRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("running a process as another user needs root");
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+
+        // An instance of another user: nothing is handed to it.
+        {
+            const QByteArray path = QFile::encodeName(dir.filePath(u"theirs.socket"_qs));
+            int ready[2];
+            QCOMPARE(::pipe(ready), 0);
+            const pid_t theirs = runAsNobody([&] {
+                const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                const sockaddr_un address = socketAddress(path);
+                if (::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) !=
+                        0 ||
+                    ::listen(server, 4) != 0)
+                    return 101;
+                ::write(ready[1], "r", 1);
+                pollfd waiting{server, POLLIN, 0};
+                if (::poll(&waiting, 1, 10000) != 1)
+                    return 0;
+                const int connection = ::accept(server, nullptr, nullptr);
+                pollfd reading{connection, POLLIN, 0};
+                char byte = 0;
+                if (::poll(&reading, 1, 10000) == 1 && ::read(connection, &byte, 1) == 1)
+                    return 1; // it was handed something
+                return 0;
+            });
+            ::close(ready[1]);
+            char byte = 0;
+            QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+            ::close(ready[0]);
+            SingleInstance launch(QFile::decodeName(path));
+            const bool handedOver = launch.sendToRunningInstance({u"/secret.md"_qs}, 3000);
+            QCOMPARE(exitCodeOf(theirs), 0);
+            QVERIFY(!handedOver);
+        }
+
+        // A launch of another user: its paths are not taken.
+        {
+            const QString socket = dir.filePath(u"mine.socket"_qs);
+            SingleInstance mine(socket);
+            QVERIFY(mine.listen());
+            QCOMPARE(::chmod(QFile::encodeName(socket).constData(), 0777), 0);
+            QSignalSpy received(&mine, &SingleInstance::pathsReceived);
+            const QByteArray path = QFile::encodeName(socket);
+            const pid_t theirs = runAsNobody([&] {
+                const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                const sockaddr_un address = socketAddress(path);
+                if (::connect(client, reinterpret_cast<const sockaddr *>(&address),
+                              sizeof address) != 0)
+                    return 101;
+                const char message[] = "[\"/planted.md\"]";
+                if (::write(client, message, sizeof message - 1) != ssize_t(sizeof message - 1))
+                    return 102;
+                ::close(client);
+                return 0;
+            });
+            QCOMPARE(exitCodeOf(theirs), 0);
+            // A launch of this user afterwards is taken; the other one's,
+            // which came first, is not.
+            QVERIFY(SingleInstance(socket).sendToRunningInstance({u"/mine.md"_qs}));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (const QList<QVariant> &arguments : received)
+                        if (arguments.at(0).toStringList() == QStringList{u"/mine.md"_qs})
+                            return true;
+                    return false;
+                }(),
+                10000);
+            QCoreApplication::processEvents();
+            QCOMPARE(received.count(), 1);
+        }
     }
 
     void garbageOnTheSocketIsIgnored()
