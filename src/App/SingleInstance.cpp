@@ -20,6 +20,9 @@ constexpr qint64 maximumMessageSize = 1024 * 1024;
 
 const QString socketName = QStringLiteral("qel-folian.socket");
 
+// Marks a connection closed for taking too long: it has nothing to read.
+const char *const expiredProperty = "qf_expired";
+
 // A folder that exists, is no link, belongs to this user and lets nobody
 // else in.
 bool isPrivateFolder(const QString &path)
@@ -145,7 +148,10 @@ void SingleInstance::accept()
                 socket->abort();
         });
         // A launch sends its paths at once; one that does not is closed.
-        QTimer::singleShot(m_deadline, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(m_deadline, socket, [socket] {
+            socket->setProperty(expiredProperty, true);
+            socket->abort();
+        });
     }
 }
 
@@ -153,7 +159,9 @@ void SingleInstance::readFrom(QLocalSocket *socket)
 {
     socket->deleteLater();
     // A connection closed for taking too long has nothing to read.
-    const QByteArray message = socket->isOpen() ? socket->readAll() : QByteArray();
+    if (socket->property(expiredProperty).toBool())
+        return;
+    const QByteArray message = socket->readAll();
     if (message.size() > maximumMessageSize)
         return;
     const QJsonDocument document = QJsonDocument::fromJson(message);
