@@ -24,6 +24,8 @@ private slots:
     void movedOrDeletedFileIsAnError();
     void nonRegularFileIsRefused_data();
     void nonRegularFileIsRefused();
+    void pathThroughANewLinkIsRefused_data();
+    void pathThroughANewLinkIsRefused();
     void corruptDataIsRejected_data();
     void corruptDataIsRejected();
     void missingFileCannotBeBookmarked();
@@ -150,6 +152,40 @@ void TestBookmarkManager::nonRegularFileIsRefused()
         const QString canonical = QFileInfo(path).canonicalFilePath();
         QCOMPARE(error.path(), canonical);
         QCOMPARE(error.message(), QStringLiteral("Cannot access file: ") + canonical);
+    }
+}
+
+void TestBookmarkManager::pathThroughANewLinkIsRefused_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file replaced by a link to another file") << false;
+    QTest::newRow("folder replaced by a link to another folder") << true;
+}
+
+void TestBookmarkManager::pathThroughANewLinkIsRefused()
+{
+    QFETCH(bool, folder);
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("notes"))));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("private"))));
+    const QString path = writeFile(QStringLiteral("notes/note.md"), "mine\n");
+    writeFile(QStringLiteral("private/note.md"), "secret\n");
+    const QString recorded = QFileInfo(path).canonicalFilePath();
+    const QByteArray data = BookmarkManager::makeBookmarkData(path);
+    if (folder) {
+        QVERIFY(QDir(m_dir->filePath(QStringLiteral("notes"))).removeRecursively());
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("private")),
+                            m_dir->filePath(QStringLiteral("notes"))));
+    } else {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("private/note.md")), path));
+    }
+
+    try {
+        BookmarkManager::resolve(data);
+        QFAIL("a bookmark resolved through a link made after it");
+    } catch (const BookmarkError &error) {
+        QCOMPARE(error.path(), recorded);
+        QCOMPARE(error.message(), QStringLiteral("Cannot access file: ") + recorded);
     }
 }
 

@@ -108,6 +108,13 @@ BookmarkAccess BookmarkManager::resolve(const QByteArray &bookmarkData, bool *is
     if (!S_ISREG(st.st_mode) || ::access(native.constData(), R_OK) != 0)
         throw BookmarkError::accessDenied(record.path);
 
+    // The path leads to another file than the one bookmarked. That is
+    // normal after another program saved the file by renaming a new copy
+    // over it, but not when the path now runs through a link that was not
+    // there (a file or folder replaced by a link to, say, /etc/shadow).
+    if (stale && QFileInfo(record.path).canonicalFilePath() != record.path)
+        throw BookmarkError::accessDenied(record.path);
+
     if (isStale)
         *isStale = stale;
     if (stale)

@@ -9,7 +9,8 @@
 // small versioned record of the file's canonical path and identity (device,
 // inode, modification time). A bookmark whose path now holds another inode
 // (normal after another program saved the file by renaming a new copy over
-// it) is stale but still resolves. Stateless.
+// it) is stale but still resolves, as long as the path is still canonical:
+// one that now runs through a link is refused. Stateless.
 class BookmarkManager
 {
 public:
@@ -19,8 +20,9 @@ public:
 
     // The bookmarked file with access started. Throws BookmarkDataError
     // when the data is not a bookmark or the file is gone (moved or
-    // deleted), and BookmarkError::accessDenied with the resolved path when
-    // the path is not a readable regular file. A stale bookmark logs
+    // deleted), and BookmarkError::accessDenied with the recorded path when
+    // the path is not a readable regular file or leads, through a link made
+    // since, to another file. A stale bookmark logs
     // "[BookmarkManager] Bookmark is stale for: " and the path; the data is
     // not renewed. isStale, when given, receives whether it was stale, so a
     // caller can renew the data without resolving it twice.
