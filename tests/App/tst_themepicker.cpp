@@ -13,8 +13,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -35,6 +39,16 @@ Theme readTheme(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return Theme::fromFileData(file.readAll());
+}
+
+// What a label, a message box or a tool tip shows of its text.
+QString shownText(const QString &text, Qt::TextFormat format = Qt::AutoText)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }
 
 } // namespace
@@ -195,6 +209,38 @@ private slots:
                  (QStringList{"Folian Light", "Folian Dark", "Folian Sepia"}));
         QCOMPARE(m_manager->currentTheme(), Theme::light());
         QVERIFY(cardNamed("Folian Light")->isSelected());
+    }
+
+    // Names and paths come from the user and from files: markup in them is
+    // shown as typed, never rendered.
+    void userTextIsShownAsTyped()
+    {
+        Theme mine = Theme::sepia();
+        mine.id = QUuid::createUuid();
+        mine.name = QStringLiteral("<img src=\"x\"><b>Mój</b> & co");
+        mine.isBuiltIn = false;
+        start({mine});
+        ThemeCard *card = cardNamed(mine.name);
+        QVERIFY(card);
+        QCOMPARE(shownText(card->toolTip()), mine.name);
+
+        QString question;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            question = shownText(box->text(), box->textFormat());
+            box->button(QMessageBox::Cancel)->click();
+        });
+        card->deleteAction()->trigger();
+        QVERIFY2(question.contains(mine.name), qPrintable(question));
+        QCOMPARE(m_picker->cards().size(), 4);
+
+        const QString path = m_dir->filePath(QStringLiteral("<b>absent</b>.qeltheme"));
+        m_picker->importThemeFile(path);
+        const auto *error = m_picker->findChild<QLabel *>(QStringLiteral("importError"));
+        QVERIFY(error);
+        QVERIFY2(shownText(error->text(), error->textFormat()).contains(path),
+                 qPrintable(error->text()));
     }
 
     void textsFollowTheLanguage()

@@ -54,6 +54,8 @@ MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppC
             auto *box = new QMessageBox(this);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setObjectName(QStringLiteral("updateResult"));
+            // Parts of the text come from the update feed.
+            box->setTextFormat(Qt::PlainText);
             box->setWindowTitle(
                 AppLanguage::pick(QStringLiteral("Aktualizacje"), QStringLiteral("Updates")));
             switch (result.outcome) {

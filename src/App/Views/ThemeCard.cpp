@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 
 namespace {
 
@@ -28,7 +29,9 @@ ThemeCard::ThemeCard(const Theme &theme, bool isSelected, bool isDeletable, QWid
     setObjectName(QStringLiteral("themeCard"));
     setText(theme.name);
     setAccessibleName(theme.name);
-    setToolTip(theme.name);
+    // A tool tip that looks like markup is shown as markup: escape the
+    // user's name into a paragraph that keeps it as typed.
+    setToolTip(Qt::convertFromPlainText(theme.name, Qt::WhiteSpacePre));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -107,6 +107,8 @@ ThemeEditorView::ThemeEditorView(ThemeManager &themeManager, const Theme &theme,
     m_error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     ScaledFont::apply(m_error, ScaledFont::captionSize);
     m_error->setWordWrap(true);
+    // Names the user's theme and file.
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_error->hide();
     auto *exportButton = new QPushButton(pick("Zapisz jako .qeltheme", "Save as .qeltheme"), this);

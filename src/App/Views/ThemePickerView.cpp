@@ -23,13 +23,17 @@ constexpr int spacing = 12;
 
 bool askBeforeDeleting(QWidget *parent, const Theme &theme)
 {
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        parent, AppLanguage::pick(QStringLiteral("Usuń motyw"), QStringLiteral("Delete Theme")),
+    QMessageBox box(
+        QMessageBox::Question,
+        AppLanguage::pick(QStringLiteral("Usuń motyw"), QStringLiteral("Delete Theme")),
         AppLanguage::pick(QStringLiteral("Usunąć motyw „%1”? Tej operacji nie można cofnąć."),
                           QStringLiteral("Delete the theme “%1”? This cannot be undone."))
             .arg(theme.name),
-        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-    return answer == QMessageBox::Yes;
+        QMessageBox::Yes | QMessageBox::Cancel, parent);
+    // The name is the user's: shown as typed, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace
@@ -56,6 +60,8 @@ ThemePickerView::ThemePickerView(ThemeManager &themeManager, QWidget *parent)
     m_gridLayout->setHorizontalSpacing(spacing);
     m_gridLayout->setVerticalSpacing(spacing);
     m_importError->setWordWrap(true);
+    // Holds the path of the file, which may contain anything.
+    m_importError->setTextFormat(Qt::PlainText);
     m_importError->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     m_importError->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_importError->hide();
