@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -72,7 +73,9 @@ void Updater::setCanCheck(bool canCheck)
 
 bool Updater::isVersion(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"));
+    // Anchored on the whole text: "$" would also match before a final line
+    // break.
+    static const QRegularExpression pattern(QStringLiteral("\\A[0-9]{1,9}(\\.[0-9]{1,9}){0,3}\\z"));
     return pattern.match(text).hasMatch();
 }
 
@@ -127,10 +130,18 @@ void Updater::checkForUpdates()
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("qel-Folian/%1").arg(m_currentVersion));
     QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maximumFeedSize)
+    // Read as it arrives and count: an endless response is cut at the bound
+    // instead of being buffered whole first.
+    reply->setReadBufferSize(maximumFeedSize + 1);
+    m_feed.clear();
+    connect(reply, &QNetworkReply::readyRead, reply, [this, reply] {
+        m_feed += reply->read(maximumFeedSize + 1 - m_feed.size());
+        if (m_feed.size() > maximumFeedSize)
             reply->abort();
     });
+    // A feed that trickles in a byte at a time never trips the transfer
+    // timeout: the whole check has a deadline.
+    QTimer::singleShot(m_deadline, reply, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
 }
 
@@ -139,15 +150,18 @@ void Updater::finish(QNetworkReply *reply)
     reply->deleteLater();
     Result result;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200)) {
+    if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200) ||
+        m_feed.size() > maximumFeedSize) {
         result = failure(AppLanguage::pick(
             QStringLiteral(
                 "Nie udało się sprawdzić aktualizacji. Sprawdź połączenie z internetem i spróbuj ponownie."),
             QStringLiteral(
                 "Could not check for updates. Check your internet connection and try again.")));
     } else {
-        result = evaluateFeed(reply->read(maximumFeedSize + 1), m_currentVersion);
+        m_feed += reply->read(maximumFeedSize + 1 - m_feed.size());
+        result = evaluateFeed(m_feed, m_currentVersion);
     }
+    m_feed.clear();
     m_checking = false;
     setCanCheck(isWebAddress(m_feedURL));
     emit checkFinished(result);

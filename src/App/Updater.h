@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <chrono>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -45,8 +48,10 @@ public:
     QUrl feedURL() const { return m_feedURL; }
     QString currentVersion() const { return m_currentVersion; }
 
-    // Starts a check; does nothing while the updater cannot check.
+    // Starts a check; does nothing while the updater cannot check. A check
+    // that has not finished by the deadline fails.
     void checkForUpdates();
+    void setCheckDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
 
     // -1, 0 or 1 as a is older than, the same as or newer than b. Versions are
     // dot-separated numbers; missing parts count as 0 ("1.2" == "1.2.0").
@@ -70,5 +75,8 @@ private:
     bool m_started = false;
     bool m_canCheck = false;
     bool m_checking = false;
+    std::chrono::milliseconds m_deadline{30000};
+    // What the running check has read of the feed so far.
+    QByteArray m_feed;
 };
 Q_DECLARE_METATYPE(Updater::Result)

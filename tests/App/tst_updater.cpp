@@ -5,7 +5,17 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include <QtTest>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +47,82 @@ public:
 
 private:
     QTcpServer m_server;
+};
+
+// Answers one request on the loopback interface with a response that never
+// ends: as fast as the client takes it, or one byte now and then. It runs on
+// a thread of its own, so it writes however busy the updater's thread is.
+class EndlessFeedServer
+{
+public:
+    enum class Pace { flood, trickle };
+
+    explicit EndlessFeedServer(Pace pace)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            qFatal("cannot listen");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, pace] { serve(pace); });
+    }
+    ~EndlessFeedServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(m_port)); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void serve(Pace pace)
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        const timeval wait{0, 100'000};
+        ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        QByteArray request;
+        char buffer[4096];
+        while (!m_stop && !request.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n == 0)
+                break;
+            if (n > 0)
+                request.append(buffer, n);
+        }
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                "Transfer-Encoding: chunked\r\n\r\n";
+        ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+        const QByteArray chunk = pace == Pace::flood
+            ? "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n"
+            : QByteArray("1\r\n \r\n");
+        while (!m_stop) {
+            const ssize_t n = ::send(client, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                break; // the updater closed the connection
+            if (n > 0)
+                m_sent += n;
+            if (pace == Pace::trickle)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+    std::atomic<qint64> m_sent = 0;
 };
 
 // A loopback address where nothing listens.
@@ -127,6 +213,11 @@ private slots:
         QTest::newRow("not json") << 200 << QByteArray("<html>") << failed << QString();
         QTest::newRow("not a web page") << 200 << scriptPage << failed << QString();
         QTest::newRow("not a version") << 200 << badVersion << failed << QString();
+        QTest::newRow("version ending in a line break")
+            << 200
+            << QByteArray("{\"latestVersion\":\"1.5.0\\n\","
+                          "\"downloadPage\":\"https://qel.example/get\"}")
+            << failed << QString();
         QTest::newRow("server error") << 500 << newer << failed << QString();
     }
     void checkAgainstALoopbackFeed()
@@ -154,6 +245,33 @@ private slots:
             QCOMPARE(result.downloadPage, QUrl(u"https://qel.example/get"_qs));
         QVERIFY(updater.canCheckForUpdates());
         QCOMPARE(canCheck.count(), 2);
+    }
+
+    // A feed that never ends ends the check: one that floods is cut once
+    // the bound has arrived, not after it has all been buffered, and one
+    // that trickles fails at the check's deadline.
+    void endlessFeedEndsTheCheck_data()
+    {
+        QTest::addColumn<bool>("flood");
+        QTest::newRow("flood") << true;
+        QTest::newRow("trickle") << false;
+    }
+    void endlessFeedEndsTheCheck()
+    {
+        QFETCH(bool, flood);
+        TemporarySettings temporary;
+        EndlessFeedServer server(flood ? EndlessFeedServer::Pace::flood
+                                       : EndlessFeedServer::Pace::trickle);
+        Updater updater(server.url(), u"1.4.0"_qs);
+        updater.setCheckDeadline(std::chrono::milliseconds(flood ? 60000 : 1000));
+        updater.start();
+        QSignalSpy finished(&updater, &Updater::checkFinished);
+        updater.checkForUpdates();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.at(0).at(0).value<Updater::Result>().outcome, Updater::Outcome::failed);
+        QVERIFY(updater.canCheckForUpdates());
+        // What the sockets on the way hold, not hundreds of megabytes.
+        QVERIFY2(server.sent() < 32 * 1024 * 1024, qPrintable(QString::number(server.sent())));
     }
 
     void noServerIsReportedNotRaised()
