@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+# The program only: tests are built by test.sh, benchmarks by bench.sh.
+QF_TARGET=qel-folian "$root/scripts/build.sh"
 
 # The web engine's sandbox cannot run as root.
 if [ "$(id -u)" -eq 0 ]; then
