@@ -235,7 +235,8 @@ private slots:
         QVERIFY2(question.contains(mine.name), qPrintable(question));
         QCOMPARE(m_picker->cards().size(), 4);
 
-        const QString path = m_dir->filePath(QStringLiteral("<b>absent</b>.qeltheme"));
+        const QString path =
+            QDir(m_user->folder()).filePath(QStringLiteral("<b>absent</b>.qeltheme"));
         m_picker->importThemeFile(path);
         const auto *error = m_picker->findChild<QLabel *>(QStringLiteral("importError"));
         QVERIFY(error);

@@ -174,7 +174,7 @@ private slots:
         QFETCH(QString, kind);
         putTheme(userTheme("Good"), "good.qeltheme");
         const QString path = QDir(themesDir()).filePath("hostile.qeltheme");
-        const QString fifo = m_dir->filePath("fifo");
+        const QString fifo = QDir(m_user->folder()).filePath("fifo");
         if (kind.endsWith("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         if (kind == "fifo")
