@@ -3,8 +3,9 @@
 #include "Assistant/SecretStore.h"
 #include "Platform/StrictUtf8.h"
 
-KeychainService::KeychainService(SecretStore &store)
-    : m_store(store)
+KeychainService::KeychainService(SecretStore &store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
 {
 }
 
@@ -24,9 +25,11 @@ std::optional<QString> KeychainService::loadKey(AIProviderType type) const
 void KeychainService::saveKey(const QString &key, AIProviderType type)
 {
     m_store.write(AIProviderTypeValues::rawValue(type), key.toUtf8());
+    emit keysChanged();
 }
 
 void KeychainService::deleteKey(AIProviderType type)
 {
     m_store.remove(AIProviderTypeValues::rawValue(type));
+    emit keysChanged();
 }

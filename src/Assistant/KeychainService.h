@@ -2,6 +2,7 @@
 
 #include "Assistant/AIProviderType.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -11,12 +12,13 @@ class SecretStore;
 // The assistant's API keys: one secret per service, under the service name
 // "com.qel.folian.ai" and the account of the service's raw value. An empty
 // key counts as no key everywhere.
-class KeychainService
+class KeychainService : public QObject
 {
+    Q_OBJECT
 public:
     static inline const QString serviceName = QStringLiteral("com.qel.folian.ai");
 
-    explicit KeychainService(SecretStore &store);
+    explicit KeychainService(SecretStore &store, QObject *parent = nullptr);
 
     // Whether keys can be stored on this system at all.
     bool isAvailable() const;
@@ -29,6 +31,10 @@ public:
     void saveKey(const QString &key, AIProviderType type);
     // Removes the key; removing a missing key is fine. Throws KeychainError.
     void deleteKey(AIProviderType type);
+
+signals:
+    // A key was stored or removed.
+    void keysChanged();
 
 private:
     SecretStore &m_store;

@@ -3,10 +3,10 @@
 // pane, over a keyring in memory.
 
 #include "Assistant/AIProviderChoice.h"
-#include "Assistant/AIProviderFactory.h"
 #include "Assistant/AISettingsViewModel.h"
 #include "Assistant/ClaudeProvider.h"
 #include "Assistant/GeminiProvider.h"
+#include "Assistant/KeychainProviderFactory.h"
 #include "Assistant/KeychainService.h"
 #include "Assistant/OpenAIProvider.h"
 #include "Assistant/Views/AISettingsView.h"
@@ -239,7 +239,7 @@ private slots:
         if (model.isValid())
             AIProviderChoice::saveSelectedModel(temporary.settings(), model.toString(),
                                                 AIProviderType::gemini);
-        const AIProviderFactory factory(keychain, temporary.settings());
+        const KeychainProviderFactory factory(keychain, temporary.settings());
         QCOMPARE(factory.hasKey(AIProviderType::gemini), made);
         const std::unique_ptr<AIProviderService> provider =
             factory.makeProvider(AIProviderType::gemini);

@@ -1,4 +1,4 @@
-#include "Assistant/AIProviderFactory.h"
+#include "Assistant/KeychainProviderFactory.h"
 
 #include "Assistant/AIProviderChoice.h"
 #include "Assistant/ClaudeProvider.h"
@@ -8,15 +8,17 @@
 
 #include <utility>
 
-AIProviderFactory::AIProviderFactory(KeychainService &keychain, Settings &settings,
-                                     AIEndpoint endpoint)
-    : m_keychain(keychain)
+KeychainProviderFactory::KeychainProviderFactory(KeychainService &keychain, Settings &settings,
+                                                 AIEndpoint endpoint, QObject *parent)
+    : AIProviderFactory(parent)
+    , m_keychain(keychain)
     , m_settings(settings)
     , m_endpoint(std::move(endpoint))
 {
+    connect(&m_keychain, &KeychainService::keysChanged, this, &AIProviderFactory::keysChanged);
 }
 
-std::unique_ptr<AIProviderService> AIProviderFactory::makeProvider(AIProviderType type) const
+std::unique_ptr<AIProviderService> KeychainProviderFactory::makeProvider(AIProviderType type) const
 {
     const std::optional<QString> key = m_keychain.loadKey(type);
     if (!key)
@@ -33,7 +35,7 @@ std::unique_ptr<AIProviderService> AIProviderFactory::makeProvider(AIProviderTyp
     return std::make_unique<GeminiProvider>(*key, model, m_endpoint);
 }
 
-bool AIProviderFactory::hasKey(AIProviderType type) const
+bool KeychainProviderFactory::hasKey(AIProviderType type) const
 {
     return m_keychain.hasKey(type);
 }

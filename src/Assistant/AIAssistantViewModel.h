@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Assistant/AIActionResultType.h"
+#include "Assistant/AIDocumentAction.h"
+#include "Assistant/AIMessage.h"
+#include "Assistant/AIProviderService.h"
+#include "Assistant/AIProviderType.h"
+#include "Assistant/AIQuickAction.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AIProviderFactory;
+class AIStream;
+class Settings;
+
+// The assistant beside the editor: the chat about the current note, the
+// result of the last quick or document action, the note's context, and the
+// chosen service and model. Each field announces a change only when its
+// value really changed; messages announces every write, since messages have
+// no equality.
+//
+// A chat reply and an action run side by side, each in its own stream,
+// written only to its own message or result and stopped only by its own
+// stop. No stream outlives the view model.
+class AIAssistantViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Tab { chat, quickActions };
+
+    static constexpr int chatMaxTokens = 8192;
+    static constexpr int quickActionMaxTokens = 4096;
+    static constexpr int documentActionMaxTokens = 8192;
+    // How much of the note, in grapheme clusters, a chat request carries.
+    static constexpr qsizetype noteContentLimit = 20000;
+
+    AIAssistantViewModel(Settings &settings, AIProviderFactory &factory, QObject *parent = nullptr);
+    ~AIAssistantViewModel() override;
+
+    const QList<AIMessage> &messages() const { return m_messages; }
+    QString inputText() const { return m_inputText; }
+    void setInputText(const QString &text);
+    bool isStreaming() const { return m_isStreaming; }
+    const std::optional<QString> &error() const { return m_error; }
+    // The panel's banner was dismissed.
+    void dismissError();
+    const std::optional<QString> &quickActionResult() const { return m_quickActionResult; }
+    const std::optional<QString> &quickActionOriginal() const { return m_quickActionOriginal; }
+    AIActionResultType quickActionResultType() const { return m_quickActionResultType; }
+    bool isQuickActionStreaming() const { return m_isQuickActionStreaming; }
+    Tab selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(Tab tab);
+
+    // The note's context, written by the editor.
+    QString noteContent() const { return m_noteContent; }
+    void setNoteContent(const QString &content);
+    QString noteTitle() const { return m_noteTitle; }
+    void setNoteTitle(const QString &title);
+    QString selectedText() const { return m_selectedText; }
+    void setSelectedText(const QString &text);
+
+    AIProviderType selectedProviderType() const { return m_selectedProviderType; }
+    QString selectedModel() const { return m_selectedModel; }
+    // Whether a usable key is stored for the service, as last learned: asked
+    // when the view model is made, when a key is saved or removed, and when
+    // the panel is shown, not on every look.
+    bool hasKey(AIProviderType type) const { return m_hasKey.value(type, false); }
+    bool hasProvider() const { return bool(m_provider); }
+
+    // The panel is being shown: builds the provider of the chosen service
+    // afresh (a key saved meanwhile takes effect) and asks the keyring again
+    // which services have a key.
+    void refreshProvider();
+    void selectProvider(AIProviderType type);
+    void selectModel(const QString &model);
+
+    // Sends the trimmed input with the note as context. Refused while a chat
+    // reply streams or when the input is blank.
+    void sendMessage();
+    // Ends the chat reply that streams; what arrived stays.
+    void stopChat();
+    // Stops the chat reply and empties the conversation and the error.
+    void clearChat();
+
+    // Rewrites a piece of text (the selection). Refused while an action
+    // streams or when the text is empty.
+    void performQuickAction(AIQuickAction action, const QString &text);
+    // Works on the whole note. Refused while an action streams or when the
+    // note is empty.
+    void performDocumentAction(AIDocumentAction action);
+    // Sends the note again for the corrections a spelling review listed.
+    void applySpellCheckCorrections();
+    // Ends the action that streams; what arrived stays.
+    void stopAction();
+    // Closes the result panel.
+    void dismissResult();
+
+    // The instructions of a chat request: the fixed lines, then the title,
+    // the selection and the note (cut at noteContentLimit) as present.
+    QString buildSystemPrompt() const;
+
+signals:
+    void messagesChanged();
+    void inputTextChanged();
+    void isStreamingChanged();
+    void errorChanged();
+    void quickActionResultChanged();
+    void quickActionOriginalChanged();
+    void quickActionResultTypeChanged();
+    void isQuickActionStreamingChanged();
+    void selectedTabChanged();
+    void noteContentChanged();
+    void noteTitleChanged();
+    void selectedTextChanged();
+    void selectedProviderTypeChanged();
+    void selectedModelChanged();
+    void keyPresenceChanged();
+
+private:
+    const AIProviderService *resolveProvider();
+    void refreshKeyPresence();
+    void setError(const std::optional<QString> &error);
+    void setStreaming(bool streaming);
+    void setQuickActionStreaming(bool streaming);
+    void setQuickActionResult(const std::optional<QString> &result);
+    void setQuickActionOriginal(const std::optional<QString> &original);
+    void setQuickActionResultType(AIActionResultType type);
+    void startAction(const QString &systemPrompt, const QString &text, int maxTokens);
+    void chatChunk(const QUuid &replyID, const QString &chunk);
+    void chatEnded(AIStream *stream, const QUuid &replyID);
+    void actionEnded(AIStream *stream);
+    qsizetype indexOfMessage(const QUuid &id) const;
+
+    Settings &m_settings;
+    AIProviderFactory &m_factory;
+    QList<AIMessage> m_messages;
+    QString m_inputText;
+    bool m_isStreaming = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_quickActionResult;
+    std::optional<QString> m_quickActionOriginal;
+    AIActionResultType m_quickActionResultType = AIActionResultType::replaceSelection;
+    bool m_isQuickActionStreaming = false;
+    Tab m_selectedTab = Tab::chat;
+    QString m_noteContent;
+    QString m_noteTitle;
+    QString m_selectedText;
+    AIProviderType m_selectedProviderType;
+    QString m_selectedModel;
+    QMap<AIProviderType, bool> m_hasKey;
+    std::unique_ptr<AIProviderService> m_provider;
+    QPointer<AIStream> m_chatStream;
+    QPointer<AIStream> m_actionStream;
+};

@@ -1,0 +1,174 @@
+#include "Assistant/Views/AIChatMessageView.h"
+
+#include "Assistant/AIEditorActions.h"
+#include "Assistant/InlineMarkdown.h"
+#include "Assistant/Views/AssistantLook.h"
+#include "Base/AppLanguage.h"
+#include "Base/Views/ScaledFont.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+AIChatMessageView::AIChatMessageView(AIEditorActions *editor, QWidget *parent)
+    : QFrame(parent)
+    , m_editor(editor)
+    , m_assistantAvatar(new QLabel(this))
+    , m_userAvatar(new QLabel(this))
+    , m_bubble(new QLabel(this))
+    , m_streaming(new QWidget(this))
+    , m_streamingText(new QLabel(m_streaming))
+    , m_actions(new QWidget(this))
+    , m_insert(new QToolButton(m_actions))
+    , m_replace(new QToolButton(m_actions))
+    , m_copy(new QToolButton(m_actions))
+{
+    setObjectName(QStringLiteral("chatMessage"));
+    // The row takes the list's width; its text wraps and its buttons fit in.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_bubble->setObjectName(QStringLiteral("bubble"));
+    m_insert->setObjectName(QStringLiteral("insertButton"));
+    m_replace->setObjectName(QStringLiteral("replaceButton"));
+    m_copy->setObjectName(QStringLiteral("copyButton"));
+    m_streaming->setObjectName(QStringLiteral("streamingIndicator"));
+
+    m_assistantAvatar->setPixmap(AssistantLook::sparkles().pixmap(16, 16));
+    m_assistantAvatar->setFixedSize(20, 20);
+    m_assistantAvatar->setAlignment(Qt::AlignCenter);
+    m_userAvatar->setPixmap(
+        AssistantLook::icon(this, "avatar-default", QStyle::SP_DirHomeIcon).pixmap(16, 16));
+    m_userAvatar->setFixedSize(20, 20);
+    m_userAvatar->setAlignment(Qt::AlignCenter);
+
+    m_bubble->setWordWrap(true);
+    m_bubble->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_bubble->setTextFormat(Qt::RichText);
+    m_bubble->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    m_bubble->setOpenExternalLinks(false);
+    m_bubble->setContentsMargins(10, 6, 10, 6);
+    ScaledFont::apply(m_bubble, 13);
+    connect(m_bubble, &QLabel::linkActivated, this, &AssistantLook::openLink);
+
+    auto *busy = new QProgressBar(m_streaming);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(40, 6);
+    ScaledFont::apply(m_streamingText, 9);
+    m_streamingText->setForegroundRole(QPalette::PlaceholderText);
+    auto *streamingRow = new QHBoxLayout(m_streaming);
+    streamingRow->setContentsMargins(0, 0, 0, 0);
+    streamingRow->setSpacing(4);
+    streamingRow->addWidget(busy);
+    streamingRow->addWidget(m_streamingText);
+    streamingRow->addStretch(1);
+
+    m_insert->setIcon(AssistantLook::icon(this, "insert-text", QStyle::SP_ArrowRight));
+    m_replace->setIcon(AssistantLook::icon(this, "view-refresh", QStyle::SP_BrowserReload));
+    m_copy->setIcon(AssistantLook::icon(this, "edit-copy", QStyle::SP_FileDialogDetailedView));
+    auto *actionRow = new QHBoxLayout(m_actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(6);
+    for (QToolButton *button : {m_insert, m_replace, m_copy}) {
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(12, 12));
+        button->setForegroundRole(QPalette::PlaceholderText);
+        ScaledFont::apply(button, 11);
+        actionRow->addWidget(button);
+    }
+    actionRow->addStretch(1);
+    m_actions->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    connect(m_insert, &QToolButton::clicked, this, [this] {
+        if (m_editor)
+            m_editor->insertAtCursor(m_message.content);
+    });
+    connect(m_replace, &QToolButton::clicked, this, [this] {
+        if (m_editor)
+            m_editor->replaceSelection(m_message.content);
+    });
+    connect(m_copy, &QToolButton::clicked, this, [this] {
+        auto *data = new QMimeData;
+        data->setText(m_message.content);
+        QGuiApplication::clipboard()->setMimeData(data);
+    });
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(m_bubble);
+    column->addWidget(m_streaming);
+    column->addWidget(m_actions);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(8);
+    row->addWidget(m_assistantAvatar, 0, Qt::AlignTop);
+    row->addLayout(column, 1);
+    row->addWidget(m_userAvatar, 0, Qt::AlignTop);
+    retranslate();
+}
+
+QString AIChatMessageView::bubbleHtml(const AIMessage &message)
+{
+    if (message.content.isEmpty() && message.isStreaming)
+        return QStringLiteral("...");
+    if (message.role == AIMessage::Role::assistant)
+        return InlineMarkdown::toHtml(message.content);
+    // A user's text is never read as Markdown.
+    QString plain = message.content.toHtmlEscaped();
+    plain.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return plain;
+}
+
+void AIChatMessageView::setMessage(const AIMessage &message, bool hasSelection)
+{
+    m_message = message;
+    m_hasSelection = hasSelection;
+    refresh();
+}
+
+void AIChatMessageView::refresh()
+{
+    const bool isUser = m_message.role == AIMessage::Role::user;
+    const bool isAssistant = m_message.role == AIMessage::Role::assistant;
+    m_assistantAvatar->setVisible(isAssistant);
+    m_userAvatar->setVisible(isUser);
+    m_bubble->setText(bubbleHtml(m_message));
+    m_bubble->setAlignment(isUser ? Qt::AlignRight : Qt::AlignLeft);
+    const QColor accent = palette().color(QPalette::Highlight);
+    QColor fill = isUser ? accent : palette().color(QPalette::PlaceholderText);
+    fill.setAlphaF(isUser ? 0.15 : 0.10);
+    m_bubble->setStyleSheet(QStringLiteral("QLabel#bubble { background: rgba(%1,%2,%3,%4); "
+                                           "border-radius: 10px; }")
+                                .arg(fill.red())
+                                .arg(fill.green())
+                                .arg(fill.blue())
+                                .arg(fill.alphaF()));
+    m_streaming->setVisible(m_message.isStreaming);
+    m_actions->setVisible(!m_message.isStreaming && isAssistant && !m_message.content.isEmpty());
+    m_replace->setVisible(m_hasSelection);
+}
+
+void AIChatMessageView::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+void AIChatMessageView::retranslate()
+{
+    m_streamingText->setText(
+        AppLanguage::pick(QStringLiteral("Generowanie..."), QStringLiteral("Generating...")));
+    m_insert->setText(
+        AppLanguage::pick(QStringLiteral("Wstaw w edytorze"), QStringLiteral("Insert in Editor")));
+    m_replace->setText(AppLanguage::pick(QStringLiteral("Zastąp zaznaczenie"),
+                                         QStringLiteral("Replace Selection")));
+    m_copy->setText(AppLanguage::pick(QStringLiteral("Kopiuj"), QStringLiteral("Copy")));
+}

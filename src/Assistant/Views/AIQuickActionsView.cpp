@@ -1,0 +1,336 @@
+#include "Assistant/Views/AIQuickActionsView.h"
+
+#include "Assistant/AIAssistantViewModel.h"
+#include "Assistant/AIEditorActions.h"
+#include "Assistant/InlineMarkdown.h"
+#include "Assistant/Views/AssistantLook.h"
+#include "Base/AppLanguage.h"
+#include "Base/Views/ScaledFont.h"
+#include "Store/Text/Graphemes.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qsizetype selectionPreviewLength = 200;
+
+// The faint rounded box several parts of the tab sit on.
+void box(QWidget *widget, const QColor &tint, double alpha)
+{
+    QColor fill = tint;
+    fill.setAlphaF(alpha);
+    widget->setStyleSheet(QStringLiteral("#%1 { background: rgba(%2,%3,%4,%5); border-radius: 6px; "
+                                         "padding: 8px; }")
+                              .arg(widget->objectName())
+                              .arg(fill.red())
+                              .arg(fill.green())
+                              .arg(fill.blue())
+                              .arg(fill.alphaF()));
+}
+
+QToolButton *actionButton(QWidget *parent, const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setAutoRaise(false);
+    ScaledFont::apply(button, 11);
+    return button;
+}
+
+} // namespace
+
+AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditorActions *editor,
+                                       QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_editor(editor)
+{
+    setObjectName(QStringLiteral("aiQuickActionsView"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(12);
+
+    // The actions on the selection.
+    m_quickSection = new QWidget(content);
+    m_quickHeader = new QLabel(m_quickSection);
+    m_selection = new QLabel(m_quickSection);
+    m_selection->setObjectName(QStringLiteral("selectionPreview"));
+    m_selection->setWordWrap(true);
+    m_selection->setTextFormat(Qt::PlainText);
+    m_selection->setMaximumHeight(m_selection->fontMetrics().lineSpacing() * 3 + 16);
+    auto *quickGrid = new QGridLayout;
+    quickGrid->setSpacing(8);
+    const QList<AIQuickAction> quickActions = AIQuickActionValues::allCases();
+    for (qsizetype i = 0; i < quickActions.size(); ++i) {
+        const AIQuickAction action = quickActions.at(i);
+        QToolButton *button = actionButton(
+            m_quickSection, QLatin1String("quick_") + AIQuickActionValues::rawValue(action));
+        connect(button, &QToolButton::clicked, this, [this, action] {
+            m_viewModel.performQuickAction(action, m_viewModel.selectedText());
+        });
+        quickGrid->addWidget(button, int(i / 2), int(i % 2));
+        m_quickButtons.append(button);
+    }
+    auto *quickColumn = new QVBoxLayout(m_quickSection);
+    quickColumn->setContentsMargins(0, 0, 0, 0);
+    quickColumn->setSpacing(6);
+    quickColumn->addWidget(m_quickHeader);
+    quickColumn->addWidget(m_selection);
+    quickColumn->addLayout(quickGrid);
+
+    // The actions on the whole note.
+    m_documentSection = new QWidget(content);
+    m_documentHeader = new QLabel(m_documentSection);
+    m_documentHint = new QLabel(m_documentSection);
+    m_documentHint->setObjectName(QStringLiteral("documentHint"));
+    auto *documentGrid = new QGridLayout;
+    documentGrid->setSpacing(8);
+    const QList<AIDocumentAction> documentActions = AIDocumentActionValues::allCases();
+    for (qsizetype i = 0; i < documentActions.size(); ++i) {
+        const AIDocumentAction action = documentActions.at(i);
+        QToolButton *button =
+            actionButton(m_documentSection,
+                         QLatin1String("document_") + AIDocumentActionValues::rawValue(action));
+        connect(button, &QToolButton::clicked, this,
+                [this, action] { m_viewModel.performDocumentAction(action); });
+        documentGrid->addWidget(button, int(i / 2), int(i % 2));
+        m_documentButtons.append(button);
+    }
+    auto *documentColumn = new QVBoxLayout(m_documentSection);
+    documentColumn->setContentsMargins(0, 0, 0, 0);
+    documentColumn->setSpacing(6);
+    documentColumn->addWidget(m_documentHeader);
+    documentColumn->addWidget(m_documentHint);
+    documentColumn->addLayout(documentGrid);
+
+    // The result of the action that ran last.
+    m_resultPanel = new QWidget(content);
+    m_resultPanel->setObjectName(QStringLiteral("resultPanel"));
+    m_originalBlock = new QWidget(m_resultPanel);
+    m_originalLabel = new QLabel(m_originalBlock);
+    m_original = new QLabel(m_originalBlock);
+    m_original->setObjectName(QStringLiteral("originalText"));
+    m_original->setWordWrap(true);
+    m_original->setTextFormat(Qt::PlainText);
+    ScaledFont::apply(m_original, 12);
+    m_original->setMaximumHeight(m_original->fontMetrics().lineSpacing() * 5 + 16);
+    auto *originalColumn = new QVBoxLayout(m_originalBlock);
+    originalColumn->setContentsMargins(0, 0, 0, 0);
+    originalColumn->setSpacing(4);
+    originalColumn->addWidget(m_originalLabel);
+    originalColumn->addWidget(m_original);
+    m_resultLabel = new QLabel(m_resultPanel);
+    auto *spinner = new QProgressBar(m_resultPanel);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(40, 6);
+    m_spinner = spinner;
+    m_result = new QLabel(m_resultPanel);
+    m_result->setObjectName(QStringLiteral("resultText"));
+    m_result->setWordWrap(true);
+    m_result->setTextFormat(Qt::RichText);
+    m_result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    m_result->setOpenExternalLinks(false);
+    ScaledFont::apply(m_result, 12);
+    connect(m_result, &QLabel::linkActivated, this, &AssistantLook::openLink);
+    m_stop = new QPushButton(m_resultPanel);
+    m_stop->setObjectName(QStringLiteral("stopActionButton"));
+    m_primary = new QPushButton(m_resultPanel);
+    m_primary->setObjectName(QStringLiteral("primaryButton"));
+    m_primary->setDefault(true);
+    m_copy = new QPushButton(m_resultPanel);
+    m_copy->setObjectName(QStringLiteral("copyResultButton"));
+    m_dismiss = new QToolButton(m_resultPanel);
+    m_dismiss->setObjectName(QStringLiteral("dismissButton"));
+    m_dismiss->setAutoRaise(true);
+    m_dismiss->setIcon(AssistantLook::icon(this, "window-close", QStyle::SP_TitleBarCloseButton));
+    for (QPushButton *button : {m_stop, m_primary, m_copy})
+        ScaledFont::apply(button, 12);
+    QPalette stopPalette = m_stop->palette();
+    stopPalette.setColor(QPalette::ButtonText, QColor(0xd0, 0x3a, 0x2f));
+    m_stop->setPalette(stopPalette);
+    auto *resultHeader = new QHBoxLayout;
+    resultHeader->addWidget(m_resultLabel);
+    resultHeader->addWidget(m_spinner);
+    resultHeader->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_stop);
+    buttons->addWidget(m_primary);
+    buttons->addWidget(m_copy);
+    buttons->addStretch(1);
+    buttons->addWidget(m_dismiss);
+    auto *resultColumn = new QVBoxLayout(m_resultPanel);
+    resultColumn->setContentsMargins(0, 0, 0, 0);
+    resultColumn->setSpacing(8);
+    resultColumn->addWidget(m_originalBlock);
+    resultColumn->addLayout(resultHeader);
+    resultColumn->addWidget(m_result);
+    resultColumn->addLayout(buttons);
+
+    for (QLabel *label : {m_quickHeader, m_selection, m_documentHeader, m_documentHint,
+                          m_originalLabel, m_resultLabel}) {
+        ScaledFont::apply(label, 11);
+        label->setForegroundRole(QPalette::PlaceholderText);
+    }
+    box(m_selection, palette().color(QPalette::PlaceholderText), 0.08);
+    box(m_original, palette().color(QPalette::PlaceholderText), 0.08);
+    box(m_result, AssistantLook::purple(), 0.08);
+
+    column->addWidget(m_resultPanel);
+    column->addWidget(m_quickSection);
+    column->addWidget(m_documentSection);
+    column->addStretch(1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    connect(m_stop, &QPushButton::clicked, &m_viewModel, &AIAssistantViewModel::stopAction);
+    connect(m_primary, &QPushButton::clicked, this, &AIQuickActionsView::applyResult);
+    connect(m_copy, &QPushButton::clicked, this, &AIQuickActionsView::copyResult);
+    connect(m_dismiss, &QToolButton::clicked, &m_viewModel, &AIAssistantViewModel::dismissResult);
+    for (auto signal :
+         {&AIAssistantViewModel::quickActionResultChanged,
+          &AIAssistantViewModel::quickActionOriginalChanged,
+          &AIAssistantViewModel::quickActionResultTypeChanged,
+          &AIAssistantViewModel::isQuickActionStreamingChanged,
+          &AIAssistantViewModel::noteContentChanged, &AIAssistantViewModel::selectedTextChanged})
+        connect(&m_viewModel, signal, this, &AIQuickActionsView::showState);
+    showState();
+}
+
+QString AIQuickActionsView::selectionPreview(const QString &selection)
+{
+    QString preview = Graphemes::left(selection, selectionPreviewLength);
+    if (preview.size() < selection.size())
+        preview += QStringLiteral("...");
+    return preview;
+}
+
+void AIQuickActionsView::applyResult()
+{
+    const QString result = m_viewModel.quickActionResult().value_or(QString());
+    switch (m_viewModel.quickActionResultType()) {
+    case AIActionResultType::replaceSelection:
+        if (m_editor)
+            m_editor->replaceSelection(result);
+        break;
+    case AIActionResultType::replaceDocument:
+        if (m_editor)
+            m_editor->replaceDocument(result);
+        break;
+    case AIActionResultType::insertAtTop:
+        if (m_editor)
+            m_editor->insertAtTop(result);
+        break;
+    case AIActionResultType::review:
+        // The corrections run replaces the review in the panel.
+        m_viewModel.applySpellCheckCorrections();
+        return;
+    case AIActionResultType::copyOnly:
+        return;
+    }
+    m_viewModel.dismissResult();
+}
+
+void AIQuickActionsView::copyResult()
+{
+    auto *data = new QMimeData;
+    data->setText(m_viewModel.quickActionResult().value_or(QString()));
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_viewModel.dismissResult();
+}
+
+void AIQuickActionsView::showState()
+{
+    const bool hasResult = m_viewModel.quickActionResult().has_value();
+    const bool hasSelection = !m_viewModel.selectedText().isEmpty();
+    const bool streaming = m_viewModel.isQuickActionStreaming();
+    m_resultPanel->setVisible(hasResult);
+    m_quickSection->setVisible(!hasResult && hasSelection);
+    m_documentSection->setVisible(!hasResult);
+    m_documentHint->setVisible(!hasSelection);
+    m_selection->setText(selectionPreview(m_viewModel.selectedText()));
+    for (QToolButton *button : std::as_const(m_quickButtons))
+        button->setEnabled(!streaming);
+    for (QToolButton *button : std::as_const(m_documentButtons))
+        button->setEnabled(!streaming && !m_viewModel.noteContent().isEmpty());
+
+    m_originalBlock->setVisible(m_viewModel.quickActionOriginal().has_value());
+    m_original->setText(m_viewModel.quickActionOriginal().value_or(QString()));
+    m_result->setText(InlineMarkdown::toHtml(m_viewModel.quickActionResult().value_or(QString())));
+    m_spinner->setVisible(streaming);
+    m_stop->setVisible(streaming);
+    const bool copyOnly = m_viewModel.quickActionResultType() == AIActionResultType::copyOnly;
+    m_primary->setVisible(!streaming && !copyOnly);
+    m_copy->setVisible(!streaming);
+    m_dismiss->setVisible(!streaming);
+    retranslate();
+}
+
+void AIQuickActionsView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void AIQuickActionsView::retranslate()
+{
+    m_quickHeader->setText(
+        AppLanguage::pick(QStringLiteral("Szybkie akcje"), QStringLiteral("Quick Actions")));
+    m_documentHeader->setText(AppLanguage::pick(QStringLiteral("Akcje na dokumencie"),
+                                                QStringLiteral("Document Actions")));
+    m_documentHint->setText(
+        AppLanguage::pick(QStringLiteral("Akcje dotyczą całego dokumentu"),
+                          QStringLiteral("Actions apply to the entire document")));
+    m_originalLabel->setText(
+        AppLanguage::pick(QStringLiteral("Oryginalny tekst"), QStringLiteral("Original text")));
+    m_resultLabel->setText(AppLanguage::pick(QStringLiteral("Wynik"), QStringLiteral("Result")));
+    m_stop->setText(AppLanguage::pick(QStringLiteral("Zatrzymaj"), QStringLiteral("Stop")));
+    m_copy->setText(AppLanguage::pick(QStringLiteral("Kopiuj"), QStringLiteral("Copy")));
+    switch (m_viewModel.quickActionResultType()) {
+    case AIActionResultType::replaceSelection:
+        m_primary->setText(AppLanguage::pick(QStringLiteral("Zastosuj"), QStringLiteral("Apply")));
+        break;
+    case AIActionResultType::replaceDocument:
+        m_primary->setText(AppLanguage::pick(QStringLiteral("Zastosuj na dokument"),
+                                             QStringLiteral("Apply to Document")));
+        break;
+    case AIActionResultType::insertAtTop:
+        m_primary->setText(AppLanguage::pick(QStringLiteral("Wstaw na początek"),
+                                             QStringLiteral("Insert at Top")));
+        break;
+    case AIActionResultType::review:
+        m_primary->setText(
+            AppLanguage::pick(QStringLiteral("Wprowadź poprawki"), QStringLiteral("Apply Fixes")));
+        break;
+    case AIActionResultType::copyOnly:
+        break;
+    }
+    const QList<AIQuickAction> quick = AIQuickActionValues::allCases();
+    for (qsizetype i = 0; i < quick.size(); ++i)
+        m_quickButtons.at(i)->setText(AIQuickActionValues::title(quick.at(i)));
+    const QList<AIDocumentAction> document = AIDocumentActionValues::allCases();
+    for (qsizetype i = 0; i < document.size(); ++i)
+        m_documentButtons.at(i)->setText(AIDocumentActionValues::title(document.at(i)));
+}

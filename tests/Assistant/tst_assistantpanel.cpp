@@ -1,0 +1,374 @@
+// qf-test-labels: gui
+// The assistant's panel, chat and quick-actions views over a view model fed
+// by scripted providers, and the editor actions on a text edit.
+
+#include "Assistant/AIAssistantViewModel.h"
+#include "Assistant/Support/ScriptedProvider.h"
+#include "Assistant/Views/AIAssistantPanelView.h"
+#include "Assistant/Views/AIChatMessageView.h"
+#include "Assistant/Views/AIChatView.h"
+#include "Assistant/Views/AIQuickActionsView.h"
+#include "Assistant/Views/TextEditEditorActions.h"
+#include "Support/TemporarySettings.h"
+#include "Support/TestEnvironment.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(AIActionResultType)
+
+namespace {
+
+// Records what the panel hands to the editor.
+struct RecordingEditor : AIEditorActions
+{
+    QStringList calls;
+    void insertAtCursor(const QString &text) override { calls << QStringLiteral("cursor:") + text; }
+    void replaceSelection(const QString &text) override
+    {
+        calls << QStringLiteral("selection:") + text;
+    }
+    void replaceDocument(const QString &text) override
+    {
+        calls << QStringLiteral("document:") + text;
+    }
+    void insertAtTop(const QString &text) override { calls << QStringLiteral("top:") + text; }
+};
+
+struct PanelFixture
+{
+    TemporarySettings temporary;
+    ScriptedProviderFactory factory;
+    RecordingEditor editor;
+    std::unique_ptr<AIAssistantViewModel> model;
+    std::unique_ptr<AIAssistantPanelView> panel;
+
+    explicit PanelFixture(bool withKey)
+    {
+        temporary.settings().setAppLanguage(QStringLiteral("en"));
+        if (withKey)
+            factory.keys.insert(AIProviderType::claude, QStringLiteral("sk-ant"));
+        factory.keys.insert(AIProviderType::gemini, QStringLiteral("AIza"));
+        model = std::make_unique<AIAssistantViewModel>(temporary.settings(), factory);
+        panel = std::make_unique<AIAssistantPanelView>(*model, &editor);
+        panel->resize(340, 640);
+        panel->show();
+    }
+    template <typename T>
+    T *child(const char *name)
+    {
+        return panel->findChild<T *>(QLatin1String(name));
+    }
+    ScriptedStream *lastStream() { return factory.calls->last().stream.data(); }
+};
+
+} // namespace
+
+class AssistantPanelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void panelState_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("onChat");
+        QTest::addColumn<bool>("withMessages");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("clearShown");
+        QTest::newRow("key, chat, empty") << true << true << false << "aiChatView" << false;
+        QTest::newRow("key, chat, messages") << true << true << true << "aiChatView" << true;
+        QTest::newRow("key, actions, messages")
+            << true << false << true << "aiQuickActionsView" << false;
+        QTest::newRow("no key, chat") << false << true << false << "missingKeyPlaceholder" << false;
+        QTest::newRow("no key, actions")
+            << false << false << false << "missingKeyPlaceholder" << false;
+    }
+    void panelState()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(bool, onChat);
+        QFETCH(bool, withMessages);
+        QFETCH(QString, content);
+        QFETCH(bool, clearShown);
+        PanelFixture f(withKey);
+        if (withMessages) {
+            f.model->setInputText(QStringLiteral("q"));
+            f.model->sendMessage();
+        }
+        if (!onChat)
+            f.child<QToolButton>("quickActionsTab")->click();
+        QCOMPARE(f.model->selectedTab(),
+                 onChat ? AIAssistantViewModel::Tab::chat
+                        : AIAssistantViewModel::Tab::quickActions);
+        QCOMPARE(f.child<QStackedWidget>("panelContent")->currentWidget()->objectName(), content);
+        QCOMPARE(f.child<QToolButton>("clearChatButton")->isVisible(), clearShown);
+        QCOMPARE(f.child<QWidget>("keyHint")->isVisible(), !withKey);
+        QVERIFY(f.child<QToolButton>("closePanelButton")->isVisible());
+        auto *providers = f.child<QComboBox>("providerPicker");
+        QCOMPARE(providers->count(), 3);
+        QCOMPARE(providers->itemText(0), QStringLiteral("Claude"));
+        QCOMPARE(!providers->itemIcon(0).isNull(), withKey);
+        QVERIFY(providers->itemIcon(1).isNull());
+        QVERIFY(!providers->itemIcon(2).isNull());
+        QCOMPARE(f.child<QComboBox>("modelPicker")->currentText(), QStringLiteral("Sonnet 4.5"));
+    }
+
+    void errorBannerShowsAndDismisses()
+    {
+        PanelFixture f(true);
+        auto *banner = f.child<QWidget>("errorBanner");
+        QVERIFY(!banner->isVisible());
+        f.model->setInputText(QStringLiteral("q"));
+        f.model->sendMessage();
+        f.lastStream()->end(AIError::httpError(429, QStringLiteral("Rate limited")));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(f.child<QLabel>("errorText")->text(), QStringLiteral("HTTP 429: Rate limited"));
+        f.child<QToolButton>("dismissErrorButton")->click();
+        QVERIFY(!banner->isVisible());
+        QCOMPARE(f.model->error(), std::nullopt);
+    }
+
+    void choosingAServiceListsItsModels()
+    {
+        PanelFixture f(false);
+        QSignalSpy settings(f.panel.get(), &AIAssistantPanelView::openSettingsRequested);
+        f.child<QToolButton>("openSettingsButton")->click();
+        QCOMPARE(settings.count(), 1);
+        auto *providers = f.child<QComboBox>("providerPicker");
+        providers->setCurrentIndex(2);
+        emit providers->activated(2);
+        QCOMPARE(f.model->selectedProviderType(), AIProviderType::gemini);
+        auto *models = f.child<QComboBox>("modelPicker");
+        QCOMPARE(models->count(), 4);
+        QCOMPARE(models->currentText(), QStringLiteral("2.0 Flash"));
+        QVERIFY(!f.child<QWidget>("keyHint")->isVisible());
+        QCOMPARE(f.child<QStackedWidget>("panelContent")->currentWidget()->objectName(),
+                 QStringLiteral("aiChatView"));
+    }
+
+    void chatInput()
+    {
+        PanelFixture f(true);
+        auto *input = f.child<QPlainTextEdit>("chatInput");
+        auto *send = f.child<QToolButton>("sendButton");
+        QTest::keyClicks(input, QStringLiteral("  "));
+        QVERIFY(!send->isEnabled());
+        QTest::keyClick(input, Qt::Key_Return);
+        QVERIFY(f.factory.calls->isEmpty());
+        QTest::keyClicks(input, QStringLiteral("Hej"));
+        QVERIFY(send->isEnabled());
+        QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(f.factory.calls->isEmpty());
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(f.factory.calls->size(), 1);
+        QCOMPARE(input->toPlainText(), QString());
+        QVERIFY(!send->isVisible());
+        QVERIFY(f.child<QToolButton>("stopButton")->isVisible());
+        QTest::keyClicks(input, QStringLiteral("drugie"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(f.factory.calls->size(), 1);
+        f.child<QToolButton>("stopButton")->click();
+        QVERIFY(send->isVisible());
+    }
+
+    void replyBubbleAndItsButtons()
+    {
+        PanelFixture f(true);
+        f.model->setInputText(QStringLiteral("**nie** `to`"));
+        f.model->sendMessage();
+        auto rows = f.panel->findChildren<AIChatMessageView *>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1)->findChild<QLabel *>(QStringLiteral("bubble"))->text(),
+                 QStringLiteral("..."));
+        // Rows added to the shown list appear when the event loop next runs.
+        QTRY_VERIFY(
+            rows.at(1)->findChild<QWidget *>(QStringLiteral("streamingIndicator"))->isVisible());
+        f.lastStream()->deliver(QStringLiteral("**Tak** i `kod`"));
+        f.lastStream()->end();
+        rows = f.panel->findChildren<AIChatMessageView *>();
+        QCOMPARE(rows.at(0)->findChild<QLabel *>(QStringLiteral("bubble"))->text(),
+                 QStringLiteral("**nie** `to`"));
+        QCOMPARE(rows.at(1)->findChild<QLabel *>(QStringLiteral("bubble"))->text(),
+                 QStringLiteral("<b>Tak</b> i <code>kod</code>"));
+        auto *replace = rows.at(1)->findChild<QToolButton *>(QStringLiteral("replaceButton"));
+        QVERIFY(!replace->isVisible());
+        f.model->setSelectedText(QStringLiteral("zaznaczone"));
+        QVERIFY(replace->isVisible());
+        replace->click();
+        rows.at(1)->findChild<QToolButton *>(QStringLiteral("insertButton"))->click();
+        QCOMPARE(f.editor.calls,
+                 (QStringList{QStringLiteral("selection:**Tak** i `kod`"),
+                              QStringLiteral("cursor:**Tak** i `kod`")}));
+        rows.at(1)->findChild<QToolButton *>(QStringLiteral("copyButton"))->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("**Tak** i `kod`"));
+        QVERIFY(f.child<QWidget>("selectionBar")->isVisible());
+    }
+
+    void selectionPreviews_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("ellipsis");
+        QTest::newRow("chat: 60 whole") << 60 << 60 << "";
+        QTest::newRow("chat: 61 cut") << 61 << 60 << "…";
+        QTest::newRow("actions: 200 whole") << 200 << 200 << "";
+        QTest::newRow("actions: 201 cut") << 201 << 200 << "...";
+    }
+    void selectionPreviews()
+    {
+        QFETCH(int, length);
+        QFETCH(int, limit);
+        QFETCH(QString, ellipsis);
+        // Emoji and combining marks count once each.
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += i % 2 ? QStringLiteral("👍") : QStringLiteral("e\u0301");
+        const QString preview = limit == 60 ? AIChatView::selectionPreview(text)
+                                            : AIQuickActionsView::selectionPreview(text);
+        QString expected;
+        for (int i = 0; i < qMin(length, limit); ++i)
+            expected += i % 2 ? QStringLiteral("👍") : QStringLiteral("e\u0301");
+        QCOMPARE(preview, expected + ellipsis);
+    }
+
+    void resultPanelFollowsTheResultKind_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QString>("handedOver");
+        QTest::newRow("table of contents") << int(AIDocumentAction::generateTOC) << "Insert at Top"
+                                           << "top:R";
+        QTest::newRow("summary: copy only") << int(AIDocumentAction::summarize) << ""
+                                            << "";
+        QTest::newRow("simplify") << int(AIDocumentAction::simplify) << "Apply to Document"
+                                  << "document:R";
+        QTest::newRow("spell check") << int(AIDocumentAction::spellCheck) << "Apply Fixes"
+                                     << "";
+    }
+    void resultPanelFollowsTheResultKind()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, primary);
+        QFETCH(QString, handedOver);
+        PanelFixture f(true);
+        f.model->setNoteContent(QStringLiteral("Notatka"));
+        f.child<QToolButton>("quickActionsTab")->click();
+        auto *view = f.panel->findChild<AIQuickActionsView *>();
+        auto *button = view->findChild<QToolButton *>(
+            QLatin1String("document_") +
+            AIDocumentActionValues::rawValue(static_cast<AIDocumentAction>(action)));
+        button->click();
+        auto *stop = view->findChild<QPushButton *>(QStringLiteral("stopActionButton"));
+        auto *primaryButton = view->findChild<QPushButton *>(QStringLiteral("primaryButton"));
+        auto *copy = view->findChild<QPushButton *>(QStringLiteral("copyResultButton"));
+        QVERIFY(view->findChild<QWidget *>(QStringLiteral("resultPanel"))->isVisible());
+        QVERIFY(stop->isVisible());
+        QVERIFY(!primaryButton->isVisible() && !copy->isVisible());
+        QVERIFY(!button->isVisible());
+        f.lastStream()->deliver(QStringLiteral("R"));
+        f.lastStream()->end();
+        QVERIFY(!stop->isVisible());
+        QVERIFY(copy->isVisible());
+        QCOMPARE(primaryButton->isVisible(), !primary.isEmpty());
+        if (primary.isEmpty())
+            return;
+        QCOMPARE(primaryButton->text(), primary);
+        primaryButton->click();
+        if (handedOver.isEmpty()) {
+            // Apply Fixes starts the corrections run in the same panel.
+            QCOMPARE(f.factory.calls->size(), 2);
+            QCOMPARE(f.model->quickActionResultType(), AIActionResultType::replaceDocument);
+            QVERIFY(stop->isVisible());
+            return;
+        }
+        QCOMPARE(f.editor.calls, QStringList{handedOver});
+        QCOMPARE(f.model->quickActionResult(), std::nullopt);
+        QVERIFY(button->isVisible());
+    }
+
+    void quickActionsNeedASelectionAndDocumentActionsANote()
+    {
+        PanelFixture f(true);
+        f.child<QToolButton>("quickActionsTab")->click();
+        auto *view = f.panel->findChild<AIQuickActionsView *>();
+        auto *quick = view->findChild<QToolButton *>(QStringLiteral("quick_shorten"));
+        auto *document = view->findChild<QToolButton *>(QStringLiteral("document_summarize"));
+        QVERIFY(!quick->isVisible());
+        QVERIFY(view->findChild<QLabel *>(QStringLiteral("documentHint"))->isVisible());
+        QVERIFY(!document->isEnabled());
+        f.model->setNoteContent(QStringLiteral(" "));
+        QVERIFY(document->isEnabled());
+        f.model->setSelectedText(QStringLiteral("  "));
+        QVERIFY(quick->isVisible());
+        quick->click();
+        QCOMPARE(f.factory.calls->last().messages.first().content, QStringLiteral("  "));
+        QVERIFY(view->findChild<QLabel *>(QStringLiteral("originalText"))->isVisible());
+        f.lastStream()->deliver(QStringLiteral("krócej"));
+        f.model->stopAction();
+        view->findChild<QPushButton *>(QStringLiteral("primaryButton"))->click();
+        QCOMPARE(f.editor.calls, QStringList{QStringLiteral("selection:krócej")});
+    }
+
+    void editorActionsAreSingleUndoStepsOverTheRightRanges_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("insert at cursor keeps the selection") << "cursor"
+                                                              << "abXcdef";
+        QTest::newRow("replace selection") << "selection"
+                                           << "abXef";
+        QTest::newRow("replace document") << "document"
+                                          << "X";
+        QTest::newRow("insert at top") << "top"
+                                       << "X\n\nabcdef";
+    }
+    void editorActionsAreSingleUndoStepsOverTheRightRanges()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, result);
+        QTextEdit edit;
+        edit.setPlainText(QStringLiteral("abcdef"));
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(2);
+        cursor.setPosition(4, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+        TextEditEditorActions actions(&edit);
+        if (action == QLatin1String("cursor"))
+            actions.insertAtCursor(QStringLiteral("X"));
+        else if (action == QLatin1String("selection"))
+            actions.replaceSelection(QStringLiteral("X"));
+        else if (action == QLatin1String("document"))
+            actions.replaceDocument(QStringLiteral("X"));
+        else
+            actions.insertAtTop(QStringLiteral("X"));
+        QCOMPARE(edit.toPlainText(), result);
+        edit.undo();
+        QCOMPARE(edit.toPlainText(), QStringLiteral("abcdef"));
+    }
+
+    void editorActionsWithoutATextEditDoNothing()
+    {
+        TextEditEditorActions actions;
+        actions.replaceDocument(QStringLiteral("X"));
+        actions.insertAtTop(QStringLiteral("X"));
+        auto *edit = new QTextEdit;
+        actions.setTextEdit(edit);
+        delete edit;
+        actions.replaceSelection(QStringLiteral("X"));
+    }
+};
+
+QTEST_MAIN(AssistantPanelTest)
+#include "tst_assistantpanel.moc"
