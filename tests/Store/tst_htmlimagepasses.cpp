@@ -43,6 +43,8 @@ private slots:
     void resolveAttachmentImages();
     void embedLocalImages_data();
     void embedLocalImages();
+    void embedLocalImagesReadsEachTagToItsEnd_data();
+    void embedLocalImagesReadsEachTagToItsEnd();
     void applyImageWidths_data();
     void applyImageWidths();
     void imageMIMEType_data();
@@ -182,6 +184,39 @@ void TestHtmlImagePasses::embedLocalImages()
     // Only double-quoted sources count.
     const QString single = QStringLiteral("<img src='%1'>").arg(src);
     QCOMPARE(HtmlImagePasses::embedLocalImages(single), single);
+}
+
+void TestHtmlImagePasses::embedLocalImagesReadsEachTagToItsEnd_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+
+    const QString path = writeFile(QStringLiteral("valid.png"), "valid");
+    const QString data = uri(QStringLiteral("image/png"), "valid");
+    const QString valid = QStringLiteral("<img src=\"%1\">");
+    QString broken;
+    for (int i = 0; i < 10; ++i)
+        broken += QStringLiteral("<img src=\"/broken%1.png>text ").arg(i);
+    QTest::newRow("unclosed quotes before a valid tag")
+        << broken + valid.arg(path) << broken + valid.arg(data);
+    QTest::newRow("unclosed tags without any closing bracket")
+        << QStringLiteral("<img src=\"/a.png <img src=\"") + path
+        << QStringLiteral("<img src=\"/a.png <img src=\"") + path;
+    QTest::newRow("the last source of a tag counts")
+        << QStringLiteral("<img data-src=\"/none.png\" src=\"%1\">").arg(path)
+        << QStringLiteral("<img data-src=\"/none.png\" src=\"%1\">").arg(data);
+    QTest::newRow("a source written inside another attribute's path")
+        << QStringLiteral("<img src=\"/x/src=\"%1\">").arg(path)
+        << QStringLiteral("<img src=\"/x/src=\"%1\">").arg(data);
+    QTest::newRow("a bare slash is no path")
+        << QStringLiteral("<img src=\"/\">") << QStringLiteral("<img src=\"/\">");
+}
+
+void TestHtmlImagePasses::embedLocalImagesReadsEachTagToItsEnd()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    QCOMPARE(HtmlImagePasses::embedLocalImages(html), expected);
 }
 
 void TestHtmlImagePasses::applyImageWidths_data()

@@ -116,6 +116,47 @@ std::optional<QByteArray> readSmallRegularFile(const QString &path)
     return std::move(contents.bytes);
 }
 
+// A double-quoted src value that is an absolute path: [pathStart, pathEnd).
+struct LocalImageSource
+{
+    qsizetype pathStart = -1;
+    qsizetype pathEnd = -1;
+};
+
+// The last `src\s*=\s*"/…"` in the attributes [from, close) of an img tag
+// whose path holds at least one character after the "/" and no quote (the
+// last, as a pattern with a greedy start would find). Each character is
+// looked at no more than twice.
+LocalImageSource lastLocalSource(QStringView text, qsizetype from, qsizetype close)
+{
+    LocalImageSource found;
+    qsizetype at = from;
+    while (true) {
+        const qsizetype src = text.indexOf(u"src", at);
+        if (src < 0 || src + 3 > close)
+            return found;
+        at = src + 3;
+        qsizetype i = src + 3;
+        while (i < close && text[i].isSpace())
+            ++i;
+        if (i >= close || text[i] != u'=')
+            continue;
+        ++i;
+        while (i < close && text[i].isSpace())
+            ++i;
+        if (i + 1 >= close || text[i] != u'"' || text[i + 1] != u'/')
+            continue;
+        const qsizetype pathStart = i + 1;
+        qsizetype end = pathStart + 1;
+        while (end < close && text[end] != u'"')
+            ++end;
+        if (end >= close)
+            return found; // no quote left, so no later source either
+        if (end > pathStart + 1)
+            found = {pathStart, end};
+    }
+}
+
 bool isAcceptedWidth(const QString &width)
 {
     // Anchored on the whole text: "$" alone would also let a trailing line
@@ -181,26 +222,51 @@ QString embedLocalImages(const QString &html)
 
 QString embedLocalImages(const QString &html, const LocalImageLookup &lookup)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("(<img\\s[^>]*src\\s*=\\s*\")(/[^\"]+)(\"[^>]*>)"),
-        QRegularExpression::UseUnicodePropertiesOption);
-
-    return replaceMatches(
-        html, pattern, [&lookup](const QRegularExpressionMatch &match) -> std::optional<QString> {
-            const QString written = match.captured(2);
-            const QString path = removingPercentEncoding(written).value_or(written);
-            // The system reads a path only up to a NUL, so "/key%00.png" would
-            // open "/key" while passing the extension check.
-            if (path.contains(QChar(0)))
-                return std::nullopt;
-            const QString extension = pathExtension(path).toLower();
-            if (!isImageExtension(extension))
-                return std::nullopt;
-            const std::optional<QString> uri = lookup(path, imageMIMEType(extension));
-            if (!uri)
-                return std::nullopt;
-            return match.captured(1) + *uri + match.captured(3);
-        });
+    // Hand-written rather than a pattern: an img tag reaches only to its
+    // first ">", so a source whose quote never closes is no source, an
+    // unclosed tag cannot swallow the tags after it, and the text is read
+    // once however many unclosed tags it holds.
+    const QStringView text(html);
+    const qsizetype size = text.size();
+    QString result;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(u"<img", from);
+        if (open < 0 || open + 4 >= size)
+            break;
+        if (!text[open + 4].isSpace()) {
+            from = open + 1;
+            continue;
+        }
+        const qsizetype close = text.indexOf(u'>', open + 5);
+        if (close < 0)
+            break; // no later tag closes either
+        from = close + 1;
+        const LocalImageSource source = lastLocalSource(text, open + 5, close);
+        if (source.pathStart < 0)
+            continue;
+        const QString written =
+            text.mid(source.pathStart, source.pathEnd - source.pathStart).toString();
+        const QString path = removingPercentEncoding(written).value_or(written);
+        // The system reads a path only up to a NUL, so "/key%00.png" would
+        // open "/key" while passing the extension check.
+        if (path.contains(QChar(0)))
+            continue;
+        const QString extension = pathExtension(path).toLower();
+        if (!isImageExtension(extension))
+            continue;
+        const std::optional<QString> uri = lookup(path, imageMIMEType(extension));
+        if (!uri)
+            continue;
+        result += text.mid(copied, source.pathStart - copied);
+        result += *uri;
+        copied = source.pathEnd;
+    }
+    if (copied == 0)
+        return html;
+    result += text.mid(copied);
+    return result;
 }
 
 QString applyImageWidths(const QString &html)
