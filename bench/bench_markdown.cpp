@@ -1,6 +1,10 @@
-// Renders a generated 1 MB note to HTML with MarkdownParserService and, for
-// comparison, with cmark-gfm's own parser and HTML renderer (same extensions
-// and options), then prints how many times slower our rendering is.
+// Renders notes as users write them with MarkdownParserService::renderHTML
+// and, as the baseline, with cmark-gfm's own parser and HTML renderer doing
+// the same work: the extensions table, strikethrough, tasklist and autolink,
+// smart punctuation on. Each iteration times one renderHTML and one cmark-gfm
+// parse + render back to back on the same text, so both see the same machine
+// state; the ratio of the summed times is printed per note (run pinned to
+// one core, e.g. with taskset, for steady figures).
 #include "Rendering/MarkdownParserService.h"
 
 #include <QByteArray>
@@ -11,6 +15,7 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -18,6 +23,10 @@
 
 namespace {
 
+// A note of about `targetBytes`: sections with headings, prose with
+// emphasis, links and bare addresses, task and nested lists, a table, fenced
+// code, a quotation with an image, and directive blocks (with and without a
+// body, one nested) as the guide and templates write them.
 QString mixedNote(qsizetype targetBytes)
 {
     QString note;
@@ -36,6 +45,8 @@ QString mixedNote(qsizetype targetBytes)
             "). Gęś, żółw i jaźń 😀.\n"
             "A second line of the same paragraph continues the thought without a break, "
             "mentions (https://en.example.org/wiki/Item_(thing)) and ends here.\n\n";
+        note += "@Note(kind: tip) {\nKeep a **backup** of [the notes](notes/" + n +
+            ".md) before moving them.\n\n- [ ] copy the folder\n- [x] check the copy\n}\n\n";
         note += "## Tasks " + n +
             "\n\n- [x] done item\n- [ ] open item with **bold**\n"
             "- plain item\n  - nested item\n  - another nested\n\n";
@@ -45,87 +56,143 @@ QString mixedNote(qsizetype targetBytes)
             note += "| row " + QString::number(row) + " | " + QString::number(row * section) +
                 " | *cell* text |\n";
         note += "\n```cpp\nint main() {\n    return " + n + " < 2 && true;\n}\n```\n\n";
+        note +=
+            "@Section(title: \"Details\") {\n@Aside {\nAn aside with `code` and _emphasis_.\n}\n"
+            "Text after the aside -- with an ellipsis...\n}\n\n@TableOfContents\n\n";
         note += "> A quotation with an ![image](pics/a.png?w=1&h=2) inside.\n\n---\n\n";
     }
     return note;
 }
 
-const QString &note()
+// A note of about `targetBytes` that is almost all inline markup.
+QString denseInlineNote(qsizetype targetBytes)
+{
+    QString note;
+    int line = 0;
+    while (note.toUtf8().size() < targetBytes) {
+        ++line;
+        const QString n = QString::number(line);
+        note += "*a* **b" + n + "** `c` [d](https://e.pl/" + n +
+            ") ~~s~~ \"q\" 'r' -- x... https://f.pl/g_(h) <span>i</span> ![j](k.png) _l_ "
+            "**_m_** \\*n\\* &amp; ó\n";
+        if (line % 8 == 0)
+            note += "\n";
+    }
+    return note;
+}
+
+const QString &mixed10k()
+{
+    static const QString text = mixedNote(10 << 10);
+    return text;
+}
+
+const QString &mixed1m()
 {
     static const QString text = mixedNote(1 << 20);
     return text;
 }
 
-void BM_RenderHTML(benchmark::State &state)
+const QString &dense1m()
 {
-    const QString &text = note();
-    const MarkdownParserService service;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(service.renderHTML(text));
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.toUtf8().size());
+    static const QString text = denseInlineNote(1 << 20);
+    return text;
 }
-BENCHMARK(BM_RenderHTML)->Unit(benchmark::kMillisecond);
+
+// cmark-gfm's own parse and HTML render of the same text with the same
+// extensions and options.
+size_t cmarkParseAndRender(const QByteArray &text)
+{
+    const int options = CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART | CMARK_OPT_UNSAFE;
+    cmark_parser *parser = cmark_parser_new(options);
+    for (const char *name : {"table", "strikethrough", "tasklist", "autolink"})
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    cmark_parser_feed(parser, text.constData(), size_t(text.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    char *html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
+    const size_t length = std::strlen(html);
+    std::free(html);
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+    return length;
+}
+
+struct PairTotals
+{
+    double ours = 0;
+    double theirs = 0;
+    qsizetype bytes = 0;
+};
+std::map<std::string, PairTotals> totals;
+
+void renderPairs(benchmark::State &state, const QString &text, const std::string &name)
+{
+    using Clock = std::chrono::steady_clock;
+    cmark_gfm_core_extensions_ensure_registered();
+    const QByteArray utf8 = text.toUtf8();
+    const MarkdownParserService service;
+    PairTotals pair;
+    pair.bytes = utf8.size();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(service.renderHTML(text));
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(cmarkParseAndRender(utf8));
+        const auto end = Clock::now();
+        const double ours = std::chrono::duration<double>(middle - start).count();
+        const double theirs = std::chrono::duration<double>(end - middle).count();
+        pair.ours += ours;
+        pair.theirs += theirs;
+        state.SetIterationTime(ours);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["cmark_ms"] = pair.theirs / iterations * 1e3;
+    state.counters["ratio"] = pair.theirs > 0 ? pair.ours / pair.theirs : 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * utf8.size());
+    PairTotals &kept = totals[name];
+    kept.ours += pair.ours;
+    kept.theirs += pair.theirs;
+    kept.bytes = pair.bytes;
+}
+
+void BM_RenderMixed10K(benchmark::State &state)
+{
+    renderPairs(state, mixed10k(), "mixed note, 10 KB");
+}
+BENCHMARK(BM_RenderMixed10K)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RenderMixed1M(benchmark::State &state)
+{
+    renderPairs(state, mixed1m(), "mixed note, 1 MB");
+}
+BENCHMARK(BM_RenderMixed1M)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RenderDenseInline1M(benchmark::State &state)
+{
+    renderPairs(state, dense1m(), "dense inline note, 1 MB");
+}
+BENCHMARK(BM_RenderDenseInline1M)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The e-mail page's inline styles on the rendered 1 MB note.
 void BM_InlineEmailStyles(benchmark::State &state)
 {
-    const QString html = MarkdownParserService().renderHTML(note());
+    const QString html = MarkdownParserService().renderHTML(mixed1m());
     for (auto _ : state)
         benchmark::DoNotOptimize(MarkdownParserService::inlineEmailStyles(html, "Mono"));
 }
 BENCHMARK(BM_InlineEmailStyles)->Unit(benchmark::kMillisecond);
-
-void BM_CmarkParseAndRender(benchmark::State &state)
-{
-    const QByteArray text = note().toUtf8();
-    cmark_gfm_core_extensions_ensure_registered();
-    const int options = CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART | CMARK_OPT_UNSAFE;
-    for (auto _ : state) {
-        cmark_parser *parser = cmark_parser_new(options);
-        for (const char *name : {"table", "strikethrough", "tasklist"})
-            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-        cmark_parser_feed(parser, text.constData(), size_t(text.size()));
-        cmark_node *document = cmark_parser_finish(parser);
-        char *html =
-            cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
-        benchmark::DoNotOptimize(html);
-        std::free(html);
-        cmark_node_free(document);
-        cmark_parser_free(parser);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
-}
-BENCHMARK(BM_CmarkParseAndRender)->Unit(benchmark::kMillisecond);
-
-// Prints the usual table and keeps each benchmark's time per iteration (the
-// median when the runs are repeated).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.times.find("BM_RenderHTML");
-    const auto theirs = reporter.times.find("BM_CmarkParseAndRender");
-    if (ours != reporter.times.end() && theirs != reporter.times.end() && theirs->second > 0)
-        std::printf("renderHTML / cmark-gfm parse+render on %lld bytes: %.2fx\n",
-                    static_cast<long long>(note().toUtf8().size()), ours->second / theirs->second);
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto &[name, pair] : totals) {
+        if (pair.theirs > 0)
+            std::printf("renderHTML / cmark-gfm parse+render, %s (%lld bytes): %.2fx\n",
+                        name.c_str(), static_cast<long long>(pair.bytes), pair.ours / pair.theirs);
+    }
     benchmark::Shutdown();
     return 0;
 }

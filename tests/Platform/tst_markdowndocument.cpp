@@ -167,6 +167,26 @@ void MarkdownDocumentTest::recognisesDirectives_data()
     QTest::newRow("CRLF line endings") << "a\r\n@Name\r\nb\r\n"
                                        << "doc[p['a'] @Name p['b']]"
                                        << "doc[p['a' soft '@Name' soft 'b']]";
+    QTest::newRow("body line that reads as code on its own")
+        << "@Note {\n    code\n}"
+        << "doc[@Note[code'code\n']]"
+        << "doc[p['@Note {' soft 'code' soft '}']]";
+    QTest::newRow("link reference defined before a directive does not serve after it")
+        << "[a]: /x\n\n@Name\n\n[a]"
+        << "doc[@Name p['[a]']]"
+        << "doc[p['@Name'] p[a['a']]]";
+    QTest::newRow("list taking the directive line lazily is cut in two")
+        << "- a\n@Name\n- b"
+        << "doc[ul[li[p['a']]] @Name ul[li[p['b']]]]"
+        << "doc[ul[li[p['a' soft '@Name']] li[p['b']]]]";
+    QTest::newRow("underline after a directive line is a rule")
+        << "@Name\n---"
+        << "doc[@Name hr]"
+        << "doc[h['@Name']]";
+    QTest::newRow("paragraph split by directive lines on both sides")
+        << "one\n@Box {\ntwo\n}\nthree"
+        << "doc[p['one'] @Box[p['two']] p['three']]"
+        << "doc[p['one' soft '@Box {' soft 'two' soft '}' soft 'three']]";
     QTest::newRow("Polish name and text")
         << "@Notatka(źródło) {\nZażółć 😀\n}"
         << "doc[@Notatka(źródło)[p['Zażółć 😀']]]"

@@ -98,9 +98,21 @@ void EmailPageTest::inlinesStyles_data()
     QTest::newRow("an attribute ending in style is no style")
         << "<p data-style='x'>a</p>"
         << "<p style=\"" + pStyle + "\" data-style='x'>a</p>";
-    QTest::newRow("tag name inside another tag's attribute") << "<p title=\"<p x\">t</p><p>u</p>"
-                                                             << "<p title=\"<p style=\"" + pStyle +
-            ";" + pStyle + "\" x\">t</p><p style=\"" + pStyle + "\">u</p>";
+    QTest::newRow("tag name inside another tag's attribute is no tag")
+        << "<p title=\"<p x\">t</p><p>u</p>"
+        << "<p style=\"" + pStyle + "\" title=\"<p x\">t</p><p style=\"" + pStyle + "\">u</p>";
+    QTest::newRow("closing bracket inside a quoted value does not end the tag")
+        << "<p title='a>b' style=\"color:red\">x</p>"
+        << "<p title='a>b' style=\"color:red;" + pStyle + "\">x</p>";
+    QTest::newRow("style text inside another attribute is no style")
+        << "<a title='style=\"x\"' href=\"y\">z</a>"
+        << "<a style=\"" + linkStyle + "\" title='style=\"x\"' href=\"y\">z</a>";
+    QTest::newRow("unclosed tags at line starts read as attributes of the first")
+        << "<p \n<p \n<p>x</p>"
+        << "<p style=\"" + pStyle + "\" \n<p \n<p>x</p>";
+    QTest::newRow("a value the text ends inside leaves the rest alone")
+        << "<p>a</p><p title=\"x><p>b</p>"
+        << "<p style=\"" + pStyle + "\">a</p><p title=\"x><p>b</p>";
     QTest::newRow("every item of a list")
         << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>"
         << "<ul style=\"padding-left:2em\">\n<li style=\"margin:0.25em 0\">a</li>\n"

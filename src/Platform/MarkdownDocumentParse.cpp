@@ -1,0 +1,555 @@
+#include "Platform/MarkdownDocumentParse.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+#include <cmark-gfm/node.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+namespace {
+
+struct ParserDeleter
+{
+    void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
+};
+
+bool isAddressEnd(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '<' ||
+        c == '>' || c == '"' || c == '\'';
+}
+
+// Whether smart punctuation could change a web address in this text: one
+// holding "--" or "...", or one followed by a straight quote (which would
+// turn curly and join the address). Only then is the text read a second time
+// without smart punctuation, to keep the address as written.
+bool smartPunctuationTouchesAddress(std::string_view text)
+{
+    const size_t size = text.size();
+    size_t from = 0;
+    while (true) {
+        const size_t at = text.find("http", from);
+        if (at == std::string_view::npos)
+            return false;
+        size_t end = at + 4;
+        if (end < size && text[end] == 's')
+            ++end;
+        if (text.substr(end, 3) != "://") {
+            from = at + 4;
+            continue;
+        }
+        while (end < size && !isAddressEnd(text[end]))
+            ++end;
+        const std::string_view address = text.substr(at, end - at);
+        if (address.find("--") != std::string_view::npos ||
+            address.find("...") != std::string_view::npos)
+            return true;
+        if (end < size && (text[end] == '"' || text[end] == '\''))
+            return true;
+        from = end;
+    }
+}
+
+// ---- block directives --------------------------------------------------------
+
+struct Line
+{
+    qsizetype begin = 0; // first byte
+    qsizetype end = 0; // one past the last byte before the line ending
+    qsizetype next = 0; // first byte of the next line
+};
+
+std::vector<Line> splitLines(std::string_view text)
+{
+    std::vector<Line> lines;
+    qsizetype begin = 0;
+    const qsizetype size = qsizetype(text.size());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = text[size_t(i)];
+        if (c != '\n' && c != '\r')
+            continue;
+        qsizetype next = i + 1;
+        if (c == '\r' && next < size && text[size_t(next)] == '\n')
+            ++next;
+        lines.push_back({begin, i, next});
+        begin = next;
+        i = next - 1;
+    }
+    if (begin < size)
+        lines.push_back({begin, size, size});
+    return lines;
+}
+
+enum class LineRole { Text, Bare, Opener, Closer };
+
+struct DirectiveLine
+{
+    LineRole role = LineRole::Text;
+    QString name;
+    QString arguments;
+    bool hasArguments = false;
+    qsizetype closer = -1; // for a matched opener: the index of its closing line
+};
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Parses a line starting with "@" by the directive-line grammar.
+bool readDirectiveLine(const QString &line, DirectiveLine &out)
+{
+    qsizetype i = 1;
+    const qsizetype size = line.size();
+    if (i >= size || !line[i].isLetter())
+        return false;
+    while (
+        i < size &&
+        (line[i].isLetterOrNumber() || line[i] == QLatin1Char('_') || line[i] == QLatin1Char('-')))
+        ++i;
+    out.name = line.mid(1, i - 1);
+    while (i < size && isBlank(line[i]))
+        ++i;
+    if (i < size && line[i] == QLatin1Char('(')) {
+        const qsizetype close = line.indexOf(QLatin1Char(')'), i + 1);
+        if (close < 0)
+            return false;
+        out.arguments = line.mid(i + 1, close - i - 1);
+        out.hasArguments = true;
+        i = close + 1;
+        while (i < size && isBlank(line[i]))
+            ++i;
+    }
+    out.role = LineRole::Bare;
+    if (i < size && line[i] == QLatin1Char('{')) {
+        out.role = LineRole::Opener;
+        ++i;
+        while (i < size && isBlank(line[i]))
+            ++i;
+    }
+    return i == size;
+}
+
+// Whether an HTML block runs to an end marker ("<!--" to "-->", "<?" to
+// "?>", "<!X" to ">", "<![CDATA[" to "]]>", "<script", "<pre", "<style",
+// "<textarea" to their closing tag) rather than to a blank line. Reads only
+// the block's first line.
+bool endsAtMarker(const cmark_chunk &literal)
+{
+    QByteArray lower =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(literal.data), literal.len)
+            .trimmed();
+    const qsizetype lineEnd = lower.indexOf('\n');
+    if (lineEnd >= 0)
+        lower.truncate(lineEnd);
+    lower = lower.toLower();
+    for (const char *marker : {"<!--", "<?", "<![cdata["}) {
+        if (lower.startsWith(marker))
+            return true;
+    }
+    if (lower.size() > 2 && lower.startsWith("<!") && lower[2] >= 'a' && lower[2] <= 'z')
+        return true;
+    for (const char *tag : {"<script", "<pre", "<style", "<textarea"}) {
+        const qsizetype after = qsizetype(std::strlen(tag));
+        if (lower.startsWith(tag) &&
+            (after == lower.size() || lower[after] == '>' || lower[after] == ' ' ||
+             lower[after] == '\t' || lower[after] == '\r'))
+            return true;
+    }
+    return false;
+}
+
+// Marks the lines of code blocks (fenced or indented, at any depth, inside
+// list items and quotes too) and of HTML blocks that run to an end marker.
+// Walks block nodes only, without recursion.
+std::vector<bool> codeLines(cmark_node *root, size_t lineCount)
+{
+    std::vector<bool> inCode(lineCount, false);
+    cmark_node *node = root->first_child;
+    while (node) {
+        const bool code = node->type == CMARK_NODE_CODE_BLOCK ||
+            (node->type == CMARK_NODE_HTML_BLOCK && endsAtMarker(node->as.literal));
+        if (code) {
+            // cmark-gfm counts lines from 1.
+            const int first = std::max(node->start_line, 1);
+            const int last = std::min(node->end_line, static_cast<int>(lineCount));
+            for (int line = first; line <= last; ++line)
+                inCode[static_cast<size_t>(line - 1)] = true;
+        } else if (node->first_child && CMARK_NODE_BLOCK_P(node->first_child)) {
+            node = node->first_child;
+            continue;
+        }
+        while (node != root && !node->next)
+            node = node->parent;
+        node = node == root ? nullptr : node->next;
+    }
+    return inCode;
+}
+
+} // namespace
+
+// Reads the text into a MarkdownDocumentParse: a friend that fills it.
+class MarkdownDocumentReader
+{
+    using Tree = std::unique_ptr<cmark_node, MarkdownDocumentParse::TreeDeleter>;
+
+public:
+    explicit MarkdownDocumentReader(MarkdownDocumentParse &out)
+        : m_out(out)
+        , m_text(out.m_utf8.constData(), size_t(out.m_utf8.size()))
+    {
+    }
+
+    void read(MarkdownParseOptions options)
+    {
+        Tree whole = parse(0, qsizetype(m_text.size()), true);
+        // Without any at sign there is no directive to look for.
+        if (options == MarkdownParseOptions::BlockDirectives &&
+            m_text.find('@') != std::string_view::npos && readDirectives(whole))
+            return;
+        if (whole->first_child)
+            m_out.m_parts.push_back(blockRun(whole->first_child, nullptr));
+        keepWithWrittenBlocks(std::move(whole), 0, qsizetype(m_text.size()));
+    }
+
+private:
+    using Part = MarkdownDocumentParse::Part;
+
+    static Part blockRun(cmark_node *first, cmark_node *end)
+    {
+        Part part;
+        part.first = first;
+        part.end = end;
+        return part;
+    }
+
+    Tree parse(qsizetype begin, qsizetype end, bool smart) const
+    {
+        static std::once_flag registered;
+        std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+
+        int options = CMARK_OPT_SOURCEPOS;
+        if (smart)
+            options |= CMARK_OPT_SMART;
+        std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(options));
+        for (const char *name : {"table", "strikethrough", "tasklist"}) {
+            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(parser.get(), extension);
+        }
+        cmark_parser_feed(parser.get(), m_text.data() + begin, static_cast<size_t>(end - begin));
+        return Tree(cmark_parser_finish(parser.get()));
+    }
+
+    // Keeps a tree parsed from the text starting at byte `begin`, and reads
+    // without smart punctuation the top-level blocks of it whose web address
+    // smart punctuation touches.
+    void keepWithWrittenBlocks(Tree tree, qsizetype begin, qsizetype end)
+    {
+        cmark_node *root = tree.get();
+        m_out.m_trees.push_back(std::move(tree));
+        const std::string_view text = m_text.substr(size_t(begin), size_t(end - begin));
+        if (!smartPunctuationTouchesAddress(text))
+            return;
+        // A link reference defined anywhere may serve a block: then only the
+        // whole text read again gives the same links.
+        if (text.find("]:") != std::string_view::npos) {
+            Tree written = parse(begin, end, false);
+            cmark_node *counterpart = written->first_child;
+            for (cmark_node *block = root->first_child; block && counterpart;
+                 block = block->next, counterpart = counterpart->next) {
+                if (counterpart->type != block->type)
+                    break;
+                m_out.m_written[block] = counterpart;
+            }
+            m_out.m_trees.push_back(std::move(written));
+            return;
+        }
+        const std::vector<Line> lines = splitLines(text);
+        for (cmark_node *block = root->first_child; block; block = block->next) {
+            const int first = std::max(block->start_line, 1);
+            const int last = std::min(block->end_line, int(lines.size()));
+            if (first > last)
+                continue;
+            const qsizetype blockBegin = begin + lines[size_t(first - 1)].begin;
+            const qsizetype blockEnd = begin + lines[size_t(last - 1)].next;
+            if (!smartPunctuationTouchesAddress(
+                    m_text.substr(size_t(blockBegin), size_t(blockEnd - blockBegin))))
+                continue;
+            Tree written = parse(blockBegin, blockEnd, false);
+            if (written->first_child && written->first_child->type == block->type)
+                m_out.m_written[block] = written->first_child;
+            m_out.m_trees.push_back(std::move(written));
+        }
+    }
+
+    // A top-level block of the document, with the line (from 0) it starts on.
+    struct Block
+    {
+        size_t line = 0;
+        cmark_node *node = nullptr;
+    };
+
+    bool readDirectives(Tree &whole);
+    bool cutFromWhole(Tree &whole);
+    void parseApart();
+    void cutParts(size_t first, size_t last, size_t &cursor, std::vector<Part> &into);
+    void parseParts(size_t first, size_t last, std::vector<Part> &into);
+    Part directivePart(const DirectiveLine &role) const;
+
+    MarkdownDocumentParse &m_out;
+    std::string_view m_text;
+    std::vector<Line> m_lines;
+    std::vector<DirectiveLine> m_roles;
+    std::vector<Block> m_blocks;
+};
+
+// Classifies the lines; false when no directive survives, so the whole
+// parse stands as it is.
+bool MarkdownDocumentReader::readDirectives(Tree &whole)
+{
+    m_lines = splitLines(m_text);
+    std::vector<DirectiveLine> read(m_lines.size());
+    bool anyDirective = false;
+    for (size_t index = 0; index < m_lines.size(); ++index) {
+        const Line &line = m_lines[index];
+        if (line.begin < line.end && m_text[size_t(line.begin)] == '@') {
+            const QString content =
+                QString::fromUtf8(m_text.data() + line.begin, line.end - line.begin);
+            if (readDirectiveLine(content, read[index]))
+                anyDirective = true;
+            else
+                read[index] = DirectiveLine{};
+        }
+    }
+    if (!anyDirective)
+        return false;
+
+    // No directive is recognised, and no body closed, on a line that the
+    // whole text without directives reads as code.
+    const std::vector<bool> inCode = codeLines(whole.get(), m_lines.size());
+    m_roles.assign(m_lines.size(), DirectiveLine{});
+    std::vector<qsizetype> openers;
+    bool survived = false;
+    for (size_t index = 0; index < m_lines.size(); ++index) {
+        const Line &line = m_lines[index];
+        if (inCode[index])
+            continue;
+        if (line.begin < line.end && m_text[size_t(line.begin)] == '@') {
+            // Bodies nested too deep stay text, as deep Markdown keeps only
+            // its text.
+            if (read[index].role == LineRole::Opener &&
+                openers.size() >= size_t(MarkdownDocumentParse::maxDepth))
+                continue;
+            m_roles[index] = read[index];
+            if (m_roles[index].role == LineRole::Opener)
+                openers.push_back(static_cast<qsizetype>(index));
+            else if (m_roles[index].role == LineRole::Bare)
+                survived = true;
+            continue;
+        }
+        const QByteArray trimmed =
+            QByteArray::fromRawData(m_text.data() + line.begin, line.end - line.begin).trimmed();
+        if (trimmed == "}" && !openers.empty()) {
+            m_roles[index].role = LineRole::Closer;
+            m_roles[size_t(openers.back())].closer = static_cast<qsizetype>(index);
+            openers.pop_back();
+            survived = true;
+        }
+    }
+    // An opener that never closed is ordinary text.
+    for (qsizetype opener : openers)
+        m_roles[size_t(opener)].role = LineRole::Text;
+    if (!survived)
+        return false;
+
+    if (!cutFromWhole(whole)) {
+        // What was read again while trying goes with the whole parse.
+        m_out.m_trees.clear();
+        m_out.m_written.clear();
+        m_blocks.clear();
+        whole.reset();
+        parseParts(0, m_lines.size(), m_out.m_parts);
+    }
+    return true;
+}
+
+// Lists the document's top-level blocks from the whole parse, in order,
+// without the directive and closing lines; false when that cannot give what
+// parsing the Markdown between directives apart would.
+//
+// Blocks before a directive line read the same alone: the block structure of
+// a line depends only on the lines before it. A directive line that stands
+// as a paragraph of its own ends nothing and starts nothing. One that is a
+// line of a longer top-level paragraph splits it: each piece of that
+// paragraph is read again on its own, and must come out as one paragraph
+// (a piece that starts a code block or a list when read alone, say, could
+// change everything after it). Any other block holding a directive line,
+// and any link reference definition (which could serve a block across a
+// directive), leaves the cut to parseParts.
+bool MarkdownDocumentReader::cutFromWhole(Tree &whole)
+{
+    if (m_text.find("]:") != std::string_view::npos)
+        return false;
+    auto isSeparator = [&](size_t line) { return m_roles[line].role != LineRole::Text; };
+    for (cmark_node *block = whole->first_child; block; block = block->next) {
+        const size_t first = size_t(std::max(block->start_line, 1) - 1);
+        const size_t last = std::min(size_t(std::max(block->end_line, 1)), m_lines.size());
+        bool holdsSeparator = false;
+        for (size_t line = first; line < last && !holdsSeparator; ++line)
+            holdsSeparator = isSeparator(line);
+        if (!holdsSeparator) {
+            m_blocks.push_back({first, block});
+            continue;
+        }
+        if (block->type != CMARK_NODE_PARAGRAPH)
+            return false;
+        size_t piece = first;
+        for (size_t line = first; line <= last; ++line) {
+            if (line < last && !isSeparator(line))
+                continue;
+            if (piece < line) {
+                const qsizetype begin = m_lines[piece].begin;
+                const qsizetype end = m_lines[line - 1].next;
+                Tree tree = parse(begin, end, true);
+                cmark_node *paragraph = tree->first_child;
+                if (!paragraph || paragraph->next || paragraph->type != CMARK_NODE_PARAGRAPH ||
+                    paragraph->start_line != 1 || size_t(paragraph->end_line) != line - piece)
+                    return false;
+                m_blocks.push_back({piece, paragraph});
+                keepWithWrittenBlocks(std::move(tree), begin, end);
+            }
+            piece = line + 1;
+        }
+    }
+    size_t cursor = 0;
+    cutParts(0, m_lines.size(), cursor, m_out.m_parts);
+    keepWithWrittenBlocks(std::move(whole), 0, qsizetype(m_text.size()));
+    return true;
+}
+
+MarkdownDocumentParse::Part MarkdownDocumentReader::directivePart(const DirectiveLine &role) const
+{
+    Part directive;
+    directive.isDirective = true;
+    directive.name = role.name;
+    directive.arguments = role.arguments;
+    directive.hasArguments = role.hasArguments;
+    return directive;
+}
+
+// Gives lines [first, last) their parts: `cursor` is the index of the first
+// block in m_blocks not yet given to a part.
+void MarkdownDocumentReader::cutParts(size_t first, size_t last, size_t &cursor,
+                                      std::vector<Part> &into)
+{
+    auto blocksBefore = [&](size_t line) {
+        while (cursor < m_blocks.size() && m_blocks[cursor].line < line) {
+            cmark_node *node = m_blocks[cursor].node;
+            // Siblings in one tree make one run.
+            if (!into.empty() && !into.back().isDirective && into.back().end == node)
+                into.back().end = node->next;
+            else
+                into.push_back(blockRun(node, node->next));
+            ++cursor;
+        }
+    };
+    size_t index = first;
+    while (index < last) {
+        const DirectiveLine &role = m_roles[index];
+        if (role.role != LineRole::Bare && role.role != LineRole::Opener) {
+            ++index;
+            continue;
+        }
+        blocksBefore(index);
+        Part directive = directivePart(role);
+        if (role.role == LineRole::Opener) {
+            const size_t closer = size_t(role.closer);
+            cutParts(index + 1, closer, cursor, directive.children);
+            index = closer + 1;
+        } else {
+            ++index;
+        }
+        into.push_back(std::move(directive));
+    }
+    blocksBefore(last);
+}
+
+// Parses lines [first, last) part by part, each run of Markdown between
+// directive lines on its own.
+void MarkdownDocumentReader::parseParts(size_t first, size_t last, std::vector<Part> &into)
+{
+    auto parseSegment = [&](size_t from, size_t to) {
+        if (from >= to)
+            return;
+        const qsizetype begin = m_lines[from].begin;
+        const qsizetype end = m_lines[to - 1].next;
+        Tree tree = parse(begin, end, true);
+        if (tree->first_child)
+            into.push_back(blockRun(tree->first_child, nullptr));
+        keepWithWrittenBlocks(std::move(tree), begin, end);
+    };
+    size_t segment = first;
+    size_t index = first;
+    while (index < last) {
+        const DirectiveLine &role = m_roles[index];
+        if (role.role != LineRole::Bare && role.role != LineRole::Opener) {
+            ++index;
+            continue;
+        }
+        parseSegment(segment, index);
+        Part directive = directivePart(role);
+        if (role.role == LineRole::Opener) {
+            const size_t closer = size_t(role.closer);
+            parseParts(index + 1, closer, directive.children);
+            index = closer + 1;
+        } else {
+            ++index;
+        }
+        into.push_back(std::move(directive));
+        segment = index;
+    }
+    parseSegment(segment, last);
+}
+
+void MarkdownDocumentParse::TreeDeleter::operator()(cmark_node *node) const
+{
+    cmark_node_free(node);
+}
+
+MarkdownDocumentParse::MarkdownDocumentParse(const QString &text, MarkdownParseOptions options)
+    : m_utf8(text.toUtf8())
+{
+    MarkdownDocumentReader(*this).read(options);
+}
+
+MarkdownDocumentParse::~MarkdownDocumentParse() = default;
+
+QByteArray MarkdownDocumentParse::flattenedText(cmark_node *node)
+{
+    QByteArray text;
+    std::unique_ptr<cmark_iter, void (*)(cmark_iter *)> iter(cmark_iter_new(node), cmark_iter_free);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        cmark_node *current = cmark_iter_get_node(iter.get());
+        if (event == CMARK_EVENT_EXIT) {
+            if (CMARK_NODE_BLOCK_P(current) && current != node && !text.endsWith('\n'))
+                text += '\n';
+            continue;
+        }
+        if (current->type == CMARK_NODE_SOFTBREAK) {
+            text += ' ';
+        } else if (current->type == CMARK_NODE_LINEBREAK) {
+            text += '\n';
+        } else if (!current->first_child) {
+            if (const char *literal = cmark_node_get_literal(current))
+                text += literal;
+        }
+    }
+    while (text.endsWith('\n'))
+        text.chop(1);
+    return text;
+}
