@@ -2,9 +2,9 @@
 // and, as the baseline, with cmark-gfm's own parser and HTML renderer doing
 // the same work: the extensions table, strikethrough, tasklist and autolink,
 // smart punctuation on. Each iteration times one renderHTML and one cmark-gfm
-// parse + render back to back on the same text, so both see the same machine
-// state; the ratio of the summed times is printed per note (run pinned to
-// one core, e.g. with taskset, for steady figures).
+// parse + render back to back on the same text (processor time of the
+// thread), so both see the same machine state; the ratio of the summed times
+// is printed per note.
 #include "Rendering/MarkdownParserService.h"
 
 #include <QByteArray>
@@ -15,9 +15,9 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -117,6 +117,15 @@ size_t cmarkParseAndRender(const QByteArray &text)
     return length;
 }
 
+// The processor time of this thread: other work on a busy machine does not
+// count against either side of a pair.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 struct PairTotals
 {
     double ours = 0;
@@ -127,20 +136,19 @@ std::map<std::string, PairTotals> totals;
 
 void renderPairs(benchmark::State &state, const QString &text, const std::string &name)
 {
-    using Clock = std::chrono::steady_clock;
     cmark_gfm_core_extensions_ensure_registered();
     const QByteArray utf8 = text.toUtf8();
     const MarkdownParserService service;
     PairTotals pair;
     pair.bytes = utf8.size();
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = threadSeconds();
         benchmark::DoNotOptimize(service.renderHTML(text));
-        const auto middle = Clock::now();
+        const double middle = threadSeconds();
         benchmark::DoNotOptimize(cmarkParseAndRender(utf8));
-        const auto end = Clock::now();
-        const double ours = std::chrono::duration<double>(middle - start).count();
-        const double theirs = std::chrono::duration<double>(end - middle).count();
+        const double end = threadSeconds();
+        const double ours = middle - start;
+        const double theirs = end - middle;
         pair.ours += ours;
         pair.theirs += theirs;
         state.SetIterationTime(ours);
@@ -149,10 +157,7 @@ void renderPairs(benchmark::State &state, const QString &text, const std::string
     state.counters["cmark_ms"] = pair.theirs / iterations * 1e3;
     state.counters["ratio"] = pair.theirs > 0 ? pair.ours / pair.theirs : 0;
     state.SetBytesProcessed(int64_t(state.iterations()) * utf8.size());
-    PairTotals &kept = totals[name];
-    kept.ours += pair.ours;
-    kept.theirs += pair.theirs;
-    kept.bytes = pair.bytes;
+    totals[name] = pair; // the last run, the one reported
 }
 
 void BM_RenderMixed10K(benchmark::State &state)

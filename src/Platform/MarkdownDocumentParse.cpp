@@ -134,6 +134,28 @@ bool readDirectiveLine(const QString &line, DirectiveLine &out)
     return i == size;
 }
 
+bool isLineSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isBlankText(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), isLineSpace);
+}
+
+// Whether a line holds only "}", with white space around it.
+bool isClosingLine(std::string_view line)
+{
+    size_t begin = 0;
+    size_t end = line.size();
+    while (begin < end && isLineSpace(line[begin]))
+        ++begin;
+    while (end > begin && isLineSpace(line[end - 1]))
+        --end;
+    return end == begin + 1 && line[begin] == '}';
+}
+
 // Whether an HTML block runs to an end marker ("<!--" to "-->", "<?" to
 // "?>", "<!X" to ">", "<![CDATA[" to "]]>", "<script", "<pre", "<style",
 // "<textarea" to their closing tag) rather than to a blank line. Reads only
@@ -161,6 +183,22 @@ bool endsAtMarker(const cmark_chunk &literal)
             return true;
     }
     return false;
+}
+
+// Whether the top-level blocks' source lines can be trusted: each within
+// the text, in order, none overlapping the one before. (Where a table takes
+// the last line of a paragraph, cmark-gfm leaves the paragraph without lines
+// and lets the table start on the paragraph's first.)
+bool topLevelLinesInOrder(cmark_node *root, size_t lineCount)
+{
+    int previousEnd = 0;
+    for (cmark_node *block = root->first_child; block; block = block->next) {
+        if (block->start_line <= previousEnd || block->end_line < block->start_line ||
+            size_t(block->end_line) > lineCount)
+            return false;
+        previousEnd = block->end_line;
+    }
+    return true;
 }
 
 // Marks the lines of code blocks (fenced or indented, at any depth, inside
@@ -254,9 +292,12 @@ private:
         const std::string_view text = m_text.substr(size_t(begin), size_t(end - begin));
         if (!smartPunctuationTouchesAddress(text))
             return;
-        // A link reference defined anywhere may serve a block: then only the
-        // whole text read again gives the same links.
-        if (text.find("]:") != std::string_view::npos) {
+        // A link reference defined anywhere may serve a block, and blocks
+        // whose lines cannot be trusted cannot be read alone: then the whole
+        // text is read again.
+        const std::vector<Line> lines = splitLines(text);
+        if (text.find("]:") != std::string_view::npos ||
+            !topLevelLinesInOrder(root, lines.size())) {
             Tree written = parse(begin, end, false);
             cmark_node *counterpart = written->first_child;
             for (cmark_node *block = root->first_child; block && counterpart;
@@ -268,7 +309,6 @@ private:
             m_out.m_trees.push_back(std::move(written));
             return;
         }
-        const std::vector<Line> lines = splitLines(text);
         for (cmark_node *block = root->first_child; block; block = block->next) {
             const int first = std::max(block->start_line, 1);
             const int last = std::min(block->end_line, int(lines.size()));
@@ -351,9 +391,8 @@ bool MarkdownDocumentReader::readDirectives(Tree &whole)
                 survived = true;
             continue;
         }
-        const QByteArray trimmed =
-            QByteArray::fromRawData(m_text.data() + line.begin, line.end - line.begin).trimmed();
-        if (trimmed == "}" && !openers.empty()) {
+        if (!openers.empty() &&
+            isClosingLine(m_text.substr(size_t(line.begin), size_t(line.end - line.begin)))) {
             m_roles[index].role = LineRole::Closer;
             m_roles[size_t(openers.back())].closer = static_cast<qsizetype>(index);
             openers.pop_back();
@@ -383,16 +422,19 @@ bool MarkdownDocumentReader::readDirectives(Tree &whole)
 //
 // Blocks before a directive line read the same alone: the block structure of
 // a line depends only on the lines before it. A directive line that stands
-// as a paragraph of its own ends nothing and starts nothing. One that is a
-// line of a longer top-level paragraph splits it: each piece of that
-// paragraph is read again on its own, and must come out as one paragraph
-// (a piece that starts a code block or a list when read alone, say, could
-// change everything after it). Any other block holding a directive line,
-// and any link reference definition (which could serve a block across a
-// directive), leaves the cut to parseParts.
+// as a paragraph of its own ends nothing and starts nothing. One that a
+// top-level block took in splits that block: its lines before the first
+// directive line are read again alone. In a paragraph, so is each piece after
+// a directive line, which must come out as a single paragraph, as it was in
+// the whole parse (a piece that starts a code block or a list when read
+// alone, say, could change everything after it). A list or quotation that
+// took directive lines in lazily may hold nothing else after the first of
+// them. Otherwise, and when a link reference definition could serve a block
+// across a directive, the cut is left to parseParts.
 bool MarkdownDocumentReader::cutFromWhole(Tree &whole)
 {
-    if (m_text.find("]:") != std::string_view::npos)
+    if (m_text.find("]:") != std::string_view::npos ||
+        !topLevelLinesInOrder(whole.get(), m_lines.size()))
         return false;
     auto isSeparator = [&](size_t line) { return m_roles[line].role != LineRole::Text; };
     for (cmark_node *block = whole->first_child; block; block = block->next) {
@@ -405,21 +447,34 @@ bool MarkdownDocumentReader::cutFromWhole(Tree &whole)
             m_blocks.push_back({first, block});
             continue;
         }
-        if (block->type != CMARK_NODE_PARAGRAPH)
-            return false;
         size_t piece = first;
         for (size_t line = first; line <= last; ++line) {
             if (line < last && !isSeparator(line))
                 continue;
-            if (piece < line) {
-                const qsizetype begin = m_lines[piece].begin;
-                const qsizetype end = m_lines[line - 1].next;
+            const qsizetype begin = piece < line ? m_lines[piece].begin : 0;
+            const qsizetype end = piece < line ? m_lines[line - 1].next : 0;
+            // Blank lines (such as the one a list ends with) make nothing.
+            if (piece < line && !isBlankText(m_text.substr(size_t(begin), size_t(end - begin)))) {
                 Tree tree = parse(begin, end, true);
-                cmark_node *paragraph = tree->first_child;
-                if (!paragraph || paragraph->next || paragraph->type != CMARK_NODE_PARAGRAPH ||
-                    paragraph->start_line != 1 || size_t(paragraph->end_line) != line - piece)
-                    return false;
-                m_blocks.push_back({piece, paragraph});
+                cmark_node *root = tree.get();
+                if (piece == first) {
+                    // What comes before the first directive line reads the
+                    // same alone, whatever blocks it makes.
+                    if (!topLevelLinesInOrder(root, line - piece))
+                        return false;
+                    for (cmark_node *child = root->first_child; child; child = child->next)
+                        m_blocks.push_back({piece + size_t(child->start_line) - 1, child});
+                } else {
+                    // After a line a list or quotation took in lazily, the
+                    // lines it took next read otherwise alone.
+                    if (block->type != CMARK_NODE_PARAGRAPH)
+                        return false;
+                    cmark_node *paragraph = root->first_child;
+                    if (!paragraph || paragraph->next || paragraph->type != CMARK_NODE_PARAGRAPH ||
+                        paragraph->start_line != 1 || size_t(paragraph->end_line) != line - piece)
+                        return false;
+                    m_blocks.push_back({piece, paragraph});
+                }
                 keepWithWrittenBlocks(std::move(tree), begin, end);
             }
             piece = line + 1;

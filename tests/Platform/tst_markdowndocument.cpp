@@ -179,10 +179,9 @@ void MarkdownDocumentTest::recognisesDirectives_data()
         << "- a\n@Name\n- b"
         << "doc[ul[li[p['a']]] @Name ul[li[p['b']]]]"
         << "doc[ul[li[p['a' soft '@Name']] li[p['b']]]]";
-    QTest::newRow("underline after a directive line is a rule")
-        << "@Name\n---"
-        << "doc[@Name hr]"
-        << "doc[h['@Name']]";
+    QTest::newRow("underline after a directive line is a rule") << "@Name\n---"
+                                                                << "doc[@Name hr]"
+                                                                << "doc[h['@Name']]";
     QTest::newRow("paragraph split by directive lines on both sides")
         << "one\n@Box {\ntwo\n}\nthree"
         << "doc[p['one'] @Box[p['two']] p['three']]"
