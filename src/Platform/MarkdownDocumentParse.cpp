@@ -66,14 +66,25 @@ struct Line
 std::vector<Line> splitLines(std::string_view text)
 {
     std::vector<Line> lines;
-    qsizetype begin = 0;
     const qsizetype size = qsizetype(text.size());
+    const char *data = text.data();
+    qsizetype begin = 0;
+    if (!std::memchr(data, '\r', size_t(size))) {
+        // Line feeds only: let memchr find them.
+        while (begin < size) {
+            const void *found = std::memchr(data + begin, '\n', size_t(size - begin));
+            const qsizetype end = found ? qsizetype(static_cast<const char *>(found) - data) : size;
+            lines.push_back({begin, end, found ? end + 1 : size});
+            begin = end + 1;
+        }
+        return lines;
+    }
     for (qsizetype i = 0; i < size; ++i) {
-        const char c = text[size_t(i)];
+        const char c = data[i];
         if (c != '\n' && c != '\r')
             continue;
         qsizetype next = i + 1;
-        if (c == '\r' && next < size && text[size_t(next)] == '\n')
+        if (c == '\r' && next < size && data[next] == '\n')
             ++next;
         lines.push_back({begin, i, next});
         begin = next;
@@ -343,7 +354,9 @@ private:
     MarkdownDocumentParse &m_out;
     std::string_view m_text;
     std::vector<Line> m_lines;
-    std::vector<DirectiveLine> m_roles;
+    std::vector<LineRole> m_roles;
+    // The lines that read as directive lines, by index.
+    std::unordered_map<size_t, DirectiveLine> m_directiveLines;
     std::vector<Block> m_blocks;
 };
 
@@ -352,56 +365,57 @@ private:
 bool MarkdownDocumentReader::readDirectives(Tree &whole)
 {
     m_lines = splitLines(m_text);
-    std::vector<DirectiveLine> read(m_lines.size());
-    bool anyDirective = false;
     for (size_t index = 0; index < m_lines.size(); ++index) {
         const Line &line = m_lines[index];
         if (line.begin < line.end && m_text[size_t(line.begin)] == '@') {
             const QString content =
                 QString::fromUtf8(m_text.data() + line.begin, line.end - line.begin);
-            if (readDirectiveLine(content, read[index]))
-                anyDirective = true;
-            else
-                read[index] = DirectiveLine{};
+            DirectiveLine read;
+            if (readDirectiveLine(content, read))
+                m_directiveLines.emplace(index, std::move(read));
         }
     }
-    if (!anyDirective)
+    if (m_directiveLines.empty())
         return false;
 
     // No directive is recognised, and no body closed, on a line that the
     // whole text without directives reads as code.
     const std::vector<bool> inCode = codeLines(whole.get(), m_lines.size());
-    m_roles.assign(m_lines.size(), DirectiveLine{});
-    std::vector<qsizetype> openers;
+    m_roles.assign(m_lines.size(), LineRole::Text);
+    std::vector<size_t> openers;
     bool survived = false;
     for (size_t index = 0; index < m_lines.size(); ++index) {
         const Line &line = m_lines[index];
         if (inCode[index])
             continue;
         if (line.begin < line.end && m_text[size_t(line.begin)] == '@') {
+            const auto read = m_directiveLines.find(index);
+            if (read == m_directiveLines.end())
+                continue;
             // Bodies nested too deep stay text, as deep Markdown keeps only
             // its text.
-            if (read[index].role == LineRole::Opener &&
+            const LineRole role = read->second.role;
+            if (role == LineRole::Opener &&
                 openers.size() >= size_t(MarkdownDocumentParse::maxDepth))
                 continue;
-            m_roles[index] = read[index];
-            if (m_roles[index].role == LineRole::Opener)
-                openers.push_back(static_cast<qsizetype>(index));
-            else if (m_roles[index].role == LineRole::Bare)
+            m_roles[index] = role;
+            if (role == LineRole::Opener)
+                openers.push_back(index);
+            else
                 survived = true;
             continue;
         }
         if (!openers.empty() &&
             isClosingLine(m_text.substr(size_t(line.begin), size_t(line.end - line.begin)))) {
-            m_roles[index].role = LineRole::Closer;
-            m_roles[size_t(openers.back())].closer = static_cast<qsizetype>(index);
+            m_roles[index] = LineRole::Closer;
+            m_directiveLines[openers.back()].closer = static_cast<qsizetype>(index);
             openers.pop_back();
             survived = true;
         }
     }
     // An opener that never closed is ordinary text.
-    for (qsizetype opener : openers)
-        m_roles[size_t(opener)].role = LineRole::Text;
+    for (size_t opener : openers)
+        m_roles[opener] = LineRole::Text;
     if (!survived)
         return false;
 
@@ -436,7 +450,7 @@ bool MarkdownDocumentReader::cutFromWhole(Tree &whole)
     if (m_text.find("]:") != std::string_view::npos ||
         !topLevelLinesInOrder(whole.get(), m_lines.size()))
         return false;
-    auto isSeparator = [&](size_t line) { return m_roles[line].role != LineRole::Text; };
+    auto isSeparator = [&](size_t line) { return m_roles[line] != LineRole::Text; };
     for (cmark_node *block = whole->first_child; block; block = block->next) {
         const size_t first = size_t(std::max(block->start_line, 1) - 1);
         const size_t last = std::min(size_t(std::max(block->end_line, 1)), m_lines.size());
@@ -514,15 +528,16 @@ void MarkdownDocumentReader::cutParts(size_t first, size_t last, size_t &cursor,
     };
     size_t index = first;
     while (index < last) {
-        const DirectiveLine &role = m_roles[index];
-        if (role.role != LineRole::Bare && role.role != LineRole::Opener) {
+        const LineRole role = m_roles[index];
+        if (role != LineRole::Bare && role != LineRole::Opener) {
             ++index;
             continue;
         }
         blocksBefore(index);
-        Part directive = directivePart(role);
-        if (role.role == LineRole::Opener) {
-            const size_t closer = size_t(role.closer);
+        const DirectiveLine &read = m_directiveLines.at(index);
+        Part directive = directivePart(read);
+        if (role == LineRole::Opener) {
+            const size_t closer = size_t(read.closer);
             cutParts(index + 1, closer, cursor, directive.children);
             index = closer + 1;
         } else {
@@ -550,15 +565,16 @@ void MarkdownDocumentReader::parseParts(size_t first, size_t last, std::vector<P
     size_t segment = first;
     size_t index = first;
     while (index < last) {
-        const DirectiveLine &role = m_roles[index];
-        if (role.role != LineRole::Bare && role.role != LineRole::Opener) {
+        const LineRole role = m_roles[index];
+        if (role != LineRole::Bare && role != LineRole::Opener) {
             ++index;
             continue;
         }
         parseSegment(segment, index);
-        Part directive = directivePart(role);
-        if (role.role == LineRole::Opener) {
-            const size_t closer = size_t(role.closer);
+        const DirectiveLine &read = m_directiveLines.at(index);
+        Part directive = directivePart(read);
+        if (role == LineRole::Opener) {
+            const size_t closer = size_t(read.closer);
             parseParts(index + 1, closer, directive.children);
             index = closer + 1;
         } else {
