@@ -347,8 +347,11 @@ private:
     bool readDirectives(Tree &whole);
     bool cutFromWhole(Tree &whole);
     void parseApart();
-    void cutParts(size_t first, size_t last, size_t &cursor, std::vector<Part> &into);
-    void parseParts(size_t first, size_t last, std::vector<Part> &into);
+    template <typename AppendMarkdown>
+    void buildParts(size_t first, size_t last, std::vector<Part> &into,
+                    const AppendMarkdown &appendMarkdown);
+    void cutParts();
+    void parseParts();
     Part directivePart(const DirectiveLine &role) const;
 
     MarkdownDocumentParse &m_out;
@@ -425,7 +428,7 @@ bool MarkdownDocumentReader::readDirectives(Tree &whole)
         m_out.m_written.clear();
         m_blocks.clear();
         whole.reset();
-        parseParts(0, m_lines.size(), m_out.m_parts);
+        parseParts();
     }
     return true;
 }
@@ -494,8 +497,7 @@ bool MarkdownDocumentReader::cutFromWhole(Tree &whole)
             piece = line + 1;
         }
     }
-    size_t cursor = 0;
-    cutParts(0, m_lines.size(), cursor, m_out.m_parts);
+    cutParts();
     keepWithWrittenBlocks(std::move(whole), 0, qsizetype(m_text.size()));
     return true;
 }
@@ -510,58 +512,13 @@ MarkdownDocumentParse::Part MarkdownDocumentReader::directivePart(const Directiv
     return directive;
 }
 
-// Gives lines [first, last) their parts: `cursor` is the index of the first
-// block in m_blocks not yet given to a part.
-void MarkdownDocumentReader::cutParts(size_t first, size_t last, size_t &cursor,
-                                      std::vector<Part> &into)
+// Gives lines [first, last) their parts: directives, with the parts of their
+// bodies, and between them what appendMarkdown(from, to, into) appends for
+// the Markdown of lines [from, to).
+template <typename AppendMarkdown>
+void MarkdownDocumentReader::buildParts(size_t first, size_t last, std::vector<Part> &into,
+                                        const AppendMarkdown &appendMarkdown)
 {
-    auto blocksBefore = [&](size_t line) {
-        while (cursor < m_blocks.size() && m_blocks[cursor].line < line) {
-            cmark_node *node = m_blocks[cursor].node;
-            // Siblings in one tree make one run.
-            if (!into.empty() && !into.back().isDirective && into.back().end == node)
-                into.back().end = node->next;
-            else
-                into.push_back(blockRun(node, node->next));
-            ++cursor;
-        }
-    };
-    size_t index = first;
-    while (index < last) {
-        const LineRole role = m_roles[index];
-        if (role != LineRole::Bare && role != LineRole::Opener) {
-            ++index;
-            continue;
-        }
-        blocksBefore(index);
-        const DirectiveLine &read = m_directiveLines.at(index);
-        Part directive = directivePart(read);
-        if (role == LineRole::Opener) {
-            const size_t closer = size_t(read.closer);
-            cutParts(index + 1, closer, cursor, directive.children);
-            index = closer + 1;
-        } else {
-            ++index;
-        }
-        into.push_back(std::move(directive));
-    }
-    blocksBefore(last);
-}
-
-// Parses lines [first, last) part by part, each run of Markdown between
-// directive lines on its own.
-void MarkdownDocumentReader::parseParts(size_t first, size_t last, std::vector<Part> &into)
-{
-    auto parseSegment = [&](size_t from, size_t to) {
-        if (from >= to)
-            return;
-        const qsizetype begin = m_lines[from].begin;
-        const qsizetype end = m_lines[to - 1].next;
-        Tree tree = parse(begin, end, true);
-        if (tree->first_child)
-            into.push_back(blockRun(tree->first_child, nullptr));
-        keepWithWrittenBlocks(std::move(tree), begin, end);
-    };
     size_t segment = first;
     size_t index = first;
     while (index < last) {
@@ -570,12 +527,12 @@ void MarkdownDocumentReader::parseParts(size_t first, size_t last, std::vector<P
             ++index;
             continue;
         }
-        parseSegment(segment, index);
+        appendMarkdown(segment, index, into);
         const DirectiveLine &read = m_directiveLines.at(index);
         Part directive = directivePart(read);
         if (role == LineRole::Opener) {
             const size_t closer = size_t(read.closer);
-            parseParts(index + 1, closer, directive.children);
+            buildParts(index + 1, closer, directive.children, appendMarkdown);
             index = closer + 1;
         } else {
             ++index;
@@ -583,7 +540,41 @@ void MarkdownDocumentReader::parseParts(size_t first, size_t last, std::vector<P
         into.push_back(std::move(directive));
         segment = index;
     }
-    parseSegment(segment, last);
+    appendMarkdown(segment, last, into);
+}
+
+// The parts from the blocks listed by cutFromWhole.
+void MarkdownDocumentReader::cutParts()
+{
+    size_t cursor = 0; // the first block not yet given to a part
+    buildParts(0, m_lines.size(), m_out.m_parts, [&](size_t, size_t to, std::vector<Part> &into) {
+        while (cursor < m_blocks.size() && m_blocks[cursor].line < to) {
+            cmark_node *node = m_blocks[cursor].node;
+            // Siblings in one tree make one run.
+            if (!into.empty() && !into.back().isDirective && into.back().end == node)
+                into.back().end = node->next;
+            else
+                into.push_back(blockRun(node, node->next));
+            ++cursor;
+        }
+    });
+}
+
+// The parts with each run of Markdown between directive lines parsed on its
+// own.
+void MarkdownDocumentReader::parseParts()
+{
+    buildParts(0, m_lines.size(), m_out.m_parts,
+               [&](size_t from, size_t to, std::vector<Part> &into) {
+                   if (from >= to)
+                       return;
+                   const qsizetype begin = m_lines[from].begin;
+                   const qsizetype end = m_lines[to - 1].next;
+                   Tree tree = parse(begin, end, true);
+                   if (tree->first_child)
+                       into.push_back(blockRun(tree->first_child, nullptr));
+                   keepWithWrittenBlocks(std::move(tree), begin, end);
+               });
 }
 
 void MarkdownDocumentParse::TreeDeleter::operator()(cmark_node *node) const

@@ -74,143 +74,6 @@ void appendAttributeSafe(QString &out, QStringView text)
     }
 }
 
-bool endsAddress(QChar c)
-{
-    return c.isSpace() || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
-}
-
-// The next match of https?://[^\s<>"']+ at or after `from`.
-bool findAddress(QStringView text, qsizetype from, qsizetype &start, qsizetype &end)
-{
-    const qsizetype size = text.size();
-    while (true) {
-        const qsizetype at = text.indexOf(u"http", from);
-        if (at < 0)
-            return false;
-        qsizetype scheme = at + 4;
-        if (scheme < size && text[scheme] == u's')
-            ++scheme;
-        if (text.mid(scheme, 3) == u"://") {
-            qsizetype stop = scheme + 3;
-            while (stop < size && !endsAddress(text[stop]))
-                ++stop;
-            if (stop > scheme + 3) {
-                start = at;
-                end = stop;
-                return true;
-            }
-        }
-        from = at + 1;
-    }
-}
-
-// Where the address within [start, end) ends once trailing punctuation and
-// unbalanced closing parentheses are left out.
-qsizetype trimmedAddressEnd(QStringView text, qsizetype start, qsizetype end)
-{
-    static const QStringView punctuation = u".,;:!?";
-    while (end > start && punctuation.contains(text[end - 1]))
-        --end;
-    // The parentheses are counted once; each one left out lowers the count
-    // of closing ones, so a long run of ")" costs no more than its length.
-    const QStringView address = text.mid(start, end - start);
-    qsizetype opening = address.count(u'(');
-    qsizetype closing = address.count(u')');
-    while (end > start && text[end - 1] == u')' && opening < closing) {
-        --end;
-        --closing;
-    }
-    return end;
-}
-
-void appendLink(QString &out, QStringView address)
-{
-    out += QStringLiteral("<a href=\"");
-    appendEscaped(out, address);
-    out += QStringLiteral("\">");
-    appendEscaped(out, address);
-    out += QStringLiteral("</a>");
-}
-
-void appendAutolinked(QString &out, QStringView text)
-{
-    qsizetype position = 0;
-    qsizetype start = 0;
-    qsizetype end = 0;
-    while (findAddress(text, position, start, end)) {
-        appendEscaped(out, text.mid(position, start - position));
-        const qsizetype addressEnd = trimmedAddressEnd(text, start, end);
-        appendLink(out, text.mid(start, addressEnd - start));
-        appendEscaped(out, text.mid(addressEnd, end - addressEnd));
-        position = end;
-    }
-    appendEscaped(out, text.mid(position));
-}
-
-// Maps each offset of the text as written onto the same place in the text
-// after smart punctuation, or -1 inside a replaced group ("--", "...").
-// Empty when the two do not line up.
-std::vector<qsizetype> alignWrittenToConverted(QStringView written, QStringView converted)
-{
-    std::vector<qsizetype> map(static_cast<size_t>(written.size()) + 1, -1);
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < written.size() && j < converted.size()) {
-        const QChar w = written[i];
-        const char16_t c = converted[j].unicode();
-        map[static_cast<size_t>(i)] = j;
-        qsizetype consumed = 0;
-        if (w == converted[j])
-            consumed = 1;
-        else if ((w == u'"' || w == u'\'') &&
-                 (c == u'\u201C' || c == u'\u201D' || c == u'\u2018' || c == u'\u2019'))
-            consumed = 1;
-        else if (c == u'\u2026' && written.mid(i, 3) == u"...")
-            consumed = 3;
-        else if (c == u'\u2013' && written.mid(i, 2) == u"--")
-            consumed = 2;
-        else if (c == u'\u2014' && written.mid(i, 3) == u"---")
-            consumed = 3;
-        else
-            return {};
-        i += consumed;
-        ++j;
-    }
-    if (i != written.size() || j != converted.size())
-        return {};
-    map[static_cast<size_t>(i)] = j;
-    return map;
-}
-
-// Links the addresses of a text run as the user wrote them, while the text
-// around them keeps its smart punctuation.
-void appendAutolinkedAsWritten(QString &out, QStringView converted, QStringView written)
-{
-    const std::vector<qsizetype> map = alignWrittenToConverted(written, converted);
-    if (map.empty()) {
-        appendAutolinked(out, converted);
-        return;
-    }
-    auto at = [&](qsizetype offset) { return map[static_cast<size_t>(offset)]; };
-    QString linked;
-    qsizetype position = 0;
-    qsizetype start = 0;
-    qsizetype end = 0;
-    while (findAddress(written, position, start, end)) {
-        const qsizetype addressEnd = trimmedAddressEnd(written, start, end);
-        if (at(start) < 0 || at(addressEnd) < 0 || at(end) < 0) {
-            appendAutolinked(out, converted);
-            return;
-        }
-        appendEscaped(linked, converted.mid(at(position), at(start) - at(position)));
-        appendLink(linked, written.mid(start, addressEnd - start));
-        appendEscaped(linked, converted.mid(at(addressEnd), at(end) - at(addressEnd)));
-        position = end;
-    }
-    appendEscaped(linked, converted.mid(at(position)));
-    out += linked;
-}
-
 } // namespace
 
 // ---- HTML straight from the parse -------------------------------------------
@@ -463,6 +326,27 @@ void autolinkedAsWrittenUtf8(std::string &out, std::string_view converted, std::
     }
     escapeUtf8(linked, converted.substr(size_t(at(position))));
     out += linked;
+}
+
+// The tree's text runs and escapeAndAutolink link addresses as the parse's
+// do, through the same UTF-8 code.
+void appendAutolinked(QString &out, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::string html;
+    autolinkedUtf8(html, std::string_view(utf8.constData(), size_t(utf8.size())));
+    out += QString::fromUtf8(html.data(), qsizetype(html.size()));
+}
+
+void appendAutolinkedAsWritten(QString &out, QStringView converted, QStringView written)
+{
+    const QByteArray convertedUtf8 = converted.toUtf8();
+    const QByteArray writtenUtf8 = written.toUtf8();
+    std::string html;
+    autolinkedAsWrittenUtf8(
+        html, std::string_view(convertedUtf8.constData(), size_t(convertedUtf8.size())),
+        std::string_view(writtenUtf8.constData(), size_t(writtenUtf8.size())));
+    out += QString::fromUtf8(html.data(), qsizetype(html.size()));
 }
 
 bool isBlockNode(cmark_node *node)
