@@ -1,5 +1,21 @@
 #include "Assistant/AIMessage.h"
 
+#include "Base/RawValueTable.h"
+
+namespace {
+
+const RawValueTable<AIMessage::Role, QString> &roles()
+{
+    static const RawValueTable<AIMessage::Role, QString> rows{
+        {AIMessage::Role::user, QStringLiteral("user")},
+        {AIMessage::Role::assistant, QStringLiteral("assistant")},
+        {AIMessage::Role::system, QStringLiteral("system")},
+    };
+    return rows;
+}
+
+} // namespace
+
 AIMessage AIMessage::make(Role role, const QString &content, bool isStreaming)
 {
     AIMessage message;
@@ -13,22 +29,10 @@ AIMessage AIMessage::make(Role role, const QString &content, bool isStreaming)
 
 QString AIMessage::rawValue(Role role)
 {
-    switch (role) {
-    case Role::user:
-        return QStringLiteral("user");
-    case Role::assistant:
-        return QStringLiteral("assistant");
-    case Role::system:
-        break;
-    }
-    return QStringLiteral("system");
+    return roles().rawValue(role);
 }
 
 std::optional<AIMessage::Role> AIMessage::roleFromRawValue(const QString &text)
 {
-    for (Role role : {Role::user, Role::assistant, Role::system}) {
-        if (rawValue(role) == text)
-            return role;
-    }
-    return std::nullopt;
+    return roles().fromRawValue(text);
 }

@@ -1,34 +1,38 @@
 #include "Assistant/AIProviderType.h"
 
+#include "Base/RawValueTable.h"
+
 #include <utility>
+
+namespace {
+
+const RawValueTable<AIProviderType, QString> &table()
+{
+    static const RawValueTable<AIProviderType, QString> rows{
+        {AIProviderType::claude, QStringLiteral("claude")},
+        {AIProviderType::openai, QStringLiteral("openai")},
+        {AIProviderType::gemini, QStringLiteral("gemini")},
+    };
+    return rows;
+}
+
+} // namespace
 
 namespace AIProviderTypeValues {
 
 QList<AIProviderType> allCases()
 {
-    return {AIProviderType::claude, AIProviderType::openai, AIProviderType::gemini};
+    return table().allCases();
 }
 
 QString rawValue(AIProviderType type)
 {
-    switch (type) {
-    case AIProviderType::claude:
-        return QStringLiteral("claude");
-    case AIProviderType::openai:
-        return QStringLiteral("openai");
-    case AIProviderType::gemini:
-        break;
-    }
-    return QStringLiteral("gemini");
+    return table().rawValue(type);
 }
 
 std::optional<AIProviderType> fromRawValue(const QString &text)
 {
-    for (AIProviderType type : allCases()) {
-        if (rawValue(type) == text)
-            return type;
-    }
-    return std::nullopt;
+    return table().fromRawValue(text);
 }
 
 QStringList availableModels(AIProviderType type)

@@ -126,6 +126,17 @@ QString AIChatMessageView::bubbleHtml(const AIMessage &message)
 
 void AIChatMessageView::setMessage(const AIMessage &message, bool hasSelection)
 {
+    // While a reply streams every chunk reaches every row; only the row
+    // whose message changed redraws.
+    const bool same = message.id == m_message.id && message.role == m_message.role &&
+        message.content == m_message.content && message.isStreaming == m_message.isStreaming;
+    if (same && hasSelection == m_hasSelection)
+        return;
+    if (same) {
+        m_hasSelection = hasSelection;
+        m_replace->setVisible(m_hasSelection);
+        return;
+    }
     m_message = message;
     m_hasSelection = hasSelection;
     refresh();
@@ -142,12 +153,15 @@ void AIChatMessageView::refresh()
     const QColor accent = palette().color(QPalette::Highlight);
     QColor fill = isUser ? accent : palette().color(QPalette::PlaceholderText);
     fill.setAlphaF(isUser ? 0.15 : 0.10);
-    m_bubble->setStyleSheet(QStringLiteral("QLabel#bubble { background: rgba(%1,%2,%3,%4); "
-                                           "border-radius: 10px; }")
-                                .arg(fill.red())
-                                .arg(fill.green())
-                                .arg(fill.blue())
-                                .arg(fill.alphaF()));
+    const QString style = QStringLiteral("QLabel#bubble { background: rgba(%1,%2,%3,%4); "
+                                         "border-radius: 10px; }")
+                              .arg(fill.red())
+                              .arg(fill.green())
+                              .arg(fill.blue())
+                              .arg(fill.alphaF());
+    // Setting a style sheet restyles the label: only when the look changed.
+    if (m_bubble->styleSheet() != style)
+        m_bubble->setStyleSheet(style);
     m_streaming->setVisible(m_message.isStreaming);
     m_actions->setVisible(!m_message.isStreaming && isAssistant && !m_message.content.isEmpty());
     m_replace->setVisible(m_hasSelection);
