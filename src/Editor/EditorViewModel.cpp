@@ -134,14 +134,24 @@ void EditorViewModel::setScrollSource(ScrollSource source)
 
 void EditorViewModel::reportEditorScroll(double fraction)
 {
-    setScrollPercent(std::clamp(fraction, 0.0, 1.0));
-    setScrollSource(ScrollSource::editor);
+    reportScroll(fraction, ScrollSource::editor);
 }
 
 void EditorViewModel::reportPreviewScroll(double fraction)
 {
-    setScrollPercent(std::clamp(fraction, 0.0, 1.0));
-    setScrollSource(ScrollSource::preview);
+    reportScroll(fraction, ScrollSource::preview);
+}
+
+void EditorViewModel::reportScroll(double fraction, ScrollSource source)
+{
+    // Both fields are stored before anyone hears of either, so an observer
+    // never sees the new position still credited to the other side.
+    const bool percentChanged = assign(m_scrollPercent, std::clamp(fraction, 0.0, 1.0));
+    const bool sourceChanged = assign(m_scrollSource, source);
+    if (percentChanged)
+        emit scrollPercentChanged();
+    if (sourceChanged)
+        emit scrollSourceChanged();
 }
 
 void EditorViewModel::setSelection(int start, int length)

@@ -92,8 +92,8 @@ public:
     void setScrollPercent(double percent);
     ScrollSource scrollSource() const { return m_scrollSource; }
     void setScrollSource(ScrollSource source);
-    // What the panes report when the user scrolls them: the fraction, then
-    // the side.
+    // What the panes report when the user scrolls them: the fraction
+    // (limited to 0 to 1) and the side, both stored before either signal.
     void reportEditorScroll(double fraction);
     void reportPreviewScroll(double fraction);
 
@@ -220,6 +220,7 @@ private:
     void setModified(bool modified);
     void setNotice(EditorNotice notice);
     void setWritingFile(bool writing);
+    void reportScroll(double fraction, ScrollSource source);
 
     void openTrackedFile(const Note &note);
     void closeTrackedFile();

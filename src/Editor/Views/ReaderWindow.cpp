@@ -1,0 +1,70 @@
+#include "Editor/Views/ReaderWindow.h"
+
+#include "Editor/ReaderPage.h"
+#include "Platform/Views/PageSchemeHandler.h"
+#include "Preview/PreviewPage.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+namespace {
+
+class ReaderWebEnginePage : public QWebEnginePage
+{
+public:
+    ReaderWebEnginePage(ReaderWindow *window)
+        : QWebEnginePage(window)
+        , m_window(window)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        return m_window->acceptNavigation(url, type == NavigationTypeLinkClicked, isMainFrame);
+    }
+
+    // A link that asks for a new window opens none.
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    ReaderWindow *m_window;
+};
+
+} // namespace
+
+ReaderWindow::ReaderWindow(ExternalOpener opener, QWidget *parent)
+    : QWebEngineView(parent)
+    , m_opener(std::move(opener))
+{
+    auto *page = new ReaderWebEnginePage(this);
+    setPage(page);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    page->setBackgroundColor(Qt::transparent);
+    m_schemeHandler = PageSchemeHandler::forProfile(page->profile());
+}
+
+ReaderWindow::~ReaderWindow()
+{
+    if (m_schemeHandler && !m_pageUrl.isEmpty())
+        m_schemeHandler->withdraw(m_pageUrl);
+}
+
+void ReaderWindow::showPage(const QString &html)
+{
+    const QUrl previous = m_pageUrl;
+    m_pageUrl = m_schemeHandler->publish(html, PreviewPage::contentSecurityPolicy());
+    if (!previous.isEmpty())
+        m_schemeHandler->withdraw(previous);
+    page()->load(m_pageUrl);
+}
+
+bool ReaderWindow::acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame)
+{
+    if (!linkClicked)
+        return isMainFrame && url == m_pageUrl;
+    if (ReaderPage::opensExternally(url) && m_opener)
+        m_opener(url);
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <functional>
+
+class PageSchemeHandler;
+
+// The reader's window: a web view showing one reader page, served with the
+// preview's Content-Security-Policy and with script switched off. Clicked
+// links never replace the page; web and mail addresses go to the opener.
+class ReaderWindow : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    using ExternalOpener = std::function<void(const QUrl &)>;
+
+    explicit ReaderWindow(ExternalOpener opener, QWidget *parent = nullptr);
+    ~ReaderWindow() override;
+
+    void showPage(const QString &html);
+    const QUrl &pageUrl() const { return m_pageUrl; }
+
+    // What a navigation does: true lets the engine follow it (only the load
+    // of the page itself); a clicked link is handed to the opener when it
+    // may open outside and is never followed.
+    bool acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame);
+
+private:
+    ExternalOpener m_opener;
+    PageSchemeHandler *m_schemeHandler = nullptr;
+    QUrl m_pageUrl;
+};

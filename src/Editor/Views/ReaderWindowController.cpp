@@ -1,0 +1,59 @@
+#include "Editor/Views/ReaderWindowController.h"
+
+#include "Editor/ReaderPage.h"
+#include "Editor/Views/ReaderWindow.h"
+#include "Rendering/ThemeManager.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+
+ReaderWindowController::ReaderWindowController(ThemeManager &themes, QObject *parent)
+    : QObject(parent)
+    , m_themes(themes)
+    , m_opener([](const QUrl &url) { QDesktopServices::openUrl(url); })
+{
+}
+
+ReaderWindowController::~ReaderWindowController()
+{
+    delete m_window;
+}
+
+void ReaderWindowController::setExternalOpener(ExternalOpener opener)
+{
+    m_opener = std::move(opener);
+}
+
+QString ReaderWindowController::readerPage(const QString &bodyHTML) const
+{
+    return ReaderPage::build(ThemeManager::css(m_themes.currentTheme()), bodyHTML);
+}
+
+void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
+{
+    if (m_window && m_window->isVisible()) {
+        m_window->showPage(readerPage(bodyHTML));
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+
+    delete m_window;
+    m_window = new ReaderWindow([this](const QUrl &url) {
+        if (m_opener)
+            m_opener(url);
+    });
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->setWindowTitle(ReaderPage::windowTitle(title));
+    m_window->resize(800, 900);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), m_window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        m_window->move(frame.topLeft());
+    }
+    m_window->showPage(readerPage(bodyHTML));
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}

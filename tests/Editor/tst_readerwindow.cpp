@@ -1,0 +1,87 @@
+// qf-test-labels: gui webengine
+#include "Base/Settings.h"
+#include "Editor/Views/ReaderWindow.h"
+#include "Editor/Views/ReaderWindowController.h"
+#include "Platform/Views/PageSchemeHandler.h"
+#include "Rendering/ThemeManager.h"
+#include "Support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QtTest>
+
+class ReaderWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString pageText(ReaderWindow *window)
+    {
+        QString html;
+        bool done = false;
+        window->page()->toHtml([&](const QString &text) {
+            html = text;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 30000))
+            return QStringLiteral("<no answer>");
+        return html;
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void aSecondShowReusesTheOpenWindow()
+    {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        ThemeManager themes(dir.filePath(QStringLiteral("Themes")), settings, [] { return false; });
+        ReaderWindowController controller(themes);
+        QList<QUrl> opened;
+        controller.setExternalOpener([&](const QUrl &url) { opened << url; });
+
+        controller.show(QStringLiteral("<p>first body</p>"), QString());
+        ReaderWindow *window = controller.window();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Reader"));
+        QCOMPARE(window->size(), QSize(800, 900));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("first body")), 30000);
+
+        // Open: the same window shows the new body, keeps its title, and the
+        // new theme's colours.
+        themes.setCurrentTheme(themes.darkTheme());
+        controller.show(QStringLiteral("<p>second body</p>"), QStringLiteral("Another note"));
+        QCOMPARE(controller.window(), window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Reader"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("second body")), 30000);
+        QVERIFY(pageText(window).contains(ThemeManager::css(themes.darkTheme()).left(40)));
+
+        // Clicked links: web addresses go out, others go nowhere, and the
+        // page is never replaced.
+        QVERIFY(!window->acceptNavigation(QUrl(QStringLiteral("https://example.org")), true, true));
+        QVERIFY(!window->acceptNavigation(QUrl(QStringLiteral("file:///etc/passwd")), true, true));
+        QVERIFY(
+            !window->acceptNavigation(QUrl(QStringLiteral("https://example.org")), false, true));
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
+
+        // Closed: the next show opens a fresh window with the new title.
+        window->close();
+        controller.show(QStringLiteral("<p>third body</p>"), QStringLiteral("Third"));
+        QVERIFY(controller.window());
+        QVERIFY(controller.window()->isVisible());
+        QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Third"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    PageSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ReaderWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_readerwindow.moc"
