@@ -429,13 +429,18 @@ void EditorViewModel::renderPreview()
     for (const MarkdownNode &block : document.children())
         m_markdownParser.renderBlock(block, state);
 
+    // The stored images go in last: each is a data URI of hundreds of
+    // kilobytes, and the two other passes would otherwise scan and copy
+    // all of them again. The result is the same as in the usual order
+    // (attachments, local files, widths), since neither of those passes
+    // looks inside an image's source or at the "attachment://" text.
     m_imageCache.beginRender();
-    QString body = resolveAttachmentImages(state.html);
+    QString body = HtmlImagePasses::applyImageWidths(state.html);
     body = HtmlImagePasses::embedLocalImages(body,
                                              [this](const QString &path, const QString &mimeType) {
                                                  return m_imageCache.localImageURI(path, mimeType);
                                              });
-    body = HtmlImagePasses::applyImageWidths(body);
+    body = resolveAttachmentImages(body);
     m_imageCache.endRender();
 
     setHtmlBody(body);

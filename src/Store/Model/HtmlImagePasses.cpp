@@ -31,6 +31,8 @@ QString replaceMatches(const QString &html, const QRegularExpression &pattern,
         const std::optional<QString> replaced = replacement(match);
         if (!replaced)
             continue;
+        if (!changed)
+            result.reserve(html.size() + replaced->size());
         result += QStringView(html).mid(copiedUpTo, match.capturedStart() - copiedUpTo);
         result += *replaced;
         copiedUpTo = match.capturedEnd();
