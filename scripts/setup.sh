@@ -9,6 +9,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   # Qt 6 (widgets, network, web engine with its channel, SVG icons)
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
+  # reading pasted and dropped TIFF and WebP images
+  qt6-image-formats-plugins
   libgl-dev
   # libraries
   libcmark-gfm-dev libcmark-gfm-extensions-dev libsqlite3-dev libicu-dev

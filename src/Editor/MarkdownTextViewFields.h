@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Preview/ScrollSource.h"
+#include "Rendering/Theme.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the owner of a Markdown text view hands it at every update: the
+// text and theme to show, the shared scroll position, and where the view
+// reports the user's edits, its own scrolling and pasted images.
+struct MarkdownTextViewFields
+{
+    // The note's Markdown source. The view replaces its text only when this
+    // differs from what it showed or reported last.
+    QString text;
+    // The theme whose colours and typography the editor uses.
+    Theme theme = Theme::light();
+    // The shared scroll position, 0 to 1, and the side that moved it last.
+    // The view follows it only when the preview moved last.
+    double scrollPercent = 0.0;
+    ScrollSource scrollSource = ScrollSource::none;
+
+    // Called with the whole text after every change the user makes.
+    std::function<void(const QString &)> onTextChanged;
+    // Called with the view's own scroll position when it scrolls.
+    std::function<void(double)> onScrollChanged;
+    // Turns a pasted or dropped image (its data and file name) into the
+    // Markdown to insert; nothing inserts nothing.
+    std::function<std::optional<QString>(const QByteArray &, const QString &)> onImagePaste;
+};

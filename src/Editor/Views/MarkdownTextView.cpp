@@ -1,0 +1,415 @@
+#include "Editor/Views/MarkdownTextView.h"
+
+#include "Editor/EditingKeys.h"
+#include "Editor/ImagePasteSource.h"
+#include "Editor/ImageSizeMenuModel.h"
+#include "Editor/TextFormatting.h"
+#include "Editor/Views/ImageSizeMenu.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Insets between the view's edges and its text.
+constexpr int horizontalInset = 32;
+constexpr int verticalInset = 20;
+
+// Line breaks as the note stores them: a document keeps none of CR, CRLF,
+// U+2028 or U+2029, so all of them read as line feeds.
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
+
+bool onlyShift(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+}
+
+} // namespace
+
+MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget *parent)
+    : QTextEdit(parent)
+    , m_fields(fields)
+{
+    setAcceptRichText(false);
+    setUndoRedoEnabled(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setTabChangesFocus(false);
+    setAcceptDrops(true);
+
+    m_followTimer.setSingleShot(true);
+    m_followTimer.setInterval(followQuietMs);
+    connect(&m_followTimer, &QTimer::timeout, this, [this] { m_followingPreview = false; });
+
+    connect(this, &QTextEdit::textChanged, this, &MarkdownTextView::documentTextChanged);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &MarkdownTextView::selectedRangeChanged);
+    connect(this, &QTextEdit::selectionChanged, this, &MarkdownTextView::selectedRangeChanged);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownTextView::scrolled);
+
+    setTextFromOutside(fields.text);
+    applyTheme(fields.theme);
+    followPreview(fields.scrollSource == ScrollSource::preview ? fields.scrollPercent : -1.0);
+}
+
+void MarkdownTextView::apply(const MarkdownTextViewFields &fields)
+{
+    m_fields = fields;
+    bool replaced = false;
+    if (fields.text != m_lastText) {
+        const TextRange selection = selectedRange();
+        setTextFromOutside(fields.text);
+        setSelectedRange(TextLines::clamped(selection, document()->characterCount() - 1));
+        replaced = true;
+    }
+    if (!m_lastAppliedTheme || *m_lastAppliedTheme != fields.theme || replaced)
+        applyTheme(fields.theme);
+    if (fields.scrollSource == ScrollSource::preview)
+        followPreview(fields.scrollPercent);
+}
+
+QString MarkdownTextView::text() const
+{
+    return withLineFeeds(document()->toRawText());
+}
+
+TextRange MarkdownTextView::selectedRange() const
+{
+    const QTextCursor cursor = textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void MarkdownTextView::setSelectedRange(TextRange range)
+{
+    range = TextLines::clamped(range, document()->characterCount() - 1);
+    QTextCursor cursor(document());
+    cursor.setPosition(range.start);
+    cursor.setPosition(range.end(), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+bool MarkdownTextView::applyPlan(const TextEditPlan &plan)
+{
+    const QString current = text();
+    if (plan.replaced.start < 0 || plan.replaced.length < 0 || plan.replaced.end() > current.size())
+        return false;
+
+    // Only the characters that really change are touched, so that the
+    // rest of the line keeps its layout and the highlighter little to do.
+    const QStringView old = QStringView(current).mid(plan.replaced.start, plan.replaced.length);
+    const QStringView replacement(plan.replacement);
+    qsizetype head = 0;
+    while (head < old.size() && head < replacement.size() && old[head] == replacement[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < old.size() - head && tail < replacement.size() - head &&
+           old[old.size() - 1 - tail] == replacement[replacement.size() - 1 - tail])
+        ++tail;
+
+    QTextCursor cursor = textCursor();
+    const bool changes = old.size() - head - tail > 0 || replacement.size() - head - tail > 0;
+    if (changes) {
+        cursor.beginEditBlock();
+        cursor.setPosition(plan.replaced.start + head);
+        cursor.setPosition(plan.replaced.end() - tail, QTextCursor::KeepAnchor);
+        cursor.insertText(replacement.mid(head, replacement.size() - head - tail).toString());
+        cursor.endEditBlock();
+    }
+    if (!plan.keepsSelection) {
+        setSelectedRange(plan.selection);
+    } else if (changes) {
+        setTextCursor(textCursor());
+    }
+    ensureCursorVisible();
+    return true;
+}
+
+void MarkdownTextView::replaceRange(TextRange range, const QString &replacement)
+{
+    applyPlan({range, replacement, {range.start + replacement.size(), 0}});
+}
+
+void MarkdownTextView::wrapSelection(const QString &prefix, const QString &suffix,
+                                     const QString &placeholder)
+{
+    applyPlan(TextFormatting::wrapSelection(text(), selectedRange(), prefix, suffix, placeholder));
+}
+
+void MarkdownTextView::insertBlock(const QString &block)
+{
+    applyPlan(TextFormatting::insertBlock(text(), selectedRange(), block));
+}
+
+void MarkdownTextView::insertLink()
+{
+    applyPlan(TextFormatting::insertLink(text(), selectedRange()));
+}
+
+void MarkdownTextView::setHeading(int level)
+{
+    applyPlan(TextFormatting::setHeading(text(), selectedRange(), level));
+}
+
+void MarkdownTextView::toggleLinePrefix(const QString &prefix)
+{
+    applyPlan(TextFormatting::toggleLinePrefix(text(), selectedRange(), prefix));
+}
+
+bool MarkdownTextView::insertImageFrom(const QMimeData &mime)
+{
+    const std::optional<ImagePasteSource::PastedImage> image = ImagePasteSource::read(mime);
+    if (!image)
+        return false;
+    if (!m_fields.onImagePaste)
+        return true;
+    const std::optional<QString> markdown = m_fields.onImagePaste(image->data, image->fileName);
+    if (markdown)
+        replaceRange(selectedRange(), QLatin1Char('\n') + *markdown + QLatin1Char('\n'));
+    return true;
+}
+
+void MarkdownTextView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (isReadOnly() || !onlyShift(modifiers)) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+
+    std::optional<TextEditPlan> plan;
+    bool handled = true;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Shift-Return too: the platform's own line separator would put a
+        // character into the note that no other program reads as a break.
+        plan = EditingKeys::newline(text(), selectedRange());
+        break;
+    case Qt::Key_Backtab:
+        plan = EditingKeys::outdent(text(), selectedRange());
+        break;
+    case Qt::Key_Tab:
+        if (modifiers & Qt::ShiftModifier)
+            plan = EditingKeys::outdent(text(), selectedRange());
+        else
+            plan = EditingKeys::indent(text(), selectedRange());
+        break;
+    case Qt::Key_Backspace:
+        plan = EditingKeys::backspace(text(), selectedRange());
+        handled = plan.has_value();
+        break;
+    default:
+        plan = EditingKeys::typeText(text(), selectedRange(), event->text());
+        handled = plan.has_value();
+        break;
+    }
+    if (!handled) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (plan)
+        applyPlan(*plan);
+    event->accept();
+}
+
+bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return ImagePasteSource::mayHoldImage(*source) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void MarkdownTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (insertImageFrom(*source))
+        return;
+    if (source->hasText()) {
+        // Pasted text joins the undo history as one step, its line breaks
+        // read as line feeds.
+        replaceRange(selectedRange(), withLineFeeds(source->text()));
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void MarkdownTextView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (ImagePasteSource::mayHoldImage(*event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void MarkdownTextView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (ImagePasteSource::mayHoldImage(*event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTextEdit::dragMoveEvent(event);
+}
+
+void MarkdownTextView::dropEvent(QDropEvent *event)
+{
+    // The image goes where the selection is, not where it was dropped.
+    if (insertImageFrom(*event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTextEdit::dropEvent(event);
+}
+
+void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QString current = text();
+    const qsizetype index = cursorForPosition(event->pos()).position();
+    const std::optional<ImageSizeMenuModel> model = ImageSizeMenuModel::forIndex(current, index);
+    if (!model) {
+        QTextEdit::contextMenuEvent(event);
+        return;
+    }
+    auto *menu = new ImageSizeMenu(
+        *model,
+        [this, model](const ImageSizeMenuModel::Entry &entry) {
+            if (const std::optional<TextEditPlan> plan = model->editFor(entry, text()))
+                applyPlan(*plan);
+        },
+        this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void MarkdownTextView::setTextFromOutside(const QString &text)
+{
+    m_lastText = text;
+    m_settingText = true;
+    setPlainText(withLineFeeds(text));
+    m_settingText = false;
+    applyInsets();
+    applyLineSpacing();
+}
+
+void MarkdownTextView::applyTheme(const Theme &theme)
+{
+    m_lastAppliedTheme = theme;
+    const double oldSpacing = m_style.lineSpacing;
+    m_style = MarkdownEditorStyle::fromTheme(theme);
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, m_style.background);
+    palette.setColor(QPalette::Window, m_style.background);
+    palette.setColor(QPalette::Text, m_style.text);
+    palette.setColor(QPalette::Highlight, m_style.selection);
+    // Selected text keeps its own colours; only the background shows the
+    // selection.
+    palette.setBrush(QPalette::HighlightedText, QBrush(Qt::NoBrush));
+    setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+
+    document()->setDefaultFont(m_style.baseFont);
+    if (m_style.lineSpacing != oldSpacing)
+        applyLineSpacing();
+}
+
+void MarkdownTextView::applyLineSpacing()
+{
+    // Every line carries the spacing; lines made later by typing a line
+    // break take it from the line they are split from. The change is not
+    // an edit of the user's: it stays out of the undo history.
+    QTextDocument *doc = document();
+    bool needed = false;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight ||
+            format.lineHeight() != m_style.lineSpacing) {
+            needed = true;
+            break;
+        }
+    }
+    if (!needed)
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    const bool wasSetting = m_settingText;
+    m_settingText = true;
+    doc->setUndoRedoEnabled(false);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(m_style.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    QTextCursor cursor(doc);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(spacing);
+    doc->setUndoRedoEnabled(undo);
+    m_settingText = wasSetting;
+}
+
+void MarkdownTextView::applyInsets()
+{
+    QTextDocument *doc = document();
+    QTextFrameFormat format = doc->rootFrame()->frameFormat();
+    if (format.leftMargin() == horizontalInset && format.topMargin() == verticalInset)
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    format.setLeftMargin(horizontalInset);
+    format.setRightMargin(horizontalInset);
+    format.setTopMargin(verticalInset);
+    format.setBottomMargin(verticalInset);
+    doc->rootFrame()->setFrameFormat(format);
+    doc->setUndoRedoEnabled(undo);
+}
+
+void MarkdownTextView::documentTextChanged()
+{
+    if (m_settingText)
+        return;
+    const QString current = text();
+    if (current == m_lastText)
+        return;
+    m_lastText = current;
+    if (m_fields.onTextChanged)
+        m_fields.onTextChanged(current);
+}
+
+void MarkdownTextView::scrolled(int value)
+{
+    if (m_followingPreview || !m_fields.onScrollChanged)
+        return;
+    const int range = verticalScrollBar()->maximum() - verticalScrollBar()->minimum();
+    if (range <= 0)
+        return;
+    const double fraction =
+        std::clamp(double(value - verticalScrollBar()->minimum()) / range, 0.0, 1.0);
+    m_fields.onScrollChanged(fraction);
+}
+
+void MarkdownTextView::followPreview(double percent)
+{
+    if (percent < 0)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int range = bar->maximum() - bar->minimum();
+    if (range <= 0)
+        return;
+    m_followingPreview = true;
+    m_followTimer.start();
+    bar->setValue(bar->minimum() + int(std::lround(range * std::clamp(percent, 0.0, 1.0))));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Editor/MarkdownEditorStyle.h"
+#include "Editor/MarkdownTextViewFields.h"
+#include "Editor/TextEditPlan.h"
+
+#include <QTextEdit>
+#include <QTimer>
+
+#include <optional>
+
+class QMimeData;
+
+// The Markdown source editor of a note: plain text with the editor's own
+// keys (paired brackets and quotes, indenting, list continuation), the
+// formatting commands, image paste and drop, and the image line's size menu.
+// Every rule it carries out is one undo step. The owner calls apply() with
+// its current fields whenever they may have changed; the view reports the
+// user's edits and its own scrolling through the fields' callbacks.
+class MarkdownTextView : public QTextEdit
+{
+    Q_OBJECT
+public:
+    // Keeps the view clear of the scroll after it followed the preview, so
+    // that its own move is not reported back.
+    static constexpr int followQuietMs = 50;
+
+    explicit MarkdownTextView(const MarkdownTextViewFields &fields = {}, QWidget *parent = nullptr);
+
+    void apply(const MarkdownTextViewFields &fields);
+
+    // The text as the note stores it: line feeds between lines, no-break
+    // spaces kept.
+    QString text() const;
+    TextRange selectedRange() const;
+    void setSelectedRange(TextRange range);
+
+    // Carries out an edit as one undo step; false when it no longer fits
+    // the text.
+    bool applyPlan(const TextEditPlan &plan);
+    // Replaces a range as typing would (one undo step, reported like an
+    // edit); the caret ends after the inserted text.
+    void replaceRange(TextRange range, const QString &replacement);
+
+    // The formatting commands.
+    void wrapSelection(const QString &prefix, const QString &suffix, const QString &placeholder);
+    void insertBlock(const QString &block);
+    void insertLink();
+    void setHeading(int level);
+    void toggleLinePrefix(const QString &prefix);
+
+    // Inserts the image the data holds, if any, through the owner's image
+    // callback; true when the data held an image (whether or not the owner
+    // answered with text).
+    bool insertImageFrom(const QMimeData &mime);
+
+    const MarkdownEditorStyle &style() const { return m_style; }
+    bool isFollowingPreview() const { return m_followingPreview; }
+
+signals:
+    // The selected range changed (also when only the caret moved).
+    void selectedRangeChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void setTextFromOutside(const QString &text);
+    void applyTheme(const Theme &theme);
+    void applyLineSpacing();
+    void applyInsets();
+    void documentTextChanged();
+    void scrolled(int value);
+    void followPreview(double percent);
+
+    MarkdownTextViewFields m_fields;
+    MarkdownEditorStyle m_style;
+    std::optional<Theme> m_lastAppliedTheme;
+    // The text last set from outside or reported to the owner.
+    QString m_lastText;
+    bool m_settingText = false;
+    bool m_followingPreview = false;
+    QTimer m_followTimer;
+};

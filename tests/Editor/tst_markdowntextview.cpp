@@ -1,0 +1,343 @@
+// qf-test-labels: gui
+#include "Editor/Views/MarkdownTextView.h"
+
+#include "Support/CaretText.h"
+#include "Support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QtTest>
+
+// The source editor as a widget: every rule is one undo step, the text is
+// read back exactly as written, and the view follows its owner's fields.
+class TestMarkdownTextView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void eachRuleIsOneUndoStep_data();
+    void eachRuleIsOneUndoStep();
+    void noBreakSpaceSurvives();
+    void shiftReturnWritesLineFeed();
+    void editsReachTheOwner();
+    void outsideTextKeepsClampedSelection();
+    void unchangedUpdateChangesNothing();
+    void themeChangeKeepsText();
+    void scrollIsReportedAndQuietWhileFollowing();
+    void shortNoteNeitherReportsNorFollows();
+    void pastedImageStandsOnItsOwnLine();
+    void imageWithoutAnswerInsertsNothing();
+    void pastedTextIsOneStepWithLineFeeds();
+};
+
+namespace {
+
+MarkdownTextViewFields fieldsWith(const QString &text)
+{
+    MarkdownTextViewFields fields;
+    fields.text = text;
+    return fields;
+}
+
+void setMarked(MarkdownTextView &view, const QString &marked)
+{
+    const CaretText::Marked m = CaretText::parse(marked);
+    view.apply(fieldsWith(m.text));
+    view.setSelectedRange(m.selection);
+}
+
+QString marked(const MarkdownTextView &view)
+{
+    return CaretText::mark(view.text(), view.selectedRange());
+}
+
+QMimeData *pngClipboard()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    auto *mime = new QMimeData;
+    mime->setData(u"image/png"_qs, png);
+    mime->setText(u"fallback text"_qs);
+    return mime;
+}
+
+} // namespace
+
+void TestMarkdownTextView::eachRuleIsOneUndoStep_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("bracket around a selection") << u"a «b» c"_qs << u"key ("_qs << u"a («b») c"_qs;
+    QTest::newRow("quote pair") << u"x|"_qs << u"key \""_qs << u"x\"|\""_qs;
+    QTest::newRow("tab") << u"a|b"_qs << u"Tab"_qs << u"    a|b"_qs;
+    QTest::newRow("shift-tab") << u"    a|b"_qs << u"Backtab"_qs << u"a|b"_qs;
+    QTest::newRow("backspace in a pair") << u"(|)"_qs << u"Backspace"_qs << u"|"_qs;
+    QTest::newRow("list continues") << u"- a|"_qs << u"Return"_qs << u"- a\n- |"_qs;
+    QTest::newRow("list ends") << u"x\n- |\ny"_qs << u"Return"_qs << u"x\n\n|y"_qs;
+    QTest::newRow("bold") << u"«w»"_qs << u"bold"_qs << u"**«w»**"_qs;
+    QTest::newRow("heading") << u"# t|"_qs << u"heading 2"_qs << u"## t|"_qs;
+    QTest::newRow("prefix") << u"t|"_qs << u"prefix"_qs << u"> t|"_qs;
+    QTest::newRow("table block") << u"a|"_qs << u"block"_qs << u"a\n---\n|"_qs;
+    QTest::newRow("link") << u"|"_qs << u"link"_qs << u"[«link text»](url)"_qs;
+}
+
+void TestMarkdownTextView::eachRuleIsOneUndoStep()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, action);
+    QFETCH(QString, after);
+
+    MarkdownTextView view;
+    setMarked(view, before);
+    QVERIFY(!view.document()->isUndoAvailable());
+
+    if (action.startsWith(u"key "_qs)) {
+        QTest::keyClicks(&view, action.mid(4));
+    } else if (action == u"Tab"_qs) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+    } else if (action == u"Backtab"_qs) {
+        QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (action == u"Backspace"_qs) {
+        QTest::keyClick(&view, Qt::Key_Backspace);
+    } else if (action == u"Return"_qs) {
+        QTest::keyClick(&view, Qt::Key_Return);
+    } else if (action == u"bold"_qs) {
+        view.wrapSelection(u"**"_qs, u"**"_qs, u"bold text"_qs);
+    } else if (action == u"heading 2"_qs) {
+        view.setHeading(2);
+    } else if (action == u"prefix"_qs) {
+        view.toggleLinePrefix(u"> "_qs);
+    } else if (action == u"block"_qs) {
+        view.insertBlock(u"---"_qs);
+    } else if (action == u"link"_qs) {
+        view.insertLink();
+    }
+    QCOMPARE(marked(view), after);
+
+    view.document()->undo();
+    QCOMPARE(view.text(), CaretText::parse(before).text);
+    QVERIFY(!view.document()->isUndoAvailable());
+}
+
+void TestMarkdownTextView::noBreakSpaceSurvives()
+{
+    const QString text = u"10\u00a0zł\nw\u00a0domu"_qs;
+    QStringList reported;
+    MarkdownTextViewFields fields = fieldsWith(text);
+    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    MarkdownTextView view(fields);
+    QCOMPARE(view.text(), text);
+
+    view.setSelectedRange({view.text().size(), 0});
+    QTest::keyClicks(&view, u"!"_qs);
+    QCOMPARE(reported, QStringList{text + u"!"_qs});
+}
+
+void TestMarkdownTextView::shiftReturnWritesLineFeed()
+{
+    MarkdownTextView view;
+    setMarked(view, u"- a|"_qs);
+    QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(marked(view), u"- a\n- |"_qs);
+    QVERIFY(!view.document()->toRawText().contains(QChar::LineSeparator));
+}
+
+void TestMarkdownTextView::editsReachTheOwner()
+{
+    QStringList reported;
+    MarkdownTextViewFields fields = fieldsWith(u"ab"_qs);
+    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    MarkdownTextView view(fields);
+    view.setSelectedRange({2, 0});
+    QTest::keyClicks(&view, u"c"_qs);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClicks(&view, u"("_qs);
+    QCOMPARE(reported, (QStringList{u"abc"_qs, u"abc\n"_qs, u"abc\n()"_qs}));
+
+    // The owner writes the text back: nothing is reported again.
+    fields.text = reported.last();
+    view.apply(fields);
+    QCOMPARE(reported.size(), 3);
+    QVERIFY(view.document()->isUndoAvailable());
+}
+
+void TestMarkdownTextView::outsideTextKeepsClampedSelection()
+{
+    QStringList reported;
+    MarkdownTextViewFields fields = fieldsWith(u"0123456789"_qs);
+    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    MarkdownTextView view(fields);
+
+    view.setSelectedRange({2, 3});
+    fields.text = u"abcdefgh"_qs;
+    view.apply(fields);
+    QCOMPARE(view.text(), u"abcdefgh"_qs);
+    QCOMPARE(view.selectedRange(), (TextRange{2, 3}));
+
+    view.setSelectedRange({4, 4});
+    fields.text = u"abcdef\r\nxyz"_qs.left(6);
+    view.apply(fields);
+    QCOMPARE(view.selectedRange(), (TextRange{4, 2}));
+
+    fields.text = u"a"_qs;
+    view.apply(fields);
+    QCOMPARE(view.selectedRange(), (TextRange{1, 0}));
+    QVERIFY(reported.isEmpty());
+}
+
+void TestMarkdownTextView::unchangedUpdateChangesNothing()
+{
+    MarkdownTextViewFields fields = fieldsWith(u"abc"_qs);
+    MarkdownTextView view(fields);
+    view.setSelectedRange({1, 0});
+    QTest::keyClicks(&view, u"x"_qs);
+    QCOMPARE(view.text(), u"axbc"_qs);
+    view.setSelectedRange({0, 2});
+
+    // The owner answers with the text the view reported: no replacement,
+    // so the selection and the undo history stay.
+    fields.text = u"axbc"_qs;
+    view.apply(fields);
+    view.apply(fields);
+    QCOMPARE(view.selectedRange(), (TextRange{0, 2}));
+    QVERIFY(view.document()->isUndoAvailable());
+}
+
+void TestMarkdownTextView::themeChangeKeepsText()
+{
+    MarkdownTextViewFields fields = fieldsWith(u"abc"_qs);
+    MarkdownTextView view(fields);
+    view.setSelectedRange({3, 0});
+    QTest::keyClicks(&view, u"d"_qs);
+    const QColor lightBackground = view.palette().color(QPalette::Base);
+
+    fields.text = view.text();
+    fields.theme = Theme::dark();
+    view.apply(fields);
+    QVERIFY(view.palette().color(QPalette::Base) != lightBackground);
+    QCOMPARE(view.palette().color(QPalette::Base), view.style().background);
+    QCOMPARE(view.text(), u"abcd"_qs);
+    QVERIFY(view.document()->isUndoAvailable());
+}
+
+void TestMarkdownTextView::scrollIsReportedAndQuietWhileFollowing()
+{
+    QList<double> reported;
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << u"line %1"_qs.arg(i);
+    MarkdownTextViewFields fields = fieldsWith(lines.join(u'\n'));
+    fields.onScrollChanged = [&](double f) { reported << f; };
+    MarkdownTextView view(fields);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *bar = view.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+
+    bar->setValue(bar->maximum() / 2);
+    QCOMPARE(reported.size(), 1);
+    QVERIFY(qAbs(reported.last() - 0.5) < 0.01);
+    bar->setValue(bar->maximum());
+    QCOMPARE(reported.last(), 1.0);
+
+    // The preview moved last: the view follows and stays quiet for a moment.
+    reported.clear();
+    fields.scrollSource = ScrollSource::preview;
+    fields.scrollPercent = 0.25;
+    view.apply(fields);
+    QVERIFY(qAbs(double(bar->value()) / bar->maximum() - 0.25) < 0.01);
+    QVERIFY(view.isFollowingPreview());
+    bar->setValue(bar->maximum() / 3);
+    QVERIFY(reported.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isFollowingPreview(), 5000);
+    bar->setValue(0);
+    QCOMPARE(reported, QList<double>{0.0});
+}
+
+void TestMarkdownTextView::shortNoteNeitherReportsNorFollows()
+{
+    QList<double> reported;
+    MarkdownTextViewFields fields = fieldsWith(u"short"_qs);
+    fields.onScrollChanged = [&](double f) { reported << f; };
+    fields.scrollSource = ScrollSource::preview;
+    fields.scrollPercent = 1.0;
+    MarkdownTextView view(fields);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.apply(fields);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 0);
+    QVERIFY(!view.isFollowingPreview());
+    QVERIFY(reported.isEmpty());
+}
+
+void TestMarkdownTextView::pastedImageStandsOnItsOwnLine()
+{
+    QList<QPair<qsizetype, QString>> asked;
+    MarkdownTextViewFields fields = fieldsWith(u"ab"_qs);
+    fields.onImagePaste = [&](const QByteArray &data, const QString &name) {
+        asked << qMakePair(data.size(), name);
+        return std::optional<QString>(u"![image](attachment://X)"_qs);
+    };
+    MarkdownTextView view(fields);
+    view.setSelectedRange({1, 0});
+    QApplication::clipboard()->setMimeData(pngClipboard());
+    view.paste();
+    QCOMPARE(marked(view), u"a\n![image](attachment://X)\n|b"_qs);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().second, u"pasted-image.png"_qs);
+
+    view.document()->undo();
+    QCOMPARE(view.text(), u"ab"_qs);
+}
+
+void TestMarkdownTextView::imageWithoutAnswerInsertsNothing()
+{
+    int asked = 0;
+    MarkdownTextViewFields fields = fieldsWith(u"ab"_qs);
+    fields.onImagePaste = [&](const QByteArray &, const QString &) {
+        ++asked;
+        return std::optional<QString>();
+    };
+    MarkdownTextView view(fields);
+    QApplication::clipboard()->setMimeData(pngClipboard());
+    view.paste();
+    // Neither the image nor the clipboard's text.
+    QCOMPARE(view.text(), u"ab"_qs);
+    QCOMPARE(asked, 1);
+
+    std::unique_ptr<QMimeData> mime(pngClipboard());
+    QVERIFY(view.insertImageFrom(*mime));
+    QCOMPARE(view.text(), u"ab"_qs);
+}
+
+void TestMarkdownTextView::pastedTextIsOneStepWithLineFeeds()
+{
+    MarkdownTextView view;
+    setMarked(view, u"a|b"_qs);
+    auto *mime = new QMimeData;
+    mime->setText(u"x\r\ny\u2029z\u00a0"_qs);
+    QApplication::clipboard()->setMimeData(mime);
+    view.paste();
+    QCOMPARE(marked(view), u"ax\ny\nz\u00a0|b"_qs);
+    view.document()->undo();
+    QCOMPARE(view.text(), u"ab"_qs);
+}
+
+QTEST_MAIN(TestMarkdownTextView)
+#include "tst_markdowntextview.moc"
