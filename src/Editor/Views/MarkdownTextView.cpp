@@ -3,6 +3,7 @@
 #include "Editor/EditingKeys.h"
 #include "Editor/ImagePasteSource.h"
 #include "Editor/ImageSizeMenuModel.h"
+#include "Editor/MarkdownHighlighter.h"
 #include "Editor/TextFormatting.h"
 #include "Editor/Views/ImageSizeMenu.h"
 
@@ -65,6 +66,17 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
     connect(this, &QTextEdit::selectionChanged, this, &MarkdownTextView::selectedRangeChanged);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownTextView::scrolled);
 
+    // Installed while the document is empty, so the first text is coloured
+    // like any change: the visible part at once, the rest in slices.
+    m_style = MarkdownEditorStyle::fromTheme(fields.theme);
+    m_highlighter = new MarkdownHighlighter(*document(), m_style);
+    m_highlighter->setVisibleRange([this] {
+        const int first = cursorForPosition(QPoint(0, 0)).position();
+        const int last =
+            cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
+        return std::make_pair(first, last);
+    });
+
     setTextFromOutside(fields.text);
     applyTheme(fields.theme);
     followPreview(fields.scrollSource == ScrollSource::preview ? fields.scrollPercent : -1.0);
@@ -73,14 +85,13 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
 void MarkdownTextView::apply(const MarkdownTextViewFields &fields)
 {
     m_fields = fields;
-    bool replaced = false;
     if (fields.text != m_lastText) {
+        // Coloured afresh as it arrives, like any change of the document.
         const TextRange selection = selectedRange();
         setTextFromOutside(fields.text);
         setSelectedRange(TextLines::clamped(selection, document()->characterCount() - 1));
-        replaced = true;
     }
-    if (!m_lastAppliedTheme || *m_lastAppliedTheme != fields.theme || replaced)
+    if (!m_lastAppliedTheme || *m_lastAppliedTheme != fields.theme)
         applyTheme(fields.theme);
     if (fields.scrollSource == ScrollSource::preview)
         followPreview(fields.scrollPercent);
@@ -311,6 +322,7 @@ void MarkdownTextView::setTextFromOutside(const QString &text)
 
 void MarkdownTextView::applyTheme(const Theme &theme)
 {
+    const bool recolour = m_lastAppliedTheme.has_value();
     m_lastAppliedTheme = theme;
     const double oldSpacing = m_style.lineSpacing;
     m_style = MarkdownEditorStyle::fromTheme(theme);
@@ -318,7 +330,9 @@ void MarkdownTextView::applyTheme(const Theme &theme)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, m_style.background);
     palette.setColor(QPalette::Window, m_style.background);
-    palette.setColor(QPalette::Text, m_style.text);
+    // The highlighter gives every character its colour; the palette's text
+    // colour is left to the caret, which is drawn with it.
+    palette.setColor(QPalette::Text, m_style.cursor);
     palette.setColor(QPalette::Highlight, m_style.selection);
     // Selected text keeps its own colours; only the background shows the
     // selection.
@@ -327,6 +341,8 @@ void MarkdownTextView::applyTheme(const Theme &theme)
     viewport()->setAutoFillBackground(true);
 
     document()->setDefaultFont(m_style.baseFont);
+    if (recolour)
+        m_highlighter->setStyle(m_style);
     if (m_style.lineSpacing != oldSpacing)
         applyLineSpacing();
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class MarkdownHighlighter;
 class QMimeData;
 
 // The Markdown source editor of a note: plain text with the editor's own
@@ -55,6 +56,7 @@ public:
     bool insertImageFrom(const QMimeData &mime);
 
     const MarkdownEditorStyle &style() const { return m_style; }
+    MarkdownHighlighter *highlighter() const { return m_highlighter; }
     bool isFollowingPreview() const { return m_followingPreview; }
 
 signals:
@@ -81,6 +83,7 @@ private:
 
     MarkdownTextViewFields m_fields;
     MarkdownEditorStyle m_style;
+    MarkdownHighlighter *m_highlighter = nullptr;
     std::optional<Theme> m_lastAppliedTheme;
     // The text last set from outside or reported to the owner.
     QString m_lastText;

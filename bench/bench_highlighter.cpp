@@ -1,0 +1,108 @@
+// The cost of one keystroke in the Markdown source editor (the character
+// inserted, the note's text handed on and the line coloured) in the middle
+// and at the end of a 1 MB note, beside the same keystrokes in a 10 KB note
+// of the same kind; and the longest time the window is held while typing
+// "```" at the top of a 1 MB note turns every code block after it around.
+#include "MixedNote.h"
+
+#include "Editor/MarkdownHighlighter.h"
+#include "Editor/Views/MarkdownTextView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr qsizetype largeNote = 1 << 20;
+constexpr qsizetype smallNote = 10 * 1024;
+
+std::unique_ptr<MarkdownTextView> openNote(qsizetype bytes)
+{
+    MarkdownTextViewFields fields;
+    fields.text = mixedNote(bytes);
+    fields.onTextChanged = [](const QString &text) { benchmark::DoNotOptimize(text.size()); };
+    auto view = std::make_unique<MarkdownTextView>(fields);
+    view->resize(900, 700);
+    view->show();
+    QApplication::processEvents();
+    view->highlighter()->finishPendingWork();
+    QApplication::processEvents();
+    return view;
+}
+
+// state.range(0): note size; state.range(1): 0 middle, 1 end.
+void BM_Keystroke(benchmark::State &state)
+{
+    const auto view = openNote(state.range(0));
+    QTextDocument *doc = view->document();
+    const int length = doc->characterCount() - 1;
+    // The middle: the start of a prose line halfway through.
+    int position = length;
+    if (state.range(1) == 0)
+        position = doc->findBlock(length / 2).position();
+    QTextCursor cursor(doc);
+    for (auto _ : state) {
+        cursor.setPosition(position);
+        cursor.insertText(QStringLiteral("x"));
+        state.PauseTiming();
+        cursor.deletePreviousChar();
+        view->highlighter()->finishPendingWork();
+        state.ResumeTiming();
+    }
+    state.counters["pending_after_keystroke"] = view->highlighter()->hasPendingWork() ? 1 : 0;
+}
+BENCHMARK(BM_Keystroke)
+    ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
+    ->ArgNames({"bytes", "at_end"})
+    ->Unit(benchmark::kMillisecond);
+
+// Types "```" at the top of a 1 MB note and runs the event loop until every
+// line is coloured again; reports the longest single step (a keystroke or
+// one turn of the event loop) and the time until all colours are right.
+void BM_FenceAtTop(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto view = openNote(largeNote);
+        state.ResumeTiming();
+        QElapsedTimer total;
+        total.start();
+        qint64 longest = 0;
+        QTextCursor cursor(view->document());
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer step;
+            step.start();
+            cursor.setPosition(0);
+            cursor.insertText(QStringLiteral("`"));
+            longest = std::max(longest, step.nsecsElapsed());
+        }
+        cursor.insertText(QStringLiteral("\n"));
+        while (view->highlighter()->hasPendingWork()) {
+            QElapsedTimer step;
+            step.start();
+            QApplication::processEvents();
+            longest = std::max(longest, step.nsecsElapsed());
+        }
+        state.counters["longest_step_ms"] = double(longest) / 1e6;
+        state.counters["all_coloured_ms"] = double(total.nsecsElapsed()) / 1e6;
+    }
+}
+BENCHMARK(BM_FenceAtTop)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
