@@ -3,6 +3,8 @@
 // and at the end of a 1 MB note, beside the same keystrokes in a 10 KB note
 // of the same kind; and the longest time the window is held while typing
 // "```" at the top of a 1 MB note turns every code block after it around.
+// Each has a baseline: the same keystrokes in a plain QTextEdit holding the
+// same text, without colouring, so that the layout's own share shows.
 #include "MixedNote.h"
 
 #include "Editor/MarkdownHighlighter.h"
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -37,16 +40,30 @@ std::unique_ptr<MarkdownTextView> openNote(qsizetype bytes)
     return view;
 }
 
+std::unique_ptr<QTextEdit> openPlain(qsizetype bytes)
+{
+    auto edit = std::make_unique<QTextEdit>();
+    edit->setAcceptRichText(false);
+    edit->setPlainText(mixedNote(bytes));
+    edit->resize(900, 700);
+    edit->show();
+    QApplication::processEvents();
+    return edit;
+}
+
+int keystrokePosition(QTextDocument *doc, bool atEnd)
+{
+    // The middle: the start of a prose line halfway through.
+    const int length = doc->characterCount() - 1;
+    return atEnd ? length : doc->findBlock(length / 2).position();
+}
+
 // state.range(0): note size; state.range(1): 0 middle, 1 end.
 void BM_Keystroke(benchmark::State &state)
 {
     const auto view = openNote(state.range(0));
     QTextDocument *doc = view->document();
-    const int length = doc->characterCount() - 1;
-    // The middle: the start of a prose line halfway through.
-    int position = length;
-    if (state.range(1) == 0)
-        position = doc->findBlock(length / 2).position();
+    const int position = keystrokePosition(doc, state.range(1) == 1);
     QTextCursor cursor(doc);
     for (auto _ : state) {
         cursor.setPosition(position);
@@ -59,6 +76,25 @@ void BM_Keystroke(benchmark::State &state)
     state.counters["pending_after_keystroke"] = view->highlighter()->hasPendingWork() ? 1 : 0;
 }
 BENCHMARK(BM_Keystroke)
+    ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
+    ->ArgNames({"bytes", "at_end"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokePlainTextEdit(benchmark::State &state)
+{
+    const auto edit = openPlain(state.range(0));
+    QTextDocument *doc = edit->document();
+    const int position = keystrokePosition(doc, state.range(1) == 1);
+    QTextCursor cursor(doc);
+    for (auto _ : state) {
+        cursor.setPosition(position);
+        cursor.insertText(QStringLiteral("x"));
+        state.PauseTiming();
+        cursor.deletePreviousChar();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeystrokePlainTextEdit)
     ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
     ->ArgNames({"bytes", "at_end"})
     ->Unit(benchmark::kMillisecond);
@@ -76,14 +112,14 @@ void BM_FenceAtTop(benchmark::State &state)
         total.start();
         qint64 longest = 0;
         QTextCursor cursor(view->document());
-        for (int i = 0; i < 3; ++i) {
+        for (const char *typed : {"`", "`", "`", "\n"}) {
             QElapsedTimer step;
             step.start();
-            cursor.setPosition(0);
-            cursor.insertText(QStringLiteral("`"));
+            cursor.setPosition(*typed == '\n' ? 3 : 0);
+            cursor.insertText(QString::fromLatin1(typed));
+            QApplication::processEvents();
             longest = std::max(longest, step.nsecsElapsed());
         }
-        cursor.insertText(QStringLiteral("\n"));
         while (view->highlighter()->hasPendingWork()) {
             QElapsedTimer step;
             step.start();
@@ -95,6 +131,27 @@ void BM_FenceAtTop(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FenceAtTop)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FenceAtTopPlainTextEdit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto edit = openPlain(largeNote);
+        state.ResumeTiming();
+        qint64 longest = 0;
+        QTextCursor cursor(edit->document());
+        for (const char *typed : {"`", "`", "`", "\n"}) {
+            QElapsedTimer step;
+            step.start();
+            cursor.setPosition(*typed == '\n' ? 3 : 0);
+            cursor.insertText(QString::fromLatin1(typed));
+            QApplication::processEvents();
+            longest = std::max(longest, step.nsecsElapsed());
+        }
+        state.counters["longest_step_ms"] = double(longest) / 1e6;
+    }
+}
+BENCHMARK(BM_FenceAtTopPlainTextEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
