@@ -99,6 +99,31 @@ BENCHMARK(BM_KeystrokePlainTextEdit)
     ->ArgNames({"bytes", "at_end"})
     ->Unit(benchmark::kMillisecond);
 
+// The colouring alone: the same keystrokes in a bare document with the
+// highlighter, without a view, its layout or the text handed on.
+void BM_KeystrokeColouringOnly(benchmark::State &state)
+{
+    QTextDocument doc;
+    doc.documentLayout();
+    MarkdownHighlighter highlighter(doc, MarkdownEditorStyle::fromTheme(Theme::light()));
+    doc.setPlainText(mixedNote(state.range(0)));
+    highlighter.finishPendingWork();
+    const int position = keystrokePosition(&doc, state.range(1) == 1);
+    QTextCursor cursor(&doc);
+    for (auto _ : state) {
+        cursor.setPosition(position);
+        cursor.insertText(QStringLiteral("x"));
+        state.PauseTiming();
+        cursor.deletePreviousChar();
+        highlighter.finishPendingWork();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeystrokeColouringOnly)
+    ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
+    ->ArgNames({"bytes", "at_end"})
+    ->Unit(benchmark::kMillisecond);
+
 // Types "```" at the top of a 1 MB note and runs the event loop until every
 // line is coloured again; reports the longest single step (a keystroke or
 // one turn of the event loop) and the time until all colours are right.

@@ -25,16 +25,25 @@ namespace {
 constexpr int horizontalInset = 32;
 constexpr int verticalInset = 20;
 
-// Line breaks as the note stores them: a document keeps none of CR, CRLF,
-// U+2028 or U+2029, so all of them read as line feeds.
-QString withLineFeeds(QString text)
+// The document's own text: it keeps lines apart with U+2029 (and a
+// Shift-Return from elsewhere would be U+2028); the note has line feeds.
+// One pass over a string the caller no longer needs, run on every keystroke.
+QString documentLineFeeds(QString text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     for (QChar &c : text) {
-        if (c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        const char16_t u = c.unicode();
+        if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == u'\r')
             c = QLatin1Char('\n');
     }
     return text;
+}
+
+// Line breaks as the note stores them: pasted or given text may carry CR,
+// CRLF, U+2028 or U+2029, all of which read as line feeds.
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return documentLineFeeds(std::move(text));
 }
 
 bool onlyShift(Qt::KeyboardModifiers modifiers)
@@ -99,7 +108,7 @@ void MarkdownTextView::apply(const MarkdownTextViewFields &fields)
 
 QString MarkdownTextView::text() const
 {
-    return withLineFeeds(document()->toRawText());
+    return documentLineFeeds(document()->toRawText());
 }
 
 TextRange MarkdownTextView::selectedRange() const
@@ -156,6 +165,17 @@ bool MarkdownTextView::applyPlan(const TextEditPlan &plan)
 void MarkdownTextView::replaceRange(TextRange range, const QString &replacement)
 {
     applyPlan({range, replacement, {range.start + replacement.size(), 0}});
+}
+
+void MarkdownTextView::focusTextView()
+{
+    if (window())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void MarkdownTextView::replaceText(int start, int length, const QString &text)
+{
+    replaceRange({start, length}, text);
 }
 
 void MarkdownTextView::wrapSelection(const QString &prefix, const QString &suffix,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/EditorTextView.h"
 #include "Editor/MarkdownEditorStyle.h"
 #include "Editor/MarkdownTextViewFields.h"
 #include "Editor/TextEditPlan.h"
@@ -18,7 +19,7 @@ class QMimeData;
 // Every rule it carries out is one undo step. The owner calls apply() with
 // its current fields whenever they may have changed; the view reports the
 // user's edits and its own scrolling through the fields' callbacks.
-class MarkdownTextView : public QTextEdit
+class MarkdownTextView : public QTextEdit, public EditorTextView
 {
     Q_OBJECT
 public:
@@ -44,11 +45,17 @@ public:
     void replaceRange(TextRange range, const QString &replacement);
 
     // The formatting commands.
-    void wrapSelection(const QString &prefix, const QString &suffix, const QString &placeholder);
-    void insertBlock(const QString &block);
-    void insertLink();
-    void setHeading(int level);
-    void toggleLinePrefix(const QString &prefix);
+    void wrapSelection(const QString &prefix, const QString &suffix,
+                       const QString &placeholder) override;
+    void insertBlock(const QString &block) override;
+    void insertLink() override;
+    void setHeading(int level) override;
+    void toggleLinePrefix(const QString &prefix) override;
+
+    // As the editor model sees the view.
+    QObject *textViewObject() override { return this; }
+    void focusTextView() override;
+    void replaceText(int start, int length, const QString &text) override;
 
     // Inserts the image the data holds, if any, through the owner's image
     // callback; true when the data held an image (whether or not the owner

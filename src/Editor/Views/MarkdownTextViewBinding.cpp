@@ -1,0 +1,47 @@
+#include "Editor/Views/MarkdownTextViewBinding.h"
+
+#include "Editor/EditorViewModel.h"
+#include "Editor/Views/MarkdownTextView.h"
+
+MarkdownTextViewBinding::MarkdownTextViewBinding(MarkdownTextView &view, EditorViewModel &model,
+                                                 Scrolling scrolling)
+    : QObject(&view)
+    , m_view(view)
+    , m_model(model)
+    , m_scrolling(scrolling)
+{
+    for (auto signal : {&EditorViewModel::contentChanged, &EditorViewModel::editorThemeChanged,
+                        &EditorViewModel::scrollPercentChanged,
+                        &EditorViewModel::scrollSourceChanged, &EditorViewModel::htmlBodyChanged})
+        connect(&model, signal, this, &MarkdownTextViewBinding::refresh);
+    connect(&view, &MarkdownTextView::selectedRangeChanged, this, [this] {
+        const TextRange range = m_view.selectedRange();
+        m_model.setSelection(int(range.start), int(range.length));
+    });
+    connect(&model, &QObject::destroyed, this, [this] { delete this; });
+    refresh();
+    model.setActiveTextView(&view);
+}
+
+MarkdownTextViewFields MarkdownTextViewBinding::fields() const
+{
+    MarkdownTextViewFields fields;
+    fields.text = m_model.content();
+    fields.theme = m_model.editorTheme();
+    EditorViewModel *model = &m_model;
+    fields.onTextChanged = [model](const QString &text) { model->contentDidChange(text); };
+    fields.onImagePaste = [model](const QByteArray &data, const QString &name) {
+        return model->saveImageAttachment(data, name);
+    };
+    if (m_scrolling == Scrolling::shared) {
+        fields.scrollPercent = m_model.scrollPercent();
+        fields.scrollSource = m_model.scrollSource();
+        fields.onScrollChanged = [model](double fraction) { model->reportEditorScroll(fraction); };
+    }
+    return fields;
+}
+
+void MarkdownTextViewBinding::refresh()
+{
+    m_view.apply(fields());
+}

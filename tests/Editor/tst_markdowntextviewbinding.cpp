@@ -1,0 +1,141 @@
+// qf-test-labels: gui
+#include "Editor/Views/MarkdownTextViewBinding.h"
+
+#include "Editor/FormattingAction.h"
+#include "Editor/Views/MarkdownTextView.h"
+#include "Support/TestEnvironment.h"
+
+#include "EditorFixture.h"
+
+#include <QScrollBar>
+#include <QtTest>
+
+// The source editor bound to a real editor model: text, selection, theme
+// and scroll position flow both ways, and the model's formatting commands
+// act on the view.
+class TestMarkdownTextViewBinding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void textFlowsBothWays();
+    void selectionReachesTheModel();
+    void editorSettingsReachTheView();
+    void scrollingIsSharedInSplitModeOnly();
+    void formattingActsOnTheView();
+};
+
+namespace {
+
+QString longNote()
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+void TestMarkdownTextViewBinding::textFlowsBothWays()
+{
+    EditorFixture f;
+    f.model.setDebounceInterval(60000);
+    f.model.load(f.insertNote(u"first"_qs), f.store.db());
+    MarkdownTextView view;
+    new MarkdownTextViewBinding(view, f.model, MarkdownTextViewBinding::Scrolling::shared);
+    QCOMPARE(view.text(), u"first"_qs);
+
+    view.setSelectedRange({5, 0});
+    QTest::keyClicks(&view, u" (x"_qs);
+    QCOMPARE(f.model.content(), u"first (x)"_qs);
+    QVERIFY(f.model.isModified());
+    QVERIFY(view.document()->isUndoAvailable());
+
+    // Another note replaces the text; the selection is kept where it fits.
+    view.setSelectedRange({2, 2});
+    f.model.load(f.insertNote(u"second note"_qs), f.store.db());
+    QCOMPARE(view.text(), u"second note"_qs);
+    QCOMPARE(view.selectedRange(), (TextRange{2, 2}));
+}
+
+void TestMarkdownTextViewBinding::selectionReachesTheModel()
+{
+    EditorFixture f;
+    f.model.load(f.insertNote(u"hello world"_qs), f.store.db());
+    MarkdownTextView view;
+    new MarkdownTextViewBinding(view, f.model, MarkdownTextViewBinding::Scrolling::none);
+    view.setSelectedRange({6, 5});
+    QCOMPARE(f.model.selectionStart(), 6);
+    QCOMPARE(f.model.selectionLength(), 5);
+    QCOMPARE(f.model.selectedText(), u"world"_qs);
+}
+
+void TestMarkdownTextViewBinding::editorSettingsReachTheView()
+{
+    EditorFixture f;
+    f.model.load(f.insertNote(u"abc"_qs), f.store.db());
+    MarkdownTextView view;
+    new MarkdownTextViewBinding(view, f.model, MarkdownTextViewBinding::Scrolling::none);
+    const double before = view.style().baseFont.pointSizeF();
+    f.settings.setEditorFontSize(24);
+    QVERIFY(view.style().baseFont.pointSizeF() > before);
+    QCOMPARE(view.text(), u"abc"_qs);
+}
+
+void TestMarkdownTextViewBinding::scrollingIsSharedInSplitModeOnly()
+{
+    EditorFixture f;
+    f.model.load(f.insertNote(longNote()), f.store.db());
+
+    MarkdownTextView split;
+    new MarkdownTextViewBinding(split, f.model, MarkdownTextViewBinding::Scrolling::shared);
+    split.resize(400, 300);
+    split.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&split));
+    QScrollBar *bar = split.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+
+    bar->setValue(bar->maximum());
+    QCOMPARE(f.model.scrollPercent(), 1.0);
+    QCOMPARE(f.model.scrollSource(), ScrollSource::editor);
+
+    f.model.reportPreviewScroll(0.5);
+    QVERIFY(qAbs(double(bar->value()) / bar->maximum() - 0.5) < 0.01);
+    QCOMPARE(f.model.scrollSource(), ScrollSource::preview);
+
+    MarkdownTextView alone;
+    new MarkdownTextViewBinding(alone, f.model, MarkdownTextViewBinding::Scrolling::none);
+    alone.resize(400, 300);
+    alone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&alone));
+    QTRY_VERIFY(alone.verticalScrollBar()->maximum() > 0);
+    f.model.reportPreviewScroll(0.8);
+    QCOMPARE(alone.verticalScrollBar()->value(), 0);
+    alone.verticalScrollBar()->setValue(alone.verticalScrollBar()->maximum());
+    QCOMPARE(f.model.scrollSource(), ScrollSource::preview);
+}
+
+void TestMarkdownTextViewBinding::formattingActsOnTheView()
+{
+    EditorFixture f;
+    f.model.load(f.insertNote(u"word"_qs), f.store.db());
+    auto *view = new MarkdownTextView;
+    new MarkdownTextViewBinding(*view, f.model, MarkdownTextViewBinding::Scrolling::none);
+    QCOMPARE(f.model.activeTextView(), static_cast<EditorTextView *>(view));
+
+    view->setSelectedRange({0, 4});
+    f.model.applyFormatting(FormattingAction::of(FormattingAction::Kind::bold));
+    QCOMPARE(view->text(), u"**word**"_qs);
+    QCOMPARE(f.model.content(), u"**word**"_qs);
+    view->document()->undo();
+    QCOMPARE(f.model.content(), u"word"_qs);
+
+    delete view;
+    QCOMPARE(f.model.activeTextView(), nullptr);
+}
+
+QTEST_MAIN(TestMarkdownTextViewBinding)
+#include "tst_markdowntextviewbinding.moc"
