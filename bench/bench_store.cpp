@@ -1,21 +1,30 @@
-// The notes store at 10,000 notes of a few hundred words each, with tags and
-// folders: every list filter, search for a word and for a two-word phrase,
-// and saving one note. Each figure carries, as counters, the time of the
-// bare SQLite query that returns the same ids (bare_ms) and the ratio of
-// ours to it, so the cost of our layer (building Note values with their
-// tags and folders, one transaction per call) shows directly. The bare
-// search uses SQLite's own instr() over the same folded texts; ours uses
-// a byte search function of our own.
+// The notes store at 10,000 and 50,000 notes of a few hundred words each,
+// with tags and folders: every list filter and search as the notes list
+// does them (the ordered identifiers, then the rows of the first screen),
+// each beside the bare SQLite query that returns the same row columns with
+// the same WHERE and ORDER BY for every matching note (bare_ms), with the
+// ratio of ours to it and the memory the list model holds (model_kb).
+// Searches also carry the time of scanning every folded text (scan_ms), as
+// search did before the trigram index. The full-note lists of the note
+// repository (what the editor and exports read) and saving one note are
+// measured beside their bare queries too, and so is saving a note whose
+// one line is a very long nested tag.
+#include "Library/NoteListViewModel.h"
+#include "Library/SidebarViewModel.h"
 #include "Store/Model/FolderRepository.h"
 #include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteFetchRequest.h"
 #include "Store/Model/NoteRepository.h"
 #include "Store/Model/PersistenceController.h"
 #include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Text/TagExtraction.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -24,11 +33,12 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 
-namespace {
+#include <malloc.h>
 
-constexpr int noteCount = 10000;
+namespace {
 
 struct Fixture
 {
@@ -42,6 +52,8 @@ struct Fixture
     QString phrase;
 };
 
+// One store per size, built when first asked for.
+std::map<int, Fixture *> fixtures;
 Fixture *fixture = nullptr;
 
 // A vocabulary of a few thousand made-up words (some with Polish letters),
@@ -71,9 +83,10 @@ int skewedIndex(QRandomGenerator &random, int size)
     return int(u * u * u * size);
 }
 
-void build()
+void build(int noteCount)
 {
     fixture = new Fixture;
+    fixtures[noteCount] = fixture;
     fixture->controller = std::make_unique<PersistenceController>(
         fixture->dir.filePath(QStringLiteral("qelFolian.sqlite")));
     SqliteConnection &db = fixture->controller->viewContext();
@@ -141,6 +154,54 @@ void build()
     db.execute(QStringLiteral("ANALYZE"));
 }
 
+// Points `fixture` at the store of that many notes.
+void use(int noteCount)
+{
+    const auto found = fixtures.find(noteCount);
+    if (found == fixtures.end())
+        build(noteCount);
+    else
+        fixture = found->second;
+}
+
+// Bytes the allocator hands out now.
+size_t allocatedBytes()
+{
+    return mallinfo2().uordblks;
+}
+
+// The rows on one screen of the list at its largest.
+constexpr int screenRows = 30;
+
+// What the notes list does for a filter or search: a fresh model lists the
+// notes and reads the rows of the first screen. Returns the note count.
+size_t listOnce(const std::function<void(NoteListViewModel &)> &load)
+{
+    NoteListViewModel model;
+    model.configure(fixture->controller->viewContext());
+    load(model);
+    for (int i = 0; i < std::min(model.count(), screenRows); ++i)
+        benchmark::DoNotOptimize(model.row(i));
+    return size_t(model.count());
+}
+
+// The memory a loaded model with its first screen holds.
+double modelKilobytes(const std::function<void(NoteListViewModel &)> &load)
+{
+    const size_t before = allocatedBytes();
+    auto model = std::make_unique<NoteListViewModel>();
+    model->configure(fixture->controller->viewContext());
+    load(*model);
+    for (int i = 0; i < std::min(model->count(), screenRows); ++i)
+        benchmark::DoNotOptimize(model->row(i));
+    const size_t after = allocatedBytes();
+    return double(after - before) / 1024.0;
+}
+
+const char *const rowColumns =
+    "n.id, n.title, n.preview, n.createdAt, n.modifiedAt, n.isPinned, n.isArchived, n.isTrashed,"
+    " n.wordCount, n.tagCount, n.syncStatus, n.sourceFilePath, n.hasBookmark";
+
 // Runs one bare statement to its end, reading every column it returns as
 // SQLite gives it (no conversion).
 double bareMilliseconds(const char *sql, const std::function<void(sqlite3_stmt *)> &bind,
@@ -185,105 +246,218 @@ void measure(benchmark::State &state, double bare, const std::function<size_t()>
     state.counters["ratio"] = oursMs / bare;
 }
 
-const char *const live = "isTrashed = 0 AND isArchived = 0";
-
-void filterBenchmark(benchmark::State &state, const SidebarFilter &filter, const QString &bareWhere,
-                     const QString &argument)
+void bindArguments(sqlite3_stmt *statement, const QStringList &arguments)
 {
-    const QString sql = QStringLiteral(
-        "SELECT %1 FROM NoteEntity n WHERE %2 ORDER BY isPinned DESC, modifiedAt DESC");
-    auto bind = [&](sqlite3_stmt *statement) {
-        if (!argument.isEmpty())
-            bindText(statement, 1, argument);
+    for (int i = 0; i < arguments.size(); ++i)
+        bindText(statement, i + 1, arguments[i]);
+}
+
+// The bare query of a request over the narrow rows: the same text our
+// layer runs for the identifiers, with every row column instead.
+double bareRows(const NoteFetchRequest &request, int repeat = 10)
+{
+    return bareMilliseconds(
+        request.sql(QString::fromLatin1(rowColumns), QStringLiteral("NoteRow"))
+            .toUtf8()
+            .constData(),
+        [&](sqlite3_stmt *statement) { bindArguments(statement, request.arguments); }, repeat);
+}
+
+SidebarFilter filterOf(SidebarFilter::Kind kind)
+{
+    switch (kind) {
+    case SidebarFilter::Kind::allNotes:
+        break;
+    case SidebarFilter::Kind::localFiles:
+        return SidebarFilter::localFiles();
+    case SidebarFilter::Kind::archived:
+        return SidebarFilter::archived();
+    case SidebarFilter::Kind::trash:
+        return SidebarFilter::trash();
+    case SidebarFilter::Kind::tag:
+        return SidebarFilter::tag(Tag(QUuid::createUuid(), fixture->tagPath, fixture->tagPath));
+    case SidebarFilter::Kind::folder: {
+        Folder folder;
+        folder.id = fixture->folderID;
+        return SidebarFilter::folder(folder);
+    }
+    case SidebarFilter::Kind::unfiled:
+        return SidebarFilter::unfiled();
+    }
+    return SidebarFilter::allNotes();
+}
+
+void listBenchmark(benchmark::State &state, SidebarFilter::Kind kind)
+{
+    use(int(state.range(0)));
+    const SidebarFilter filter = filterOf(kind);
+    const double bare = bareRows(NoteFetchRequest::forFilter(filter, SortOption::modifiedDate,
+                                                             QStringLiteral("n.hasBookmark")));
+    auto load = [&](NoteListViewModel &model) {
+        model.loadNotes(filter, SortOption::modifiedDate);
     };
-    const double bare =
-        bareMilliseconds(sql.arg(QStringLiteral("id"), bareWhere).toUtf8().constData(), bind);
-    // The same rows with every attribute, as SQLite returns them: the floor
-    // for any layer that hands out whole notes.
-    state.counters["bare_rows_ms"] = bareMilliseconds(
-        sql.arg(NoteEntity::columns(QStringLiteral("n")), bareWhere).toUtf8().constData(), bind, 5);
-    NoteRepository repository(fixture->controller->viewContext());
-    measure(state, bare,
-            [&] { return size_t(repository.fetchNotes(filter, SortOption::modifiedDate).size()); });
+    state.counters["model_kb"] = modelKilobytes(load);
+    measure(state, bare, [&] { return listOnce(load); });
 }
 
 void searchBenchmark(benchmark::State &state, const QString &query)
 {
+    use(int(state.range(0)));
+    const double bare = bareRows(NoteFetchRequest::forSearch(query));
     const QString folded = SearchFolding::fold(query);
-    auto bind = [&](sqlite3_stmt *statement) { bindText(statement, 1, folded); };
-    const double bare =
-        bareMilliseconds("SELECT id FROM NoteEntity WHERE isTrashed = 0 AND id IN (SELECT noteID "
-                         "FROM NoteSearch WHERE instr(title, ?1) > 0 OR instr(content, ?1) > 0) "
-                         "ORDER BY modifiedAt DESC",
-                         bind);
-    // What the folded columns save: folding every note's text per search.
-    state.counters["fold_each_time_ms"] = bareMilliseconds(
-        "SELECT id FROM NoteEntity WHERE isTrashed = 0 AND (instr(qf_fold(title), ?1) > 0 "
-        "OR instr(qf_fold(content), ?1) > 0) ORDER BY modifiedAt DESC",
-        bind, 3);
-    NoteRepository repository(fixture->controller->viewContext());
-    measure(state, bare, [&] { return size_t(repository.search(query).size()); });
+    // Search as it was before the index: every folded text scanned.
+    state.counters["scan_ms"] = bareMilliseconds(
+        "SELECT n.id FROM NoteEntity n WHERE n.isTrashed = 0 AND n.id IN (SELECT noteID FROM "
+        "NoteSearch WHERE instr(title, ?1) > 0 OR instr(content, ?1) > 0) "
+        "ORDER BY n.modifiedAt DESC",
+        [&](sqlite3_stmt *statement) { bindText(statement, 1, folded); }, 5);
+    auto load = [&](NoteListViewModel &model) { model.search(query); };
+    state.counters["model_kb"] = modelKilobytes(load);
+    measure(state, bare, [&] { return listOnce(load); });
 }
 
-void BM_Filter_AllNotes(benchmark::State &state)
+// The note repository's whole notes (content, tags and folders), as the
+// editor and the exports read them, beside the bare query of every column.
+void fullNotesBenchmark(benchmark::State &state)
 {
-    filterBenchmark(state, SidebarFilter::allNotes(), QString::fromLatin1(live), {});
+    use(int(state.range(0)));
+    const NoteFetchRequest request =
+        NoteFetchRequest::forFilter(SidebarFilter::allNotes(), SortOption::modifiedDate);
+    const double bare = bareMilliseconds(
+        request.sql(NoteEntity::columns(QStringLiteral("n"))).toUtf8().constData(),
+        [](sqlite3_stmt *) {}, 3);
+    NoteRepository repository(fixture->controller->viewContext());
+    measure(state, bare, [&] {
+        return size_t(
+            repository.fetchNotes(SidebarFilter::allNotes(), SortOption::modifiedDate).size());
+    });
 }
-void BM_Filter_LocalFiles(benchmark::State &state)
+
+void BM_List_AllNotes(benchmark::State &state)
 {
-    filterBenchmark(state, SidebarFilter::localFiles(),
-                    QStringLiteral("%1 AND bookmarkData IS NOT NULL").arg(live), {});
+    listBenchmark(state, SidebarFilter::Kind::allNotes);
 }
-void BM_Filter_Archived(benchmark::State &state)
+void BM_List_LocalFiles(benchmark::State &state)
 {
-    filterBenchmark(state, SidebarFilter::archived(),
-                    QStringLiteral("isArchived = 1 AND isTrashed = 0"), {});
+    listBenchmark(state, SidebarFilter::Kind::localFiles);
 }
-void BM_Filter_Trash(benchmark::State &state)
+void BM_List_Archived(benchmark::State &state)
 {
-    filterBenchmark(state, SidebarFilter::trash(), QStringLiteral("isTrashed = 1"), {});
+    listBenchmark(state, SidebarFilter::Kind::archived);
 }
-void BM_Filter_Tag(benchmark::State &state)
+void BM_List_Trash(benchmark::State &state)
 {
-    Tag tag(QUuid::createUuid(), fixture->tagPath, fixture->tagPath);
-    filterBenchmark(
-        state, SidebarFilter::tag(tag),
-        QStringLiteral("%1 AND EXISTS (SELECT 1 FROM NoteTags l JOIN TagEntity t ON t.id = l.tagID "
-                       "WHERE l.noteID = n.id AND (t.fullPath = ?1 OR (t.fullPath >= ?1 || '/' "
-                       "AND t.fullPath < ?1 || '0')))")
-            .arg(live),
-        fixture->tagPath);
+    listBenchmark(state, SidebarFilter::Kind::trash);
 }
-void BM_Filter_Folder(benchmark::State &state)
+void BM_List_Tag(benchmark::State &state)
 {
-    Folder folder;
-    folder.id = fixture->folderID;
-    filterBenchmark(
-        state, SidebarFilter::folder(folder),
-        QStringLiteral(
-            "%1 AND EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id AND l.folderID = ?1)")
-            .arg(live),
-        folder.id.toString(QUuid::WithoutBraces));
+    listBenchmark(state, SidebarFilter::Kind::tag);
 }
-void BM_Filter_Unfiled(benchmark::State &state)
+void BM_List_Folder(benchmark::State &state)
 {
-    filterBenchmark(
-        state, SidebarFilter::unfiled(),
-        QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id)")
-            .arg(live),
-        {});
+    listBenchmark(state, SidebarFilter::Kind::folder);
+}
+void BM_List_Unfiled(benchmark::State &state)
+{
+    listBenchmark(state, SidebarFilter::Kind::unfiled);
 }
 void BM_Search_Word(benchmark::State &state)
 {
+    use(int(state.range(0)));
     searchBenchmark(state, fixture->word);
 }
 void BM_Search_Phrase(benchmark::State &state)
 {
+    use(int(state.range(0)));
     searchBenchmark(state, fixture->phrase);
+}
+// Two characters: too short for a trigram, so a scan.
+void BM_Search_TwoLetters(benchmark::State &state)
+{
+    use(int(state.range(0)));
+    searchBenchmark(state, fixture->word.left(2));
+}
+// What the sidebar does after every save: counts, tag tree and folder tree
+// again, after one note was saved. Beside it the bare queries of the same
+// three (bare_ms), and the tag tree as read from every live note's text
+// (text_scan_ms), which the links the store keeps replace.
+void BM_SidebarRefreshAfterSave(benchmark::State &state)
+{
+    use(int(state.range(0)));
+    SqliteConnection &db = fixture->controller->viewContext();
+    NoteRepository repository(db);
+    Note note = *repository.fetchByID(fixture->noteIDs[300]);
+    const QString base = note.content;
+    SidebarViewModel sidebar;
+    sidebar.setup(db);
+    int i = 0;
+    auto save = [&] {
+        note.content = base + QStringLiteral(" #nowy%1").arg(++i % 3);
+        repository.update(note);
+    };
+
+    constexpr int repeat = 10;
+    double bare = 0;
+    for (int r = 0; r < repeat; ++r) {
+        save();
+        bare += bareMilliseconds(
+            "SELECT total(isTrashed = 0 AND isArchived = 0), total(isTrashed = 0 AND isArchived = 0 "
+            "AND hasBookmark), total(isArchived = 1 AND isTrashed = 0), total(isTrashed = 1) FROM "
+            "NoteRow",
+            [](sqlite3_stmt *) {}, 1);
+        bare += bareMilliseconds(
+            "SELECT t.fullPath FROM TagEntity t WHERE EXISTS (SELECT 1 FROM NoteTags l JOIN NoteRow "
+            "n ON n.id = l.noteID WHERE l.tagID = t.id AND n.isTrashed = 0 AND n.isArchived = 0)",
+            [](sqlite3_stmt *) {}, 1);
+        bare += bareMilliseconds(
+            "SELECT f.id, f.name, f.sortOrder, f.parentID, (SELECT count(*) FROM NoteFolders l JOIN "
+            "NoteRow n ON n.id = l.noteID WHERE l.folderID = f.id AND n.isTrashed = 0 AND "
+            "n.isArchived = 0) FROM FolderEntity f ORDER BY f.sortOrder",
+            [](sqlite3_stmt *) {}, 1);
+    }
+
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        SqliteStatement texts = db.prepare(QStringLiteral(
+            "SELECT content FROM NoteEntity WHERE isTrashed = 0 AND isArchived = 0"));
+        QSet<QString> paths;
+        while (texts.step()) {
+            for (const QString &path : TagExtraction::extractTags(texts.columnText(0)))
+                paths.insert(path);
+        }
+        benchmark::DoNotOptimize(paths.size());
+    }
+    const std::chrono::duration<double, std::milli> scan = std::chrono::steady_clock::now() - begin;
+    state.counters["text_scan_ms"] = scan.count();
+
+    // The save itself is not the sidebar's work: timed apart, subtracted.
+    double saving = 0;
+    measure(state, bare / repeat, [&] {
+        const auto saveBegin = std::chrono::steady_clock::now();
+        save();
+        saving +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - saveBegin)
+                .count();
+        sidebar.updateCounts();
+        sidebar.loadTags();
+        sidebar.loadFolders();
+        return size_t(sidebar.allNotesCount());
+    });
+    const double oursMs = state.counters["ours_ms"] - saving / double(state.iterations());
+    state.counters["ours_ms"] = oursMs;
+    state.counters["ratio"] = oursMs / (bare / repeat);
+    note.content = base;
+    repository.update(note);
+}
+
+void BM_FullNotes_AllNotes(benchmark::State &state)
+{
+    fullNotesBenchmark(state);
 }
 
 void BM_UpdateNote(benchmark::State &state)
 {
+    use(int(state.range(0)));
     SqliteConnection &db = fixture->controller->viewContext();
     NoteRepository repository(db);
     Note note = *repository.fetchByID(fixture->noteIDs[100]);
@@ -326,6 +500,7 @@ void BM_UpdateNote(benchmark::State &state)
 // text, so the nested note costs about what the flat one does.
 void BM_SaveAndLoad_LongNestedTag(benchmark::State &state)
 {
+    use(10000);
     SqliteConnection &db = fixture->controller->viewContext();
     NoteRepository repository(db);
     const QString nested = QLatin1Char('#') + QStringLiteral("a/").repeated(50'000) + u'a';
@@ -354,16 +529,20 @@ void BM_SaveAndLoad_LongNestedTag(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Filter_AllNotes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_LocalFiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_Archived)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_Trash)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_Tag)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_Folder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_Unfiled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search_Word)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search_Phrase)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateNote)->Unit(benchmark::kMillisecond);
+#define QF_SIZES(bench) BENCHMARK(bench)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
+QF_SIZES(BM_List_AllNotes);
+QF_SIZES(BM_List_LocalFiles);
+QF_SIZES(BM_List_Archived);
+QF_SIZES(BM_List_Trash);
+QF_SIZES(BM_List_Tag);
+QF_SIZES(BM_List_Folder);
+QF_SIZES(BM_List_Unfiled);
+QF_SIZES(BM_Search_Word);
+QF_SIZES(BM_Search_Phrase);
+QF_SIZES(BM_Search_TwoLetters);
+QF_SIZES(BM_SidebarRefreshAfterSave);
+QF_SIZES(BM_FullNotes_AllNotes)->Iterations(3);
+QF_SIZES(BM_UpdateNote);
 BENCHMARK(BM_SaveAndLoad_LongNestedTag)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -371,9 +550,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    build();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete fixture;
+    for (const auto &[size, built] : fixtures)
+        delete built;
     return 0;
 }

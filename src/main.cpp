@@ -11,6 +11,11 @@
 #include "Base/InterfaceBinding.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
+#include "Library/NoteListController.h"
+#include "Library/SidebarController.h"
+#include "Library/Views/NoteListDialogs.h"
+#include "Library/Views/NoteListView.h"
+#include "Library/Views/SidebarView.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Rendering/SystemAppearance.h"
 #include "Rendering/ThemeManager.h"
@@ -82,7 +87,17 @@ int main(int argc, char *argv[])
     KeychainService keychain(keyring);
 
     AppCommands commands(appState, notifications, settings);
-    MainWindow window(appState, notifications, commands, themes, &updater);
+    NoteListDialogs noteListDialogs;
+    NoteListController noteList(appState, notifications, noteListDialogs);
+    auto *noteListView = new NoteListView(noteList, appState, notifications);
+    noteListDialogs.setParentWidget(noteListView);
+    SidebarController sidebar(appState, notifications);
+    auto *sidebarView = new SidebarView(sidebar, appState);
+    // Notes the list creates, archives, trashes or deletes change the counts.
+    QObject::connect(&noteList.model(), &NoteListViewModel::countChanged, &sidebar,
+                     &SidebarController::refresh);
+    MainWindow window(appState, notifications, commands, themes, &updater,
+                      MainWindowColumns{sidebarView, noteListView, nullptr});
     window.setSettingsWindowFactory(
         [&] { return new SettingsView(settings, themes, keychain, &window); });
     window.setMarkdownGuideWindowFactory([&] { return MarkdownGuideView::showWindow(themes); });
@@ -97,6 +112,8 @@ int main(int argc, char *argv[])
                              appDelegate.openURLs(AppDelegate::fileURLs(received));
                      });
     window.show();
+    sidebar.initialLoad(store->viewContext());
+    noteList.initialLoad(store->viewContext());
     appDelegate.openURLs(AppDelegate::fileURLs(paths));
     return app.exec();
 }

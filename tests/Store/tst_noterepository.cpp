@@ -324,7 +324,8 @@ private slots:
         ghost.id = QUuid::createUuid();
         ghost.content = QStringLiteral("#brand/new");
         const int changesBefore = count(db(), "SELECT total_changes()");
-        repository.update(ghost);
+        // A save of it is reported: the text would otherwise be lost unseen.
+        QVERIFY_THROWS_EXCEPTION(SqliteError, repository.update(ghost));
         repository.togglePin(ghost.id);
         repository.toggleArchive(ghost.id);
         repository.moveToTrash(ghost.id);

@@ -181,13 +181,26 @@ private slots:
             // Take the store back to the first schema version.
             controller.viewContext().execute(QStringLiteral(
                 "DROP TRIGGER NoteEntity_foldAfterInsert; DROP TRIGGER NoteEntity_foldAfterUpdate;"
-                "DROP TABLE NoteSearch; PRAGMA user_version = 1"));
+                "DROP TRIGGER NoteRow_afterInsert; DROP TRIGGER NoteRow_afterUpdate;"
+                "DROP TRIGGER NoteRow_previewAfterUpdate; DROP TRIGGER NoteRow_tagAfterInsert;"
+                "DROP TRIGGER NoteRow_tagAfterDelete; DROP TABLE NoteRow;"
+                "DROP TABLE NoteSearchIndex; DROP TABLE NoteSearch; PRAGMA user_version = 1"));
         }
         PersistenceController upgraded(path);
         QCOMPARE(StoreSchema::userVersion(upgraded.viewContext()), StoreSchema::currentVersion);
         QCOMPARE(count(upgraded.viewContext(),
                        QStringLiteral(
                            "SELECT count(*) FROM NoteSearch WHERE instr(content, 'zdzbło') > 0")),
+                 1);
+        // The list's rows and the search index are built for the notes
+        // already stored.
+        QCOMPARE(
+            count(upgraded.viewContext(),
+                  QStringLiteral("SELECT count(*) FROM NoteRow WHERE preview = 'Źdźbło trawy'")),
+            1);
+        QCOMPARE(count(upgraded.viewContext(),
+                       QStringLiteral("SELECT count(*) FROM NoteSearchIndex"
+                                      " WHERE NoteSearchIndex MATCH '\"zdzbło\"'")),
                  1);
     }
 

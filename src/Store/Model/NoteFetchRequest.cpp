@@ -87,7 +87,8 @@ private:
 
 } // namespace
 
-NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOption sort)
+NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOption sort,
+                                             const QString &tracksFile)
 {
     NoteFetchRequest request;
     request.order =
@@ -97,7 +98,7 @@ NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOp
         request.predicate = live;
         break;
     case SidebarFilter::Kind::localFiles:
-        request.predicate = live + QStringLiteral(" AND n.bookmarkData IS NOT NULL");
+        request.predicate = live + QStringLiteral(" AND ") + tracksFile;
         break;
     case SidebarFilter::Kind::archived:
         request.predicate = QStringLiteral("n.isArchived = 1 AND n.isTrashed = 0");
@@ -134,17 +135,31 @@ NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOp
 NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
 {
     NoteFetchRequest request;
-    request.predicate = QStringLiteral(
-        "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
-        " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
-    request.arguments = {SearchFolding::fold(query)};
+    const QString folded = SearchFolding::fold(query);
+    request.arguments = {folded};
+    // Three characters make a trigram: from there the index names the
+    // candidates, and each is confirmed by the literal test (the index
+    // speeds the search up; it never decides it). Shorter queries scan.
+    QString candidates = QStringLiteral("NoteSearch s");
+    if (folded.toUcs4().size() >= 3) {
+        QString phrase = folded;
+        phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        request.arguments.append(QLatin1Char('"') + phrase + QLatin1Char('"'));
+        candidates = QStringLiteral("NoteSearch s JOIN (SELECT rowid AS docID FROM NoteSearchIndex"
+                                    " WHERE NoteSearchIndex MATCH ?2) i ON i.docID = s.docID");
+    }
+    request.predicate =
+        QStringLiteral(
+            "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM %1"
+            " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))")
+            .arg(candidates);
     request.order = QStringLiteral("n.modifiedAt DESC, n.rowid");
     return request;
 }
 
-QString NoteFetchRequest::sql(const QString &columns) const
+QString NoteFetchRequest::sql(const QString &columns, const QString &table) const
 {
-    QString text = QStringLiteral("SELECT %1 FROM NoteEntity n WHERE %2").arg(columns, predicate);
+    QString text = QStringLiteral("SELECT %1 FROM %2 n WHERE %3").arg(columns, table, predicate);
     if (!order.isEmpty())
         text += QStringLiteral(" ORDER BY ") + order;
     if (limit > 0)

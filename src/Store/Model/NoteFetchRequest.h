@@ -26,14 +26,19 @@ struct NoteFetchRequest
     // sort key: newest or longest first, titles ascending by code point.
     // The tag filter matches the tag itself and the tags below it ("art"
     // and "art/…", never "artist").
-    static NoteFetchRequest forFilter(const SidebarFilter &filter, SortOption sort);
+    // `tracksFile` is the condition, over `n`, of a note that tracks a file
+    // (for a table other than NoteEntity).
+    static NoteFetchRequest forFilter(
+        const SidebarFilter &filter, SortOption sort,
+        const QString &tracksFile = QStringLiteral("n.bookmarkData IS NOT NULL"));
     // Notes not in the trash (archived ones included) whose title or content
     // contains the query, ignoring case and diacritics, newest change first.
     // The query is taken literally and whole; an empty one matches nothing.
+    // Over NoteEntity or any table with its id, isTrashed and modifiedAt.
     static NoteFetchRequest forSearch(const QString &query);
 
-    // The full SELECT of `columns` for this request.
-    QString sql(const QString &columns) const;
+    // The full SELECT of `columns` for this request, from `table` as `n`.
+    QString sql(const QString &columns, const QString &table = QStringLiteral("NoteEntity")) const;
     QList<Note> fetch(SqliteConnection &db) const;
     int count(SqliteConnection &db) const;
 };

@@ -4,9 +4,12 @@
 #include "Store/Model/NoteFetchRequest.h"
 #include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/TagExtraction.h"
+
+#include <sqlite3.h>
 
 NoteRepository::NoteRepository(SqliteConnection &context)
     : m_context(context)
@@ -28,6 +31,12 @@ void NoteRepository::changeNote(const QUuid &id, Change change)
 
 void NoteRepository::update(const Note &note)
 {
+    // A save that finds no note must not pass for done: the caller's text
+    // would be lost without a word.
+    SqliteTransaction transaction(m_context);
+    if (!NoteEntity::fetch(m_context, note.id))
+        throw SqliteError(SQLITE_NOTFOUND,
+                          QStringLiteral("The note no longer exists in the store."));
     changeNote(note.id, [&](NoteEntity &entity) {
         entity.update(note);
         QList<QUuid> tagIDs;
@@ -35,6 +44,7 @@ void NoteRepository::update(const Note &note)
             tagIDs.append(TagEntity::findOrCreate(m_context, path).id);
         NoteEntity::setTagIDs(m_context, entity.id, tagIDs);
     });
+    transaction.commit();
 }
 
 QList<Note> NoteRepository::fetchNotes(const SidebarFilter &filter, SortOption sort)

@@ -26,6 +26,7 @@ public:
     // Writes the record's editable fields into its stored note, marks it
     // pending, and links it to exactly the tags its content names (creating
     // missing ones). Tags it no longer names lose the note but stay stored.
+    // A note that is no longer stored throws SqliteError (SQLITE_NOTFOUND).
     void update(const Note &note);
 
     QList<Note> fetchNotes(const SidebarFilter &filter, SortOption sort);

@@ -139,11 +139,105 @@ WHEN NEW.title IS NOT OLD.title OR NEW.content IS NOT OLD.content BEGIN
 END;
 )sql";
 
+// The notes list reads a narrow row per note (title, the excerpt it shows,
+// dates, flags, counts, path) from a table of its own, kept by triggers, so
+// listing never reads the pages where note texts sit; the excerpt is made
+// once per change of the text instead of once per listing.
+//
+// Search finds its candidates through a trigram index over the folded texts
+// and confirms each one with the exact literal test; the index refers to
+// NoteSearch rows by an explicit integer key, which, unlike an implicit row
+// id, survives a VACUUM.
+const char *const version5 = R"sql(
+CREATE TABLE NoteRow (
+    id             TEXT    NOT NULL PRIMARY KEY REFERENCES NoteEntity(id) ON DELETE CASCADE,
+    title          TEXT    NOT NULL DEFAULT '',
+    preview        TEXT    NOT NULL DEFAULT '',
+    createdAt      INTEGER NOT NULL DEFAULT 0,
+    modifiedAt     INTEGER NOT NULL DEFAULT 0,
+    isPinned       INTEGER NOT NULL DEFAULT 0,
+    isArchived     INTEGER NOT NULL DEFAULT 0,
+    isTrashed      INTEGER NOT NULL DEFAULT 0,
+    wordCount      INTEGER NOT NULL DEFAULT 0,
+    tagCount       INTEGER NOT NULL DEFAULT 0,
+    syncStatus     INTEGER NOT NULL DEFAULT 1,
+    sourceFilePath TEXT,
+    hasBookmark    INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO NoteRow (id, title, preview, createdAt, modifiedAt, isPinned, isArchived, isTrashed,
+                     wordCount, tagCount, syncStatus, sourceFilePath, hasBookmark)
+    SELECT id, title, qf_preview(content), createdAt, modifiedAt, isPinned, isArchived, isTrashed,
+           wordCount, (SELECT count(*) FROM NoteTags t WHERE t.noteID = n.id), syncStatus,
+           sourceFilePath, bookmarkData IS NOT NULL
+    FROM NoteEntity n ORDER BY rowid;
+CREATE TRIGGER NoteRow_afterInsert AFTER INSERT ON NoteEntity BEGIN
+    INSERT INTO NoteRow (id, title, preview, createdAt, modifiedAt, isPinned, isArchived,
+                         isTrashed, wordCount, syncStatus, sourceFilePath, hasBookmark)
+    VALUES (NEW.id, NEW.title, qf_preview(NEW.content), NEW.createdAt, NEW.modifiedAt,
+            NEW.isPinned, NEW.isArchived, NEW.isTrashed, NEW.wordCount, NEW.syncStatus,
+            NEW.sourceFilePath, NEW.bookmarkData IS NOT NULL);
+END;
+CREATE TRIGGER NoteRow_afterUpdate AFTER UPDATE ON NoteEntity BEGIN
+    UPDATE NoteRow SET title = NEW.title, createdAt = NEW.createdAt,
+        modifiedAt = NEW.modifiedAt, isPinned = NEW.isPinned, isArchived = NEW.isArchived,
+        isTrashed = NEW.isTrashed, wordCount = NEW.wordCount, syncStatus = NEW.syncStatus,
+        sourceFilePath = NEW.sourceFilePath, hasBookmark = NEW.bookmarkData IS NOT NULL
+    WHERE id = NEW.id;
+END;
+CREATE TRIGGER NoteRow_previewAfterUpdate AFTER UPDATE OF content ON NoteEntity
+WHEN NEW.content IS NOT OLD.content BEGIN
+    UPDATE NoteRow SET preview = qf_preview(NEW.content) WHERE id = NEW.id;
+END;
+CREATE TRIGGER NoteRow_tagAfterInsert AFTER INSERT ON NoteTags BEGIN
+    UPDATE NoteRow SET tagCount = tagCount + 1 WHERE id = NEW.noteID;
+END;
+CREATE TRIGGER NoteRow_tagAfterDelete AFTER DELETE ON NoteTags BEGIN
+    UPDATE NoteRow SET tagCount = tagCount - 1 WHERE id = OLD.noteID;
+END;
+
+DROP TRIGGER NoteEntity_foldAfterInsert;
+DROP TRIGGER NoteEntity_foldAfterUpdate;
+CREATE TABLE NoteSearchRebuilt (
+    docID   INTEGER PRIMARY KEY,
+    noteID  TEXT NOT NULL UNIQUE REFERENCES NoteEntity(id) ON DELETE CASCADE,
+    title   TEXT NOT NULL DEFAULT '',
+    content TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO NoteSearchRebuilt (noteID, title, content)
+    SELECT noteID, title, content FROM NoteSearch ORDER BY rowid;
+DROP TABLE NoteSearch;
+ALTER TABLE NoteSearchRebuilt RENAME TO NoteSearch;
+CREATE TRIGGER NoteEntity_foldAfterInsert AFTER INSERT ON NoteEntity BEGIN
+    INSERT INTO NoteSearch (noteID, title, content) VALUES (NEW.id, qf_fold(NEW.title), qf_fold(NEW.content));
+END;
+CREATE TRIGGER NoteEntity_foldAfterUpdate AFTER UPDATE OF title, content ON NoteEntity
+WHEN NEW.title IS NOT OLD.title OR NEW.content IS NOT OLD.content BEGIN
+    UPDATE NoteSearch SET title = qf_fold(NEW.title), content = qf_fold(NEW.content) WHERE noteID = NEW.id;
+END;
+
+CREATE VIRTUAL TABLE NoteSearchIndex USING fts5(
+    title, content, content = 'NoteSearch', content_rowid = 'docID',
+    tokenize = 'trigram case_sensitive 1');
+INSERT INTO NoteSearchIndex (NoteSearchIndex) VALUES ('rebuild');
+CREATE TRIGGER NoteSearch_indexAfterInsert AFTER INSERT ON NoteSearch BEGIN
+    INSERT INTO NoteSearchIndex (rowid, title, content) VALUES (NEW.docID, NEW.title, NEW.content);
+END;
+CREATE TRIGGER NoteSearch_indexAfterDelete AFTER DELETE ON NoteSearch BEGIN
+    INSERT INTO NoteSearchIndex (NoteSearchIndex, rowid, title, content)
+    VALUES ('delete', OLD.docID, OLD.title, OLD.content);
+END;
+CREATE TRIGGER NoteSearch_indexAfterUpdate AFTER UPDATE ON NoteSearch BEGIN
+    INSERT INTO NoteSearchIndex (NoteSearchIndex, rowid, title, content)
+    VALUES ('delete', OLD.docID, OLD.title, OLD.content);
+    INSERT INTO NoteSearchIndex (rowid, title, content) VALUES (NEW.docID, NEW.title, NEW.content);
+END;
+)sql";
+
 #undef QF_RANDOM_UUID
 #undef QF_NOW
 
 // migrations[n] takes a store from version n to version n + 1.
-const char *const migrations[] = {version1, version2, version3, version4};
+const char *const migrations[] = {version1, version2, version3, version4, version5};
 static_assert(std::size(migrations) == currentVersion);
 
 } // namespace

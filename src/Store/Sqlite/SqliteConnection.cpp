@@ -1,5 +1,6 @@
 #include "Store/Sqlite/SqliteConnection.h"
 
+#include "Store/Sqlite/PreviewFunction.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteError.h"
 
@@ -24,9 +25,12 @@ SqliteConnection::SqliteConnection(const QString &path, bool create)
     sqlite3_busy_timeout(m_db, 5000);
     try {
         execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-        const int registered = SearchFolding::registerFunctions(m_db);
-        if (registered != SQLITE_OK)
-            throw SqliteError::fromConnection(m_db, registered);
+        for (int (*registerFunctions)(sqlite3 *) :
+             {&SearchFolding::registerFunctions, &PreviewFunction::registerFunction}) {
+            const int registered = registerFunctions(m_db);
+            if (registered != SQLITE_OK)
+                throw SqliteError::fromConnection(m_db, registered);
+        }
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;

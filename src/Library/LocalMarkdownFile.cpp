@@ -1,0 +1,52 @@
+#include "Library/LocalMarkdownFile.h"
+
+#include "Platform/StrictUtf8.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace LocalMarkdownFile {
+
+bool hasOpenableExtension(const QString &path)
+{
+    static const QStringList extensions = {QStringLiteral("md"), QStringLiteral("markdown"),
+                                           QStringLiteral("mdown"), QStringLiteral("mkd"),
+                                           QStringLiteral("txt")};
+    return extensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+std::optional<QString> readText(const QString &path)
+{
+    // isFile() is true only for regular files (after symlinks): opening a
+    // FIFO would wait for a writer forever.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return StrictUtf8::decode(bytes);
+}
+
+QString canonicalPath(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+bool writeText(const QString &path, const QString &text, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace LocalMarkdownFile

@@ -1,0 +1,200 @@
+#include "Library/MarkdownImporter.h"
+
+#include "Base/AppError.h"
+#include "Base/AppLanguage.h"
+#include "Base/Log.h"
+#include "Library/ImportImagePass.h"
+#include "Library/LocalMarkdownFile.h"
+#include "Library/NoteListViewModel.h"
+#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteRepository.h"
+#include "Store/Model/TagEntity.h"
+#include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Text/NoteText.h"
+#include "Store/Text/TagExtraction.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+// Work done per turn of the event loop before the window gets its turn.
+constexpr int sliceMilliseconds = 40;
+
+QList<QUuid> tagIDs(SqliteConnection &db, const QString &text, const std::optional<QString> &extra)
+{
+    QList<QUuid> ids;
+    if (extra)
+        ids.append(TagEntity::findOrCreate(db, *extra).id);
+    for (const QString &path : TagExtraction::extractTags(text))
+        ids.append(TagEntity::findOrCreate(db, path).id);
+    return ids;
+}
+
+} // namespace
+
+MarkdownImporter::MarkdownImporter(NoteListViewModel &model, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+{
+}
+
+bool MarkdownImporter::isImportable(const QString &path)
+{
+    static const QStringList extensions = {QStringLiteral("md"), QStringLiteral("markdown"),
+                                           QStringLiteral("txt"), QStringLiteral("mdown"),
+                                           QStringLiteral("mkd")};
+    return extensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+void MarkdownImporter::start(const QStringList &paths, const std::optional<QString> &tagPath)
+{
+    if (m_running)
+        return;
+    m_queue.clear();
+    m_next = 0;
+    m_result = {};
+    m_tagPath = tagPath;
+    m_cancelled = false;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.isDir()) {
+            m_queue.append({path, info.absolutePath(), true});
+            continue;
+        }
+        // Without QDir::Hidden hidden files and folders are skipped; without
+        // QDir::System no FIFO, socket or device is listed.
+        QDirIterator walk(path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString file = walk.next();
+            if (isImportable(file))
+                m_queue.append({file, info.absoluteFilePath(), false});
+        }
+    }
+    m_running = true;
+    QTimer::singleShot(0, this, &MarkdownImporter::step);
+}
+
+void MarkdownImporter::cancel()
+{
+    m_cancelled = true;
+}
+
+void MarkdownImporter::step()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (m_next < m_queue.size() && !m_cancelled && slice.elapsed() < sliceMilliseconds) {
+        const Item item = m_queue[m_next++];
+        const QString name = QFileInfo(item.path).fileName();
+        ++m_result.totalFiles;
+        const std::optional<QString> text = LocalMarkdownFile::readText(item.path);
+        if (!text) {
+            m_result.skippedFiles.append(name);
+            continue;
+        }
+        QString title = NoteText::extractTitle(*text);
+        if (title.isEmpty())
+            title = QFileInfo(item.path).completeBaseName();
+        int images = 0;
+        const std::optional<Note> note =
+            importNote(*text, title, item.path, item.root, m_tagPath, &images);
+        if (!note) {
+            m_result.skippedFiles.append(name);
+            continue;
+        }
+        ++m_result.importedFiles;
+        m_result.importedImages += images;
+        if (item.chosenFile)
+            m_result.lastImportedNote = note;
+    }
+    emit progress(int(m_next), int(m_queue.size()));
+    if (m_next < m_queue.size() && !m_cancelled) {
+        QTimer::singleShot(0, this, &MarkdownImporter::step);
+        return;
+    }
+    m_result.cancelled = m_cancelled;
+    m_running = false;
+    emit finished(m_result);
+}
+
+std::optional<Note> MarkdownImporter::importNote(const QString &text, const QString &title,
+                                                 const QString &sourcePath, const QString &root,
+                                                 const std::optional<QString> &tagPath, int *images)
+{
+    if (images)
+        *images = 0;
+    NoteRepository *repository = m_model.repository();
+    AttachmentRepository *attachments = m_model.attachmentRepository();
+    if (!repository || !attachments)
+        return std::nullopt;
+    SqliteConnection &db = repository->context();
+    std::optional<Note> imported;
+    int count = 0;
+    try {
+        // The note, its tags, its images and its rewritten text: all or
+        // nothing.
+        SqliteTransaction transaction(db);
+        NoteEntity entity;
+        entity.id = QUuid::createUuid();
+        entity.title = title;
+        entity.content = text;
+        entity.createdAt = QDateTime::currentDateTimeUtc();
+        entity.modifiedAt = QDateTime::currentDateTimeUtc();
+        entity.wordCount = NoteText::wordCount(text);
+        entity.syncStatus = std::int16_t(SyncStatus::pending);
+        if (!sourcePath.isEmpty())
+            entity.sourceFilePath = sourcePath;
+        entity.insert(db);
+        NoteEntity::setTagIDs(db, entity.id, tagIDs(db, text, tagPath));
+        if (!sourcePath.isEmpty()) {
+            const ImportImagePass::Result pass = ImportImagePass::rewrite(
+                text, QFileInfo(sourcePath).absolutePath(), root,
+                [&](const ImportImagePass::StoredImage &image) {
+                    return attachments
+                        ->insert(entity.id, image.fileName, image.mimeType, image.data)
+                        .id.toString(QUuid::WithoutBraces)
+                        .toUpper();
+                });
+            count = pass.imported;
+            if (count > 0) {
+                entity.content = pass.text;
+                const QString rewrittenTitle = NoteText::extractTitle(pass.text);
+                entity.title = rewrittenTitle.isEmpty() ? title : rewrittenTitle;
+                entity.save(db);
+                // Its tags now come from its text alone.
+                NoteEntity::setTagIDs(db, entity.id, tagIDs(db, pass.text, std::nullopt));
+            }
+        }
+        imported = repository->fetchByID(entity.id);
+        transaction.commit();
+    } catch (const AppError &error) {
+        Log::line(QStringLiteral("Error importing note: ") + error.message());
+        return std::nullopt;
+    }
+    if (!imported)
+        return std::nullopt;
+    m_model.prependNote(*imported);
+    if (images)
+        *images = count;
+    return imported;
+}
+
+QString MarkdownImporter::summaryText(const Result &result)
+{
+    QString text = AppLanguage::importSummaryText(result.importedFiles, result.totalFiles);
+    if (result.importedImages >= 1)
+        text += QLatin1Char('\n') + AppLanguage::embeddedImagesText(result.importedImages);
+    if (!result.skippedFiles.isEmpty()) {
+        text += QLatin1Char('\n') +
+            AppLanguage::pick(QStringLiteral("\nPominięte:"), QStringLiteral("\nSkipped:"));
+        for (const QString &name : result.skippedFiles.mid(0, 10))
+            text += QStringLiteral("\n  • ") + name;
+        if (result.skippedFiles.size() > 10)
+            text += QStringLiteral("\n  … and %1 more").arg(result.skippedFiles.size() - 10);
+    }
+    return text;
+}

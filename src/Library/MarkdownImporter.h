@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Store/Model/Note.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class NoteListViewModel;
+
+// Imports Markdown files and folders as new notes, with the images they
+// show copied in as attachments. Each note is stored whole or not at all
+// (its text, tags and attachments in one transaction). A run goes through
+// its files a few at a time between events, so the window stays
+// responsive, reports its progress and can be cancelled, keeping what was
+// imported so far.
+class MarkdownImporter : public QObject
+{
+    Q_OBJECT
+public:
+    struct Result
+    {
+        int totalFiles = 0;
+        int importedFiles = 0;
+        int importedImages = 0;
+        QStringList skippedFiles;
+        // The note of the last chosen file (not of a folder's) imported.
+        std::optional<Note> lastImportedNote;
+        bool cancelled = false;
+    };
+
+    explicit MarkdownImporter(NoteListViewModel &model, QObject *parent = nullptr);
+
+    // Files and folders as chosen; a folder's Markdown files are found
+    // below it, hidden items skipped. Only regular files are ever opened.
+    void start(const QStringList &paths, const std::optional<QString> &tagPath);
+    // Stops after the file being imported.
+    void cancel();
+    bool isRunning() const { return m_running; }
+    int fileCount() const { return int(m_queue.size()); }
+
+    // Extensions taken from a folder, in lower case.
+    static bool isImportable(const QString &path);
+    // The summary shown at the end; empty when there is nothing to report.
+    static QString summaryText(const Result &result);
+
+    // One text as a new note listed first; `root` is the folder the user
+    // chose (images are taken only from inside it). None on failure.
+    std::optional<Note> importNote(const QString &text, const QString &title,
+                                   const QString &sourcePath, const QString &root,
+                                   const std::optional<QString> &tagPath, int *images);
+
+signals:
+    void progress(int done, int total);
+    void finished(const MarkdownImporter::Result &result);
+
+private:
+    struct Item
+    {
+        QString path;
+        QString root;
+        bool chosenFile = false;
+    };
+    void step();
+
+    NoteListViewModel &m_model;
+    QList<Item> m_queue;
+    qsizetype m_next = 0;
+    std::optional<QString> m_tagPath;
+    Result m_result;
+    bool m_running = false;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,99 @@
+#include "Library/NoteContextMenu.h"
+
+#include "Base/AppLanguage.h"
+
+namespace NoteContextMenu {
+
+namespace {
+
+NoteMenuItem action(NoteMenuItem::Action act, const QString &polish, const QString &english,
+                    bool destructive = false)
+{
+    NoteMenuItem item;
+    item.action = act;
+    item.label = AppLanguage::pick(polish, english);
+    item.destructive = destructive;
+    return item;
+}
+
+NoteMenuItem submenu(const QString &polish, const QString &english, QList<NoteMenuItem> children)
+{
+    NoteMenuItem item;
+    item.kind = NoteMenuItem::Kind::submenu;
+    item.label = AppLanguage::pick(polish, english);
+    item.children = std::move(children);
+    return item;
+}
+
+NoteMenuItem folderItem(NoteMenuItem::Action act, const Folder &folder, bool enabled)
+{
+    NoteMenuItem item;
+    item.action = act;
+    item.label = folder.name;
+    item.folderID = folder.id;
+    item.enabled = enabled;
+    return item;
+}
+
+NoteMenuItem folderMenu(const Note &note, const QList<Folder> &folders)
+{
+    using Action = NoteMenuItem::Action;
+    QList<NoteMenuItem> add;
+    QList<NoteMenuItem> remove;
+    for (const Folder &folder : folders) {
+        const bool holds = note.folderIDs.contains(folder.id);
+        add.append(folderItem(Action::addToFolder, folder, !holds));
+        if (holds)
+            remove.append(folderItem(Action::removeFromFolder, folder, true));
+    }
+    QList<NoteMenuItem> items = {
+        submenu(QStringLiteral("Dodaj do folderu"), QStringLiteral("Add to Folder"), add)};
+    if (!note.folderIDs.isEmpty()) {
+        items.append(submenu(QStringLiteral("Usuń z folderu"), QStringLiteral("Remove from Folder"),
+                             remove));
+        items.append(action(Action::removeFromAllFolders,
+                            QStringLiteral("Usuń z wszystkich folderów"),
+                            QStringLiteral("Remove from All Folders")));
+    }
+    return submenu(QStringLiteral("Foldery"), QStringLiteral("Folders"), items);
+}
+
+} // namespace
+
+QList<NoteMenuItem> build(const Note &note, const QList<Folder> &folders)
+{
+    using Action = NoteMenuItem::Action;
+    QList<NoteMenuItem> items;
+    items.append(
+        note.isPinned
+            ? action(Action::togglePin, QStringLiteral("Odepnij"), QStringLiteral("Unpin"))
+            : action(Action::togglePin, QStringLiteral("Przypnij"), QStringLiteral("Pin")));
+    items.append(note.isArchived
+                     ? action(Action::toggleArchive, QStringLiteral("Przywróć z archiwum"),
+                              QStringLiteral("Unarchive"))
+                     : action(Action::toggleArchive, QStringLiteral("Archiwizuj"),
+                              QStringLiteral("Archive")));
+    if (note.sourceFilePath)
+        items.append(action(Action::revealInFileManager,
+                            QStringLiteral("Pokaż w menedżerze plików"),
+                            QStringLiteral("Show in File Manager")));
+    items.append(NoteMenuItem::separator());
+    items.append(folderMenu(note, folders));
+    items.append(NoteMenuItem::separator());
+    // Exactly one closing group: a tracked file never goes to the trash.
+    if (note.sourceFilePath && note.bookmarkData) {
+        items.append(action(Action::stopTracking, QStringLiteral("Przestań śledzić"),
+                            QStringLiteral("Stop Tracking"), true));
+    } else if (note.isTrashed) {
+        items.append(action(Action::restoreFromTrash, QStringLiteral("Przywróć"),
+                            QStringLiteral("Restore")));
+        items.append(action(Action::deletePermanently, QStringLiteral("Usuń na stałe"),
+                            QStringLiteral("Delete Permanently"), true));
+    } else {
+        items.append(action(Action::moveToTrash, QStringLiteral("Przenieś do kosza"),
+                            QStringLiteral("Move to Trash"), true));
+    }
+    return items;
+}
+
+} // namespace NoteContextMenu

@@ -1,0 +1,360 @@
+#include "Library/NoteListController.h"
+
+#include "Base/AppError.h"
+#include "Base/AppLanguage.h"
+#include "Base/Log.h"
+#include "Library/LocalMarkdownFile.h"
+#include "Library/NoteListPrompts.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
+#include "State/PendingLocalFiles.h"
+#include "Store/Bookmarks/BookmarkManager.h"
+#include "Store/Model/NoteRepository.h"
+
+#include <QFileInfo>
+
+NoteListController::NoteListController(AppState &appState, AppNotifications &notifications,
+                                       NoteListPrompts &prompts, QObject *parent)
+    : QObject(parent)
+    , m_appState(appState)
+    , m_notifications(notifications)
+    , m_prompts(prompts)
+{
+    connect(&appState, &AppState::sidebarFilterChanged, this, &NoteListController::onFilterChange);
+    connect(&appState, &AppState::sortOptionChanged, this, &NoteListController::onSortChange);
+    connect(&appState, &AppState::searchQueryChanged, this, &NoteListController::onSearchChange);
+    connect(&appState, &AppState::selectedNoteIDChanged, this,
+            &NoteListController::onSelectionChange);
+    connect(&notifications, &AppNotifications::noteDidUpdate, this,
+            &NoteListController::handleNoteDidUpdate);
+    connect(&notifications, &AppNotifications::createNewNote, this,
+            &NoteListController::createNewNote);
+    connect(&notifications, &AppNotifications::openMarkdownPreview, this, [this] {
+        Log::line(QStringLiteral("[Local Files] .openMarkdownPreview notification received"));
+        openMarkdownFiles();
+    });
+    connect(&notifications, &AppNotifications::openLocalFile, this,
+            &NoteListController::handleOpenLocalFile);
+    connect(&notifications, &AppNotifications::folderDidChange, this,
+            &NoteListController::handleFolderDidChange);
+    connect(&notifications, &AppNotifications::noteAction, this,
+            &NoteListController::handleNoteAction);
+    connect(&m_importer, &MarkdownImporter::finished, this, &NoteListController::finishImport);
+}
+
+void NoteListController::importFiles()
+{
+    const QStringList files = m_prompts.chooseImportFiles();
+    if (!files.isEmpty())
+        importPaths(files);
+}
+
+void NoteListController::importFolder()
+{
+    const QString folder = m_prompts.chooseImportFolder();
+    if (!folder.isEmpty())
+        importPaths({folder});
+}
+
+void NoteListController::importPaths(const QStringList &paths)
+{
+    if (!m_model.isConfigured() || m_importer.isRunning())
+        return;
+    std::optional<QString> tagPath;
+    if (const Tag *tag = m_appState.sidebarFilter().tagValue())
+        tagPath = tag->fullPath;
+    m_importer.start(paths, tagPath);
+}
+
+void NoteListController::finishImport(const MarkdownImporter::Result &result)
+{
+    if (result.lastImportedNote) {
+        m_appState.setSelectedNoteID(result.lastImportedNote->id);
+        m_appState.setSelectedNote(result.lastImportedNote);
+    }
+    m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
+    if (result.totalFiles > 1 || result.importedImages > 0 || !result.skippedFiles.isEmpty())
+        m_prompts.showImportSummary(MarkdownImporter::summaryText(result));
+}
+
+void NoteListController::initialLoad(SqliteConnection &context)
+{
+    m_model.configure(context);
+    m_loaded = true;
+    refresh();
+    processPendingLocalFileRequests();
+}
+
+void NoteListController::refresh()
+{
+    if (!m_appState.searchQuery().isEmpty())
+        m_model.search(m_appState.searchQuery());
+    else
+        m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
+}
+
+void NoteListController::clearSelection()
+{
+    m_appState.setSelectedNoteID({});
+    m_appState.setSelectedNote(std::nullopt);
+}
+
+void NoteListController::onFilterChange()
+{
+    // A new filter shows its own list, also while a query is entered.
+    m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
+    const QUuid selected = m_appState.selectedNoteID();
+    if (!selected.isNull() && !m_model.contains(selected))
+        clearSelection();
+}
+
+void NoteListController::onSortChange()
+{
+    // With a query entered the results stay: the field still shows it.
+    refresh();
+}
+
+void NoteListController::onSearchChange()
+{
+    refresh();
+}
+
+void NoteListController::onSelectionChange()
+{
+    const QUuid selected = m_appState.selectedNoteID();
+    if (selected.isNull() || !m_model.contains(selected))
+        return;
+    if (m_appState.selectedNote() && m_appState.selectedNote()->id == selected)
+        return;
+    if (std::optional<Note> note =
+            m_model.fetchNote(selected, QStringLiteral("Error loading notes: ")))
+        m_appState.setSelectedNote(note);
+}
+
+void NoteListController::handleNoteDidUpdate(const Note &note)
+{
+    m_model.replaceNote(note);
+}
+
+void NoteListController::handleNoteAction(const NoteAction &action)
+{
+    if (!m_model.contains(action.noteID))
+        return;
+    switch (action.type) {
+    case NoteActionType::togglePin:
+        m_model.togglePin(action.noteID);
+        return;
+    case NoteActionType::toggleArchive:
+        m_model.toggleArchive(action.noteID);
+        break;
+    case NoteActionType::moveToTrash:
+        m_model.moveToTrash(action.noteID);
+        break;
+    }
+    clearSelection();
+}
+
+void NoteListController::handleFolderDidChange()
+{
+    refresh();
+}
+
+void NoteListController::createNewNote()
+{
+    const SidebarFilter &filter = m_appState.sidebarFilter();
+    std::optional<QString> tagPath;
+    std::optional<QUuid> folderID;
+    if (const Tag *tag = filter.tagValue())
+        tagPath = tag->fullPath;
+    if (const Folder *folder = filter.folderValue())
+        folderID = folder->id;
+    const std::optional<Note> created = m_model.createNote(tagPath, folderID);
+    if (!created)
+        return;
+    m_appState.setSelectedNoteID(created->id);
+    m_appState.setSelectedNote(created);
+}
+
+void NoteListController::togglePin(const QUuid &id)
+{
+    m_model.togglePin(id);
+}
+
+void NoteListController::toggleArchive(const QUuid &id)
+{
+    m_model.toggleArchive(id);
+}
+
+void NoteListController::moveToTrash(const QUuid &id)
+{
+    m_model.moveToTrash(id);
+}
+
+void NoteListController::restoreFromTrash(const QUuid &id)
+{
+    m_model.restoreFromTrash(id);
+}
+
+void NoteListController::deletePermanently(const QUuid &id)
+{
+    const int at = m_model.indexOf(id);
+    const QString title = at >= 0 ? m_model.row(at).title : QString();
+    if (!m_prompts.confirmDeletePermanently(title))
+        return;
+    // The editor must not keep a note that no longer exists.
+    if (m_model.deletePermanently(id) && m_appState.selectedNoteID() == id)
+        clearSelection();
+}
+
+void NoteListController::stopTracking(const QUuid &id)
+{
+    if (m_model.stopTracking(id) && m_appState.selectedNoteID() == id)
+        clearSelection();
+}
+
+void NoteListController::afterFolderChange()
+{
+    // The list reloads on the notification, as the sidebar does.
+    emit m_notifications.folderDidChange();
+}
+
+void NoteListController::addToFolder(const QUuid &noteID, const QUuid &folderID)
+{
+    m_model.addToFolder(noteID, folderID);
+    afterFolderChange();
+}
+
+void NoteListController::removeFromFolder(const QUuid &noteID, const QUuid &folderID)
+{
+    m_model.removeFromFolder(noteID, folderID);
+    afterFolderChange();
+}
+
+void NoteListController::removeFromAllFolders(const QUuid &noteID)
+{
+    m_model.removeFromAllFolders(noteID);
+    afterFolderChange();
+}
+
+void NoteListController::revealInFileManager(const QString &path)
+{
+    m_prompts.revealInFileManager(path);
+}
+
+std::optional<LocalFileOpenRequest> NoteListController::requestForFile(const QString &path)
+{
+    if (!LocalMarkdownFile::hasOpenableExtension(path))
+        return std::nullopt;
+    const std::optional<QString> text = LocalMarkdownFile::readText(path);
+    if (!text)
+        return std::nullopt;
+    QByteArray bookmark;
+    try {
+        bookmark = BookmarkManager::makeBookmarkData(path);
+    } catch (const AppError &error) {
+        Log::line(QStringLiteral("[Local Files] Bookmark creation failed for ") +
+                  QFileInfo(path).fileName() + QStringLiteral(": ") + error.message());
+        return std::nullopt;
+    }
+    return LocalFileOpenRequest{QUrl::fromLocalFile(path), *text, bookmark};
+}
+
+void NoteListController::openMarkdownFiles()
+{
+    for (const QString &path : m_prompts.chooseFilesToOpen()) {
+        if (const std::optional<LocalFileOpenRequest> request = requestForFile(path))
+            openLocalFile(*request);
+    }
+}
+
+void NoteListController::handleOpenLocalFile(const LocalFileOpenRequest &request)
+{
+    // Before the first load the request waits in the queue, which that load
+    // opens. After it, taken from the queue first, so that the same file is
+    // not opened a second time.
+    if (!m_loaded)
+        return;
+    PendingLocalFiles::removeMatching(request.url);
+    openLocalFile(request);
+}
+
+void NoteListController::processPendingLocalFileRequests()
+{
+    for (const LocalFileOpenRequest &request : PendingLocalFiles::takeAll())
+        openLocalFile(request);
+}
+
+bool NoteListController::upgradeImportedNote(Note &note, const LocalFileOpenRequest &request)
+{
+    // Text edited in the app since the import is not thrown away unasked:
+    // the file's text wins only when the two are the same.
+    QByteArray bookmark = request.bookmarkData;
+    if (note.content != request.content) {
+        switch (m_prompts.chooseUpgradeText(note.title, request.url.fileName())) {
+        case NoteListPrompts::UpgradeChoice::cancel:
+            return false;
+        case NoteListPrompts::UpgradeChoice::useFile:
+            break;
+        case NoteListPrompts::UpgradeChoice::keepNoteText: {
+            const QString path = request.url.toLocalFile();
+            QString error;
+            if (!LocalMarkdownFile::writeText(path, note.content, &error)) {
+                Log::line(QStringLiteral("Error upgrading note to local file: ") + error);
+                return false;
+            }
+            // The file was replaced whole: bookmark the new one.
+            try {
+                bookmark = BookmarkManager::makeBookmarkData(path);
+            } catch (const AppError &failure) {
+                Log::line(QStringLiteral("Error upgrading note to local file: ") +
+                          failure.message());
+                return false;
+            }
+            break;
+        }
+        }
+    }
+    // A failed store keeps the note shown, with the new bookmark.
+    m_model.upgradeToLocalFile(note, bookmark);
+    return true;
+}
+
+void NoteListController::openLocalFile(const LocalFileOpenRequest &request)
+{
+    NoteRepository *repository = m_model.repository();
+    if (!repository)
+        return;
+    // One file, one note: a symlink or a "./" form finds the note of the
+    // file it names.
+    const QString path = LocalMarkdownFile::canonicalPath(request.url.toLocalFile());
+    std::optional<Note> note;
+    try {
+        note = repository->fetchBySourceFilePath(path);
+        if (!note && path != request.url.toLocalFile())
+            note = repository->fetchBySourceFilePath(request.url.toLocalFile());
+    } catch (const AppError &error) {
+        // Not "no note": that would track the file a second time.
+        Log::line(QStringLiteral("[Local Files] Error looking up note for ") +
+                  request.url.fileName() + QStringLiteral(": ") + error.message());
+        return;
+    }
+    if (note) {
+        if (!note->sourceFilePath || !note->bookmarkData) {
+            if (!upgradeImportedNote(*note, request))
+                return;
+        }
+    } else {
+        note = m_model.createLocalFileNote(request.content, path, request.bookmarkData);
+        if (!note)
+            return;
+    }
+
+    if (m_appState.selectedNoteID() == note->id) {
+        emit m_notifications.reloadCurrentNoteFromDisk();
+        return;
+    }
+    m_appState.setSidebarFilter(SidebarFilter::localFiles());
+    m_model.loadNotes(SidebarFilter::localFiles(), m_appState.sortOption());
+    m_appState.setSelectedNoteID(note->id);
+    m_appState.setSelectedNote(note);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Library/MarkdownImporter.h"
+#include "Library/NoteListViewModel.h"
+#include "State/LocalFileOpenRequest.h"
+#include "State/NoteAction.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <optional>
+
+class AppNotifications;
+class AppState;
+class NoteListPrompts;
+class SqliteConnection;
+struct Note;
+
+// The notes list's reactions to the application: it keeps the list model in
+// step with the sidebar filter, the sort option and the search text, binds
+// the list's selection to the shared selection, follows saved notes,
+// folder changes and the editor's note actions, creates notes, runs the
+// context menu's actions and opens Markdown files for editing in place.
+// The column's widgets only show the model and forward the user's acts.
+class NoteListController : public QObject
+{
+    Q_OBJECT
+public:
+    NoteListController(AppState &appState, AppNotifications &notifications,
+                       NoteListPrompts &prompts, QObject *parent = nullptr);
+
+    NoteListViewModel &model() { return m_model; }
+
+    // Configures the model on the store, loads the list and opens the files
+    // queued before the list existed. Run when the column first shows.
+    void initialLoad(SqliteConnection &context);
+    bool isLoaded() const { return m_loaded; }
+
+    // Reloads by the filter and sort option, or searches when a query is
+    // entered.
+    void refresh();
+
+    // Creates a note for the current filter and selects it.
+    void createNewNote();
+
+    // The context menu's actions on one note.
+    void togglePin(const QUuid &id);
+    void toggleArchive(const QUuid &id);
+    void moveToTrash(const QUuid &id);
+    void restoreFromTrash(const QUuid &id);
+    // Asks first; clears the selection when the deleted note was selected.
+    void deletePermanently(const QUuid &id);
+    void stopTracking(const QUuid &id);
+    void addToFolder(const QUuid &noteID, const QUuid &folderID);
+    void removeFromFolder(const QUuid &noteID, const QUuid &folderID);
+    void removeFromAllFolders(const QUuid &noteID);
+    void revealInFileManager(const QString &path);
+
+    // Import: the chooser, then the run (a few files per turn of the event
+    // loop); at the end the last chosen file's note is selected, the list
+    // reloaded and the summary shown when there is something to tell.
+    MarkdownImporter &importer() { return m_importer; }
+    void importFiles();
+    void importFolder();
+    void importPaths(const QStringList &paths);
+
+    // Files edited in place.
+    void openMarkdownFiles();
+    void openLocalFile(const LocalFileOpenRequest &request);
+    void processPendingLocalFileRequests();
+    // The request for a file chosen in the open dialog; none (with the
+    // bookmark line printed) when it is skipped.
+    static std::optional<LocalFileOpenRequest> requestForFile(const QString &path);
+
+private:
+    void onFilterChange();
+    void onSortChange();
+    void onSearchChange();
+    void onSelectionChange();
+    void handleNoteDidUpdate(const Note &note);
+    void handleNoteAction(const NoteAction &action);
+    void handleOpenLocalFile(const LocalFileOpenRequest &request);
+    void handleFolderDidChange();
+    void afterFolderChange();
+    void clearSelection();
+    bool upgradeImportedNote(Note &note, const LocalFileOpenRequest &request);
+
+    AppState &m_appState;
+    AppNotifications &m_notifications;
+    NoteListPrompts &m_prompts;
+    void finishImport(const MarkdownImporter::Result &result);
+
+    NoteListViewModel m_model;
+    MarkdownImporter m_importer{m_model};
+    bool m_loaded = false;
+};

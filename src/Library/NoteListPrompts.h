@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the notes list asks of the user and of the desktop: questions, file
+// choosers and the file manager. The window supplies the real dialogs; tests
+// supply answers.
+class NoteListPrompts
+{
+public:
+    virtual ~NoteListPrompts() = default;
+
+    // "Delete Permanently" is final: true when the user confirmed it.
+    virtual bool confirmDeletePermanently(const QString &noteTitle) = 0;
+
+    // A note imported from a file now opened for editing in place, whose
+    // text in the app differs from the file's.
+    enum class UpgradeChoice { useFile, keepNoteText, cancel };
+    virtual UpgradeChoice chooseUpgradeText(const QString &noteTitle, const QString &fileName) = 0;
+
+    // Markdown files to open for editing in place; empty when cancelled.
+    virtual QStringList chooseFilesToOpen() = 0;
+
+    // Markdown files, or one folder, to import; empty when cancelled.
+    virtual QStringList chooseImportFiles() = 0;
+    virtual QString chooseImportFolder() = 0;
+    // The summary at the end of an import.
+    virtual void showImportSummary(const QString &text) = 0;
+
+    // Shows the file selected in the desktop's file manager.
+    virtual void revealInFileManager(const QString &path) = 0;
+};

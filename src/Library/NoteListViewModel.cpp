@@ -1,0 +1,441 @@
+#include "Library/NoteListViewModel.h"
+
+#include "Base/AppError.h"
+#include "Base/Log.h"
+#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/FolderEntity.h"
+#include "Store/Model/FolderRepository.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteRepository.h"
+#include "Store/Model/NoteRowRepository.h"
+#include "Store/Model/TagEntity.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Text/NoteText.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace {
+
+// Rows read around the one a view asks for: about two screens.
+constexpr int pageBefore = 32;
+constexpr int pageAfter = 96;
+// Rows held at most; a few screens' worth, so memory stays flat however
+// long the list.
+constexpr qsizetype rowCacheLimit = 4096;
+
+} // namespace
+
+QString NoteListViewModel::noteIDsMimeType()
+{
+    return QStringLiteral("application/x-qelfolian-note-ids");
+}
+
+QString NoteListViewModel::dragText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+NoteListViewModel::NoteListViewModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+NoteListViewModel::~NoteListViewModel() = default;
+
+template <typename Operation>
+bool NoteListViewModel::run(const char *errorPrefix, Operation operation) const
+{
+    try {
+        operation();
+        return true;
+    } catch (const AppError &error) {
+        Log::line(QString::fromUtf8(errorPrefix) + error.message());
+    }
+    return false;
+}
+
+void NoteListViewModel::configure(SqliteConnection &context)
+{
+    m_context = &context;
+    m_repository = std::make_unique<NoteRepository>(context);
+    m_attachmentRepository = std::make_unique<AttachmentRepository>(context);
+    m_folderRepository = std::make_unique<FolderRepository>(context);
+    m_rowRepository = std::make_unique<NoteRowRepository>(context);
+}
+
+void NoteListViewModel::loadNotes(const SidebarFilter &filter, SortOption sort)
+{
+    if (!m_rowRepository)
+        return;
+    QList<QUuid> ids;
+    if (run("Error loading notes: ", [&] { ids = m_rowRepository->fetchIDs(filter, sort); }))
+        setIDs(std::move(ids));
+}
+
+void NoteListViewModel::search(const QString &query)
+{
+    if (!m_rowRepository)
+        return;
+    QList<QUuid> ids;
+    if (run("Error searching: ", [&] { ids = m_rowRepository->searchIDs(query); }))
+        setIDs(std::move(ids));
+}
+
+void NoteListViewModel::setIDs(QList<QUuid> ids)
+{
+    const int oldCount = count();
+    if (ids == m_ids) {
+        // Same notes, same order: only rows whose fields changed are told.
+        if (m_rows.isEmpty())
+            return;
+        QList<NoteRow> fresh;
+        if (!run("Error loading notes: ",
+                 [&] { fresh = m_rowRepository->fetchRows(m_rows.keys()); }))
+            return;
+        QHash<QUuid, NoteRow> previous = std::exchange(m_rows, {});
+        for (NoteRow &row : fresh) {
+            const bool changed = previous.value(row.id) != row;
+            const QUuid id = row.id;
+            m_rows.insert(id, std::move(row));
+            if (changed) {
+                const QModelIndex at = index(indexOf(id));
+                emit dataChanged(at, at);
+            }
+        }
+        return;
+    }
+
+    // Keep the rows before and after the part that differs, so that a view
+    // keeps its scroll position and selection outside it.
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(ids.size(), m_ids.size());
+    while (head < shorter && ids[head] == m_ids[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && ids[ids.size() - 1 - tail] == m_ids[m_ids.size() - 1 - tail])
+        ++tail;
+    const qsizetype removeEnd = m_ids.size() - tail;
+    const qsizetype insertEnd = ids.size() - tail;
+    if (head == 0 && tail == 0) {
+        beginResetModel();
+        m_ids = std::move(ids);
+        m_rows.clear();
+        endResetModel();
+    } else {
+        if (removeEnd > head) {
+            beginRemoveRows({}, int(head), int(removeEnd - 1));
+            for (qsizetype i = head; i < removeEnd; ++i)
+                m_rows.remove(m_ids[i]);
+            m_ids.remove(head, removeEnd - head);
+            endRemoveRows();
+        }
+        if (insertEnd > head) {
+            beginInsertRows({}, int(head), int(insertEnd - 1));
+            m_ids.insert(head, insertEnd - head, QUuid());
+            std::copy(ids.cbegin() + head, ids.cbegin() + insertEnd, m_ids.begin() + head);
+            endInsertRows();
+        }
+        // Rows kept may still have changed fields (a reload after a save).
+        setIDs(m_ids);
+    }
+    if (count() != oldCount)
+        emit countChanged();
+}
+
+void NoteListViewModel::removeID(const QUuid &id)
+{
+    bool removed = false;
+    for (qsizetype i = m_ids.indexOf(id); i >= 0; i = m_ids.indexOf(id, i)) {
+        beginRemoveRows({}, int(i), int(i));
+        m_ids.remove(i);
+        endRemoveRows();
+        removed = true;
+    }
+    m_rows.remove(id);
+    if (removed)
+        emit countChanged();
+}
+
+std::optional<Note> NoteListViewModel::createNote(const std::optional<QString> &tagPath,
+                                                  const std::optional<QUuid> &folderID)
+{
+    if (!m_repository)
+        return std::nullopt;
+    std::optional<Note> created;
+    run("Error creating note: ", [&] {
+        SqliteConnection &db = *m_context;
+        NoteEntity entity;
+        entity.id = QUuid::createUuid();
+        entity.content = QStringLiteral("# \n");
+        entity.createdAt = QDateTime::currentDateTimeUtc();
+        entity.modifiedAt = QDateTime::currentDateTimeUtc();
+        entity.wordCount = NoteText::wordCount(entity.content);
+        entity.syncStatus = std::int16_t(SyncStatus::pending);
+        // The note, its tag and its folder link go in together or not at all.
+        SqliteTransaction transaction(db);
+        entity.insert(db);
+        if (tagPath)
+            NoteEntity::setTagIDs(db, entity.id, {TagEntity::findOrCreate(db, *tagPath).id});
+        if (folderID && FolderEntity::fetch(db, *folderID))
+            NoteEntity::setFolderIDs(db, entity.id, {*folderID});
+        created = m_repository->fetchByID(entity.id);
+        transaction.commit();
+    });
+    if (created)
+        insertFront(*created);
+    return created;
+}
+
+void NoteListViewModel::insertFront(const Note &note)
+{
+    beginInsertRows({}, 0, 0);
+    m_ids.prepend(note.id);
+    m_rows.insert(note.id, NoteRow::fromNote(note));
+    endInsertRows();
+    emit countChanged();
+}
+
+bool NoteListViewModel::togglePin(const QUuid &id)
+{
+    if (!m_repository || !run("Error toggling pin: ", [&] { m_repository->togglePin(id); }))
+        return false;
+    const int at = indexOf(id);
+    if (at < 0)
+        return true;
+    const auto held = m_rows.find(id);
+    if (held != m_rows.end())
+        held->isPinned = !held->isPinned;
+    emit dataChanged(index(at), index(at));
+    return true;
+}
+
+bool NoteListViewModel::toggleArchive(const QUuid &id)
+{
+    if (!m_repository || !run("Error toggling archive: ", [&] { m_repository->toggleArchive(id); }))
+        return false;
+    removeID(id);
+    return true;
+}
+
+bool NoteListViewModel::tracksFile(const QUuid &id) const
+{
+    std::optional<NoteRow> stored;
+    run("Error loading notes: ", [&] { stored = m_rowRepository->fetchRow(id); });
+    return stored && stored->tracksFile();
+}
+
+bool NoteListViewModel::moveToTrash(const QUuid &id)
+{
+    if (!m_repository)
+        return false;
+    if (tracksFile(id))
+        return stopTracking(id);
+    if (!run("Error moving to trash: ", [&] { m_repository->moveToTrash(id); }))
+        return false;
+    removeID(id);
+    return true;
+}
+
+bool NoteListViewModel::restoreFromTrash(const QUuid &id)
+{
+    if (!m_repository ||
+        !run("Error restoring from trash: ", [&] { m_repository->restoreFromTrash(id); }))
+        return false;
+    removeID(id);
+    return true;
+}
+
+bool NoteListViewModel::deletePermanently(const QUuid &id)
+{
+    if (!m_repository || !run("Error deleting note: ", [&] { m_repository->deleteNote(id); }))
+        return false;
+    removeID(id);
+    return true;
+}
+
+bool NoteListViewModel::stopTracking(const QUuid &id)
+{
+    if (!m_repository || !tracksFile(id))
+        return false;
+    if (!run("Error stopping tracking of local file: ", [&] { m_repository->deleteNote(id); }))
+        return false;
+    removeID(id);
+    return true;
+}
+
+std::optional<Note> NoteListViewModel::createLocalFileNote(const QString &text, const QString &path,
+                                                           const QByteArray &bookmarkData)
+{
+    if (!m_repository)
+        return std::nullopt;
+    std::optional<Note> created;
+    run("Error creating local file note: ", [&] {
+        NoteEntity entity;
+        entity.id = QUuid::createUuid();
+        entity.title = NoteText::extractTitle(text);
+        if (entity.title.isEmpty())
+            entity.title = QFileInfo(path).completeBaseName();
+        entity.createdAt = QDateTime::currentDateTimeUtc();
+        entity.modifiedAt = QDateTime::currentDateTimeUtc();
+        entity.wordCount = NoteText::wordCount(QString());
+        entity.syncStatus = std::int16_t(SyncStatus::pending);
+        entity.sourceFilePath = path;
+        entity.bookmarkData = bookmarkData;
+        SqliteTransaction transaction(*m_context);
+        entity.insert(*m_context);
+        created = m_repository->fetchByID(entity.id);
+        transaction.commit();
+    });
+    if (created)
+        insertFront(*created);
+    return created;
+}
+
+bool NoteListViewModel::upgradeToLocalFile(Note &note, const QByteArray &bookmarkData)
+{
+    if (!m_repository)
+        return false;
+    note.bookmarkData = bookmarkData;
+    note.content.clear();
+    return run("Error upgrading note to local file: ", [&] { m_repository->update(note); });
+}
+
+void NoteListViewModel::addToFolder(const QUuid &noteID, const QUuid &folderID)
+{
+    if (m_folderRepository)
+        run("Error adding note to folder: ",
+            [&] { m_folderRepository->addNoteToFolder(noteID, folderID); });
+}
+
+void NoteListViewModel::removeFromFolder(const QUuid &noteID, const QUuid &folderID)
+{
+    if (m_folderRepository)
+        run("Error removing note from folder: ",
+            [&] { m_folderRepository->removeNoteFromFolder(noteID, folderID); });
+}
+
+void NoteListViewModel::removeFromAllFolders(const QUuid &noteID)
+{
+    if (m_folderRepository)
+        run("Error removing note from all folders: ",
+            [&] { m_folderRepository->removeNoteFromAllFolders(noteID); });
+}
+
+bool NoteListViewModel::replaceNote(const Note &note)
+{
+    const int at = indexOf(note.id);
+    if (at < 0)
+        return false;
+    NoteRow row = NoteRow::fromNote(note);
+    const auto held = m_rows.constFind(note.id);
+    if (held != m_rows.cend() && *held == row)
+        return true;
+    m_rows.insert(note.id, std::move(row));
+    emit dataChanged(index(at), index(at));
+    return true;
+}
+
+void NoteListViewModel::loadPageAround(int at) const
+{
+    if (m_rows.size() > rowCacheLimit)
+        m_rows.clear();
+    QList<QUuid> wanted;
+    const int first = std::max(0, at - pageBefore);
+    const int last = std::min(count(), at + pageAfter);
+    for (int i = first; i < last; ++i) {
+        if (!m_rows.contains(m_ids[i]))
+            wanted.append(m_ids[i]);
+    }
+    QList<NoteRow> rows;
+    if (!run("Error loading notes: ", [&] { rows = m_rowRepository->fetchRows(wanted); }))
+        return;
+    for (NoteRow &row : rows) {
+        const QUuid id = row.id;
+        m_rows.insert(id, std::move(row));
+    }
+}
+
+NoteRow NoteListViewModel::row(int at) const
+{
+    if (at < 0 || at >= count())
+        return {};
+    const QUuid id = m_ids[at];
+    auto held = m_rows.constFind(id);
+    if (held == m_rows.cend() && m_rowRepository) {
+        loadPageAround(at);
+        held = m_rows.constFind(id);
+    }
+    if (held != m_rows.cend())
+        return *held;
+    // Deleted behind the list's back: an empty row until the next load.
+    NoteRow missing;
+    missing.id = id;
+    return missing;
+}
+
+std::optional<Note> NoteListViewModel::fetchNote(const QUuid &id, const QString &errorPrefix) const
+{
+    std::optional<Note> note;
+    if (m_repository)
+        run(errorPrefix.toUtf8().constData(), [&] { note = m_repository->fetchByID(id); });
+    return note;
+}
+
+int NoteListViewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant NoteListViewModel::data(const QModelIndex &at, int role) const
+{
+    if (!checkIndex(at, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    switch (role) {
+    case NoteIDRole:
+        return QVariant::fromValue(m_ids[at.row()]);
+    case NoteRowRole:
+        return QVariant::fromValue(row(at.row()));
+    case Qt::DisplayRole:
+        return row(at.row()).title;
+    default:
+        break;
+    }
+    return {};
+}
+
+Qt::ItemFlags NoteListViewModel::flags(const QModelIndex &at) const
+{
+    if (!at.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+        Qt::ItemNeverHasChildren;
+}
+
+QStringList NoteListViewModel::mimeTypes() const
+{
+    return {QStringLiteral("text/plain"), noteIDsMimeType()};
+}
+
+QMimeData *NoteListViewModel::mimeData(const QModelIndexList &indexes) const
+{
+    QStringList texts;
+    for (const QModelIndex &at : indexes) {
+        if (at.isValid() && at.row() < count())
+            texts.append(dragText(m_ids[at.row()]));
+    }
+    if (texts.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setText(texts.join(QLatin1Char('\n')));
+    data->setData(noteIDsMimeType(), texts.join(QLatin1Char('\n')).toLatin1());
+    return data;
+}
+
+Qt::DropActions NoteListViewModel::supportedDragActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Store/Model/Note.h"
+#include "Store/Model/NoteRow.h"
+#include "Store/Model/SidebarFilter.h"
+#include "Store/Model/SortOption.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class AttachmentRepository;
+class FolderRepository;
+class NoteRepository;
+class NoteRowRepository;
+class SqliteConnection;
+
+// The notes the notes list shows, in order, and every change the list, its
+// context menu and the editor's note buttons ask for. The list holds the
+// notes' identifiers only; the narrow row of a note is read from the store
+// when a view first asks for it and kept while the list stays the same, so
+// tens of thousands of notes cost a few hundred kilobytes.
+//
+// After an action the list changes in place and says exactly what changed
+// (rows inserted, changed or removed); a load that finds the same notes in
+// the same order tells nobody, apart from rows whose fields changed. Store
+// failures are printed as one line each ("Error loading notes: " …) and leave
+// the list as it was. Before configure() every operation does nothing. The
+// model never touches the selection: its callers do.
+class NoteListViewModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        NoteIDRole = Qt::UserRole + 1,
+        NoteRowRole,
+    };
+
+    // The drag payload's own type: the identifiers, one per line.
+    static QString noteIDsMimeType();
+    // A note's identifier as dragged: 36 characters, upper-case hex digits.
+    static QString dragText(const QUuid &id);
+
+    explicit NoteListViewModel(QObject *parent = nullptr);
+    ~NoteListViewModel() override;
+
+    // Makes the repositories on the store's connection; again replaces them.
+    void configure(SqliteConnection &context);
+    bool isConfigured() const { return m_repository != nullptr; }
+    NoteRepository *repository() const { return m_repository.get(); }
+    AttachmentRepository *attachmentRepository() const { return m_attachmentRepository.get(); }
+    FolderRepository *folderRepository() const { return m_folderRepository.get(); }
+
+    void loadNotes(const SidebarFilter &filter, SortOption sort);
+    void search(const QString &query);
+
+    // A new note "# \n", with the tag of that path (created when missing)
+    // and in that folder when it exists, stored whole or not at all and
+    // listed first. None when it could not be stored.
+    std::optional<Note> createNote(const std::optional<QString> &tagPath,
+                                   const std::optional<QUuid> &folderID);
+
+    bool togglePin(const QUuid &id);
+    bool toggleArchive(const QUuid &id);
+    // A note that tracks a file stops being tracked instead.
+    bool moveToTrash(const QUuid &id);
+    bool restoreFromTrash(const QUuid &id);
+    bool deletePermanently(const QUuid &id);
+    // Only for a note that tracks a file: deletes the note, not the file.
+    bool stopTracking(const QUuid &id);
+
+    // A new note tracking the file at `path` (its text stays in the file):
+    // titled by the text, or by the file name when the title is empty;
+    // listed first. None when it could not be stored.
+    std::optional<Note> createLocalFileNote(const QString &text, const QString &path,
+                                            const QByteArray &bookmarkData);
+    // Makes an imported note track its file: the bookmark stored, the
+    // stored text emptied (the file holds it). False on failure.
+    bool upgradeToLocalFile(Note &note, const QByteArray &bookmarkData);
+
+    void addToFolder(const QUuid &noteID, const QUuid &folderID);
+    void removeFromFolder(const QUuid &noteID, const QUuid &folderID);
+    void removeFromAllFolders(const QUuid &noteID);
+
+    // Lists a note made elsewhere (an import) first.
+    void prependNote(const Note &note) { insertFront(note); }
+
+    // Shows a saved note's new fields in its row, in place; false when the
+    // note is not listed.
+    bool replaceNote(const Note &note);
+
+    int count() const { return int(m_ids.size()); }
+    const QList<QUuid> &noteIDs() const { return m_ids; }
+    int indexOf(const QUuid &id) const { return int(m_ids.indexOf(id)); }
+    bool contains(const QUuid &id) const { return m_ids.contains(id); }
+    // The row at a position, read from the store when not held yet.
+    NoteRow row(int index) const;
+    // The whole stored note, or none (also on failure, printed with prefix).
+    std::optional<Note> fetchNote(const QUuid &id, const QString &errorPrefix) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
+signals:
+    void countChanged();
+
+private:
+    void setIDs(QList<QUuid> ids);
+    void insertFront(const Note &note);
+    void removeID(const QUuid &id);
+    bool tracksFile(const QUuid &id) const;
+    void loadPageAround(int index) const;
+    template <typename Operation>
+    bool run(const char *errorPrefix, Operation operation) const;
+
+    std::unique_ptr<NoteRepository> m_repository;
+    std::unique_ptr<AttachmentRepository> m_attachmentRepository;
+    std::unique_ptr<FolderRepository> m_folderRepository;
+    std::unique_ptr<NoteRowRepository> m_rowRepository;
+    SqliteConnection *m_context = nullptr;
+    QList<QUuid> m_ids;
+    // Rows read so far, by note; bounded, dropped whole when full.
+    mutable QHash<QUuid, NoteRow> m_rows;
+};

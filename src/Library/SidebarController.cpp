@@ -1,0 +1,167 @@
+#include "Library/SidebarController.h"
+
+#include "Base/AppLanguage.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
+
+SidebarController::SidebarController(AppState &appState, AppNotifications &notifications,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_appState(appState)
+    , m_notifications(notifications)
+{
+    connect(&appState, &AppState::sidebarFilterChanged, this, [this] { m_model.updateCounts(); });
+    connect(&notifications, &AppNotifications::noteDidUpdate, this, [this] {
+        m_model.updateCounts();
+        m_model.loadTags();
+        m_model.loadFolders();
+    });
+    connect(&notifications, &AppNotifications::folderDidChange, this, [this] {
+        m_model.loadFolders();
+        m_model.updateCounts();
+    });
+}
+
+void SidebarController::initialLoad(SqliteConnection &context)
+{
+    m_model.setup(context);
+    m_model.updateCounts();
+    m_model.loadTags();
+    m_model.loadFolders();
+}
+
+void SidebarController::refresh()
+{
+    m_model.updateCounts();
+    m_model.loadTags();
+    m_model.loadFolders();
+}
+
+void SidebarController::selectFilter(const SidebarFilter &filter)
+{
+    m_appState.setSidebarFilter(filter);
+}
+
+bool SidebarController::isChosen(const SidebarFilter &filter) const
+{
+    return m_appState.sidebarFilter() == filter;
+}
+
+bool SidebarController::commitNewFolder(const QString &text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty())
+        return false;
+    m_model.createFolder(name, std::nullopt);
+    return true;
+}
+
+void SidebarController::commitRename(const QUuid &folderID, const QString &text)
+{
+    const QString name = text.trimmed();
+    if (!name.isEmpty())
+        m_model.renameFolder(folderID, name);
+}
+
+bool SidebarController::createSubfolder(const QUuid &parentID, const QString &text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty())
+        return false;
+    m_model.createFolder(name, parentID);
+    return true;
+}
+
+void SidebarController::deleteFolder(const QUuid &folderID)
+{
+    const Folder *chosen = m_appState.sidebarFilter().folderValue();
+    if (chosen && (chosen->id == folderID || m_model.subtreeIDs(folderID).contains(chosen->id)))
+        m_appState.setSidebarFilter(SidebarFilter::allNotes());
+    m_model.deleteFolder(folderID);
+    emit m_notifications.folderDidChange();
+}
+
+void SidebarController::finishFiling()
+{
+    m_model.updateCounts();
+    emit m_notifications.folderDidChange();
+}
+
+SidebarController::DropResult SidebarController::dropOnFolder(const QStringList &items,
+                                                              const QUuid &folderID)
+{
+    const QList<QUuid> ids = SidebarViewModel::droppedNoteIDs(items);
+    // Without a store nothing can be filed: not taken.
+    if (ids.isEmpty() || !m_model.folderRepository())
+        return DropResult::refused;
+    for (const QUuid &id : ids) {
+        if (m_model.noteIsInOtherFolder(id, folderID)) {
+            m_pendingNoteIDs = ids;
+            m_pendingFolderID = folderID;
+            return DropResult::askMoveOrAdd;
+        }
+    }
+    if (m_model.addNotesToFolder(ids, folderID) == 0)
+        return DropResult::refused;
+    finishFiling();
+    return DropResult::filed;
+}
+
+void SidebarController::moveNotesToFolder()
+{
+    m_model.moveNotesToFolder(m_pendingNoteIDs, m_pendingFolderID);
+    m_pendingNoteIDs.clear();
+    m_pendingFolderID = {};
+    finishFiling();
+}
+
+void SidebarController::addNotesToFolder()
+{
+    m_model.addNotesToFolder(m_pendingNoteIDs, m_pendingFolderID);
+    m_pendingNoteIDs.clear();
+    m_pendingFolderID = {};
+    finishFiling();
+}
+
+bool SidebarController::dropOnAllNotes(const QStringList &items)
+{
+    const QList<QUuid> ids = SidebarViewModel::droppedNoteIDs(items);
+    if (ids.isEmpty() || !m_model.folderRepository())
+        return false;
+    if (m_model.removeNotesFromAllFolders(ids) == 0)
+        return false;
+    finishFiling();
+    return true;
+}
+
+QString SidebarController::dropChoiceTitle()
+{
+    return AppLanguage::pick(QStringLiteral("Przenieść czy dodać do folderu?"),
+                             QStringLiteral("Move or add to folder?"));
+}
+
+QString SidebarController::dropChoiceMessage(int noteCount)
+{
+    if (noteCount == 1)
+        return AppLanguage::pick(
+            QStringLiteral(
+                "Ta notatka jest już w folderze. Przenieść ją czy dodać do tego folderu?"),
+            QStringLiteral("This note is already in a folder. Do you want to move it or also add "
+                           "it to this folder?"));
+    return AppLanguage::pick(
+        QStringLiteral("Te notatki są już w folderach. Przenieść je czy dodać do tego folderu?"),
+        QStringLiteral("These notes are already in folders. Do you want to move them or also add "
+                       "them to this folder?"));
+}
+
+QString SidebarController::moveButtonText()
+{
+    return AppLanguage::pick(QStringLiteral("Przenieś (usuń z innych folderów)"),
+                             QStringLiteral("Move (remove from other folders)"));
+}
+
+QString SidebarController::addButtonText()
+{
+    return AppLanguage::pick(QStringLiteral("Dodaj (zachowaj w bieżących folderach)"),
+                             QStringLiteral("Add to this folder (keep in current folders)"));
+}

@@ -1,0 +1,201 @@
+#include "Library/SidebarViewModel.h"
+
+#include "Base/AppError.h"
+#include "Base/Log.h"
+#include "Store/Model/FolderRepository.h"
+#include "Store/Model/NoteRowRepository.h"
+#include "Store/Text/TagTree.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+template <typename T, typename Signal>
+void assign(SidebarViewModel *model, T &field, const T &value, Signal changed)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(model->*changed)();
+}
+
+void collectSubtree(const Folder &folder, QList<QUuid> &ids)
+{
+    ids.append(folder.id);
+    for (const Folder &child : folder.children)
+        collectSubtree(child, ids);
+}
+
+const Folder *findFolder(const QList<Folder> &folders, const QUuid &id)
+{
+    for (const Folder &folder : folders) {
+        if (folder.id == id)
+            return &folder;
+        if (const Folder *found = findFolder(folder.children, id))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SidebarViewModel::SidebarViewModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SidebarViewModel::~SidebarViewModel() = default;
+
+template <typename Operation>
+bool SidebarViewModel::run(const char *errorPrefix, Operation operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const AppError &error) {
+        Log::line(QString::fromUtf8(errorPrefix) + error.message());
+    }
+    return false;
+}
+
+void SidebarViewModel::setup(SqliteConnection &context)
+{
+    m_folderRepository = std::make_unique<FolderRepository>(context);
+    m_rowRepository = std::make_unique<NoteRowRepository>(context);
+}
+
+void SidebarViewModel::updateCounts()
+{
+    if (!m_rowRepository)
+        return;
+    NoteCounts counts;
+    // A count that cannot be taken is reported, not shown as 0.
+    if (!run("Error counting notes: ", [&] { counts = m_rowRepository->counts(); }))
+        return;
+    assign(this, m_allNotesCount, qint64(counts.allNotes), &SidebarViewModel::allNotesCountChanged);
+    assign(this, m_localFilesCount, qint64(counts.localFiles),
+           &SidebarViewModel::localFilesCountChanged);
+    assign(this, m_archivedCount, qint64(counts.archived), &SidebarViewModel::archivedCountChanged);
+    assign(this, m_trashCount, qint64(counts.trash), &SidebarViewModel::trashCountChanged);
+}
+
+void SidebarViewModel::loadTags()
+{
+    if (!m_rowRepository)
+        return;
+    // The store links each note to the tags its text names whenever it is
+    // saved; reading the links of the live notes gives the same paths as
+    // reading their texts, without reading the texts.
+    QStringList paths;
+    if (!run("Error loading tags: ", [&] { paths = m_rowRepository->liveTagPaths(); }))
+        return;
+    assign(this, m_tagTree, TagTree::buildTagTree(paths), &SidebarViewModel::tagTreeChanged);
+}
+
+void SidebarViewModel::loadFolders()
+{
+    if (!m_folderRepository)
+        return;
+    QList<Folder> folders;
+    if (run("Error loading folders: ", [&] { folders = m_folderRepository->fetchRootFolders(); }))
+        assign(this, m_folders, folders, &SidebarViewModel::foldersChanged);
+}
+
+std::optional<Folder> SidebarViewModel::createFolder(const QString &name,
+                                                     const std::optional<QUuid> &parentID)
+{
+    if (!m_folderRepository)
+        return std::nullopt;
+    std::optional<Folder> created;
+    if (!run("Error creating folder: ",
+             [&] { created = m_folderRepository->createFolder(name, parentID); }))
+        return std::nullopt;
+    loadFolders();
+    return created;
+}
+
+void SidebarViewModel::renameFolder(const QUuid &id, const QString &newName)
+{
+    if (m_folderRepository &&
+        run("Error renaming folder: ", [&] { m_folderRepository->renameFolder(id, newName); }))
+        loadFolders();
+}
+
+bool SidebarViewModel::deleteFolder(const QUuid &id)
+{
+    if (!m_folderRepository ||
+        !run("Error deleting folder: ", [&] { m_folderRepository->deleteFolder(id); }))
+        return false;
+    loadFolders();
+    return true;
+}
+
+QList<QUuid> SidebarViewModel::subtreeIDs(const QUuid &id) const
+{
+    QList<QUuid> ids;
+    if (const Folder *folder = findFolder(m_folders, id))
+        collectSubtree(*folder, ids);
+    return ids;
+}
+
+QList<QUuid> SidebarViewModel::droppedNoteIDs(const QStringList &items)
+{
+    static const QRegularExpression canonical(QStringLiteral(
+        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    QList<QUuid> ids;
+    for (const QString &item : items) {
+        if (canonical.match(item).hasMatch())
+            ids.append(QUuid::fromString(item));
+    }
+    return ids;
+}
+
+bool SidebarViewModel::noteIsInOtherFolder(const QUuid &noteID, const QUuid &folderID)
+{
+    if (!m_rowRepository)
+        return false;
+    QList<QUuid> folders;
+    if (!run("Error loading folders: ", [&] { folders = m_rowRepository->folderIDs(noteID); }))
+        return false;
+    for (const QUuid &id : folders) {
+        if (id != folderID)
+            return true;
+    }
+    return false;
+}
+
+template <typename Each>
+int SidebarViewModel::fileEach(const QList<QUuid> &noteIDs, const char *errorPrefix, Each each)
+{
+    if (!m_folderRepository)
+        return 0;
+    int filed = 0;
+    for (const QUuid &id : noteIDs) {
+        if (run(errorPrefix, [&] { each(id); }))
+            ++filed;
+    }
+    // One reload for the whole drop.
+    loadFolders();
+    return filed;
+}
+
+int SidebarViewModel::addNotesToFolder(const QList<QUuid> &noteIDs, const QUuid &folderID)
+{
+    return fileEach(noteIDs, "Error adding note to folder: ", [&](const QUuid &id) {
+        m_folderRepository->addNoteToFolder(id, folderID);
+    });
+}
+
+int SidebarViewModel::moveNotesToFolder(const QList<QUuid> &noteIDs, const QUuid &folderID)
+{
+    return fileEach(noteIDs, "Error moving note to folder: ", [&](const QUuid &id) {
+        m_folderRepository->moveNoteToFolder(id, folderID);
+    });
+}
+
+int SidebarViewModel::removeNotesFromAllFolders(const QList<QUuid> &noteIDs)
+{
+    return fileEach(noteIDs, "Error removing note from all folders: ", [&](const QUuid &id) {
+        m_folderRepository->removeNoteFromAllFolders(id);
+    });
+}

@@ -1,0 +1,167 @@
+#include "Library/Views/NoteListDialogs.h"
+
+#include "Base/AppLanguage.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+QString untitled(const QString &title)
+{
+    return title.isEmpty()
+        ? AppLanguage::pick(QStringLiteral("Bez tytułu"), QStringLiteral("Untitled"))
+        : title;
+}
+
+} // namespace
+
+NoteListDialogs::NoteListDialogs(QWidget *parent)
+    : m_parent(parent)
+{
+}
+
+bool NoteListDialogs::confirmDeletePermanently(const QString &noteTitle)
+{
+    QMessageBox box(QMessageBox::Warning,
+                    AppLanguage::pick(QStringLiteral("Usunąć notatkę na stałe?"),
+                                      QStringLiteral("Delete the note permanently?")),
+                    AppLanguage::pick(QStringLiteral("„%1” zostanie usunięta wraz z obrazami. "
+                                                     "Tego nie można cofnąć."),
+                                      QStringLiteral("\"%1\" will be deleted with its images. "
+                                                     "This cannot be undone."))
+                        .arg(untitled(noteTitle)),
+                    QMessageBox::NoButton, m_parent);
+    QPushButton *remove = box.addButton(
+        AppLanguage::pick(QStringLiteral("Usuń na stałe"), QStringLiteral("Delete Permanently")),
+        QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == remove;
+}
+
+NoteListPrompts::UpgradeChoice NoteListDialogs::chooseUpgradeText(const QString &noteTitle,
+                                                                  const QString &fileName)
+{
+    QMessageBox box(
+        QMessageBox::Question,
+        AppLanguage::pick(QStringLiteral("Tekst notatki różni się od pliku"),
+                          QStringLiteral("The note's text differs from the file")),
+        AppLanguage::pick(QStringLiteral("Notatka „%1” została zaimportowana z pliku %2 i od tego "
+                                         "czasu różni się od niego. Który tekst zachować? "
+                                         "Drugi zostanie zastąpiony."),
+                          QStringLiteral("The note \"%1\" was imported from %2 and now differs "
+                                         "from it. Which text should be kept? The other one will "
+                                         "be replaced."))
+            .arg(untitled(noteTitle), fileName),
+        QMessageBox::NoButton, m_parent);
+    QPushButton *keep = box.addButton(AppLanguage::pick(QStringLiteral("Zachowaj tekst notatki"),
+                                                        QStringLiteral("Keep the Note's Text")),
+                                      QMessageBox::AcceptRole);
+    QPushButton *file = box.addButton(
+        AppLanguage::pick(QStringLiteral("Użyj pliku"), QStringLiteral("Use the File")),
+        QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(keep);
+    box.exec();
+    if (box.clickedButton() == keep)
+        return UpgradeChoice::keepNoteText;
+    if (box.clickedButton() == file)
+        return UpgradeChoice::useFile;
+    return UpgradeChoice::cancel;
+}
+
+QStringList NoteListDialogs::chooseFilesToOpen()
+{
+    QFileDialog dialog(
+        m_parent,
+        AppLanguage::pick(QStringLiteral("Wybierz pliki Markdown do otwarcia."),
+                          QStringLiteral("Select Markdown files to open for editing.")));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(
+        {AppLanguage::pick(QStringLiteral("Pliki Markdown i tekstowe"),
+                           QStringLiteral("Markdown and text files")) +
+             QStringLiteral(" (*.md *.markdown *.mdown *.mkd *.txt *.MD *.MARKDOWN *.TXT)"),
+         AppLanguage::pick(QStringLiteral("Wszystkie pliki (*)"),
+                           QStringLiteral("All files (*)"))});
+    dialog.setLabelText(QFileDialog::Accept,
+                        AppLanguage::pick(QStringLiteral("Otwórz"), QStringLiteral("Open")));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+namespace {
+
+QString importMessage()
+{
+    return AppLanguage::pick(
+        QStringLiteral("Wybierz pliki Markdown lub folder do importu.\nObrazy z plików zostaną "
+                       "zaimportowane automatycznie."),
+        QStringLiteral("Select Markdown files or a folder to import.\nImages referenced in files "
+                       "will be imported automatically."));
+}
+
+} // namespace
+
+QStringList NoteListDialogs::chooseImportFiles()
+{
+    QFileDialog dialog(m_parent, importMessage());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(
+        {AppLanguage::pick(QStringLiteral("Pliki Markdown i tekstowe"),
+                           QStringLiteral("Markdown and text files")) +
+             QStringLiteral(" (*.md *.markdown *.mdown *.mkd *.txt *.MD *.MARKDOWN *.TXT)"),
+         AppLanguage::pick(QStringLiteral("Wszystkie pliki (*)"),
+                           QStringLiteral("All files (*)"))});
+    dialog.setLabelText(QFileDialog::Accept,
+                        AppLanguage::pick(QStringLiteral("Importuj"), QStringLiteral("Import")));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString NoteListDialogs::chooseImportFolder()
+{
+    QFileDialog dialog(m_parent, importMessage());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept,
+                        AppLanguage::pick(QStringLiteral("Importuj"), QStringLiteral("Import")));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void NoteListDialogs::showImportSummary(const QString &text)
+{
+    QMessageBox box(
+        QMessageBox::Information,
+        AppLanguage::pick(QStringLiteral("Import zakończony"), QStringLiteral("Import Complete")),
+        AppLanguage::pick(QStringLiteral("Import zakończony"), QStringLiteral("Import Complete")),
+        QMessageBox::Ok, m_parent);
+    box.setInformativeText(text);
+    box.exec();
+}
+
+void NoteListDialogs::revealInFileManager(const QString &path)
+{
+    const QString uri = QUrl::fromLocalFile(path).toString();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{uri} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    // Without a file manager that selects files, open the folder that
+    // holds it.
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}

@@ -1,0 +1,738 @@
+#include "Library/Views/SidebarView.h"
+
+#include "Base/AppLanguage.h"
+#include "Base/UISize.h"
+#include "Base/Views/ScaledFont.h"
+#include "Library/NoteListViewModel.h"
+#include "Library/SidebarController.h"
+#include "Library/Views/LibraryIcons.h"
+#include "Library/Views/NoteRowDelegate.h"
+#include "State/AppState.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Role {
+    KindRole = Qt::UserRole + 1,
+    FilterKindRole,
+    FolderIDRole,
+    TagNameRole,
+    TagPathRole,
+    CountRole,
+    IconRole,
+    DropHoverRole,
+};
+
+enum class RowKind { group, filter, folder, tag, newFolder };
+
+RowKind kindOf(const QTreeWidgetItem *item)
+{
+    return item ? RowKind(item->data(0, KindRole).toInt()) : RowKind::group;
+}
+
+QColor accent(const QPalette &palette)
+{
+    return palette.color(QPalette::Highlight);
+}
+
+SidebarFilter filterOf(const QTreeWidgetItem *item)
+{
+    switch (kindOf(item)) {
+    case RowKind::filter:
+        switch (SidebarFilter::Kind(item->data(0, FilterKindRole).toInt())) {
+        case SidebarFilter::Kind::localFiles:
+            return SidebarFilter::localFiles();
+        case SidebarFilter::Kind::archived:
+            return SidebarFilter::archived();
+        case SidebarFilter::Kind::trash:
+            return SidebarFilter::trash();
+        default:
+            return SidebarFilter::allNotes();
+        }
+    case RowKind::folder: {
+        Folder folder;
+        folder.id = item->data(0, FolderIDRole).toUuid();
+        folder.name = item->data(0, Qt::DisplayRole).toString();
+        return SidebarFilter::folder(folder);
+    }
+    case RowKind::tag: {
+        const QString path = item->data(0, TagPathRole).toString();
+        return SidebarFilter::tag(
+            Tag(Tag::pathId(path), item->data(0, TagNameRole).toString(), path));
+    }
+    default:
+        break;
+    }
+    return SidebarFilter::allNotes();
+}
+
+// Rows as the sidebar draws them: the chosen one on an accent-tinted
+// rounded background in the accent colour, counts in a capsule, the drop
+// target outlined while a drag hovers over it, group headings in small
+// secondary text.
+class SidebarDelegate : public QStyledItemDelegate
+{
+public:
+    SidebarDelegate(SidebarController &controller, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_controller(controller)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int base = QFontMetrics(option.font).height();
+        size.setHeight(RowKind(index.data(KindRole).toInt()) == RowKind::group ? base + 10
+                                                                               : base + 10);
+        return size;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const auto *tree = static_cast<const QTreeWidget *>(option.widget);
+        QTreeWidgetItem *item = tree->itemFromIndex(index);
+        const RowKind kind = kindOf(item);
+        const QPalette &palette = option.palette;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QRect row = option.rect.adjusted(0, 1, -4, -1);
+
+        if (kind == RowKind::group) {
+            QFont font = option.font;
+            font.setPointSizeF(font.pointSizeF() * 0.85);
+            font.setWeight(QFont::DemiBold);
+            painter->setFont(font);
+            QColor colour = palette.color(QPalette::Text);
+            colour.setAlphaF(0.55);
+            painter->setPen(colour);
+            painter->drawText(row.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom,
+                              item->text(0));
+            painter->restore();
+            return;
+        }
+        if (kind == RowKind::newFolder) {
+            painter->restore();
+            return;
+        }
+
+        const bool chosen = m_controller.isChosen(filterOf(item));
+        if (chosen) {
+            QColor fill = accent(palette);
+            fill.setAlphaF(0.15);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(row), 6, 6);
+            painter->fillPath(shape, fill);
+        }
+        if (item->data(0, DropHoverRole).toBool()) {
+            painter->setPen(QPen(accent(palette), 2));
+            painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 6, 6);
+        }
+        const QColor foreground = chosen ? accent(palette) : palette.color(QPalette::Text);
+        const int iconSize = QFontMetrics(option.font).height() - 2;
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        int x = row.left() + 4;
+        const QString icon = item->data(0, IconRole).toString();
+        if (!icon.isEmpty()) {
+            painter->drawPixmap(x, row.center().y() - iconSize / 2,
+                                LibraryIcons::tinted(icon, foreground, iconSize, dpr));
+            x += iconSize + 6;
+        }
+
+        int right = row.right() - 4;
+        const qint64 count = item->data(0, CountRole).toLongLong();
+        if (count >= 1) {
+            const QFont countFont = NoteRowDelegate::font(UISize::scaledSize(10));
+            const QFontMetrics metrics(countFont);
+            const QString text = QString::number(count);
+            const QRect capsule(right - metrics.horizontalAdvance(text) - 12,
+                                row.center().y() - (metrics.height() + 4) / 2,
+                                metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
+            QColor fill = palette.color(QPalette::Text);
+            fill.setAlphaF(0.08);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(capsule, capsule.height() / 2.0, capsule.height() / 2.0);
+            QColor secondary = palette.color(QPalette::Text);
+            secondary.setAlphaF(0.62);
+            painter->setPen(secondary);
+            painter->setFont(countFont);
+            painter->drawText(capsule, Qt::AlignCenter, text);
+            right = capsule.left() - 6;
+        }
+        painter->setPen(foreground);
+        painter->setFont(option.font);
+        const QFontMetrics metrics(option.font);
+        painter->drawText(QRect(x, row.top(), right - x, row.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(item->text(0), Qt::ElideRight, right - x));
+        painter->restore();
+    }
+
+private:
+    SidebarController &m_controller;
+};
+
+// The tree as a drop destination for dragged notes.
+class SidebarTree : public QTreeWidget
+{
+public:
+    explicit SidebarTree(SidebarView *sidebar)
+        : QTreeWidget(sidebar)
+        , m_sidebar(sidebar)
+    {
+        setAcceptDrops(true);
+        viewport()->setAcceptDrops(true);
+        setDropIndicatorShown(false);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (event->mimeData()->hasText())
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        QTreeWidgetItem *item = itemAt(event->position().toPoint());
+        hover(SidebarView::acceptsDrop(item) ? item : nullptr);
+        if (m_hovered)
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+    void dragLeaveEvent(QDragLeaveEvent *event) override
+    {
+        hover(nullptr);
+        QTreeWidget::dragLeaveEvent(event);
+    }
+
+    void dropEvent(QDropEvent *event) override
+    {
+        QTreeWidgetItem *item = itemAt(event->position().toPoint());
+        hover(nullptr);
+        const QStringList items =
+            event->mimeData()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (SidebarView::acceptsDrop(item) && m_sidebar->dropNotes(item, items))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+private:
+    void hover(QTreeWidgetItem *item)
+    {
+        if (item == m_hovered)
+            return;
+        if (m_hovered)
+            m_hovered->setData(0, DropHoverRole, false);
+        m_hovered = item;
+        if (m_hovered)
+            m_hovered->setData(0, DropHoverRole, true);
+    }
+
+    SidebarView *m_sidebar;
+    QTreeWidgetItem *m_hovered = nullptr;
+};
+
+QTreeWidgetItem *groupItem(QTreeWidget *tree)
+{
+    auto *item = new QTreeWidgetItem(tree);
+    item->setData(0, KindRole, int(RowKind::group));
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+// A line with an icon, a field and buttons, for the folder name fields.
+QWidget *nameField(const QString &iconName, const QColor &iconColour, QLineEdit *field,
+                   QList<QToolButton *> buttons, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(4);
+    auto *icon = new QLabel(box);
+    const int size = QFontMetrics(box->font()).height() - 2;
+    icon->setPixmap(LibraryIcons::tinted(iconName, iconColour, size, box->devicePixelRatioF()));
+    layout->addWidget(icon);
+    field->setParent(box);
+    field->setFrame(false);
+    layout->addWidget(field, 1);
+    for (QToolButton *button : buttons) {
+        button->setParent(box);
+        button->setAutoRaise(true);
+        layout->addWidget(button);
+    }
+    return box;
+}
+
+QToolButton *iconButton(const QString &icon, const QColor &colour, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    const int size = QFontMetrics(parent->font()).height();
+    button->setIcon(QIcon(LibraryIcons::tinted(icon, colour, size, parent->devicePixelRatioF())));
+    return button;
+}
+
+const QColor green(0x2E, 0xA0, 0x4F);
+const QColor orange(0xF0, 0x8C, 0x00);
+
+} // namespace
+
+SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_appState(appState)
+{
+    setObjectName(QStringLiteral("sidebarView"));
+    m_tree = new SidebarTree(this);
+    m_tree->setObjectName(QStringLiteral("sidebarTree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setIndentation(14);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tree->setFocusPolicy(Qt::NoFocus);
+    m_tree->setItemDelegate(new SidebarDelegate(controller, m_tree));
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tree->setAutoFillBackground(false);
+    m_tree->viewport()->setAutoFillBackground(false);
+    ScaledFont::apply(m_tree, 13);
+
+    auto *footer = new QWidget(this);
+    auto *footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(16, 4, 16, 8);
+    auto *logo = new QLabel(footer);
+    logo->setObjectName(QStringLiteral("sidebarLogo"));
+    QPixmap pixmap = QIcon(QStringLiteral(":/icons/qel-folian.svg")).pixmap(QSize(12, 12));
+    if (!pixmap.isNull()) {
+        QPixmap faded(pixmap.size());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(0.4);
+        painter.drawPixmap(0, 0, pixmap);
+        painter.end();
+        logo->setPixmap(faded);
+    }
+    footerLayout->addWidget(logo);
+    footerLayout->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(footer);
+
+    m_notesGroup = groupItem(m_tree);
+    filterRow(m_notesGroup, int(SidebarFilter::Kind::allNotes));
+    m_foldersGroup = groupItem(m_tree);
+    m_tagsGroup = groupItem(m_tree);
+    m_otherGroup = groupItem(m_tree);
+    filterRow(m_otherGroup, int(SidebarFilter::Kind::localFiles));
+    filterRow(m_otherGroup, int(SidebarFilter::Kind::archived));
+    filterRow(m_otherGroup, int(SidebarFilter::Kind::trash));
+
+    SidebarViewModel &model = controller.model();
+    connect(&model, &SidebarViewModel::foldersChanged, this, &SidebarView::rebuildFolders);
+    connect(&model, &SidebarViewModel::tagTreeChanged, this, &SidebarView::rebuildTags);
+    for (auto signal :
+         {&SidebarViewModel::allNotesCountChanged, &SidebarViewModel::localFilesCountChanged,
+          &SidebarViewModel::archivedCountChanged, &SidebarViewModel::trashCountChanged})
+        connect(&model, signal, this, &SidebarView::updateCounts);
+    connect(&appState, &AppState::sidebarFilterChanged, m_tree->viewport(),
+            qOverload<>(&QWidget::update));
+    connect(m_tree, &QTreeWidget::itemClicked, this, &SidebarView::onItemClicked);
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &SidebarView::showFolderMenu);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (kindOf(item) == RowKind::folder)
+            m_expandedFolders.insert(item->data(0, FolderIDRole).toUuid());
+        else if (kindOf(item) == RowKind::tag)
+            m_expandedTags.insert(item->data(0, TagPathRole).toString());
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        if (kindOf(item) == RowKind::folder)
+            m_expandedFolders.remove(item->data(0, FolderIDRole).toUuid());
+        else if (kindOf(item) == RowKind::tag)
+            m_expandedTags.remove(item->data(0, TagPathRole).toString());
+        else if (kindOf(item) == RowKind::group)
+            item->setExpanded(true);
+    });
+    rebuild();
+}
+
+QTreeWidgetItem *SidebarView::filterRow(QTreeWidgetItem *group, int kind)
+{
+    auto *item = new QTreeWidgetItem(group);
+    item->setData(0, KindRole, int(RowKind::filter));
+    item->setData(0, FilterKindRole, kind);
+    static const QHash<int, QString> icons = {
+        {int(SidebarFilter::Kind::allNotes), QStringLiteral("all-notes")},
+        {int(SidebarFilter::Kind::localFiles), QStringLiteral("local-file")},
+        {int(SidebarFilter::Kind::archived), QStringLiteral("archive")},
+        {int(SidebarFilter::Kind::trash), QStringLiteral("trash")},
+    };
+    item->setData(0, IconRole, icons.value(kind));
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+void SidebarView::rebuild()
+{
+    rebuildFolders();
+    rebuildTags();
+    updateCounts();
+    retranslate();
+    for (QTreeWidgetItem *group : {m_notesGroup, m_foldersGroup, m_tagsGroup, m_otherGroup})
+        group->setExpanded(true);
+}
+
+void SidebarView::addFolder(QTreeWidgetItem *parent, const Folder &folder)
+{
+    auto *item = new QTreeWidgetItem(parent);
+    item->setData(0, KindRole, int(RowKind::folder));
+    item->setData(0, FolderIDRole, folder.id);
+    item->setData(0, CountRole, qint64(folder.noteCount));
+    item->setData(0, IconRole, QStringLiteral("folder"));
+    item->setText(0, folder.name);
+    item->setFlags(Qt::ItemIsEnabled);
+    for (const Folder &child : folder.children)
+        addFolder(item, child);
+    // Folded at first; as the user left it after a reload.
+    item->setExpanded(m_expandedFolders.contains(folder.id));
+}
+
+void SidebarView::rebuildFolders()
+{
+    m_renamingFolderID = {};
+    const QList<QTreeWidgetItem *> old = m_foldersGroup->takeChildren();
+    // Taken before deleting: collapsing signals would forget the expansion.
+    const QSignalBlocker blocker(m_tree);
+    qDeleteAll(old);
+    m_newFolderItem = nullptr;
+    for (const Folder &folder : m_controller.model().folders())
+        addFolder(m_foldersGroup, folder);
+    installNewFolderControl();
+}
+
+void SidebarView::installNewFolderControl()
+{
+    m_newFolderItem = new QTreeWidgetItem(m_foldersGroup);
+    m_newFolderItem->setData(0, KindRole, int(RowKind::newFolder));
+    m_newFolderItem->setFlags(Qt::ItemIsEnabled);
+    auto *button = new QPushButton(m_tree);
+    button->setObjectName(QStringLiteral("sidebarNewFolderButton"));
+    button->setFlat(true);
+    button->setIcon(QIcon(
+        LibraryIcons::tinted(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText),
+                             QFontMetrics(font()).height(), devicePixelRatioF())));
+    button->setText(AppLanguage::pick(QStringLiteral("Nowy folder"), QStringLiteral("New Folder")));
+    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
+    button->setForegroundRole(QPalette::PlaceholderText);
+    connect(button, &QPushButton::clicked, this, &SidebarView::openNewFolderField);
+    m_tree->setItemWidget(m_newFolderItem, 0, button);
+}
+
+void SidebarView::closeNewFolderField()
+{
+    // Later: the field's own signal is still being delivered.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_newFolderItem)
+                return;
+            delete m_newFolderItem;
+            installNewFolderControl();
+        },
+        Qt::QueuedConnection);
+}
+
+void SidebarView::openNewFolderField()
+{
+    if (!m_newFolderItem)
+        return;
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("sidebarNewFolderField"));
+    field->setPlaceholderText(
+        AppLanguage::pick(QStringLiteral("Nazwa folderu"), QStringLiteral("Folder name")));
+    QToolButton *confirm = iconButton(QStringLiteral("confirm"), green, m_tree);
+    QToolButton *cancel =
+        iconButton(QStringLiteral("cancel"), palette().color(QPalette::PlaceholderText), m_tree);
+    QWidget *box = nameField(QStringLiteral("folder"), palette().color(QPalette::PlaceholderText),
+                             field, {confirm, cancel}, m_tree);
+    auto commit = [this, field] {
+        const QString text = field->text();
+        // The control goes back to its button whatever the outcome; a
+        // created folder rebuilds the tree (and the control) itself.
+        closeNewFolderField();
+        m_controller.commitNewFolder(text);
+    };
+    connect(field, &QLineEdit::returnPressed, this, commit);
+    connect(confirm, &QToolButton::clicked, this, commit);
+    connect(cancel, &QToolButton::clicked, this, &SidebarView::closeNewFolderField);
+    m_tree->setItemWidget(m_newFolderItem, 0, box);
+    field->setFocus();
+}
+
+void SidebarView::addTag(QTreeWidgetItem *parent, const Tag &tag)
+{
+    auto *item = new QTreeWidgetItem(parent);
+    item->setData(0, KindRole, int(RowKind::tag));
+    item->setData(0, TagNameRole, tag.name);
+    item->setData(0, TagPathRole, tag.fullPath);
+    item->setData(0, IconRole, QStringLiteral("tag"));
+    item->setText(0, QLatin1Char('#') + tag.name);
+    item->setFlags(Qt::ItemIsEnabled);
+    for (const Tag &child : tag.children)
+        addTag(item, child);
+    item->setExpanded(m_expandedTags.contains(tag.fullPath));
+}
+
+void SidebarView::rebuildTags()
+{
+    const QList<QTreeWidgetItem *> old = m_tagsGroup->takeChildren();
+    const QSignalBlocker blocker(m_tree);
+    qDeleteAll(old);
+    for (const Tag &tag : m_controller.model().tagTree())
+        addTag(m_tagsGroup, tag);
+    // The group is there only while there are tags.
+    m_tagsGroup->setHidden(m_tagsGroup->childCount() == 0);
+    m_tagsGroup->setExpanded(true);
+}
+
+void SidebarView::updateCounts()
+{
+    const SidebarViewModel &model = m_controller.model();
+    const QHash<int, qint64> counts = {
+        {int(SidebarFilter::Kind::allNotes), model.allNotesCount()},
+        {int(SidebarFilter::Kind::localFiles), model.localFilesCount()},
+        {int(SidebarFilter::Kind::archived), model.archivedCount()},
+        {int(SidebarFilter::Kind::trash), model.trashCount()},
+    };
+    for (QTreeWidgetItem *group : {m_notesGroup, m_otherGroup}) {
+        for (int i = 0; i < group->childCount(); ++i) {
+            QTreeWidgetItem *row = group->child(i);
+            row->setData(0, CountRole, counts.value(row->data(0, FilterKindRole).toInt()));
+        }
+    }
+}
+
+QTreeWidgetItem *SidebarView::folderItem(const QUuid &id) const
+{
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if (kindOf(*it) == RowKind::folder && (*it)->data(0, FolderIDRole).toUuid() == id)
+            return *it;
+    }
+    return nullptr;
+}
+
+void SidebarView::onItemClicked(QTreeWidgetItem *item)
+{
+    const RowKind kind = kindOf(item);
+    if (kind == RowKind::filter || kind == RowKind::tag ||
+        (kind == RowKind::folder && item->data(0, FolderIDRole).toUuid() != m_renamingFolderID))
+        m_controller.selectFilter(filterOf(item));
+}
+
+void SidebarView::startRename(const QUuid &folderID)
+{
+    // One rename at a time: another row in rename form goes back unsaved.
+    if (!m_renamingFolderID.isNull()) {
+        if (QTreeWidgetItem *previous = folderItem(m_renamingFolderID))
+            m_tree->removeItemWidget(previous, 0);
+    }
+    QTreeWidgetItem *item = folderItem(folderID);
+    if (!item)
+        return;
+    m_renamingFolderID = folderID;
+    auto *field = new QLineEdit(item->text(0));
+    field->setObjectName(QStringLiteral("sidebarRenameField"));
+    field->setPlaceholderText(
+        AppLanguage::pick(QStringLiteral("Nazwa folderu"), QStringLiteral("Folder name")));
+    QToolButton *confirm = iconButton(QStringLiteral("confirm"), green, m_tree);
+    QWidget *box = nameField(QStringLiteral("folder"), orange, field, {confirm}, m_tree);
+    auto commit = [this, field, folderID] {
+        const QString text = field->text();
+        QMetaObject::invokeMethod(
+            this,
+            [this, folderID] {
+                if (m_renamingFolderID != folderID)
+                    return;
+                m_renamingFolderID = {};
+                if (QTreeWidgetItem *row = folderItem(folderID))
+                    m_tree->removeItemWidget(row, 0);
+            },
+            Qt::QueuedConnection);
+        m_controller.commitRename(folderID, text);
+    };
+    connect(field, &QLineEdit::returnPressed, this, commit);
+    connect(confirm, &QToolButton::clicked, this, commit);
+    m_tree->setItemWidget(item, 0, box);
+    field->selectAll();
+    field->setFocus();
+}
+
+void SidebarView::openNewSubfolderPopup(const QUuid &folderID)
+{
+    QTreeWidgetItem *item = folderItem(folderID);
+    if (!item)
+        return;
+    auto *popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("sidebarNewSubfolderPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(popup);
+    layout->setSpacing(8);
+    auto *title = new QLabel(AppLanguage::newSubfolderTitle(item->text(0)), popup);
+    title->setFont(ScaledFont::font(13, QFont::DemiBold));
+    title->setAlignment(Qt::AlignCenter);
+    auto *field = new QLineEdit(popup);
+    field->setObjectName(QStringLiteral("sidebarNewSubfolderField"));
+    field->setFixedWidth(200);
+    field->setPlaceholderText(
+        AppLanguage::pick(QStringLiteral("Nazwa podfolderu"), QStringLiteral("Subfolder name")));
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(
+        AppLanguage::pick(QStringLiteral("Anuluj"), QStringLiteral("Cancel")), popup);
+    auto *create = new QPushButton(
+        AppLanguage::pick(QStringLiteral("Utwórz"), QStringLiteral("Create")), popup);
+    create->setObjectName(QStringLiteral("sidebarNewSubfolderCreate"));
+    create->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(create);
+    layout->addWidget(title);
+    layout->addWidget(field, 0, Qt::AlignCenter);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, popup, &QWidget::close);
+    auto commit = [this, popup, field, folderID] {
+        if (m_controller.createSubfolder(folderID, field->text()))
+            popup->close();
+    };
+    connect(create, &QPushButton::clicked, popup, commit);
+    connect(field, &QLineEdit::returnPressed, popup, commit);
+    const QRect row = m_tree->visualItemRect(item);
+    popup->adjustSize();
+    popup->move(m_tree->viewport()->mapToGlobal(QPoint(row.left() + 12, row.bottom() + 2)));
+    popup->show();
+    field->setFocus();
+}
+
+void SidebarView::showFolderMenu(const QPoint &position)
+{
+    QTreeWidgetItem *item = m_tree->itemAt(position);
+    if (kindOf(item) != RowKind::folder)
+        return;
+    const QUuid id = item->data(0, FolderIDRole).toUuid();
+    if (id == m_renamingFolderID)
+        return;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(
+        AppLanguage::pick(QStringLiteral("Nowy podfolder"), QStringLiteral("New Subfolder")), this,
+        [this, id] { openNewSubfolderPopup(id); });
+    menu->addAction(AppLanguage::pick(QStringLiteral("Zmień nazwę"), QStringLiteral("Rename")),
+                    this, [this, id] { startRename(id); });
+    menu->addSeparator();
+    menu->addAction(
+        AppLanguage::pick(QStringLiteral("Usuń folder"), QStringLiteral("Delete Folder")), this,
+        [this, id] { m_controller.deleteFolder(id); });
+    menu->popup(m_tree->viewport()->mapToGlobal(position));
+}
+
+bool SidebarView::acceptsDrop(QTreeWidgetItem *item)
+{
+    if (kindOf(item) == RowKind::folder)
+        return true;
+    return kindOf(item) == RowKind::filter &&
+        SidebarFilter::Kind(item->data(0, FilterKindRole).toInt()) == SidebarFilter::Kind::allNotes;
+}
+
+bool SidebarView::dropNotes(QTreeWidgetItem *item, const QStringList &items)
+{
+    if (kindOf(item) == RowKind::filter)
+        return m_controller.dropOnAllNotes(items);
+    const QUuid folderID = item->data(0, FolderIDRole).toUuid();
+    if (folderID == m_renamingFolderID)
+        return false;
+    switch (m_controller.dropOnFolder(items, folderID)) {
+    case SidebarController::DropResult::refused:
+        return false;
+    case SidebarController::DropResult::filed:
+        return true;
+    case SidebarController::DropResult::askMoveOrAdd:
+        break;
+    }
+    QMessageBox box(QMessageBox::Question, SidebarController::dropChoiceTitle(),
+                    SidebarController::dropChoiceTitle(), QMessageBox::NoButton, this);
+    box.setInformativeText(
+        SidebarController::dropChoiceMessage(int(m_controller.pendingDropNoteIDs().size())));
+    QPushButton *move = box.addButton(SidebarController::moveButtonText(), QMessageBox::AcceptRole);
+    QPushButton *add = box.addButton(SidebarController::addButtonText(), QMessageBox::AcceptRole);
+    box.addButton(AppLanguage::pick(QStringLiteral("Anuluj"), QStringLiteral("Cancel")),
+                  QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == move)
+        m_controller.moveNotesToFolder();
+    else if (box.clickedButton() == add)
+        m_controller.addNotesToFolder();
+    return true;
+}
+
+void SidebarView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void SidebarView::retranslate()
+{
+    m_notesGroup->setText(0, AppLanguage::pick(QStringLiteral("Notatki"), QStringLiteral("Notes")));
+    m_foldersGroup->setText(
+        0, AppLanguage::pick(QStringLiteral("Foldery"), QStringLiteral("Folders")));
+    m_tagsGroup->setText(0, AppLanguage::pick(QStringLiteral("Tagi"), QStringLiteral("Tags")));
+    m_otherGroup->setText(0, QString());
+    const QHash<int, QString> titles = {
+        {int(SidebarFilter::Kind::allNotes),
+         AppLanguage::pick(QStringLiteral("Wszystkie notatki"), QStringLiteral("All Notes"))},
+        {int(SidebarFilter::Kind::localFiles),
+         AppLanguage::pick(QStringLiteral("Pliki lokalne"), QStringLiteral("Local Files"))},
+        {int(SidebarFilter::Kind::archived),
+         AppLanguage::pick(QStringLiteral("Archiwum"), QStringLiteral("Archive"))},
+        {int(SidebarFilter::Kind::trash),
+         AppLanguage::pick(QStringLiteral("Kosz"), QStringLiteral("Trash"))},
+    };
+    for (QTreeWidgetItem *group : {m_notesGroup, m_otherGroup}) {
+        for (int i = 0; i < group->childCount(); ++i)
+            group->child(i)->setText(
+                0, titles.value(group->child(i)->data(0, FilterKindRole).toInt()));
+    }
+    if (m_newFolderItem) {
+        if (auto *button = qobject_cast<QPushButton *>(m_tree->itemWidget(m_newFolderItem, 0)))
+            button->setText(
+                AppLanguage::pick(QStringLiteral("Nowy folder"), QStringLiteral("New Folder")));
+    }
+}

@@ -1,0 +1,158 @@
+#include "Store/Model/NoteRowRepository.h"
+
+#include "Store/Model/NoteFetchRequest.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteStatement.h"
+#include "Store/Sqlite/SqliteTransaction.h"
+
+#include <QHash>
+
+namespace {
+
+const char *const rowColumns =
+    "n.id, n.title, n.preview, n.createdAt, n.modifiedAt, n.isPinned, n.isArchived, n.isTrashed,"
+    " n.wordCount, n.tagCount, n.syncStatus, n.sourceFilePath, n.hasBookmark";
+
+NoteRow rowFrom(const SqliteStatement &statement)
+{
+    NoteRow row;
+    row.id = statement.columnUuid(0);
+    row.title = statement.columnText(1);
+    row.preview = statement.columnText(2);
+    row.createdAt = statement.columnDate(3);
+    row.modifiedAt = statement.columnDate(4);
+    row.isPinned = statement.columnBool(5);
+    row.isArchived = statement.columnBool(6);
+    row.isTrashed = statement.columnBool(7);
+    row.wordCount = statement.columnInt64(8);
+    row.tagCount = statement.columnInt64(9);
+    row.syncStatus = SyncStatusValues::fromRawValue(int(statement.columnInt64(10)))
+                         .value_or(SyncStatus::pending);
+    row.sourceFilePath = statement.columnOptionalText(11);
+    row.hasBookmark = statement.columnBool(12);
+    return row;
+}
+
+QList<QUuid> ids(SqliteConnection &db, const NoteFetchRequest &request)
+{
+    SqliteStatement statement =
+        db.prepare(request.sql(QStringLiteral("n.id"), QStringLiteral("NoteRow")));
+    for (int i = 0; i < request.arguments.size(); ++i)
+        statement.bind(i + 1, request.arguments[i]);
+    QList<QUuid> result;
+    while (statement.step())
+        result.append(statement.columnUuid(0));
+    return result;
+}
+
+} // namespace
+
+NoteRowRepository::NoteRowRepository(SqliteConnection &context)
+    : m_context(context)
+{
+}
+
+QList<QUuid> NoteRowRepository::fetchIDs(const SidebarFilter &filter, SortOption sort)
+{
+    SqliteTransaction transaction(m_context);
+    QList<QUuid> result =
+        ids(m_context, NoteFetchRequest::forFilter(filter, sort, QStringLiteral("n.hasBookmark")));
+    transaction.commit();
+    return result;
+}
+
+QList<QUuid> NoteRowRepository::searchIDs(const QString &query)
+{
+    SqliteTransaction transaction(m_context);
+    QList<QUuid> result = ids(m_context, NoteFetchRequest::forSearch(query));
+    transaction.commit();
+    return result;
+}
+
+QList<NoteRow> NoteRowRepository::fetchRows(const QList<QUuid> &noteIDs)
+{
+    if (noteIDs.isEmpty())
+        return {};
+    QHash<QUuid, qsizetype> position;
+    QByteArray list = "[";
+    for (const QUuid &id : noteIDs) {
+        if (position.contains(id))
+            continue;
+        position.insert(id, position.size());
+        if (list.size() > 1)
+            list += ',';
+        list += '"' + SqliteStatement::uuidText(id).toLatin1() + '"';
+    }
+    list += ']';
+
+    SqliteTransaction transaction(m_context);
+    SqliteStatement statement = m_context.prepare(
+        QStringLiteral("SELECT %1 FROM NoteRow n WHERE n.id IN (SELECT value FROM json_each(?1))")
+            .arg(QLatin1String(rowColumns)));
+    statement.bind(1, QString::fromLatin1(list));
+    QList<std::optional<NoteRow>> placed(position.size());
+    while (statement.step()) {
+        NoteRow row = rowFrom(statement);
+        placed[position.value(row.id)] = std::move(row);
+    }
+    transaction.commit();
+
+    QList<NoteRow> rows;
+    rows.reserve(placed.size());
+    for (std::optional<NoteRow> &row : placed) {
+        if (row)
+            rows.append(std::move(*row));
+    }
+    return rows;
+}
+
+std::optional<NoteRow> NoteRowRepository::fetchRow(const QUuid &id)
+{
+    const QList<NoteRow> rows = fetchRows({id});
+    return rows.isEmpty() ? std::nullopt : std::optional<NoteRow>(rows.first());
+}
+
+NoteCounts NoteRowRepository::counts()
+{
+    SqliteTransaction transaction(m_context);
+    SqliteStatement statement = m_context.prepare(QStringLiteral(
+        "SELECT total(isTrashed = 0 AND isArchived = 0),"
+        " total(isTrashed = 0 AND isArchived = 0 AND hasBookmark),"
+        " total(isArchived = 1 AND isTrashed = 0), total(isTrashed = 1) FROM NoteRow"));
+    NoteCounts counts;
+    if (statement.step()) {
+        counts.allNotes = statement.columnInt64(0);
+        counts.localFiles = statement.columnInt64(1);
+        counts.archived = statement.columnInt64(2);
+        counts.trash = statement.columnInt64(3);
+    }
+    transaction.commit();
+    return counts;
+}
+
+QStringList NoteRowRepository::liveTagPaths()
+{
+    SqliteTransaction transaction(m_context);
+    SqliteStatement statement = m_context.prepare(
+        QStringLiteral("SELECT t.fullPath FROM TagEntity t WHERE EXISTS (SELECT 1 FROM NoteTags l"
+                       " JOIN NoteRow n ON n.id = l.noteID WHERE l.tagID = t.id AND n.isTrashed = 0"
+                       " AND n.isArchived = 0)"));
+    QStringList paths;
+    while (statement.step())
+        paths.append(statement.columnText(0));
+    transaction.commit();
+    return paths;
+}
+
+QList<QUuid> NoteRowRepository::folderIDs(const QUuid &noteID)
+{
+    SqliteTransaction transaction(m_context);
+    SqliteStatement statement =
+        m_context.prepare(QStringLiteral("SELECT folderID FROM NoteFolders WHERE noteID = ?1"));
+    statement.bind(1, noteID);
+    QList<QUuid> ids;
+    while (statement.step())
+        ids.append(statement.columnUuid(0));
+    transaction.commit();
+    return ids;
+}

@@ -1,0 +1,495 @@
+#include "Library/NoteListController.h"
+#include "Library/NoteListPrompts.h"
+#include "Library/NoteListViewModel.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
+#include "State/PendingLocalFiles.h"
+#include "Store/Bookmarks/BookmarkManager.h"
+#include "Store/Model/FolderRepository.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteRepository.h"
+#include "Store/Model/TagEntity.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteStatement.h"
+#include "Support/StdoutCapture.h"
+#include "Support/TemporarySettings.h"
+#include "Support/TemporaryStore.h"
+#include "Support/TestEnvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+class FakePrompts : public NoteListPrompts
+{
+public:
+    bool confirmDelete = true;
+    int deleteQuestions = 0;
+    UpgradeChoice upgrade = UpgradeChoice::useFile;
+    int upgradeQuestions = 0;
+    QStringList filesToOpen;
+    QStringList revealed;
+
+    bool confirmDeletePermanently(const QString &) override
+    {
+        ++deleteQuestions;
+        return confirmDelete;
+    }
+    UpgradeChoice chooseUpgradeText(const QString &, const QString &) override
+    {
+        ++upgradeQuestions;
+        return upgrade;
+    }
+    QStringList chooseFilesToOpen() override { return filesToOpen; }
+    QStringList chooseImportFiles() override { return {}; }
+    QString chooseImportFolder() override { return {}; }
+    void showImportSummary(const QString &) override { }
+    void revealInFileManager(const QString &path) override { revealed.append(path); }
+};
+
+int count(SqliteConnection &db, const QString &sql)
+{
+    SqliteStatement statement = db.prepare(sql);
+    return statement.step() ? statement.columnInt(0) : -1;
+}
+
+} // namespace
+
+// The notes list's model and its reactions to the application, over a real
+// store, with the dialogs answered by a fake.
+class NoteListTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryStore> m_store;
+    std::unique_ptr<TemporarySettings> m_settings;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<AppNotifications> m_notifications;
+    std::unique_ptr<FakePrompts> m_prompts;
+    std::unique_ptr<NoteListController> m_controller;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    QTemporaryDir m_files;
+
+    SqliteConnection &db() { return m_store->db(); }
+    NoteListViewModel &model() { return m_controller->model(); }
+    NoteRepository repository() { return NoteRepository(db()); }
+
+    // A stored note with a modification time `minutes` after a fixed start.
+    QUuid note(const QString &title, int minutes, bool pinned = false)
+    {
+        NoteEntity entity = TemporaryStore::newNote(title, QStringLiteral("# ") + title);
+        entity.modifiedAt =
+            QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(minutes * 60);
+        entity.isPinned = pinned;
+        entity.insert(db());
+        return entity.id;
+    }
+
+    QStringList titles()
+    {
+        QStringList result;
+        for (int i = 0; i < model().count(); ++i)
+            result.append(model().row(i).title);
+        return result;
+    }
+
+    QString file(const QString &name, const QString &text)
+    {
+        const QString path = m_files.filePath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        out.write(text.toUtf8());
+        return path;
+    }
+
+    LocalFileOpenRequest request(const QString &path, const QString &text)
+    {
+        return {QUrl::fromLocalFile(path), text, BookmarkManager::makeBookmarkData(path)};
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+
+    void init()
+    {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_store = std::make_unique<TemporaryStore>();
+        m_state = std::make_unique<AppState>();
+        m_notifications = std::make_unique<AppNotifications>();
+        m_prompts = std::make_unique<FakePrompts>();
+        m_controller = std::make_unique<NoteListController>(*m_state, *m_notifications, *m_prompts);
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            &m_controller->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        PendingLocalFiles::takeAll();
+    }
+
+    void cleanup()
+    {
+        m_tester.reset();
+        m_controller.reset();
+        m_store.reset();
+        m_settings.reset();
+    }
+
+    void nothingHappensBeforeConfiguration()
+    {
+        const QUuid id = note(QStringLiteral("a"), 1);
+        StdoutCapture output;
+        model().loadNotes(SidebarFilter::allNotes(), SortOption::modifiedDate);
+        QVERIFY(!model().createNote(std::nullopt, std::nullopt));
+        QVERIFY(!model().moveToTrash(id));
+        model().addToFolder(id, QUuid::createUuid());
+        QCOMPARE(model().count(), 0);
+        QVERIFY(!repository().fetchByID(id)->isTrashed);
+        QCOMPARE(output.text(), QString());
+    }
+
+    void newNoteSitsAboveThePinnedAndIsSelected()
+    {
+        note(QStringLiteral("pinned"), 1, true);
+        note(QStringLiteral("plain"), 2);
+        m_controller->initialLoad(db());
+        QCOMPARE(titles(), (QStringList{"pinned", "plain"}));
+
+        FolderRepository folders(db());
+        Folder folder = folders.createFolder(QStringLiteral("Praca"));
+        m_state->setSidebarFilter(
+            SidebarFilter::tag(Tag(QStringLiteral("projects"), QStringLiteral("work/projects"))));
+        m_controller->createNewNote();
+        QCOMPARE(model().count(), 1);
+        const Note created = *repository().fetchByID(model().noteIDs().first());
+        QCOMPARE(created.content, QStringLiteral("# \n"));
+        QCOMPARE(created.title, QString());
+        QCOMPARE(created.tags.size(), 1);
+        QCOMPARE(created.tags.first().fullPath, QStringLiteral("work/projects"));
+        QCOMPARE(m_state->selectedNoteID(), created.id);
+        QCOMPARE(m_state->selectedNote()->id, created.id);
+
+        m_state->setSidebarFilter(SidebarFilter::folder(folder));
+        m_controller->createNewNote();
+        QCOMPARE(repository().fetchByID(m_state->selectedNoteID())->folderIDs,
+                 QList<QUuid>{folder.id});
+
+        // All notes: the new one above the pinned one until the next load.
+        m_state->setSidebarFilter(SidebarFilter::allNotes());
+        m_controller->createNewNote();
+        QCOMPARE(titles().mid(0, 2), (QStringList{"", "pinned"}));
+        m_controller->refresh();
+        QCOMPARE(titles().first(), QStringLiteral("pinned"));
+
+        // A folder deleted meanwhile: the note goes in no folder, silently.
+        folders.deleteFolder(folder.id);
+        m_state->setSidebarFilter(SidebarFilter::folder(folder));
+        StdoutCapture output;
+        m_controller->createNewNote();
+        QVERIFY(repository().fetchByID(m_state->selectedNoteID())->folderIDs.isEmpty());
+        QCOMPARE(output.text(), QString());
+    }
+
+    void failedCreateLeavesNothingAndSelectsNothing()
+    {
+        const QUuid existing = note(QStringLiteral("kept"), 1);
+        m_controller->initialLoad(db());
+        m_state->setSelectedNoteID(existing);
+        Folder folder = FolderRepository(db()).createFolder(QStringLiteral("F"));
+        db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON NoteFolders BEGIN "
+                                    "SELECT RAISE(ABORT, 'disk full'); END"));
+        m_state->setSidebarFilter(SidebarFilter::folder(folder));
+        m_state->setSelectedNoteID(existing);
+        StdoutCapture output;
+        QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
+        // A tag filter's tag would be created with the note: it goes too.
+        QVERIFY(!model().createNote(QStringLiteral("nowy/tag"), folder.id));
+        m_controller->createNewNote();
+        QVERIFY(output.text().startsWith(QStringLiteral("Error creating note: ")));
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
+        QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM TagEntity")), 0);
+        QCOMPARE(m_state->selectedNoteID(), existing);
+    }
+
+    void filterChangeClearsASelectionThatLeftTheList()
+    {
+        const QUuid live = note(QStringLiteral("live"), 1);
+        const QUuid gone = note(QStringLiteral("gone"), 2);
+        repository().moveToTrash(gone);
+        m_controller->initialLoad(db());
+        m_state->setSelectedNoteID(live);
+        QCOMPARE(m_state->selectedNote()->id, live);
+
+        m_state->setSidebarFilter(SidebarFilter::unfiled());
+        QCOMPARE(m_state->selectedNoteID(), live);
+        m_state->setSidebarFilter(SidebarFilter::trash());
+        QCOMPARE(titles(), QStringList{"gone"});
+        QVERIFY(m_state->selectedNoteID().isNull());
+        QVERIFY(!m_state->selectedNote());
+    }
+
+    void searchFollowsTheQueryAndSurvivesSortAndFolderChanges()
+    {
+        note(QStringLiteral("Zażółć"), 1);
+        note(QStringLiteral("other"), 2);
+        m_controller->initialLoad(db());
+        m_state->setSearchQuery(QStringLiteral("z"));
+        QCOMPARE(titles(), QStringList{"Zażółć"});
+        m_state->setSortOption(SortOption::title);
+        QCOMPARE(titles(), QStringList{"Zażółć"});
+        emit m_notifications->folderDidChange();
+        QCOMPARE(titles(), QStringList{"Zażółć"});
+        m_state->setSearchQuery(QString());
+        QCOMPARE(titles(), (QStringList{"Zażółć", "other"}));
+    }
+
+    void savedNoteChangesItsRowInPlace()
+    {
+        const QUuid a = note(QStringLiteral("a"), 3);
+        note(QStringLiteral("b"), 2);
+        const QUuid hidden = note(QStringLiteral("hidden"), 1);
+        repository().toggleArchive(hidden);
+        m_controller->initialLoad(db());
+        QCOMPARE(titles(), (QStringList{"a", "b"}));
+        QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
+
+        Note unlisted = *repository().fetchByID(hidden);
+        unlisted.title = QStringLiteral("changed");
+        emit m_notifications->noteDidUpdate(unlisted);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(model().count(), 2);
+
+        Note saved = *repository().fetchByID(a);
+        saved.title = QStringLiteral("a2");
+        saved.isPinned = true;
+        saved.modifiedAt = saved.modifiedAt.addYears(-1);
+        emit m_notifications->noteDidUpdate(saved);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(titles(), (QStringList{"a2", "b"}));
+        QVERIFY(model().row(0).isPinned);
+        QCOMPARE(reset.count(), 0);
+    }
+
+    void reloadTellsOnlyWhatChanged()
+    {
+        const QUuid a = note(QStringLiteral("a"), 3);
+        const QUuid b = note(QStringLiteral("b"), 2);
+        note(QStringLiteral("c"), 1);
+        m_controller->initialLoad(db());
+        titles(); // the rows are read, as a view would
+        QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy counted(&model(), &NoteListViewModel::countChanged);
+
+        m_controller->refresh();
+        QCOMPARE(changed.count() + reset.count() + removed.count() + counted.count(), 0);
+
+        // Changed behind the list's back: that row only.
+        Note note = *repository().fetchByID(b);
+        note.content = QStringLiteral("nowa treść");
+        repository().update(note);
+        repository().togglePin(a); // b stays second: a goes first anyway
+        m_controller->refresh();
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(model().row(1).preview, QStringLiteral("nowa treść"));
+
+        repository().deleteNote(b);
+        m_controller->refresh();
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(titles(), (QStringList{"a", "c"}));
+    }
+
+    void noteActions_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("stillListed");
+        QTest::addColumn<bool>("stillSelected");
+        QTest::newRow("pin") << int(NoteActionType::togglePin) << true << true;
+        QTest::newRow("archive") << int(NoteActionType::toggleArchive) << false << false;
+        QTest::newRow("trash") << int(NoteActionType::moveToTrash) << false << false;
+    }
+    void noteActions()
+    {
+        QFETCH(int, type);
+        const QUuid id = note(QStringLiteral("a"), 1);
+        const QUuid elsewhere = note(QStringLiteral("archived"), 2);
+        repository().toggleArchive(elsewhere);
+        m_controller->initialLoad(db());
+        m_state->setSelectedNoteID(id);
+
+        // A note outside the list: nothing at all.
+        emit m_notifications->noteAction({elsewhere, NoteActionType(type)});
+        QVERIFY(repository().fetchByID(elsewhere)->isArchived);
+        QVERIFY(!repository().fetchByID(elsewhere)->isPinned);
+
+        emit m_notifications->noteAction({id, NoteActionType(type)});
+        QTEST(model().contains(id), "stillListed");
+        QTEST(m_state->selectedNoteID() == id, "stillSelected");
+        QCOMPARE(m_state->selectedNote().has_value(), m_state->selectedNoteID() == id);
+    }
+
+    void menuActionsKeepTheSelectionButDeleteAsksAndClearsIt()
+    {
+        const QUuid id = note(QStringLiteral("a"), 1);
+        const QUuid other = note(QStringLiteral("b"), 2);
+        m_controller->initialLoad(db());
+        m_state->setSelectedNoteID(id);
+        m_controller->moveToTrash(id);
+        QVERIFY(!model().contains(id));
+        QCOMPARE(m_state->selectedNoteID(), id);
+
+        m_state->setSidebarFilter(SidebarFilter::trash());
+        m_state->setSelectedNoteID(id);
+        m_prompts->confirmDelete = false;
+        m_controller->deletePermanently(id);
+        QCOMPARE(m_prompts->deleteQuestions, 1);
+        QVERIFY(repository().fetchByID(id));
+        m_prompts->confirmDelete = true;
+        m_controller->deletePermanently(id);
+        QVERIFY(!repository().fetchByID(id));
+        QVERIFY(m_state->selectedNoteID().isNull());
+        QVERIFY(!m_state->selectedNote());
+        QVERIFY(repository().fetchByID(other));
+    }
+
+    void folderChangesAreAnnounced()
+    {
+        const QUuid id = note(QStringLiteral("a"), 1);
+        Folder folder = FolderRepository(db()).createFolder(QStringLiteral("F"));
+        m_controller->initialLoad(db());
+        m_state->setSidebarFilter(SidebarFilter::folder(folder));
+        QSignalSpy announced(m_notifications.get(), &AppNotifications::folderDidChange);
+        m_controller->addToFolder(id, folder.id);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(titles(), QStringList{"a"});
+        m_controller->removeFromAllFolders(id);
+        QCOMPARE(announced.count(), 2);
+        QCOMPARE(model().count(), 0);
+    }
+
+    void queuedFilesOpenOnceInOrder()
+    {
+        const QString first = file(QStringLiteral("one.md"), QStringLiteral("# Notes\ntext"));
+        const QString second = file(QStringLiteral("two.md"), QString());
+        PendingLocalFiles::append(request(first, QStringLiteral("# Notes\ntext")));
+        PendingLocalFiles::append(request(second, QString()));
+        // The first also arrives by notification before the list is loaded:
+        // it waits in the queue and is opened from there, once.
+        emit m_notifications->openLocalFile(request(first, QStringLiteral("# Notes\ntext")));
+        m_controller->initialLoad(db());
+        QVERIFY(PendingLocalFiles::all().isEmpty());
+        QCOMPARE(m_state->sidebarFilter(), SidebarFilter::localFiles());
+        QCOMPARE(titles(), (QStringList{"Untitled", "Notes"}));
+        QCOMPARE(m_state->selectedNote()->title, QStringLiteral("Untitled"));
+        const Note tracked = *repository().fetchBySourceFilePath(first);
+        QCOMPARE(tracked.content, QString());
+        QVERIFY(tracked.bookmarkData);
+
+        // Delivered by notification while also queued: opened once, and not
+        // again by a later first showing.
+        const QString third = file(QStringLiteral("three.md"), QStringLiteral("# Three"));
+        const LocalFileOpenRequest late = request(third, QStringLiteral("# Three"));
+        PendingLocalFiles::append(late);
+        emit m_notifications->openLocalFile(late);
+        m_controller->processPendingLocalFileRequests();
+        QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 3);
+        QCOMPARE(m_state->selectedNote()->title, QStringLiteral("Three"));
+    }
+
+    void reopeningATrackedFileMakesNoSecondNote()
+    {
+        const QString path = file(QStringLiteral("a.md"), QStringLiteral("# A"));
+        QVERIFY(QFile::link(path, m_files.filePath(QStringLiteral("link.md"))));
+        m_controller->initialLoad(db());
+        m_controller->openLocalFile(request(path, QStringLiteral("# A")));
+        const QUuid id = m_state->selectedNoteID();
+        const QByteArray bookmark = *repository().fetchByID(id)->bookmarkData;
+
+        // Selected: the editor is asked to read the file again, nothing else.
+        QSignalSpy reload(m_notifications.get(), &AppNotifications::reloadCurrentNoteFromDisk);
+        m_controller->openLocalFile(
+            request(m_files.filePath(QStringLiteral("link.md")), QStringLiteral("# A")));
+        QCOMPARE(reload.count(), 1);
+
+        m_state->setSidebarFilter(SidebarFilter::allNotes());
+        m_state->setSelectedNoteID({});
+        m_controller->openLocalFile(
+            request(m_files.path() + QStringLiteral("/./a.md"), QStringLiteral("# A")));
+        QCOMPARE(m_state->selectedNoteID(), id);
+        QCOMPARE(m_state->sidebarFilter(), SidebarFilter::localFiles());
+        QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
+        QCOMPARE(*repository().fetchByID(id)->bookmarkData, bookmark);
+    }
+
+    void upgradingAnImportedNote_data()
+    {
+        QTest::addColumn<QString>("storedText");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("fileAfter");
+        QTest::addColumn<bool>("tracks");
+        QTest::newRow("same text: the file, unasked")
+            << "# A\nfile" << int(NoteListPrompts::UpgradeChoice::cancel) << 0 << "# A\nfile"
+            << true;
+        QTest::newRow("edited, keep the edits")
+            << "# A\nedited" << int(NoteListPrompts::UpgradeChoice::keepNoteText) << 1
+            << "# A\nedited" << true;
+        QTest::newRow("edited, take the file")
+            << "# A\nedited" << int(NoteListPrompts::UpgradeChoice::useFile) << 1 << "# A\nfile"
+            << true;
+        QTest::newRow("edited, cancelled")
+            << "# A\nedited" << int(NoteListPrompts::UpgradeChoice::cancel) << 1 << "# A\nfile"
+            << false;
+    }
+    void upgradingAnImportedNote()
+    {
+        QFETCH(QString, storedText);
+        QFETCH(int, choice);
+        const QString path = file(QStringLiteral("a.md"), QStringLiteral("# A\nfile"));
+        NoteEntity imported = TemporaryStore::newNote(QStringLiteral("A"), storedText);
+        imported.sourceFilePath = path;
+        imported.insert(db());
+        m_prompts->upgrade = NoteListPrompts::UpgradeChoice(choice);
+        m_controller->initialLoad(db());
+        m_controller->openLocalFile(request(path, QStringLiteral("# A\nfile")));
+
+        QTEST(m_prompts->upgradeQuestions, "questions");
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QTEST(QString::fromUtf8(written.readAll()), "fileAfter");
+        const Note stored = *repository().fetchByID(imported.id);
+        QTEST(stored.bookmarkData.has_value(), "tracks");
+        QCOMPARE(stored.content.isEmpty(), stored.bookmarkData.has_value());
+        QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
+    }
+
+    void aFifoIsNeverOpened()
+    {
+        const QString fifo = m_files.filePath(QStringLiteral("pipe.md"));
+        QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        m_prompts->filesToOpen = {fifo, file(QStringLiteral("x.pdf"), QStringLiteral("x"))};
+        m_controller->initialLoad(db());
+        emit m_notifications->openMarkdownPreview();
+        QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 0);
+    }
+
+    void dragCarriesTheUpperCaseIdentifier()
+    {
+        const QUuid id = note(QStringLiteral("a"), 1);
+        m_controller->initialLoad(db());
+        std::unique_ptr<QMimeData> data(model().mimeData({model().index(0)}));
+        QCOMPARE(data->text(), id.toString(QUuid::WithoutBraces).toUpper());
+        QCOMPARE(data->text().size(), 36);
+        QCOMPARE(data->data(NoteListViewModel::noteIDsMimeType()), data->text().toLatin1());
+    }
+};
+
+QTEST_GUILESS_MAIN(NoteListTest)
+#include "tst_notelist.moc"

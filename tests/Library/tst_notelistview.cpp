@@ -1,0 +1,192 @@
+// qf-test-labels: gui
+#include "Library/NoteListController.h"
+#include "Library/NoteListPrompts.h"
+#include "Library/Views/NoteListView.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
+#include "Store/Model/NoteEntity.h"
+#include "Support/TemporarySettings.h"
+#include "Support/TemporaryStore.h"
+#include "Support/TestEnvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+class NoPrompts : public NoteListPrompts
+{
+public:
+    bool confirmDeletePermanently(const QString &) override { return false; }
+    UpgradeChoice chooseUpgradeText(const QString &, const QString &) override
+    {
+        return UpgradeChoice::cancel;
+    }
+    QStringList chooseFilesToOpen() override { return {}; }
+    QStringList chooseImportFiles() override { return {}; }
+    QString chooseImportFolder() override { return {}; }
+    void showImportSummary(const QString &) override { }
+    void revealInFileManager(const QString &) override { }
+};
+
+} // namespace
+
+// The column over a real store: what it shows and how its selection, search
+// field and sort picker stay in step with the application's state.
+class NoteListViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TemporarySettings> m_settings;
+    std::unique_ptr<TemporaryStore> m_store;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<AppNotifications> m_notifications;
+    NoPrompts m_prompts;
+    std::unique_ptr<NoteListController> m_controller;
+    std::unique_ptr<NoteListView> m_view;
+
+    QList<QUuid> addNotes(int count)
+    {
+        QList<QUuid> ids;
+        for (int i = 0; i < count; ++i) {
+            NoteEntity note = TemporaryStore::newNote(QStringLiteral("Notatka %1").arg(i),
+                                                      QStringLiteral("Treść %1 #tag").arg(i));
+            note.modifiedAt = note.modifiedAt.addSecs(-i * 60);
+            note.wordCount = i;
+            note.insert(m_store->db());
+            ids.append(note.id);
+        }
+        return ids;
+    }
+
+    void show()
+    {
+        m_controller->initialLoad(m_store->db());
+        m_view = std::make_unique<NoteListView>(*m_controller, *m_state, *m_notifications);
+        m_view->resize(300, 700);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void init()
+    {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_store = std::make_unique<TemporaryStore>();
+        m_state = std::make_unique<AppState>();
+        m_notifications = std::make_unique<AppNotifications>();
+        m_controller = std::make_unique<NoteListController>(*m_state, *m_notifications, m_prompts);
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        m_controller.reset();
+        m_store.reset();
+        m_settings.reset();
+    }
+
+    void countFollowsPolishPlurals_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<QString>("polish");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("0") << 0 << "0 notatek"
+                           << "0 notes";
+        QTest::newRow("1") << 1 << "1 notatka"
+                           << "1 note";
+        QTest::newRow("2") << 2 << "2 notatki"
+                           << "2 notes";
+        QTest::newRow("5") << 5 << "5 notatek"
+                           << "5 notes";
+        QTest::newRow("12") << 12 << "12 notatek"
+                            << "12 notes";
+        QTest::newRow("22") << 22 << "22 notatki"
+                            << "22 notes";
+        QTest::newRow("25") << 25 << "25 notatek"
+                            << "25 notes";
+    }
+    void countFollowsPolishPlurals()
+    {
+        QFETCH(int, notes);
+        addNotes(notes);
+        show();
+        QTEST(m_view->countLabel()->text(), "polish");
+        QCOMPARE(m_view->searchField()->placeholderText(), QStringLiteral("Szukaj..."));
+        m_settings->settings().setAppLanguage(QStringLiteral("en"));
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(m_view.get(), &change);
+        QTEST(m_view->countLabel()->text(), "english");
+        QCOMPARE(m_view->searchField()->placeholderText(), QStringLiteral("Search..."));
+        QCOMPARE(m_view->newNoteButton()->toolTip(), QStringLiteral("New Note (⌘N)"));
+    }
+
+    void selectionIsBoundBothWays()
+    {
+        const QList<QUuid> ids = addNotes(40);
+        show();
+        QListView *list = m_view->listView();
+        // Clicking a row selects its note for the editor.
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(m_state->selectedNoteID(), ids[1]);
+        QCOMPARE(m_state->selectedNote()->id, ids[1]);
+
+        // The state's selection shows in the list, scrolled into view.
+        m_state->setSelectedNoteID(ids[35]);
+        QVERIFY(list->selectionModel()->isRowSelected(35, {}));
+        QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->model()->index(35, 0))));
+        QCOMPARE(m_state->selectedNote()->id, ids[35]);
+
+        // A new note is selected in the list as well.
+        emit m_notifications->createNewNote();
+        QVERIFY(list->selectionModel()->isRowSelected(0, {}));
+        QCOMPARE(m_state->selectedNoteID(), m_controller->model().noteIDs().first());
+    }
+
+    void searchFieldAndSortPickerDriveTheState()
+    {
+        addNotes(3);
+        show();
+        QTest::keyClicks(m_view->searchField(), QStringLiteral("1"));
+        QCOMPARE(m_state->searchQuery(), QStringLiteral("1"));
+        QCOMPARE(m_view->countLabel()->text(), QStringLiteral("1 notatka"));
+        m_state->setSearchQuery(QString());
+        QCOMPARE(m_view->searchField()->text(), QString());
+        QCOMPARE(m_view->countLabel()->text(), QStringLiteral("3 notatki"));
+
+        QComboBox *sort = m_view->sortPicker();
+        QCOMPARE(sort->count(), 4);
+        QCOMPARE(sort->itemText(3), QStringLiteral("Liczba słów"));
+        sort->setCurrentIndex(3);
+        emit sort->activated(3);
+        QCOMPARE(m_state->sortOption(), SortOption::wordCount);
+        QCOMPARE(m_controller->model().row(0).title, QStringLiteral("Notatka 2"));
+    }
+
+    void contextMenuOffersTheNotesActions()
+    {
+        addNotes(1);
+        show();
+        std::unique_ptr<QMenu> menu(m_view->contextMenu(0));
+        QVERIFY(menu);
+        QStringList labels;
+        for (QAction *action : menu->actions())
+            labels.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+        QCOMPARE(
+            labels,
+            (QStringList{"Przypnij", "Archiwizuj", "---", "Foldery", "---", "Przenieś do kosza"}));
+        menu->actions().first()->trigger();
+        QVERIFY(m_controller->model().row(0).isPinned);
+    }
+};
+
+QTEST_MAIN(NoteListViewTest)
+#include "tst_notelistview.moc"

@@ -1,0 +1,330 @@
+#include "Library/SidebarController.h"
+#include "Library/SidebarViewModel.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
+#include "Store/Model/FolderRepository.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteRepository.h"
+#include "Store/Text/TagExtraction.h"
+#include "Store/Text/TagTree.h"
+#include "Support/StdoutCapture.h"
+#include "Support/TemporarySettings.h"
+#include "Support/TemporaryStore.h"
+#include "Support/TestEnvironment.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QStringList paths(const QList<Tag> &tags, const QString &indent = QString())
+{
+    QStringList result;
+    for (const Tag &tag : tags) {
+        result.append(indent + tag.name);
+        result += paths(tag.children, indent + QStringLiteral("  "));
+    }
+    return result;
+}
+
+QString upper(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+// The sidebar's model and decisions over a real store.
+class SidebarTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TemporarySettings> m_settings;
+    std::unique_ptr<TemporaryStore> m_store;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<AppNotifications> m_notifications;
+    std::unique_ptr<SidebarController> m_controller;
+
+    SidebarViewModel &model() { return m_controller->model(); }
+    SqliteConnection &db() { return m_store->db(); }
+
+    // A note saved the way the editor saves it (its tags linked from its text).
+    QUuid save(const QString &content, bool archived = false, bool trashed = false,
+               bool bookmark = false)
+    {
+        const NoteEntity entity = m_store->insertNote(QStringLiteral("n"));
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(entity.id);
+        note.content = content;
+        note.isArchived = archived;
+        note.isTrashed = trashed;
+        if (bookmark) {
+            note.sourceFilePath = QStringLiteral("/a.md");
+            note.bookmarkData = QByteArray("b");
+        }
+        repository.update(note);
+        return entity.id;
+    }
+
+    QList<QUuid> foldersOf(const QUuid &noteID)
+    {
+        return NoteRepository(db()).fetchByID(noteID)->folderIDs;
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void init()
+    {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_store = std::make_unique<TemporaryStore>();
+        m_state = std::make_unique<AppState>();
+        m_notifications = std::make_unique<AppNotifications>();
+        m_controller = std::make_unique<SidebarController>(*m_state, *m_notifications);
+    }
+    void cleanup()
+    {
+        m_controller.reset();
+        m_store.reset();
+        m_settings.reset();
+    }
+
+    void emptyStoreAndNothingBeforeSetup()
+    {
+        save(QStringLiteral("#tag"));
+        model().updateCounts();
+        model().loadTags();
+        QVERIFY(!model().createFolder(QStringLiteral("A"), std::nullopt));
+        QCOMPARE(m_controller->dropOnFolder({upper(QUuid::createUuid())}, QUuid::createUuid()),
+                 SidebarController::DropResult::refused);
+        QCOMPARE(model().allNotesCount(), 0);
+        QVERIFY(model().tagTree().isEmpty());
+
+        m_store = std::make_unique<TemporaryStore>();
+        m_controller->initialLoad(db());
+        QCOMPARE(model().allNotesCount() + model().trashCount(), 0);
+        QVERIFY(model().folders().isEmpty());
+        QVERIFY(model().tagTree().isEmpty());
+    }
+
+    void counts()
+    {
+        save(QString());
+        save(QString(), false, false, true);
+        save(QString(), true);
+        save(QString(), true, true);
+        save(QString(), false, true, true);
+        m_controller->initialLoad(db());
+        QCOMPARE(model().allNotesCount(), 2);
+        QCOMPARE(model().localFilesCount(), 1);
+        QCOMPARE(model().archivedCount(), 1);
+        // Archived and trashed counts in the trash only.
+        QCOMPARE(model().trashCount(), 2);
+
+        QSignalSpy all(&model(), &SidebarViewModel::allNotesCountChanged);
+        QSignalSpy trash(&model(), &SidebarViewModel::trashCountChanged);
+        save(QString());
+        emit m_notifications->noteDidUpdate(Note());
+        QCOMPARE(all.count(), 1);
+        QCOMPARE(trash.count(), 0);
+    }
+
+    void failedCountIsReportedNotZero()
+    {
+        save(QString());
+        m_controller->initialLoad(db());
+        db().execute(QStringLiteral("ALTER TABLE NoteRow RENAME TO NoteRowGone"));
+        StdoutCapture output;
+        model().updateCounts();
+        QVERIFY(output.text().startsWith(QStringLiteral("Error counting notes: ")));
+        QCOMPARE(model().allNotesCount(), 1);
+    }
+
+    void tagTreeOfLiveNotes()
+    {
+        save(QStringLiteral("#a/b/c and #Work"));
+        save(QStringLiteral("#work #a"));
+        save(QStringLiteral("```\n#incode\n```\n`#inline` text"));
+        save(QStringLiteral("#archived"), true);
+        save(QStringLiteral("#trashed"), false, true);
+        m_controller->initialLoad(db());
+        QCOMPARE(paths(model().tagTree()), (QStringList{"Work", "a", "  b", "    c", "work"}));
+        // The same tree as the live notes' texts give.
+        QStringList fromText;
+        for (const QString &text : {QStringLiteral("#a/b/c and #Work"), QStringLiteral("#work #a")})
+            fromText += TagExtraction::extractTags(text);
+        QCOMPARE(model().tagTree(), TagTree::buildTagTree(fromText));
+
+        // Ids come from the paths: a reload with no change tells nobody, and
+        // a chosen tag stays chosen.
+        QSignalSpy changed(&model(), &SidebarViewModel::tagTreeChanged);
+        emit m_notifications->noteDidUpdate(Note());
+        QCOMPARE(changed.count(), 0);
+        const Tag work = model().tagTree().last();
+        m_controller->selectFilter(SidebarFilter::tag(work));
+        emit m_notifications->noteDidUpdate(Note());
+        QVERIFY(m_controller->isChosen(SidebarFilter::tag(model().tagTree().last())));
+    }
+
+    void tagsGroupEmptiesWithTheLastTag()
+    {
+        const QUuid id = save(QStringLiteral("#only"));
+        m_controller->initialLoad(db());
+        QCOMPARE(model().tagTree().size(), 1);
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(id);
+        note.content = QStringLiteral("no tags");
+        repository.update(note);
+        emit m_notifications->noteDidUpdate(note);
+        QVERIFY(model().tagTree().isEmpty());
+    }
+
+    void folderFields_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("trimmed") << "  Praca \n"
+                                 << "Praca";
+        QTest::newRow("blank keeps / creates nothing") << " \t "
+                                                       << "";
+    }
+    void folderFields()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        m_controller->initialLoad(db());
+        QCOMPARE(m_controller->commitNewFolder(typed), !stored.isEmpty());
+        QCOMPARE(model().folders().size(), stored.isEmpty() ? 0 : 1);
+
+        const Folder folder = *model().createFolder(QStringLiteral("Old"), std::nullopt);
+        m_controller->commitRename(folder.id, typed);
+        QVERIFY(!model().subtreeIDs(folder.id).isEmpty());
+        QCOMPARE(model().folders().last().name, stored.isEmpty() ? QStringLiteral("Old") : stored);
+
+        QCOMPARE(m_controller->createSubfolder(folder.id, typed), !stored.isEmpty());
+        QCOMPARE(model().folders().last().children.size(), stored.isEmpty() ? 0 : 1);
+    }
+
+    void deletingAParentOfTheChosenFolderResetsTheFilter_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("the folder itself") << "child"
+                                           << "child" << true;
+        QTest::newRow("its parent") << "child"
+                                    << "parent" << true;
+        QTest::newRow("its grandparent") << "child"
+                                         << "top" << true;
+        QTest::newRow("a sibling") << "child"
+                                   << "other" << false;
+    }
+    void deletingAParentOfTheChosenFolderResetsTheFilter()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, deleted);
+        m_controller->initialLoad(db());
+        QHash<QString, Folder> folders;
+        folders["top"] = *model().createFolder(QStringLiteral("top"), std::nullopt);
+        folders["parent"] = *model().createFolder(QStringLiteral("parent"), folders["top"].id);
+        folders["child"] = *model().createFolder(QStringLiteral("child"), folders["parent"].id);
+        folders["other"] = *model().createFolder(QStringLiteral("other"), folders["top"].id);
+        m_controller->selectFilter(SidebarFilter::folder(folders[chosen]));
+        QSignalSpy announced(m_notifications.get(), &AppNotifications::folderDidChange);
+        m_controller->deleteFolder(folders[deleted].id);
+        QCOMPARE(announced.count(), 1);
+        QTEST(m_state->sidebarFilter() == SidebarFilter::allNotes(), "reset");
+    }
+
+    void droppedTexts_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("ids");
+        const QString id = upper(QUuid::createUuid());
+        QTest::newRow("upper case") << QStringList{id} << 1;
+        QTest::newRow("lower case") << QStringList{id.toLower()} << 1;
+        QTest::newRow("braces refused") << QStringList{'{' + id + '}'} << 0;
+        QTest::newRow("no hyphens refused") << QStringList{QString(id).remove('-')} << 0;
+        QTest::newRow("surrounding text refused") << QStringList{id + ' '} << 0;
+        QTest::newRow("plain text") << QStringList{"hello"} << 0;
+        QTest::newRow("repeat kept") << QStringList{id, "x", id} << 2;
+    }
+    void droppedTexts()
+    {
+        QFETCH(QStringList, items);
+        QTEST(int(SidebarViewModel::droppedNoteIDs(items).size()), "ids");
+    }
+
+    void droppingOnFolders()
+    {
+        m_controller->initialLoad(db());
+        const QUuid a = model().createFolder(QStringLiteral("A"), std::nullopt)->id;
+        const QUuid b = model().createFolder(QStringLiteral("B"), std::nullopt)->id;
+        const QUuid loose = save(QString());
+        const QUuid inA = save(QString());
+        const QUuid inB = save(QString());
+        FolderRepository folders(db());
+        folders.addNoteToFolder(inA, a);
+        folders.addNoteToFolder(inB, b);
+        QSignalSpy announced(m_notifications.get(), &AppNotifications::folderDidChange);
+
+        // Not in another folder: filed at once; A on A changes nothing.
+        QCOMPARE(m_controller->dropOnFolder({upper(loose), upper(inA)}, a),
+                 SidebarController::DropResult::filed);
+        QCOMPARE(foldersOf(loose), QList<QUuid>{a});
+        QCOMPARE(foldersOf(inA), QList<QUuid>{a});
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(model().folders().first().noteCount, 2);
+
+        // Only the third is elsewhere: the question, for all three.
+        QCOMPARE(m_controller->dropOnFolder({upper(loose), upper(inA), upper(inB)}, a),
+                 SidebarController::DropResult::askMoveOrAdd);
+        QCOMPARE(m_controller->pendingDropNoteIDs().size(), 3);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(SidebarController::dropChoiceMessage(3),
+                 QStringLiteral(
+                     "Te notatki są już w folderach. Przenieść je czy dodać do tego folderu?"));
+        m_controller->cancelDropChoice();
+        QCOMPARE(foldersOf(inB), QList<QUuid>{b});
+
+        QCOMPARE(m_controller->dropOnFolder({upper(inB)}, a),
+                 SidebarController::DropResult::askMoveOrAdd);
+        QCOMPARE(SidebarController::dropChoiceMessage(1),
+                 QStringLiteral(
+                     "Ta notatka jest już w folderze. Przenieść ją czy dodać do tego folderu?"));
+        m_controller->addNotesToFolder();
+        const QList<QUuid> both = foldersOf(inB);
+        QCOMPARE(QSet<QUuid>(both.cbegin(), both.cend()), (QSet<QUuid>{a, b}));
+        QCOMPARE(announced.count(), 2);
+
+        QCOMPARE(m_controller->dropOnFolder({upper(inB)}, b),
+                 SidebarController::DropResult::askMoveOrAdd);
+        m_controller->moveNotesToFolder();
+        QCOMPARE(foldersOf(inB), QList<QUuid>{b});
+
+        // All notes: out of every folder.
+        QVERIFY(m_controller->dropOnAllNotes({upper(inB), upper(loose)}));
+        QVERIFY(foldersOf(inB).isEmpty());
+        QVERIFY(foldersOf(loose).isEmpty());
+        QVERIFY(!m_controller->dropOnAllNotes({QStringLiteral("not an id")}));
+        QCOMPARE(m_controller->dropOnFolder({QStringLiteral("{") + upper(loose) + "}"}, a),
+                 SidebarController::DropResult::refused);
+    }
+
+    void failedFilingIsNotTakenAsDone()
+    {
+        m_controller->initialLoad(db());
+        const QUuid a = model().createFolder(QStringLiteral("A"), std::nullopt)->id;
+        const QUuid note = save(QString());
+        db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON NoteFolders BEGIN "
+                                    "SELECT RAISE(ABORT, 'disk full'); END"));
+        QSignalSpy announced(m_notifications.get(), &AppNotifications::folderDidChange);
+        StdoutCapture output;
+        QCOMPARE(m_controller->dropOnFolder({upper(note)}, a),
+                 SidebarController::DropResult::refused);
+        QVERIFY(output.text().startsWith(QStringLiteral("Error adding note to folder: ")));
+        QCOMPARE(announced.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(SidebarTest)
+#include "tst_sidebar.moc"

@@ -1,0 +1,244 @@
+#include "Store/Model/FolderRepository.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteRepository.h"
+#include "Store/Model/NoteRowRepository.h"
+#include "Store/Model/TagEntity.h"
+#include "Store/Sqlite/SearchFolding.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteStatement.h"
+#include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Text/NoteText.h"
+#include "Support/TemporaryStore.h"
+#include "Support/TestEnvironment.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+QList<QUuid> idsOf(const QList<Note> &notes)
+{
+    QList<QUuid> ids;
+    for (const Note &note : notes)
+        ids.append(note.id);
+    return ids;
+}
+
+// The search as it was before the index: every folded text scanned.
+QList<QUuid> scannedSearch(SqliteConnection &db, const QString &query)
+{
+    SqliteStatement statement = db.prepare(QStringLiteral(
+        "SELECT n.id FROM NoteEntity n WHERE n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM"
+        " NoteSearch s WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))"
+        " ORDER BY n.modifiedAt DESC, n.rowid"));
+    statement.bind(1, SearchFolding::fold(query));
+    QList<QUuid> ids;
+    while (statement.step())
+        ids.append(statement.columnUuid(0));
+    return ids;
+}
+
+} // namespace
+
+// The narrow list rows kept beside the notes, the identifier lists made
+// from them, and the indexed search, each compared with what the full
+// notes and the scanning search give.
+class NoteRowsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryStore> m_store;
+    SqliteConnection &db() { return m_store->db(); }
+
+    NoteRow row(const QUuid &id) { return *NoteRowRepository(db()).fetchRow(id); }
+
+    // A store of generated notes with every flag, tags, folders, files and
+    // Polish text, each with its own modification time.
+    void generate(int count)
+    {
+        const QStringList words = {"zażółć", "gęślą", "jaźń",   "Łódź",   "kot", "pies",
+                                   "dom",    "ab",    "ABC",    "a\"b",   "x*y", "ÓWCA",
+                                   "owca",   "dąb",   "drzewo", "notatka"};
+        QRandomGenerator random(11);
+        FolderRepository folders(db());
+        const QUuid folderA = folders.createFolder(QStringLiteral("A")).id;
+        const QUuid folderB = folders.createFolder(QStringLiteral("B")).id;
+        SqliteTransaction transaction(db());
+        const QList<QUuid> tags = {TagEntity::findOrCreate(db(), QStringLiteral("art")).id,
+                                   TagEntity::findOrCreate(db(), QStringLiteral("art/new")).id,
+                                   TagEntity::findOrCreate(db(), QStringLiteral("artist")).id};
+        for (int i = 0; i < count; ++i) {
+            QStringList text;
+            for (int w = 0; w < 5 + int(random.bounded(40)); ++w)
+                text.append(words[int(random.bounded(qsizetype(words.size())))]);
+            NoteEntity note = TemporaryStore::newNote(text.mid(0, 2).join(QLatin1Char(' ')),
+                                                      text.join(QLatin1Char(' ')));
+            note.modifiedAt =
+                QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 7 % count * 60 + i);
+            note.createdAt = note.modifiedAt.addSecs(-int(random.bounded(100000)));
+            note.wordCount = int(random.bounded(500));
+            note.isPinned = random.bounded(7) == 0;
+            note.isArchived = random.bounded(6) == 0;
+            note.isTrashed = random.bounded(8) == 0;
+            if (random.bounded(5) == 0) {
+                note.sourceFilePath = QStringLiteral("/tmp/n%1.md").arg(i);
+                if (random.bounded(2) == 0)
+                    note.bookmarkData = QByteArray("b");
+            }
+            note.insert(db());
+            NoteEntity::setTagIDs(db(), note.id, {tags[i % 3]});
+            if (i % 3 == 0)
+                NoteEntity::setFolderIDs(db(), note.id, {i % 2 ? folderA : folderB});
+        }
+        transaction.commit();
+        m_folder.id = folderA;
+    }
+    Folder m_folder;
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void init() { m_store = std::make_unique<TemporaryStore>(); }
+    void cleanup() { m_store.reset(); }
+
+    void rowFollowsItsNote_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("exactly 120 characters") << QString(120, QLatin1Char('a'));
+        QTest::newRow("121 characters are cut") << QString(121, QLatin1Char('a'));
+        QTest::newRow("markers and empty lines") << QStringLiteral("# Tytuł\n\n**gruby** tekst\n");
+        QTest::newRow("Polish letters past the cut") << QString(119, QLatin1Char('x')) + "żółw";
+        QTest::newRow("empty") << QString();
+    }
+    void rowFollowsItsNote()
+    {
+        QFETCH(QString, content);
+        NoteEntity note = m_store->insertNote(QStringLiteral("T"), QStringLiteral("old"));
+        NoteRepository repository(db());
+        Note value = *repository.fetchByID(note.id);
+        value.content = content;
+        value.title = QStringLiteral("   ");
+        value.isPinned = true;
+        value.wordCount = 22;
+        value.sourceFilePath = QStringLiteral("/home/u/a.md");
+        repository.update(value);
+
+        const NoteRow stored = row(note.id);
+        QCOMPARE(stored.preview, NoteText::plainPreview(content, 120));
+        QCOMPARE(stored, NoteRow::fromNote(*repository.fetchByID(note.id)));
+        QCOMPARE(stored.title, QStringLiteral("   "));
+        QVERIFY(stored.isPinned);
+        QVERIFY(!stored.tracksFile());
+    }
+
+    void rowCountsTagsAndGoesWithItsNote()
+    {
+        const NoteEntity note = m_store->insertNote(QStringLiteral("T"));
+        NoteRepository repository(db());
+        Note value = *repository.fetchByID(note.id);
+        value.content = QStringLiteral("#jeden #dwa #trzy");
+        repository.update(value);
+        QCOMPARE(row(note.id).tagCount, 3);
+        value.content = QStringLiteral("#jeden");
+        repository.update(value);
+        QCOMPARE(row(note.id).tagCount, 1);
+        QCOMPARE(row(note.id).tagCount, repository.fetchByID(note.id)->tags.size());
+
+        value.bookmarkData = QByteArray("bookmark");
+        value.sourceFilePath = QStringLiteral("/a.md");
+        repository.update(value);
+        QVERIFY(row(note.id).tracksFile());
+
+        repository.deleteNote(note.id);
+        QVERIFY(!NoteRowRepository(db()).fetchRow(note.id));
+    }
+
+    void fetchRowsKeepsTheGivenOrder()
+    {
+        const QUuid a = m_store->insertNote(QStringLiteral("a")).id;
+        const QUuid b = m_store->insertNote(QStringLiteral("b")).id;
+        const QUuid c = m_store->insertNote(QStringLiteral("c")).id;
+        const QList<NoteRow> rows =
+            NoteRowRepository(db()).fetchRows({c, QUuid::createUuid(), a, b, a});
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].id, c);
+        QCOMPARE(rows[1].id, a);
+        QCOMPARE(rows[2].id, b);
+    }
+
+    void idListsMatchTheNoteLists_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<int>("sort");
+        for (int filter = 0; filter <= 6; ++filter) {
+            for (SortOption sort : SortOptionValues::allCases())
+                QTest::addRow("filter %d sort %d", filter, int(sort)) << filter << int(sort);
+        }
+    }
+    void idListsMatchTheNoteLists()
+    {
+        QFETCH(int, filter);
+        QFETCH(int, sort);
+        generate(400);
+        SidebarFilter chosen;
+        switch (SidebarFilter::Kind(filter)) {
+        case SidebarFilter::Kind::allNotes:
+            chosen = SidebarFilter::allNotes();
+            break;
+        case SidebarFilter::Kind::localFiles:
+            chosen = SidebarFilter::localFiles();
+            break;
+        case SidebarFilter::Kind::archived:
+            chosen = SidebarFilter::archived();
+            break;
+        case SidebarFilter::Kind::trash:
+            chosen = SidebarFilter::trash();
+            break;
+        case SidebarFilter::Kind::tag:
+            chosen = SidebarFilter::tag(Tag(QStringLiteral("art"), QStringLiteral("art")));
+            break;
+        case SidebarFilter::Kind::folder:
+            chosen = SidebarFilter::folder(m_folder);
+            break;
+        case SidebarFilter::Kind::unfiled:
+            chosen = SidebarFilter::unfiled();
+            break;
+        }
+        const QList<Note> notes = NoteRepository(db()).fetchNotes(chosen, SortOption(sort));
+        QVERIFY(!notes.isEmpty());
+        QCOMPARE(NoteRowRepository(db()).fetchIDs(chosen, SortOption(sort)), idsOf(notes));
+    }
+
+    // The index only finds candidates; the results are the scan's.
+    void indexedSearchFindsWhatTheScanFinds_data()
+    {
+        QTest::addColumn<QString>("query");
+        const char *queries[] = {"zażółć",     "ZAZOLC",    "gęślą jaźń",   "ab",   "a", "ó",
+                                 "abc",        "a\"b",      "\"",           "x*y",  "*", "owca",
+                                 "ÓWCA dąb",   "Łódź",      "kot pies dom", "zzz",  "",  " ",
+                                 "b\" OR \"a", "NEAR(a b)", "tk",           "otatk"};
+        for (const char *query : queries)
+            QTest::newRow(query) << QString::fromUtf8(query);
+    }
+    void indexedSearchFindsWhatTheScanFinds()
+    {
+        QFETCH(QString, query);
+        generate(300);
+        NoteRepository repository(db());
+        // Changed, moved and deleted notes too: the index follows them.
+        const QList<Note> all = repository.fetchNotes(SidebarFilter::allNotes(), SortOption::title);
+        for (int i = 0; i < 20; ++i) {
+            Note note = all[i];
+            note.content = QStringLiteral("notatka zażółć ") + QString::number(i);
+            repository.update(note);
+        }
+        for (int i = 20; i < 30; ++i)
+            repository.deleteNote(all[i].id);
+
+        const QList<QUuid> expected = scannedSearch(db(), query);
+        QCOMPARE(idsOf(repository.search(query)), expected);
+        QCOMPARE(NoteRowRepository(db()).searchIDs(query), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(NoteRowsTest)
+#include "tst_noterows.moc"
