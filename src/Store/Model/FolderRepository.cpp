@@ -30,7 +30,7 @@ public:
             m_order.append(folder.id);
         }
         SqliteStatement counts = db.prepare(QStringLiteral(
-            "SELECT l.folderID, count(*) FROM NoteFolders l JOIN NoteEntity n ON n.id = l.noteID"
+            "SELECT l.folderID, count(*) FROM NoteFolders l JOIN NoteRow n ON n.id = l.noteID"
             " WHERE n.isTrashed = 0 AND n.isArchived = 0 GROUP BY l.folderID"));
         while (counts.step())
             m_counts.insert(counts.columnUuid(0), counts.columnInt64(1));

@@ -233,11 +233,21 @@ CREATE TRIGGER NoteSearch_indexAfterUpdate AFTER UPDATE ON NoteSearch BEGIN
 END;
 )sql";
 
+// The list's usual questions answered from small indexes instead of the
+// rows: the counts of the fixed filters and the notes of a filter in the
+// default order from one index that holds every column they read, and a
+// note's state by its identifier (folder counts, tags of live notes) from
+// another.
+const char *const version6 = R"sql(
+CREATE INDEX NoteRow_list ON NoteRow(isTrashed, isArchived, isPinned, modifiedAt, hasBookmark, id);
+CREATE INDEX NoteRow_state ON NoteRow(id, isTrashed, isArchived);
+)sql";
+
 #undef QF_RANDOM_UUID
 #undef QF_NOW
 
 // migrations[n] takes a store from version n to version n + 1.
-const char *const migrations[] = {version1, version2, version3, version4, version5};
+const char *const migrations[] = {version1, version2, version3, version4, version5, version6};
 static_assert(std::size(migrations) == currentVersion);
 
 } // namespace

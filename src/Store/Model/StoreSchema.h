@@ -16,7 +16,7 @@ class SqliteConnection;
 // written to it.
 namespace StoreSchema {
 
-inline constexpr int currentVersion = 5;
+inline constexpr int currentVersion = 6;
 
 // Reads the store's version and brings it up to date. Throws SqliteError
 // when the version is outside 0 to currentVersion or the store cannot be
