@@ -2,14 +2,13 @@
 // ten stored images: parse and render the whole note, resolve the image
 // references, build the preview page, re-derive title, word count and tags,
 // and store the note. "Editor" is the editor model as the program runs it,
-// keeping the encoded images from one render to the next; "Uncached" does
-// the same work with the image passes reading and encoding every image
+// keeping the encoded images from one render to the next and putting them
+// in after the other image passes; "Uncached" does the same work with the
+// image passes in their usual order, reading and encoding every image
 // again at every render. Pairs run back to back on the same note.
 #include "Base/Settings.h"
 #include "Editor/EditorViewModel.h"
-#include "Platform/MarkdownDocument.h"
 #include "Preview/PreviewPage.h"
-#include "Rendering/HTMLRenderState.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
@@ -153,12 +152,8 @@ void BM_Uncached_RenderAndSave_1MB_TenImages(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const QString content = f.text + (++i % 2 ? QStringLiteral("x") : QString());
-        const MarkdownDocument document =
-            MarkdownDocument::parse(content, MarkdownParseOptions::BlockDirectives);
-        HTMLRenderState render;
-        for (const MarkdownNode &block : document.children())
-            parser.renderBlock(block, render);
-        QString body = HtmlImagePasses::resolveAttachmentImages(render.html, db);
+        const QString rendered = parser.renderHTML(content);
+        QString body = HtmlImagePasses::resolveAttachmentImages(rendered, db);
         body = HtmlImagePasses::embedLocalImages(body);
         body = HtmlImagePasses::applyImageWidths(body);
         const QString page = PreviewPage::build(ThemeManager::css(f.themes->currentTheme()), body);

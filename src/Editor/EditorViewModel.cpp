@@ -9,9 +9,7 @@
 #include "Editor/ImageFileType.h"
 #include "Editor/LocalFileError.h"
 #include "Editor/TrackedFile.h"
-#include "Platform/MarkdownDocument.h"
 #include "Preview/PreviewPage.h"
-#include "Rendering/HTMLRenderState.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "Store/Bookmarks/BookmarkManager.h"
@@ -422,12 +420,9 @@ void EditorViewModel::renderPreview()
 {
     const QString css = ThemeManager::css(m_themes.currentTheme());
 
-    const MarkdownDocument document =
-        MarkdownDocument::parse(m_content, MarkdownParseOptions::BlockDirectives);
-    HTMLRenderState state;
-    state.html.reserve(2 * m_content.size());
-    for (const MarkdownNode &block : document.children())
-        m_markdownParser.renderBlock(block, state);
+    // Every top-level block with block directives recognised, rendered in
+    // order: renderHTML() gives that body in one pass over the parse.
+    const QString rendered = m_markdownParser.renderHTML(m_content);
 
     // The stored images go in last: each is a data URI of hundreds of
     // kilobytes, and the two other passes would otherwise scan and copy
@@ -435,7 +430,7 @@ void EditorViewModel::renderPreview()
     // (attachments, local files, widths), since neither of those passes
     // looks inside an image's source or at the "attachment://" text.
     m_imageCache.beginRender();
-    QString body = HtmlImagePasses::applyImageWidths(state.html);
+    QString body = HtmlImagePasses::applyImageWidths(rendered);
     body = HtmlImagePasses::embedLocalImages(body,
                                              [this](const QString &path, const QString &mimeType) {
                                                  return m_imageCache.localImageURI(path, mimeType);
