@@ -26,8 +26,8 @@ class MarkdownHighlighter : public QSyntaxHighlighter
 public:
     // Longest time one change or one slice colours before the rest waits for
     // the next turn of the event loop.
-    static constexpr int changeBudgetMs = 15;
-    static constexpr int sliceBudgetMs = 8;
+    static constexpr int changeBudgetMs = 5;
+    static constexpr int sliceBudgetMs = 4;
 
     // Install it while the document is still empty: the first text then
     // arrives as an ordinary change.
