@@ -1,0 +1,33 @@
+#include "Export/ExportText.h"
+
+#include "Export/ExportError.h"
+#include "Rendering/MarkdownParserService.h"
+#include "Store/Model/HtmlImagePasses.h"
+
+namespace ExportText {
+
+QString embeddedImagesBody(const QString &markdown, SqliteConnection *context)
+{
+    QString body = MarkdownParserService().renderHTML(markdown);
+    if (context)
+        body = HtmlImagePasses::resolveAttachmentImages(body, *context);
+    body = HtmlImagePasses::embedLocalImages(body);
+    return HtmlImagePasses::applyImageWidths(body);
+}
+
+QByteArray utf8Bytes(const QString &text)
+{
+    // QString::toUtf8 would write a replacement character for a lone
+    // surrogate without a word.
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            throw ExportError::encodingFailed();
+    }
+    return text.toUtf8();
+}
+
+} // namespace ExportText
