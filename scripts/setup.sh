@@ -14,7 +14,7 @@ PACKAGES=(
   libgl-dev
   # libraries
   libcmark-gfm-dev libcmark-gfm-extensions-dev libsqlite3-dev libicu-dev
-  qtkeychain-qt6-dev libzip-dev
+  qtkeychain-qt6-dev libzip-dev libxml2-dev
   # Qt's own texts (file dialogs, standard buttons) in Polish
   qt6-translations-l10n
   # QtKeychain reaches the Secret Service through libsecret, loaded at run time
@@ -25,8 +25,8 @@ PACKAGES=(
   dbus dbus-x11 gnome-keyring xvfb xauth
   # fonts so that rendered pages and PDFs have glyphs for Polish text
   fonts-dejavu-core
-  # reading exported PDFs back in tests
-  poppler-utils
+  # reading exported PDFs back and validating exported EPUB books in tests
+  poppler-utils epubcheck
 )
 
 missing=()

@@ -1,0 +1,352 @@
+#include "Export/EPUBExporter.h"
+#include "Export/XhtmlChapter.h"
+#include "Rendering/MarkdownParserService.h"
+#include "Rendering/ThemeManager.h"
+#include "Store/Model/AttachmentRepository.h"
+#include "Support/Golden.h"
+#include "Support/TemporaryStore.h"
+#include "Support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+Note note(const QString &title, const QString &content)
+{
+    Note n;
+    n.id = QUuid::fromString(QStringLiteral("6f1c2b3a-4d5e-4f60-8a7b-9c0d1e2f3a4b"));
+    n.title = title;
+    n.content = content;
+    n.modifiedAt = QDateTime(QDate(2024, 3, 9), QTime(14, 5, 6, 789), Qt::UTC);
+    return n;
+}
+
+QByteArray pngBytes(Qt::GlobalColor color)
+{
+    QImage image(3, 3, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+quint16 le16(const QByteArray &bytes, int at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+using Entries = QList<EPUBExporter::TOCEntry>;
+
+} // namespace
+
+class EpubExportTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestEnvironment::isolateStandardPaths();
+        QVERIFY(m_dir.isValid());
+        // The Debian package installs the checker as an executable jar, which
+        // runs directly only where the kernel knows how to start jars.
+        m_epubcheckJar = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("epubcheck")))
+                             .canonicalFilePath();
+        QVERIFY2(!m_epubcheckJar.isEmpty(), "epubcheck is missing: run scripts/setup.sh");
+    }
+
+    // One note with everything the escaping and the contents must survive.
+    void goldenFiles()
+    {
+        const Note n =
+            note(QStringLiteral("Fish & <Chips> \"Q\" 'A'"),
+                 QStringLiteral("# Fish & chips < \"quotes\" 'too' >\r\n\r\nText with &nbsp;space "
+                                "and a<BR>break.\r\n\r\n#tag line\r\n\r\n#### Deep\r\n"
+                                "\r\n  ## T  \r\n\r\n- [x] done\r\n- [ ] open\r\n"));
+        ExportOptions options;
+        options.applyTheme = false;
+        const EPUBExporter::BookFiles files =
+            EPUBExporter::bookFiles(n, options, Theme::light(), nullptr);
+        QStringList paths;
+        for (const auto &[path, bytes] : files)
+            paths << path;
+        QCOMPARE(
+            paths,
+            (QStringList{"mimetype", "META-INF/container.xml", "OEBPS/content.opf", "OEBPS/toc.ncx",
+                         "OEBPS/nav.xhtml", "OEBPS/chapter1.xhtml", "OEBPS/styles/style.css"}));
+        QCOMPARE(files.at(0).second, QByteArray("application/epub+zip"));
+        for (int i = 1; i <= 5; ++i) {
+            const QString name = files.at(i).first.section(u'/', -1);
+            QVERIFY2(Golden::matches(QStringLiteral("export/epub/") + name, files.at(i).second),
+                     qPrintable(name));
+        }
+        QCOMPARE(QString::fromUtf8(files.at(6).second), EPUBExporter::defaultStyleSheet());
+    }
+
+    void tableOfContents_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<Entries>("entries");
+        QTest::newRow("levels one to three")
+            << "# One\n\n## Two\n\n### Three\n\n#### Four\n"
+            << Entries{{"one", "One", 1}, {"two", "Two", 2}, {"three", "Three", 3}};
+        QTest::newRow("indented heading with trailing spaces") << "  ## T  \n"
+                                                               << Entries{{"t", "T", 2}};
+        QTest::newRow("tag line and lone sign are not headings") << "#tag\n\n#\n\ntext\n"
+                                                                 << Entries{};
+        QTest::newRow("heading inside a code block is not one") << "```\n# not\n```\n" << Entries{};
+        QTest::newRow("inline markup and Polish letters")
+            << "## **Zażółć** `gęślą` jaźń\n"
+            << Entries{{"zazołc-gesla-jazn", "Zażółć gęślą jaźń", 2}};
+        QTest::newRow("same heading twice gets two ids")
+            << "# Intro\n\n# Intro\n"
+            << Entries{{"intro", "Intro", 1}, {"intro-2", "Intro", 1}};
+        QTest::newRow("heading without a slug gets an id") << "# !!!\n"
+                                                           << Entries{{"heading-1", "!!!", 1}};
+        QTest::newRow("setext heading") << "Title\n=====\n" << Entries{{"title", "Title", 1}};
+        QTest::newRow("CRLF text") << "# A\r\n\r\n## B\r\n"
+                                   << Entries{{"a", "A", 1}, {"b", "B", 2}};
+    }
+
+    void tableOfContents()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(Entries, entries);
+        const Entries actual = EPUBExporter::extractTOC(markdown);
+        if (actual != entries) {
+            for (const auto &e : actual)
+                qWarning("entry %s | %s | %d", qPrintable(e.id), qPrintable(e.title), e.level);
+        }
+        QCOMPARE(actual, entries);
+        // Every entry leads to an element of the chapter.
+        const QString body = XhtmlChapter(MarkdownParserService().renderHTML(markdown)).body();
+        for (const auto &entry : entries)
+            QVERIFY(body.contains(QStringLiteral("id=\"") + entry.id + u'"'));
+    }
+
+    void chapterIsWellFormedXhtml_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("xhtml");
+        QTest::newRow("upper-case BR") << "<p>a<BR>b</p>"
+                                       << "<p>a<br />b</p>";
+        QTest::newRow("already closed") << "<p>a<br/>b<hr /></p>"
+                                        << "<p>a<br />b</p><hr />";
+        QTest::newRow("img with attributes")
+            << "<img src=\"data:image/png;base64,AA==\" alt=\"x\">"
+            << "<img src=\"data:image/png;base64,AA==\" alt=\"x\" />";
+        QTest::newRow("colgroup is not col")
+            << "<table><colgroup><col span=\"2\"></colgroup><tr><td>1</td></tr></table>"
+            << "<table><colgroup><col span=\"2\" /></colgroup><tr><td>1</td></tr></table>";
+        QTest::newRow("bare attributes get values")
+            << "<input type=\"checkbox\" disabled checked>"
+            << "<input type=\"checkbox\" disabled=\"disabled\" checked=\"checked\" />";
+        QTest::newRow("named entity becomes a character") << "<p>a&nbsp;b &amp; c</p>"
+                                                          << "<p>a\u00a0b &amp; c</p>";
+        QTest::newRow("old anchor name goes, id stays")
+            << "<h2 id=\"x\"><a name=\"x\"></a>X</h2><a name=\"y\">y</a>"
+            << "<h2 id=\"x\">X</h2><a>y</a>";
+        QTest::newRow("script and handlers go")
+            << "<p onclick=\"x()\">a<script>alert(1)</script></p>"
+            << "<p>a</p>";
+        QTest::newRow("image outside the book becomes its text")
+            << "<p><img src=\"/no/such.png\" alt=\"lost\"> <img src=\"https://x.org/a.png\" "
+               "alt=\"remote\"></p>"
+            << "<p>lost remote</p>";
+        QTest::newRow("links that lead nowhere lose their target")
+            << "<p><a href=\"page.html\">f</a> <a href=\"#none\">n</a> <a "
+               "href=\"https://x.org/?a=1&amp;b=2\">w</a> <a href=\"file:///etc/passwd\">p</a></p>"
+            << "<p><a>f</a> <a>n</a> <a href=\"https://x.org/?a=1&amp;b=2\">w</a> <a>p</a></p>";
+        QTest::newRow("unknown elements leave their content")
+            << "<p><x>a</x><my:tag>b</my:tag><mark>c</mark></p>"
+            << "<p>ab<mark>c</mark></p>";
+        QTest::newRow("unclosed raw HTML is closed") << "<div><b>bold<i>both</div>"
+                                                     << "<div><b>bold<i>both</i></b></div>";
+    }
+
+    void chapterIsWellFormedXhtml()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, xhtml);
+        QCOMPARE(XhtmlChapter(html).body(), xhtml);
+    }
+
+    void styleSheet_data()
+    {
+        QTest::addColumn<bool>("applyTheme");
+        QTest::newRow("theme") << true;
+        QTest::newRow("book sheet") << false;
+    }
+
+    void styleSheet()
+    {
+        QFETCH(bool, applyTheme);
+        ExportOptions options;
+        options.applyTheme = applyTheme;
+        const auto files = EPUBExporter::bookFiles(note(QStringLiteral("S"), QStringLiteral("x")),
+                                                   options, Theme::sepia(), nullptr);
+        QCOMPARE(QString::fromUtf8(files.last().second),
+                 applyTheme ? ThemeManager::css(Theme::sepia())
+                            : EPUBExporter::defaultStyleSheet());
+    }
+
+    void emptyContentsFallBackToTheBookTitle()
+    {
+        const Note n = note(QString(), QStringLiteral("just text\n"));
+        const QString nav = EPUBExporter::navXHTML(n, {});
+        QVERIFY(nav.contains(QStringLiteral(
+            "        <ol>\n            <li><a href=\"chapter1.xhtml\">Untitled</a></li>\n\n        </ol>")));
+        QVERIFY(EPUBExporter::tocNCX(n, {}).contains(
+            QStringLiteral("<navLabel><text>Untitled</text></navLabel>\n"
+                           "        <content src=\"chapter1.xhtml\"/>")));
+        QVERIFY(EPUBExporter::chapterXHTML(n, QString())
+                    .contains(QStringLiteral("<title>Untitled</title>")));
+    }
+
+    void zipBytes()
+    {
+        const QByteArray book =
+            EPUBExporter::exportBytes(note(QStringLiteral("Z"), QStringLiteral("# z\n")),
+                                      ExportOptions(), Theme::light(), nullptr);
+        QVERIFY(book.size() > 100);
+        QCOMPARE(book.left(4), QByteArray("PK\x03\x04", 4));
+        QCOMPARE(le16(book, 8), quint16(0)); // stored
+        QCOMPARE(le16(book, 26), quint16(8)); // name length
+        QCOMPARE(le16(book, 28), quint16(0)); // no extra field
+        QCOMPARE(book.mid(30, 8), QByteArray("mimetype"));
+        QCOMPARE(book.mid(38, 20), QByteArray("application/epub+zip"));
+        // Every other entry is deflated.
+        qsizetype at = 0;
+        int deflated = 0;
+        while ((at = book.indexOf(QByteArray("PK\x01\x02", 4), at)) >= 0) {
+            const QByteArray name = book.mid(at + 46, le16(book, at + 28));
+            if (name != "mimetype") {
+                QCOMPARE(le16(book, at + 10), quint16(8));
+                ++deflated;
+            }
+            at += 4;
+        }
+        QCOMPARE(deflated, 6);
+    }
+
+    // The book is packed in memory: however hostile its title, nothing
+    // appears in (or disappears from) the temporary folder.
+    void nothingTouchesTheDisk()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        QFile bystander(temp.filePath(QStringLiteral("x.epub")));
+        QVERIFY(bystander.open(QIODevice::WriteOnly));
+        bystander.write("keep");
+        bystander.close();
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QDir(temp.path()).filePath(QStringLiteral("sub")).toUtf8());
+        QDir().mkpath(QDir(temp.path()).filePath(QStringLiteral("sub")));
+        EPUBExporter exporter;
+        QSignalSpy spy(&exporter, &Exporter::finished);
+        exporter.start(note(QStringLiteral("../x"), QStringLiteral("y")), ExportOptions(),
+                       Theme::light(), nullptr);
+        QVERIFY(spy.wait(10000));
+        qputenv("TMPDIR", oldTmp);
+        QVERIFY(spy.at(0).at(0).value<ExportResult>().succeeded());
+        QCOMPARE(QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 (QStringList{"sub", "x.epub"}));
+        QVERIFY(QDir(temp.filePath(QStringLiteral("sub"))).isEmpty());
+    }
+
+    void booksPassEpubcheck_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<bool>("applyTheme");
+        QTest::newRow("plain") << "Plain"
+                               << "# Hello\n\nSome *text*.\n\n## Hello\n"
+                               << false;
+        QTest::newRow("raw HTML")
+            << "Raw"
+            << "<div class=\"box\" onclick=\"x()\"><b>bold<br>line</div>\n\n"
+               "<details><summary>More</summary>Hidden &nbsp; text</details>\n\n"
+               "<p><a name=\"old\">anchor</a> <a href=\"#old\">to it</a> <a href=\"notes.md\">file</a></p>\n\n"
+               "<script>alert(1)</script>\n\n<style>p { color: red }</style>\n\n<hr>\n\n"
+               "A line  \nbreak and <span style=\"color: red\">colour</span>.\n"
+            << true;
+        QTest::newRow("tables")
+            << "Tables"
+            << "| Left | Centre | Right |\n|:--|:-:|--:|\n| a | b | c |\n| 1 | 2 | 3 |\n\n"
+               "<table><colgroup><col span=\"2\"></colgroup><tr><td>x</td><td>y</td></tr></table>\n"
+            << false;
+        QTest::newRow("task lists") << "Tasks"
+                                    << "- [x] done\n- [ ] open\n  - [ ] nested\n"
+                                    << true;
+        QTest::newRow("images")
+            << "Images"
+            << "# Pictures\n\n![stored](ATTACHMENT)\n\n![local](LOCAL){width=40%}\n\n"
+               "![missing](/no/such/file.png) ![remote](https://example.org/a.png)\n"
+            << false;
+        QTest::newRow("hostile title") << "../../x/<b>\"Q\" & 'A'</b>]]>\n--\\"
+                                       << "# ]]> & <x>\n\n`code` & more\n"
+                                       << true;
+        QTest::newRow("empty") << ""
+                               << "" << false;
+    }
+
+    void booksPassEpubcheck()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, markdown);
+        QFETCH(bool, applyTheme);
+        TemporaryStore store;
+        const NoteEntity owner = store.insertNote(QStringLiteral("owner"));
+        const QUuid attachment = AttachmentRepository(store.db())
+                                     .insert(owner.id, QStringLiteral("a.png"),
+                                             QStringLiteral("image/png"), pngBytes(Qt::blue))
+                                     .id;
+        const QString local = m_dir.filePath(QStringLiteral("local.png"));
+        QVERIFY(QImage::fromData(pngBytes(Qt::green)).save(local));
+        markdown.replace(QStringLiteral("ATTACHMENT"),
+                         QStringLiteral("attachment://") +
+                             attachment.toString(QUuid::WithoutBraces));
+        markdown.replace(QStringLiteral("LOCAL"), local);
+
+        ExportOptions options;
+        options.applyTheme = applyTheme;
+        EPUBExporter exporter;
+        QSignalSpy spy(&exporter, &Exporter::finished);
+        exporter.start(note(title, markdown), options, Theme::dark(), &store.db());
+        QVERIFY(spy.wait(10000));
+        const ExportResult result = spy.at(0).at(0).value<ExportResult>();
+        QVERIFY2(result.succeeded(), qPrintable(result.errorMessage()));
+
+        const QString path = m_dir.filePath(QStringLiteral("book-%1.epub").arg(++m_count));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(result.bytes());
+        file.close();
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        // A short run: the quick compiler only, one garbage collector thread.
+        check.start(QStringLiteral("java"),
+                    {QStringLiteral("-XX:TieredStopAtLevel=1"), QStringLiteral("-XX:+UseSerialGC"),
+                     QStringLiteral("-jar"), m_epubcheckJar, path});
+        QVERIFY(check.waitForFinished(120000));
+        const QString report = QString::fromUtf8(check.readAll());
+        QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+                 qPrintable(report));
+        QVERIFY2(!report.contains(QStringLiteral("ERROR")), qPrintable(report));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_epubcheckJar;
+    int m_count = 0;
+};
+
+QTEST_GUILESS_MAIN(EpubExportTest)
+
+#include "tst_epubexport.moc"
