@@ -11,6 +11,7 @@
 #include "Base/InterfaceBinding.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
+#include "Export/Views/ExportSheetView.h"
 #include "Library/NoteListController.h"
 #include "Library/SidebarController.h"
 #include "Library/Views/NoteListDialogs.h"
@@ -101,6 +102,9 @@ int main(int argc, char *argv[])
     window.setSettingsWindowFactory(
         [&] { return new SettingsView(settings, themes, keychain, &window); });
     window.setMarkdownGuideWindowFactory([&] { return MarkdownGuideView::showWindow(themes); });
+    window.setExportSheetFactory([&](const Note &note, QWidget *parent) -> QDialog * {
+        return new ExportSheetView(note, themes, &store->viewContext(), parent);
+    });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
                      &MainWindow::bringToFront);

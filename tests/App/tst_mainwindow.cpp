@@ -13,9 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -333,6 +335,31 @@ private slots:
         delete f.window->markdownGuideWindow();
         f.action("markdownGuide")->trigger();
         QCOMPARE(made, 2);
+    }
+
+    void exportSheetFollowsTheFlag()
+    {
+        Fixture f;
+        QList<Note> asked;
+        f.window->setExportSheetFactory([&asked](const Note &note, QWidget *parent) {
+            asked << note;
+            return new QDialog(parent);
+        });
+        // Nothing selected: nothing to export, the request ends.
+        f.action("export")->trigger();
+        QVERIFY(!f.state.isExportSheetPresented());
+        QVERIFY(asked.isEmpty());
+
+        const Note note = someNote();
+        f.state.setSelectedNote(note);
+        f.action("export")->trigger();
+        QVERIFY(f.state.isExportSheetPresented());
+        QCOMPARE(asked, QList<Note>{note});
+        QPointer<QDialog> sheet = f.window->exportSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        sheet->reject();
+        QVERIFY(!f.state.isExportSheetPresented());
+        QTRY_VERIFY(sheet.isNull());
     }
 
     void aboutPanelAndWebsite()

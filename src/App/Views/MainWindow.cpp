@@ -6,10 +6,12 @@
 #include "App/Views/ContentView.h"
 #include "App/Views/MainMenus.h"
 #include "Base/AppLanguage.h"
+#include "State/AppState.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +33,7 @@ MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppC
                        ThemeManager &themeManager, Updater *updater, MainWindowColumns columns,
                        QWidget *parent)
     : QMainWindow(parent)
+    , m_appState(appState)
     , m_commands(commands)
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -49,6 +52,8 @@ MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppC
     connect(&commands, &AppCommands::settingsRequested, this, &MainWindow::openSettingsWindow);
     connect(&commands, &AppCommands::markdownGuideRequested, this, &MainWindow::openMarkdownGuide);
     connect(&commands, &AppCommands::aboutPanelRequested, this, &MainWindow::showAboutPanel);
+    connect(&appState, &AppState::isExportSheetPresentedChanged, this,
+            &MainWindow::presentExportSheet);
     if (updater) {
         connect(updater, &Updater::checkFinished, this, [this](const Updater::Result &result) {
             auto *box = new QMessageBox(this);
@@ -145,4 +150,35 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
+}
+
+void MainWindow::setExportSheetFactory(ExportSheetFactory factory)
+{
+    m_exportSheetFactory = std::move(factory);
+}
+
+void MainWindow::presentExportSheet()
+{
+    if (!m_appState.isExportSheetPresented()) {
+        if (m_exportSheet)
+            m_exportSheet->close();
+        return;
+    }
+    if (m_exportSheet) {
+        showAndRaise(m_exportSheet);
+        return;
+    }
+    if (!m_exportSheetFactory)
+        return;
+    const std::optional<Note> &note = m_appState.selectedNote();
+    QDialog *sheet = note ? m_exportSheetFactory(*note, this) : nullptr;
+    if (!sheet) {
+        // Nothing to export: the request ends here.
+        m_appState.setExportSheetPresented(false);
+        return;
+    }
+    m_exportSheet = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] { m_appState.setExportSheetPresented(false); });
+    sheet->open();
 }

@@ -9,6 +9,8 @@
 
 class AppCommands;
 class AppNotifications;
+class QDialog;
+struct Note;
 class AppState;
 class ContentView;
 class MainMenus;
@@ -35,6 +37,8 @@ public:
     // Makes a top-level window; it is kept and shown again on later requests
     // until it is deleted.
     using WindowFactory = std::function<QWidget *()>;
+    // Makes the export dialog for a note, as a child of the given window.
+    using ExportSheetFactory = std::function<QDialog *(const Note &note, QWidget *parent)>;
 
     MainWindow(AppState &appState, AppNotifications &notifications, AppCommands &commands,
                ThemeManager &themeManager, Updater *updater, MainWindowColumns columns = {},
@@ -52,6 +56,11 @@ public:
     // Without a factory the matching menu item stays disabled.
     void setSettingsWindowFactory(WindowFactory factory);
     void setMarkdownGuideWindowFactory(WindowFactory factory);
+    // The export dialog opens while the application state asks for it and
+    // a note is selected (with none, the request is cleared at once);
+    // closing it clears the request. Without a factory nothing opens.
+    void setExportSheetFactory(ExportSheetFactory factory);
+    QDialog *exportSheet() const { return m_exportSheet; }
     QWidget *settingsWindow() const { return m_settingsWindow; }
     QWidget *markdownGuideWindow() const { return m_guideWindow; }
 
@@ -69,6 +78,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void presentExportSheet();
+
+    AppState &m_appState;
     AppCommands &m_commands;
     ContentView *m_contentView = nullptr;
     MainMenus *m_menus = nullptr;
@@ -77,4 +89,6 @@ private:
     QPointer<QWidget> m_settingsWindow;
     QPointer<QWidget> m_guideWindow;
     QPointer<AboutDialog> m_aboutDialog;
+    ExportSheetFactory m_exportSheetFactory;
+    QPointer<QDialog> m_exportSheet;
 };

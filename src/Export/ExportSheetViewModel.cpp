@@ -1,0 +1,157 @@
+#include "Export/ExportSheetViewModel.h"
+
+#include "Base/AppLanguage.h"
+#include "Export/ExportSaveChooser.h"
+#include "Export/Exporter.h"
+#include "Rendering/ThemeManager.h"
+
+#include <QSaveFile>
+
+ExportSheetViewModel::ExportSheetViewModel(Note note, ThemeManager &themeManager,
+                                           SqliteConnection *context, ExporterFactory makeExporter,
+                                           ExportSaveChooser &saveChooser, QObject *parent)
+    : QObject(parent)
+    , m_note(std::move(note))
+    , m_themeManager(themeManager)
+    , m_context(context)
+    , m_makeExporter(std::move(makeExporter))
+    , m_saveChooser(saveChooser)
+{
+}
+
+ExportSheetViewModel::~ExportSheetViewModel()
+{
+    dropExporter();
+}
+
+QString ExportSheetViewModel::title() const
+{
+    return AppLanguage::exportTitle(m_note.title);
+}
+
+QString ExportSheetViewModel::suggestedFileName(ExportFormat format) const
+{
+    QString name = m_note.title.isEmpty() ? QStringLiteral("Untitled") : m_note.title;
+    name.replace(u'/', u'-');
+    return name + u'.' + ExportFormatValues::fileExtension(format);
+}
+
+void ExportSheetViewModel::setFormat(ExportFormat format)
+{
+    if (m_isExporting || m_options.format == format)
+        return;
+    m_options.format = format;
+    m_options.applyTheme = format != ExportFormat::epub;
+    emit optionsChanged();
+}
+
+void ExportSheetViewModel::setPageSize(PageSize size)
+{
+    if (m_isExporting || m_options.pageSize == size)
+        return;
+    m_options.pageSize = size;
+    emit optionsChanged();
+}
+
+void ExportSheetViewModel::setIncludeHeaderFooter(bool include)
+{
+    if (m_isExporting || m_options.includeHeaderFooter == include)
+        return;
+    m_options.includeHeaderFooter = include;
+    emit optionsChanged();
+}
+
+void ExportSheetViewModel::setApplyTheme(bool apply)
+{
+    if (m_isExporting || m_options.applyTheme == apply)
+        return;
+    m_options.applyTheme = apply;
+    emit optionsChanged();
+}
+
+void ExportSheetViewModel::setEmbedImages(bool embed)
+{
+    if (m_isExporting || m_options.embedImages == embed)
+        return;
+    m_options.embedImages = embed;
+    emit optionsChanged();
+}
+
+void ExportSheetViewModel::performExport()
+{
+    if (m_isExporting)
+        return;
+    setErrorMessage(QString());
+    Exporter *exporter = m_makeExporter ? m_makeExporter(m_options.format) : nullptr;
+    if (!exporter) {
+        setErrorMessage(AppLanguage::pick(QStringLiteral("Ten format nie jest dostępny."),
+                                          QStringLiteral("This format is not available.")));
+        return;
+    }
+    m_running = m_options;
+    m_exporter = exporter;
+    exporter->setParent(this);
+    connect(exporter, &Exporter::finished, this, &ExportSheetViewModel::onExportFinished);
+    setExporting(true);
+    exporter->start(m_note, m_running, m_themeManager.currentTheme(), m_context);
+}
+
+void ExportSheetViewModel::cancel()
+{
+    dropExporter();
+    setExporting(false);
+    emit dismissRequested();
+}
+
+void ExportSheetViewModel::dropExporter()
+{
+    if (!m_exporter)
+        return;
+    // Deleting the exporter cancels it; its result never arrives.
+    m_exporter->disconnect(this);
+    m_exporter->deleteLater();
+    m_exporter = nullptr;
+}
+
+void ExportSheetViewModel::onExportFinished(const ExportResult &result)
+{
+    dropExporter();
+    if (!result.succeeded())
+        setErrorMessage(result.errorMessage());
+    else
+        saveExport(result.bytes(), m_running.format);
+    setExporting(false);
+}
+
+void ExportSheetViewModel::saveExport(const QByteArray &bytes, ExportFormat format)
+{
+    const QString path = m_saveChooser.chooseSavePath(suggestedFileName(format), format);
+    if (path.isEmpty())
+        return;
+    // Written beside the target and moved over it only when complete: a
+    // failed write leaves an existing file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        setErrorMessage(reason);
+        return;
+    }
+    emit dismissRequested();
+}
+
+void ExportSheetViewModel::setExporting(bool exporting)
+{
+    if (m_isExporting == exporting)
+        return;
+    m_isExporting = exporting;
+    emit isExportingChanged();
+}
+
+void ExportSheetViewModel::setErrorMessage(const QString &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}

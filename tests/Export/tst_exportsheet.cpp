@@ -1,0 +1,312 @@
+// qf-test-labels: gui
+#include "Export/ExportSaveChooser.h"
+#include "Export/ExportSheetViewModel.h"
+#include "Export/Exporter.h"
+#include "Export/Views/ExportSheetView.h"
+#include "Rendering/ThemeManager.h"
+#include "Support/TemporarySettings.h"
+#include "Support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+// An exporter whose result the test hands in when it wants.
+class ControlledExporter : public Exporter
+{
+public:
+    using Exporter::Exporter;
+    void complete(const ExportResult &result) { finish(result); }
+
+    static inline QList<ExportOptions> started;
+
+protected:
+    void run(const Note &, const ExportOptions &options, const Theme &, SqliteConnection *) override
+    {
+        started << options;
+    }
+};
+
+class FakeChooser : public ExportSaveChooser
+{
+public:
+    QString chooseSavePath(const QString &suggested, ExportFormat format) override
+    {
+        asked << std::make_pair(suggested, format);
+        return answer;
+    }
+    QString answer;
+    QList<std::pair<QString, ExportFormat>> asked;
+};
+
+Note note(const QString &title)
+{
+    Note n;
+    n.id = QUuid::createUuid();
+    n.title = title;
+    n.content = QStringLiteral("# Hello\n");
+    return n;
+}
+
+} // namespace
+
+class ExportSheetTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestEnvironment::isolateStandardPaths();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void init()
+    {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_themes = std::make_unique<ThemeManager>(m_dir.filePath(QStringLiteral("themes")),
+                                                  m_settings->settings(), [] { return false; });
+        m_chooser = FakeChooser();
+        m_exporters.clear();
+        ControlledExporter::started.clear();
+    }
+
+    void cleanup()
+    {
+        m_themes.reset();
+        m_settings.reset();
+    }
+
+    void defaultsAndTitle()
+    {
+        auto model = makeModel(note(QString()));
+        const ExportOptions defaults = model->options();
+        QCOMPARE(defaults.format, ExportFormat::pdf);
+        QCOMPARE(defaults.pageSize, PageSize::a4);
+        QVERIFY(defaults.includeHeaderFooter && defaults.applyTheme && defaults.embedImages);
+        QVERIFY(model->showsPdfOptions() && model->showsGeneralOptions());
+        QVERIFY(!model->isExporting());
+        QCOMPARE(model->title(), QStringLiteral("Eksport \"Bez tytułu\""));
+        m_settings->settings().setAppLanguage(QStringLiteral("en"));
+        QCOMPARE(model->title(), QStringLiteral("Export \"Untitled\""));
+        QCOMPARE(model->suggestedFileName(ExportFormat::pdf), QStringLiteral("Untitled.pdf"));
+        QCOMPARE(makeModel(note(QStringLiteral("a/b/../c")))->suggestedFileName(ExportFormat::txt),
+                 QStringLiteral("a-b-..-c.txt"));
+    }
+
+    void formatChoices_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<bool>("pdfOptions");
+        QTest::addColumn<bool>("generalOptions");
+        QTest::addColumn<bool>("applyTheme");
+        QTest::newRow("PDF") << ExportFormat::pdf << true << true << true;
+        QTest::newRow("HTML") << ExportFormat::html << false << true << true;
+        QTest::newRow("EPUB") << ExportFormat::epub << false << true << false;
+        QTest::newRow("Plain Text") << ExportFormat::txt << false << false << true;
+    }
+
+    // Choosing a format sets "apply theme" (off for EPUB only), also when the
+    // user had changed it, and shows only the format's options.
+    void formatChoices()
+    {
+        QFETCH(ExportFormat, format);
+        QFETCH(bool, pdfOptions);
+        QFETCH(bool, generalOptions);
+        QFETCH(bool, applyTheme);
+        auto model = makeModel(note(QStringLiteral("T")));
+        model->setFormat(format == ExportFormat::epub ? ExportFormat::html : ExportFormat::epub);
+        model->setApplyTheme(!applyTheme);
+        model->setFormat(format);
+        QCOMPARE(model->options().applyTheme, applyTheme);
+        QCOMPARE(model->showsPdfOptions(), pdfOptions);
+        QCOMPARE(model->showsGeneralOptions(), generalOptions);
+
+        ExportSheetView view(model.release());
+        view.show();
+        QCOMPARE(view.findChild<QWidget *>(QStringLiteral("pdfOptions"))->isVisible(), pdfOptions);
+        QCOMPARE(view.findChild<QWidget *>(QStringLiteral("generalOptions"))->isVisible(),
+                 generalOptions);
+        QCOMPARE(view.findChild<QCheckBox *>(QStringLiteral("applyTheme"))->isChecked(),
+                 applyTheme);
+        QVERIFY(view.findChild<QRadioButton *>(QStringLiteral("format-") +
+                                               ExportFormatValues::fileExtension(format))
+                    ->isChecked());
+    }
+
+    void successfulExportWritesTheFileAndCloses()
+    {
+        auto model = makeModel(note(QStringLiteral("Notes")));
+        const QString path = m_dir.filePath(QStringLiteral("out.txt"));
+        m_chooser.answer = path;
+        model->setFormat(ExportFormat::txt);
+        QSignalSpy dismissed(model.get(), &ExportSheetViewModel::dismissRequested);
+        model->performExport();
+        QVERIFY(model->isExporting());
+        QCOMPARE(ControlledExporter::started.size(), 1);
+        m_exporters.last()->complete(ExportResult::success("bytes"));
+        QTRY_VERIFY(!model->isExporting());
+        QCOMPARE(dismissed.count(), 1);
+        QCOMPARE(m_chooser.asked.size(), 1);
+        QCOMPARE(m_chooser.asked.first().first, QStringLiteral("Notes.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("bytes"));
+    }
+
+    // The options cannot change while an export runs: PDF bytes are saved as
+    // a PDF even when the user clicks another format meanwhile.
+    void optionsAreFrozenWhileExporting()
+    {
+        auto model = makeModel(note(QStringLiteral("Frozen")));
+        m_chooser.answer = m_dir.filePath(QStringLiteral("frozen.pdf"));
+        model->performExport();
+        QSignalSpy changed(model.get(), &ExportSheetViewModel::optionsChanged);
+        model->setFormat(ExportFormat::txt);
+        model->setApplyTheme(false);
+        model->setPageSize(PageSize::a5);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(model->options(), ExportOptions());
+        model->performExport();
+        QCOMPARE(ControlledExporter::started.size(), 1);
+        m_exporters.last()->complete(ExportResult::success("%PDF-"));
+        QTRY_VERIFY(!model->isExporting());
+        QCOMPARE(m_chooser.asked.first().second, ExportFormat::pdf);
+        QCOMPARE(m_chooser.asked.first().first, QStringLiteral("Frozen.pdf"));
+    }
+
+    void failureIsShownAndClearedByTheNextExport()
+    {
+        auto model = makeModel(note(QStringLiteral("F")));
+        model->performExport();
+        m_exporters.last()->complete(
+            ExportResult::failure(QStringLiteral("EPUB creation failed: x")));
+        QTRY_VERIFY(!model->isExporting());
+        QCOMPARE(model->errorMessage(), QStringLiteral("EPUB creation failed: x"));
+        QVERIFY(m_chooser.asked.isEmpty());
+        model->performExport();
+        QCOMPARE(model->errorMessage(), QString());
+        // Cancelling the save dialog leaves the sheet open and quiet.
+        QSignalSpy dismissed(model.get(), &ExportSheetViewModel::dismissRequested);
+        m_exporters.last()->complete(ExportResult::success("x"));
+        QTRY_VERIFY(!model->isExporting());
+        QCOMPARE(m_chooser.asked.size(), 1);
+        QCOMPARE(dismissed.count(), 0);
+        QCOMPARE(model->errorMessage(), QString());
+    }
+
+    // Cancel stops waiting: the exporter goes, and its result can reach
+    // neither the model nor a save dialog.
+    void cancelWhileBusy()
+    {
+        auto model = makeModel(note(QStringLiteral("C")));
+        model->performExport();
+        QPointer<ControlledExporter> exporter = m_exporters.last();
+        QSignalSpy dismissed(model.get(), &ExportSheetViewModel::dismissRequested);
+        model->cancel();
+        QCOMPARE(dismissed.count(), 1);
+        QVERIFY(!model->isExporting());
+        QTRY_VERIFY(exporter.isNull());
+        QVERIFY(m_chooser.asked.isEmpty());
+
+        // Through the dialog: Escape cancels a running export and closes.
+        auto *viewModel = makeModel(note(QStringLiteral("D"))).release();
+        ExportSheetView view(viewModel);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QVERIFY(viewModel->isExporting());
+        QVERIFY(!view.findChild<QPushButton *>(QStringLiteral("exportButton"))->isEnabled());
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("pdfOptions"))->isEnabled());
+        QPointer<ControlledExporter> running = m_exporters.last();
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QVERIFY(!view.isVisible());
+        QTRY_VERIFY(running.isNull());
+        QVERIFY(m_chooser.asked.isEmpty());
+    }
+
+    // A write that fails is shown, and the file already there stays whole.
+    void failedWriteIsShownAndKeepsTheOldFile()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString existing = QDir(folder.path()).filePath(QStringLiteral("old.html"));
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+        old.close();
+        QVERIFY(
+            QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        // The superuser may write into any folder: there, a folder that is a
+        // file in the way makes the write fail instead.
+        m_chooser.answer = ::geteuid() == 0 ? existing + QStringLiteral("/new.html") : existing;
+
+        auto model = makeModel(note(QStringLiteral("W")));
+        model->setFormat(ExportFormat::html);
+        QSignalSpy dismissed(model.get(), &ExportSheetViewModel::dismissRequested);
+        model->performExport();
+        m_exporters.last()->complete(ExportResult::success("new contents"));
+        QTRY_VERIFY(!model->isExporting());
+        QFile::setPermissions(folder.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+        QVERIFY(!model->errorMessage().isEmpty());
+        QCOMPARE(dismissed.count(), 0);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old contents"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"old.html"});
+    }
+
+    void dialogShowsTheErrorInBothLanguages()
+    {
+        m_settings->settings().setAppLanguage(QStringLiteral("en"));
+        auto *model = makeModel(note(QStringLiteral("Q"))).release();
+        ExportSheetView view(model);
+        view.show();
+        QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("exportButton"))->text(),
+                 QStringLiteral("Export"));
+        auto *error = view.findChild<QLabel *>(QStringLiteral("errorMessage"));
+        QVERIFY(!error->isVisible());
+        model->performExport();
+        m_exporters.last()->complete(
+            ExportResult::failure(QStringLiteral("Failed to encode content")));
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Failed to encode content"));
+        m_settings->settings().setAppLanguage(QStringLiteral("pl"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&view, &change);
+        QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("exportButton"))->text(),
+                 QStringLiteral("Eksportuj"));
+        QCOMPARE(view.findChild<QCheckBox *>(QStringLiteral("applyTheme"))->text(),
+                 QStringLiteral("Zastosuj bieżący motyw"));
+    }
+
+private:
+    std::unique_ptr<ExportSheetViewModel> makeModel(const Note &n)
+    {
+        return std::make_unique<ExportSheetViewModel>(
+            n, *m_themes, nullptr,
+            [this](ExportFormat format) {
+                auto *exporter = new ControlledExporter(format);
+                m_exporters << exporter;
+                return exporter;
+            },
+            m_chooser);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TemporarySettings> m_settings;
+    std::unique_ptr<ThemeManager> m_themes;
+    FakeChooser m_chooser;
+    QList<QPointer<ControlledExporter>> m_exporters;
+};
+
+QTEST_MAIN(ExportSheetTest)
+
+#include "tst_exportsheet.moc"
