@@ -86,6 +86,13 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
 
 EditorViewModel::~EditorViewModel() = default;
 
+void EditorViewModel::adoptStoredNote(const Note &note)
+{
+    if (!m_note || m_note->id != note.id)
+        return;
+    setNote(note);
+}
+
 // --- Setters ---------------------------------------------------------------
 
 void EditorViewModel::setNote(const std::optional<Note> &note)

@@ -136,6 +136,10 @@ public:
     // shows the given note (reading its file when it tracks one) and
     // renders it at once.
     void load(const Note &note, SqliteConnection &context);
+    // Takes a newer stored state of the open note (pinned, archived, title
+    // after a save...) without touching the text being edited. Nothing when
+    // the note is not the open one.
+    void adoptStoredNote(const Note &note);
     // Saves a pending edit, closes the file and empties the editor.
     void clear();
     // Every edit: stores the text, marks it modified and restarts the

@@ -1,0 +1,134 @@
+#include "Editor/EditorHeaderModel.h"
+
+#include "Base/AppLanguage.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
+#include "Store/Model/SyncStatus.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QString pick(const char *polish, const char *english)
+{
+    return AppLanguage::pick(QString::fromUtf8(polish), QString::fromUtf8(english));
+}
+
+EditorHeaderModel::Badge badgeFor(const Note &note)
+{
+    if (note.sourceFilePath && note.bookmarkData) {
+        return {QStringLiteral("doc.on.doc"), EditorHeaderModel::BadgeColor::blue,
+                pick("Plik lokalny", "Local File"),
+                pick("Edytujesz plik lokalny z dysku", "Editing local file on disk")};
+    }
+    EditorHeaderModel::Badge badge;
+    switch (note.syncStatus) {
+    case SyncStatus::synced:
+        badge.symbol = QStringLiteral("checkmark.icloud");
+        badge.color = EditorHeaderModel::BadgeColor::green;
+        break;
+    case SyncStatus::conflict:
+        badge.symbol = QStringLiteral("exclamationmark.icloud");
+        badge.color = EditorHeaderModel::BadgeColor::orange;
+        break;
+    case SyncStatus::pending:
+        badge.symbol = QStringLiteral("iphone");
+        badge.color = EditorHeaderModel::BadgeColor::secondary;
+        break;
+    }
+    badge.label = SyncStatusValues::displayName(note.syncStatus);
+    badge.help = AppLanguage::syncStatusText(badge.label);
+    return badge;
+}
+
+} // namespace
+
+EditorHeaderModel EditorHeaderModel::make(const std::optional<Note> &note)
+{
+    EditorHeaderModel model;
+    if (!note)
+        return model;
+    model.hasNote = true;
+    model.badge = badgeFor(*note);
+    model.wordCount = AppLanguage::wordCountText(
+        int(std::clamp<std::int64_t>(note->wordCount, 0, std::numeric_limits<int>::max())));
+    model.noteButtons = {NoteButton::pin, NoteButton::archive, NoteButton::trash};
+    if (note->sourceFilePath)
+        model.noteButtons.append(NoteButton::reveal);
+    return model;
+}
+
+EditorHeaderModel::Button EditorHeaderModel::noteButton(NoteButton button, const Note &note)
+{
+    switch (button) {
+    case NoteButton::pin:
+        return note.isPinned ? Button{QStringLiteral("pin.fill"), pick("Odepnij", "Unpin")}
+                             : Button{QStringLiteral("pin"), pick("Przypnij", "Pin")};
+    case NoteButton::archive:
+        return {QStringLiteral("archivebox"),
+                note.isArchived ? pick("Przywróć z archiwum", "Unarchive")
+                                : pick("Archiwizuj", "Archive")};
+    case NoteButton::trash:
+        return {QStringLiteral("trash"), pick("Przenieś do kosza", "Move to Trash")};
+    case NoteButton::reveal:
+        break;
+    }
+    return {QStringLiteral("folder"), pick("Pokaż w Finderze", "Reveal in Finder")};
+}
+
+QList<EditorHeaderModel::RightButton> EditorHeaderModel::rightButtons()
+{
+    return {RightButton::assistant, RightButton::reader, RightButton::email,
+            RightButton::exportNote};
+}
+
+EditorHeaderModel::Button EditorHeaderModel::rightButton(RightButton button)
+{
+    switch (button) {
+    case RightButton::assistant:
+        return {QStringLiteral("apple.intelligence"),
+                pick("Asystent AI (⇧⌘J)", "AI Assistant (⇧⌘J)")};
+    case RightButton::reader:
+        return {QStringLiteral("book"), pick("Tryb czytnika (⇧⌘R)", "Reader Mode (⇧⌘R)")};
+    case RightButton::email:
+        return {QStringLiteral("envelope"),
+                pick("Wyślij notatkę e-mailem (⇧⌘M)", "Send note as email (⇧⌘M)")};
+    case RightButton::exportNote:
+        break;
+    }
+    return {QStringLiteral("square.and.arrow.up"), pick("Eksport (⇧⌘E)", "Export (⇧⌘E)")};
+}
+
+QString EditorHeaderModel::modePickerLabel()
+{
+    return pick("Tryb", "Mode");
+}
+
+void EditorHeaderModel::postNoteAction(const std::optional<Note> &note, NoteActionType type,
+                                       AppNotifications &notifications)
+{
+    if (!note)
+        return;
+    emit notifications.noteAction(NoteAction{note->id, type});
+}
+
+void EditorHeaderModel::moveNoteToTrash(const std::optional<Note> &note,
+                                        AppNotifications &notifications, AppState &appState)
+{
+    if (!note)
+        return;
+    postNoteAction(note, NoteActionType::moveToTrash, notifications);
+    appState.setSelectedNote(std::nullopt);
+    appState.setSelectedNoteID(QUuid());
+}
+
+void EditorHeaderModel::toggleAssistantPanel(AppState &appState)
+{
+    appState.setAIAssistantVisible(!appState.isAIAssistantVisible());
+}
+
+void EditorHeaderModel::presentExportSheet(AppState &appState)
+{
+    appState.setExportSheetPresented(true);
+}

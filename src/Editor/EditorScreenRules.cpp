@@ -1,0 +1,94 @@
+#include "Editor/EditorScreenRules.h"
+
+#include "Editor/EditorTextView.h"
+#include "Editor/EditorViewModel.h"
+#include "Rendering/MarkdownParserService.h"
+#include "Store/Model/HtmlImagePasses.h"
+
+namespace EditorScreenRules {
+
+void selectedNoteChanged(EditorViewModel &model, const std::optional<Note> &note,
+                         SqliteConnection &context)
+{
+    if (!note) {
+        model.clear();
+        return;
+    }
+    if (model.note() && model.note()->id == note->id) {
+        model.adoptStoredNote(*note);
+        return;
+    }
+    model.load(*note, context);
+}
+
+void reloadCurrentNoteFromDisk(EditorViewModel &model, SqliteConnection &context)
+{
+    if (!model.note() || model.isModified())
+        return;
+    const Note note = *model.note();
+    model.load(note, context);
+}
+
+namespace {
+
+// The body of the last render, brought up to date with a pending edit.
+QString currentBody(EditorViewModel &model)
+{
+    model.flushPendingEdit();
+    return model.htmlBody();
+}
+
+} // namespace
+
+QString readerBody(EditorViewModel &model)
+{
+    const QString body = currentBody(model);
+    if (!body.isEmpty())
+        return body;
+    return MarkdownParserService().renderHTML(model.content());
+}
+
+std::optional<QString> emailPage(EditorViewModel &model, const Theme &theme)
+{
+    if (!model.note())
+        return std::nullopt;
+    // The preview body may carry local files as data addresses; the message
+    // is built from the text again with stored images only.
+    QString body = MarkdownParserService().renderHTML(model.content());
+    body = model.resolveAttachmentImages(body);
+    body = HtmlImagePasses::applyImageWidths(body);
+    model.flushPendingEdit();
+    return MarkdownParserService::emailDocument(model.note()->title, body, theme.typography);
+}
+
+TextReplacement assistantReplacement(AssistantInsertion insertion, int selectionStart,
+                                     int selectionLength, int textLength, const QString &result)
+{
+    const int start = qBound(0, selectionStart, textLength);
+    const int length = qBound(0, selectionLength, textLength - start);
+    switch (insertion) {
+    case AssistantInsertion::atCursor:
+        return {start, 0, result};
+    case AssistantInsertion::replaceSelection:
+        return {start, length, result};
+    case AssistantInsertion::replaceDocument:
+        return {0, textLength, result};
+    case AssistantInsertion::atTop:
+        break;
+    }
+    return {0, 0, result + QStringLiteral("\n\n")};
+}
+
+void applyAssistantResult(EditorViewModel &model, AssistantInsertion insertion,
+                          const QString &result)
+{
+    EditorTextView *view = model.activeTextView();
+    if (!view)
+        return;
+    const TextReplacement replacement =
+        assistantReplacement(insertion, model.selectionStart(), model.selectionLength(),
+                             int(model.content().size()), result);
+    view->replaceText(replacement.start, replacement.length, replacement.text);
+}
+
+} // namespace EditorScreenRules

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Rendering/Theme.h"
+#include "Store/Model/Note.h"
+
+#include <QString>
+
+#include <optional>
+
+class EditorViewModel;
+class SqliteConnection;
+
+// The editor screen's reactions, as plain rules over the editor model.
+namespace EditorScreenRules {
+
+// The selection of the notes list changed: load the note, or empty the
+// editor when nothing is selected. The open note announced again (after a
+// save, a pin, an archive) is not loaded again: its new stored state is
+// taken and the text being edited stays.
+void selectedNoteChanged(EditorViewModel &model, const std::optional<Note> &note,
+                         SqliteConnection &context);
+
+// The notes list asks for the open note's file to be read again: only while
+// there are no edits since it was loaded, so that no edit is lost.
+void reloadCurrentNoteFromDisk(EditorViewModel &model, SqliteConnection &context);
+
+// The body the reader window shows: the rendered preview body with the last
+// edit rendered first; rendered afresh when that body is empty.
+QString readerBody(EditorViewModel &model);
+
+// The e-mail page of the open note, with the theme's typography: stored
+// images travel inside it as data addresses, local files are never read into
+// it. None without a note.
+std::optional<QString> emailPage(EditorViewModel &model, const Theme &theme);
+
+// Where an assistant's result goes in the text view's text.
+enum class AssistantInsertion { atCursor, replaceSelection, replaceDocument, atTop };
+
+struct TextReplacement
+{
+    int start = 0;
+    int length = 0;
+    QString text;
+};
+
+// The range a result replaces and the text that replaces it, from the text
+// view's selection and text length (UTF-16 units).
+TextReplacement assistantReplacement(AssistantInsertion insertion, int selectionStart,
+                                     int selectionLength, int textLength, const QString &result);
+
+// Puts an assistant's result into the model's active text view as one
+// undoable edit; dropped when there is no text view.
+void applyAssistantResult(EditorViewModel &model, AssistantInsertion insertion,
+                          const QString &result);
+
+} // namespace EditorScreenRules
