@@ -88,16 +88,19 @@ EditorHeaderModel::Button EditorHeaderModel::rightButton(RightButton button)
     switch (button) {
     case RightButton::assistant:
         return {QStringLiteral("apple.intelligence"),
-                pick("Asystent AI (⇧⌘J)", "AI Assistant (⇧⌘J)")};
+                pick("Asystent AI (Ctrl+Shift+J)", "AI Assistant (Ctrl+Shift+J)")};
     case RightButton::reader:
-        return {QStringLiteral("book"), pick("Tryb czytnika (⇧⌘R)", "Reader Mode (⇧⌘R)")};
+        return {QStringLiteral("book"),
+                pick("Tryb czytnika (Ctrl+Shift+R)", "Reader Mode (Ctrl+Shift+R)")};
     case RightButton::email:
-        return {QStringLiteral("envelope"),
-                pick("Wyślij notatkę e-mailem (⇧⌘M)", "Send note as email (⇧⌘M)")};
+        return {
+            QStringLiteral("envelope"),
+            pick("Wyślij notatkę e-mailem (Ctrl+Shift+M)", "Send note as email (Ctrl+Shift+M)")};
     case RightButton::exportNote:
         break;
     }
-    return {QStringLiteral("square.and.arrow.up"), pick("Eksport (⇧⌘E)", "Export (⇧⌘E)")};
+    return {QStringLiteral("square.and.arrow.up"),
+            pick("Eksport (Ctrl+Shift+E)", "Export (Ctrl+Shift+E)")};
 }
 
 QString EditorHeaderModel::modePickerLabel()

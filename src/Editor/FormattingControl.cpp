@@ -20,9 +20,9 @@ Texts texts(FormattingControl control)
 {
     switch (control) {
     case FormattingControl::bold:
-        return {"bold", "Pogrubienie (⌘B)", "Bold (⌘B)"};
+        return {"bold", "Pogrubienie (Ctrl+B)", "Bold (Ctrl+B)"};
     case FormattingControl::italic:
-        return {"italic", "Kursywa (⌘I)", "Italic (⌘I)"};
+        return {"italic", "Kursywa (Ctrl+I)", "Italic (Ctrl+I)"};
     case FormattingControl::strikethrough:
         return {"strikethrough", "Przekreślenie", "Strikethrough"};
     case FormattingControl::headings:
@@ -44,7 +44,7 @@ Texts texts(FormattingControl control)
     case FormattingControl::codeBlock:
         return {"doc.text", "Blok kodu", "Code Block"};
     case FormattingControl::link:
-        return {"link", "Link (⌘K)", "Link (⌘K)"};
+        return {"link", "Link (Ctrl+K)", "Link (Ctrl+K)"};
     case FormattingControl::image:
         break;
     }

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
@@ -268,6 +269,30 @@ private slots:
         QVERIFY(f.state.isAIAssistantVisible());
         f.action("aiAssistant")->trigger();
         QVERIFY(!f.state.isAIAssistantVisible());
+    }
+
+    // Undo, cut, copy, paste and select all reach the focused text field.
+    void editItemsActOnTheFocusedField()
+    {
+        Fixture f;
+        auto *field = new QLineEdit(f.window.get());
+        f.window->show();
+        f.window->activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->insert(QStringLiteral("abc"));
+        f.action("selectAll")->trigger();
+        QCOMPARE(field->selectedText(), QStringLiteral("abc"));
+        f.action("cut")->trigger();
+        QCOMPARE(field->text(), QString());
+        f.action("paste")->trigger();
+        f.action("paste")->trigger();
+        QCOMPARE(field->text(), QStringLiteral("abcabc"));
+        f.action("undo")->trigger();
+        QCOMPARE(field->text(), QStringLiteral("abc"));
+        f.action("redo")->trigger();
+        QCOMPARE(field->text(), QStringLiteral("abcabc"));
+        QCOMPARE(f.action("undo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     }
 
     void titlesInBothLanguages_data()

@@ -142,11 +142,12 @@ void TestEditorScreen::groupsAndTexts()
     const auto groups = FormattingControls::groups();
     QCOMPARE(groups.size(), 6);
     QCOMPARE(groups.at(1), QList<FormattingControl>{FormattingControl::headings});
-    QCOMPARE(FormattingControls::help(FormattingControl::bold), QStringLiteral("Pogrubienie (⌘B)"));
-    QCOMPARE(FormattingControls::help(FormattingControl::link), QStringLiteral("Link (⌘K)"));
+    QCOMPARE(FormattingControls::help(FormattingControl::bold),
+             QStringLiteral("Pogrubienie (Ctrl+B)"));
+    QCOMPARE(FormattingControls::help(FormattingControl::link), QStringLiteral("Link (Ctrl+K)"));
     AppLanguage::setCurrent(AppLanguage::English);
-    QCOMPARE(FormattingControls::help(FormattingControl::bold), QStringLiteral("Bold (⌘B)"));
-    QCOMPARE(FormattingControls::help(FormattingControl::link), QStringLiteral("Link (⌘K)"));
+    QCOMPARE(FormattingControls::help(FormattingControl::bold), QStringLiteral("Bold (Ctrl+B)"));
+    QCOMPARE(FormattingControls::help(FormattingControl::link), QStringLiteral("Link (Ctrl+K)"));
 }
 
 void TestEditorScreen::headerItems_data()

@@ -7,6 +7,7 @@
 #include "State/AppState.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,6 +49,36 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
     // Edit
     QMenu *edit = addMenu(menuBar, QStringLiteral("editMenu"), QStringLiteral("Edycja"),
                           QStringLiteral("Edit"));
+    // The usual editing commands act on whichever text field has the focus;
+    // a focused text field takes its own keys first, so each key still does
+    // one thing.
+    const struct
+    {
+        const char *name;
+        const char *polish;
+        const char *english;
+        int key;
+        bool separatorAfter;
+    } editing[] = {
+        {"undo", "Cofnij", "Undo", ctrl | Qt::Key_Z, false},
+        {"redo", "Ponów", "Redo", ctrl | shift | Qt::Key_Z, true},
+        {"cut", "Wytnij", "Cut", ctrl | Qt::Key_X, false},
+        {"copy", "Kopiuj", "Copy", ctrl | Qt::Key_C, false},
+        {"paste", "Wklej", "Paste", ctrl | Qt::Key_V, false},
+        {"selectAll", "Zaznacz wszystko", "Select All", ctrl | Qt::Key_A, true},
+    };
+    for (const auto &item : editing) {
+        const QByteArray method = item.name;
+        connect(addItem(edit, QLatin1String(item.name), QString::fromUtf8(item.polish),
+                        QString::fromUtf8(item.english), item.key, false),
+                &QAction::triggered, this, [method] {
+                    QWidget *focused = QApplication::focusWidget();
+                    if (focused && focused->metaObject()->indexOfMethod(method + "()") >= 0)
+                        QMetaObject::invokeMethod(focused, method.constData());
+                });
+        if (item.separatorAfter)
+            edit->addSeparator();
+    }
     connect(addItem(edit, QStringLiteral("findInAllNotes"),
                     QStringLiteral("Znajdź we wszystkich notatkach"),
                     QStringLiteral("Find in All Notes"), ctrl | shift | Qt::Key_F, false),
