@@ -1,16 +1,24 @@
 #include "App/AppCommands.h"
 #include "App/AppDelegate.h"
+#include "App/EditorAssistantBridge.h"
 #include "App/SingleInstance.h"
 #include "App/Updater.h"
 #include "App/Views/MainWindow.h"
 #include "App/Views/MarkdownGuideView.h"
 #include "App/Views/SettingsView.h"
+#include "Assistant/AIAssistantViewModel.h"
+#include "Assistant/KeychainProviderFactory.h"
 #include "Assistant/KeychainService.h"
 #include "Assistant/SystemKeyring.h"
+#include "Assistant/Views/AIAssistantPanelView.h"
 #include "Base/AppError.h"
 #include "Base/InterfaceBinding.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
+#include "Editor/Views/EditorView.h"
+#include "Editor/Views/ReaderWindow.h"
+#include "Editor/Views/ReaderWindowController.h"
+#include "Export/EmailComposer.h"
 #include "Export/Views/ExportSheetView.h"
 #include "Library/NoteListController.h"
 #include "Library/SidebarController.h"
@@ -97,8 +105,27 @@ int main(int argc, char *argv[])
     // Notes the list creates, archives, trashes or deletes change the counts.
     QObject::connect(&noteList.model(), &NoteListViewModel::countChanged, &sidebar,
                      &SidebarController::refresh);
+    // The editor, with the reader window, the mail program and the
+    // assistant's panel beside it.
+    ReaderWindowController reader(themes);
+    auto *editorView =
+        new EditorView(appState, notifications, themes, settings, store->viewContext(), reader);
+    KeychainProviderFactory providers(keychain, settings);
+    AIAssistantViewModel assistant(settings, providers);
+    EditorAssistantBridge assistantBridge(editorView->model(), assistant, appState);
+    auto *assistantPanel = new AIAssistantPanelView(assistant, &assistantBridge);
+    QObject::connect(assistantPanel, &AIAssistantPanelView::closeRequested, &appState,
+                     [&appState] { appState.setAIAssistantVisible(false); });
+    QObject::connect(assistantPanel, &AIAssistantPanelView::openSettingsRequested, &commands,
+                     &AppCommands::settingsRequested);
+    editorView->setAssistantPanel(assistantPanel);
+    EmailComposer mail;
+    editorView->setEmailComposer([&mail](const QString &subject, const QString &html) {
+        return mail.composeEmail(subject, html);
+    });
+
     MainWindow window(appState, notifications, commands, themes, &updater,
-                      MainWindowColumns{sidebarView, noteListView, nullptr});
+                      MainWindowColumns{sidebarView, noteListView, editorView});
     window.setSettingsWindowFactory(
         [&] { return new SettingsView(settings, themes, keychain, &window); });
     window.setMarkdownGuideWindowFactory([&] { return MarkdownGuideView::showWindow(themes); });

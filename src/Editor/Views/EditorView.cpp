@@ -1,0 +1,297 @@
+#include "Editor/Views/EditorView.h"
+
+#include "Base/AppLanguage.h"
+#include "Base/Views/ScaledFont.h"
+#include "Editor/EditorScreenRules.h"
+#include "Editor/EditorViewModel.h"
+#include "Editor/FormattingControl.h"
+#include "Editor/Views/EditorHeaderView.h"
+#include "Editor/Views/EditorIcon.h"
+#include "Editor/Views/ImageFileDialog.h"
+#include "Editor/Views/MarkdownTextView.h"
+#include "Editor/Views/MarkdownTextViewBinding.h"
+#include "Editor/Views/ReaderWindow.h"
+#include "Editor/Views/ReaderWindowController.h"
+#include "Editor/Views/SplitEditorView.h"
+#include "Platform/FileManager.h"
+#include "Preview/Views/PreviewView.h"
+#include "Rendering/ThemeManager.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *divider(QWidget *parent, QFrame::Shape shape)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+// The preview alone: the model's page, neither reporting nor following the
+// split mode's scroll position.
+PreviewView *makePreview(EditorViewModel &model, QWidget *parent)
+{
+    const auto fields = [&model] {
+        PreviewViewFields f;
+        f.html = model.htmlPreview();
+        f.bodyHTML = model.htmlBody();
+        f.theme = model.editorTheme();
+        return f;
+    };
+    auto *preview = new PreviewView(fields(), parent);
+    const auto refresh = [preview, fields] { preview->apply(fields()); };
+    QObject::connect(&model, &EditorViewModel::htmlPreviewChanged, preview, refresh);
+    QObject::connect(&model, &EditorViewModel::htmlBodyChanged, preview, refresh);
+    QObject::connect(&model, &EditorViewModel::editorThemeChanged, preview, refresh);
+    return preview;
+}
+
+// The source editor alone.
+MarkdownTextView *makeTextView(EditorViewModel &model, QWidget *parent)
+{
+    auto *text = new MarkdownTextView({}, parent);
+    new MarkdownTextViewBinding(*text, model, MarkdownTextViewBinding::Scrolling::none);
+    return text;
+}
+
+} // namespace
+
+EditorView::EditorView(AppState &appState, AppNotifications &notifications, ThemeManager &themes,
+                       Settings &settings, SqliteConnection &context,
+                       ReaderWindowController &reader, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_notifications(notifications)
+    , m_themes(themes)
+    , m_context(context)
+    , m_reader(reader)
+    , m_model(new EditorViewModel(themes, settings, notifications, this))
+    , m_pages(new QStackedWidget(this))
+    , m_imageChooser(std::make_unique<ImageFileDialog>(this))
+{
+    m_model->setImageFileChooser(m_imageChooser.get());
+    setObjectName(QStringLiteral("editorView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    m_emptyState = makeEmptyState();
+    m_pages->addWidget(m_emptyState);
+
+    m_editorPage = new QWidget(m_pages);
+    auto *row = new QHBoxLayout(m_editorPage);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *column = new QWidget(m_editorPage);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    auto *headerScroll = new QScrollArea(column);
+    headerScroll->setObjectName(QStringLiteral("editorHeaderScroll"));
+    headerScroll->setFrameShape(QFrame::NoFrame);
+    headerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    headerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    headerScroll->setWidgetResizable(true);
+    headerScroll->setBackgroundRole(QPalette::Window);
+    m_header = new EditorHeaderView(*m_model, appState, notifications, headerScroll);
+    headerScroll->setWidget(m_header);
+    headerScroll->setFixedHeight(m_header->sizeHint().height());
+    columnLayout->addWidget(headerScroll);
+    columnLayout->addWidget(divider(column, QFrame::HLine));
+    m_contentLayout = new QVBoxLayout;
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addLayout(m_contentLayout, 1);
+    row->addWidget(column, 1);
+    m_assistantDivider = divider(m_editorPage, QFrame::VLine);
+    m_assistantDivider->hide();
+    row->addWidget(m_assistantDivider);
+    m_pages->addWidget(m_editorPage);
+
+    connect(m_header, &EditorHeaderView::readerRequested, this, &EditorView::openReaderMode);
+    connect(m_header, &EditorHeaderView::emailRequested, this, &EditorView::sendAsEmail);
+    connect(m_header, &EditorHeaderView::revealRequested, this, &FileManager::reveal);
+
+    connect(m_model, &EditorViewModel::noteChanged, this, &EditorView::showNoteOrEmptyState);
+    connect(&appState, &AppState::selectedNoteChanged, this, [this] {
+        EditorScreenRules::selectedNoteChanged(*m_model, m_appState.selectedNote(), m_context);
+    });
+    connect(&appState, &AppState::editorModeChanged, this, &EditorView::showContentForMode);
+    connect(&appState, &AppState::isAIAssistantVisibleChanged, this,
+            &EditorView::showAssistantPanel);
+
+    connect(&notifications, &AppNotifications::reloadCurrentNoteFromDisk, this,
+            [this] { EditorScreenRules::reloadCurrentNoteFromDisk(*m_model, m_context); });
+    connect(&notifications, &AppNotifications::openReaderMode, this, &EditorView::openReaderMode);
+    connect(&notifications, &AppNotifications::sendAsEmail, this, &EditorView::sendAsEmail);
+    // The Format menu's items (and their keys, bound once there) act on the
+    // open note like the formatting bar's buttons.
+    const auto format = [this](FormattingControl control, int level = 1) {
+        if (m_model->hasNote())
+            FormattingControls::run(*m_model, control, level);
+    };
+    connect(&notifications, &AppNotifications::formatBold, this,
+            [format] { format(FormattingControl::bold); });
+    connect(&notifications, &AppNotifications::formatItalic, this,
+            [format] { format(FormattingControl::italic); });
+    connect(&notifications, &AppNotifications::formatStrikethrough, this,
+            [format] { format(FormattingControl::strikethrough); });
+    connect(&notifications, &AppNotifications::formatLink, this,
+            [format] { format(FormattingControl::link); });
+    connect(&notifications, &AppNotifications::formatCodeBlock, this,
+            [format] { format(FormattingControl::codeBlock); });
+    connect(&notifications, &AppNotifications::formatTaskList, this,
+            [format] { format(FormattingControl::taskList); });
+    connect(&notifications, &AppNotifications::formatHeading, this,
+            [format](int level) { format(FormattingControl::headings, level); });
+
+    if (appState.selectedNote())
+        EditorScreenRules::selectedNoteChanged(*m_model, appState.selectedNote(), m_context);
+    showNoteOrEmptyState();
+}
+
+EditorView::~EditorView() = default;
+
+QWidget *EditorView::makeEmptyState()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("editorEmptyState"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    auto *icon = new QLabel(page);
+    const int iconSize = qRound(ScaledFont::pixelSize(ScaledFont::font(48)));
+    icon->setPixmap(
+        EditorIcon::tinted(QStringLiteral("doc.text"), palette().color(QPalette::PlaceholderText))
+            .pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignCenter);
+    m_emptyTitle = new QLabel(page);
+    m_emptyTitle->setObjectName(QStringLiteral("emptyStateTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setForegroundRole(QPalette::PlaceholderText);
+    ScaledFont::apply(m_emptyTitle, 20, QFont::Medium);
+    m_emptyHint = new QLabel(page);
+    m_emptyHint->setObjectName(QStringLiteral("emptyStateHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setForegroundRole(QPalette::PlaceholderText);
+    ScaledFont::apply(m_emptyHint, 12);
+    layout->addWidget(icon);
+    layout->addWidget(m_emptyTitle);
+    layout->addWidget(m_emptyHint);
+    layout->addStretch(1);
+    retranslate();
+    return page;
+}
+
+void EditorView::retranslate()
+{
+    m_emptyTitle->setText(AppLanguage::pick(QStringLiteral("Wybierz lub utwórz notatkę"),
+                                            QStringLiteral("Select or create a note")));
+    m_emptyHint->setText(
+        AppLanguage::pick(QStringLiteral("Naciśnij Ctrl+N, aby utworzyć nową notatkę"),
+                          QStringLiteral("Press Ctrl+N to create a new note")));
+}
+
+void EditorView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void EditorView::showNoteOrEmptyState()
+{
+    if (!m_model->hasNote()) {
+        if (m_content)
+            delete m_content;
+        m_pages->setCurrentWidget(m_emptyState);
+        return;
+    }
+    if (!m_content)
+        showContentForMode();
+    showAssistantPanel();
+    m_pages->setCurrentWidget(m_editorPage);
+}
+
+// A change of mode replaces the content: the views of the previous mode go,
+// the new ones start from the model's current values.
+void EditorView::showContentForMode()
+{
+    if (m_content)
+        delete m_content;
+    if (!m_model->hasNote())
+        return;
+    switch (m_appState.editorMode()) {
+    case EditorMode::editor:
+        m_content = makeTextView(*m_model, nullptr);
+        break;
+    case EditorMode::preview:
+        m_content = makePreview(*m_model, nullptr);
+        break;
+    case EditorMode::split:
+        m_content = new SplitEditorView(*m_model);
+        break;
+    }
+    m_contentLayout->addWidget(m_content);
+}
+
+void EditorView::setAssistantPanel(QWidget *panel)
+{
+    if (m_assistantPanel)
+        delete m_assistantPanel;
+    m_assistantPanel = panel;
+    if (!panel)
+        return;
+    panel->setParent(m_editorPage);
+    panel->setMinimumWidth(280);
+    panel->setMaximumWidth(450);
+    panel->resize(340, panel->height());
+    static_cast<QHBoxLayout *>(m_editorPage->layout())->addWidget(panel);
+    showAssistantPanel();
+}
+
+void EditorView::showAssistantPanel()
+{
+    const bool visible = m_appState.isAIAssistantVisible() && m_assistantPanel;
+    m_assistantDivider->setVisible(visible);
+    if (m_assistantPanel)
+        m_assistantPanel->setVisible(visible);
+}
+
+void EditorView::openReaderMode()
+{
+    if (!m_model->hasNote())
+        return;
+    const QString body = EditorScreenRules::readerBody(*m_model);
+    m_reader.show(body, m_model->note()->title);
+}
+
+void EditorView::sendAsEmail()
+{
+    const std::optional<QString> page =
+        EditorScreenRules::emailPage(*m_model, m_themes.currentTheme());
+    if (!page)
+        return;
+    if (m_composeEmail && m_composeEmail(m_model->note()->title, *page))
+        return;
+    QMessageBox alert(
+        QMessageBox::Warning, QStringLiteral("qel Folian"),
+        AppLanguage::pick(QStringLiteral("Nie można wysłać e-maila. Sprawdź czy masz "
+                                         "skonfigurowane konto pocztowe w aplikacji Mail."),
+                          QStringLiteral("Cannot send email. Please check that you have "
+                                         "a mail account configured in the Mail app.")),
+        QMessageBox::Ok, this);
+    alert.setTextFormat(Qt::PlainText);
+    alert.exec();
+}

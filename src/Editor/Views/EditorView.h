@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppNotifications;
+class AppState;
+class EditorHeaderView;
+class EditorViewModel;
+class ImageFileDialog;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class ReaderWindowController;
+class Settings;
+class SqliteConnection;
+class ThemeManager;
+
+// The editor screen, the main window's third column: a message while no
+// note is open, otherwise the header above the source editor, the preview
+// or both side by side (by the editor mode), and the assistant's panel to
+// the right while it is shown. It owns the editor model of the selected
+// note and answers the menus' formatting, reader and e-mail commands.
+class EditorView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Hands a subject and an HTML page to the desktop's mail program; false
+    // when none could be started.
+    using EmailComposer = std::function<bool(const QString &subject, const QString &html)>;
+
+    EditorView(AppState &appState, AppNotifications &notifications, ThemeManager &themes,
+               Settings &settings, SqliteConnection &context, ReaderWindowController &reader,
+               QWidget *parent = nullptr);
+    ~EditorView() override;
+
+    EditorViewModel &model() const { return *m_model; }
+
+    void setEmailComposer(EmailComposer composer) { m_composeEmail = std::move(composer); }
+    // The assistant's panel, shown to the right while the assistant is
+    // visible; the view takes it over.
+    void setAssistantPanel(QWidget *panel);
+
+    void openReaderMode();
+    void sendAsEmail();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void showNoteOrEmptyState();
+    void showContentForMode();
+    void showAssistantPanel();
+    void retranslate();
+    QWidget *makeEmptyState();
+
+    AppState &m_appState;
+    AppNotifications &m_notifications;
+    ThemeManager &m_themes;
+    SqliteConnection &m_context;
+    ReaderWindowController &m_reader;
+    EditorViewModel *m_model;
+    EmailComposer m_composeEmail;
+
+    QStackedWidget *m_pages;
+    std::unique_ptr<ImageFileDialog> m_imageChooser;
+    QWidget *m_emptyState;
+    class QLabel *m_emptyTitle;
+    class QLabel *m_emptyHint;
+    QWidget *m_editorPage;
+    EditorHeaderView *m_header;
+    QVBoxLayout *m_contentLayout;
+    QPointer<QWidget> m_content;
+    QWidget *m_assistantDivider;
+    QPointer<QWidget> m_assistantPanel;
+};
