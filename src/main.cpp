@@ -129,8 +129,11 @@ int main(int argc, char *argv[])
     window.setSettingsWindowFactory(
         [&] { return new SettingsView(settings, themes, keychain, &window); });
     window.setMarkdownGuideWindowFactory([&] { return MarkdownGuideView::showWindow(themes); });
+    // The export takes the note with the text as typed, not as last saved.
     window.setExportSheetFactory([&](const Note &note, QWidget *parent) -> QDialog * {
-        return new ExportSheetView(note, themes, &store->viewContext(), parent);
+        const std::optional<Note> open = editorView->model().currentNote();
+        return new ExportSheetView(open && open->id == note.id ? *open : note, themes,
+                                   &store->viewContext(), parent);
     });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
