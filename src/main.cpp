@@ -15,6 +15,7 @@
 #include "Base/InterfaceBinding.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
+#include "Editor/EditorViewModel.h"
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/ReaderWindow.h"
 #include "Editor/Views/ReaderWindowController.h"
