@@ -4,9 +4,12 @@
 #include "Assistant/AIProviderFactory.h"
 #include "Assistant/AIStream.h"
 #include "Base/AppLanguage.h"
+#include "Base/ChangeOnly.h"
 #include "Store/Text/Graphemes.h"
 
 #include <utility>
+
+using ChangeOnly::assign;
 
 namespace {
 
@@ -43,15 +46,6 @@ QString missingKeyText()
 {
     return AppLanguage::pick(QStringLiteral("Skonfiguruj klucz API w Ustawieniach → Asystent AI"),
                              QStringLiteral("Configure API key in Settings → AI Assistant"));
-}
-
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
 }
 
 } // namespace

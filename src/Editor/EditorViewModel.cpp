@@ -2,6 +2,7 @@
 
 #include "Base/AppError.h"
 #include "Base/AppLanguage.h"
+#include "Base/ChangeOnly.h"
 #include "Base/Log.h"
 #include "Base/Settings.h"
 #include "Editor/EditorTextView.h"
@@ -24,15 +25,9 @@
 #include <algorithm>
 #include <exception>
 
-namespace {
+using ChangeOnly::assign;
 
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    const bool changed = !(field == value);
-    field = value;
-    return changed;
-}
+namespace {
 
 QString errorText(const std::exception &error)
 {

@@ -1,17 +1,8 @@
 #include "State/AppState.h"
 
-namespace {
+#include "Base/ChangeOnly.h"
 
-// Stores the value and reports whether observers must be told.
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    const bool changed = !(field == value);
-    field = value;
-    return changed;
-}
-
-} // namespace
+using ChangeOnly::assign;
 
 AppState::AppState(QObject *parent)
     : QObject(parent)
