@@ -25,7 +25,7 @@ PACKAGES=(
   dbus dbus-x11 gnome-keyring xvfb xauth
   # fonts so that rendered pages and PDFs have glyphs for Polish text
   fonts-dejavu-core
-  # handing a note to the desktop's mail program
+  # handing a note or the problem report to the desktop's mail program
   xdg-utils
   # reading exported PDFs back and validating exported EPUB books in tests
   poppler-utils epubcheck

@@ -1,5 +1,6 @@
 #include "App/AppCommands.h"
 
+#include "App/MailtoLauncher.h"
 #include "App/ProblemReport.h"
 #include "Base/Settings.h"
 #include "State/AppNotifications.h"
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QSysInfo>
 
 AppCommands::AppCommands(AppState &appState, AppNotifications &notifications, Settings &settings,
@@ -16,6 +18,9 @@ AppCommands::AppCommands(AppState &appState, AppNotifications &notifications, Se
     , m_notifications(notifications)
     , m_settings(settings)
     , m_openURL([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+    , m_openMail([](const QUrl &url, std::function<void(bool)> done) {
+        MailtoLauncher::open(url, std::move(done));
+    })
 {
 }
 
@@ -100,9 +105,19 @@ QUrl AppCommands::problemReportURL() const
                                     applicationBuild(), systemName());
 }
 
+QString AppCommands::supportAddress() const
+{
+    return problemReportURL().isValid() ? m_settings.supportEmail() : QString();
+}
+
 void AppCommands::reportProblem()
 {
     const QUrl url = problemReportURL();
-    if (url.isValid())
-        m_openURL(url);
+    if (!url.isValid())
+        return;
+    QPointer<AppCommands> self(this);
+    m_openMail(url, [self](bool started) {
+        if (self && !started)
+            emit self->problemReportFailed();
+    });
 }

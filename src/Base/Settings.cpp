@@ -25,8 +25,8 @@ const QHash<QString, QVariant> &defaults()
          QStringLiteral("claude-sonnet-4-5-20250929")},
         {Settings::aiModelKeyPrefix + QStringLiteral("openai"), QStringLiteral("gpt-4o")},
         {Settings::aiModelKeyPrefix + QStringLiteral("gemini"), QStringLiteral("gemini-2.0-flash")},
-        {Settings::websiteAddressKey, QStringLiteral("https://qel.example")},
-        {Settings::supportEmailKey, QStringLiteral("support@qel.example")},
+        {Settings::websiteAddressKey, QString()},
+        {Settings::supportEmailKey, QString()},
         {Settings::updateFeedURLKey, QString()},
     };
     return table;

@@ -35,7 +35,8 @@ public:
     static inline const QString selectedThemeIDKey = QStringLiteral("selectedThemeID");
     static inline const QString aiProviderKey = QStringLiteral("aiProvider");
     static inline const QString aiModelKeyPrefix = QStringLiteral("aiModel_");
-    // Where the maker's site, support address and update feed live.
+    // Where the maker's site, support address and update feed live. None is
+    // set by default: the menu items that need one stay disabled.
     static inline const QString websiteAddressKey = QStringLiteral("websiteAddress");
     static inline const QString supportEmailKey = QStringLiteral("supportEmail");
     static inline const QString updateFeedURLKey = QStringLiteral("updateFeedURL");

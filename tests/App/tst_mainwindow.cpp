@@ -4,6 +4,7 @@
 #include "App/Views/ContentView.h"
 #include "App/Views/MainMenus.h"
 #include "App/Views/MainWindow.h"
+#include "Base/Settings.h"
 #include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -42,8 +45,15 @@ struct Fixture
     QList<QUrl> opened;
     std::unique_ptr<MainWindow> window;
 
-    Fixture()
+    // The maker's site and support address are configured unless told not.
+    explicit Fixture(bool withAddresses = true)
     {
+        if (withAddresses) {
+            temporarySettings.settings().setValue(Settings::websiteAddressKey,
+                                                  u"https://qel.example"_qs);
+            temporarySettings.settings().setValue(Settings::supportEmailKey,
+                                                  u"support@qel.example"_qs);
+        }
         commands.setURLOpener([this](const QUrl &url) {
             opened.append(url);
             return true;
@@ -116,7 +126,10 @@ private slots:
         QVERIFY(!AppearancePalette::isDark(QApplication::palette()));
         f.themeManager.setCurrentTheme(Theme::dark());
         QVERIFY(AppearancePalette::isDark(QApplication::palette()));
-        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        // Fusion underneath, with the application's own corrections on top.
+        const auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(proxy && proxy->baseStyle());
+        QCOMPARE(proxy->baseStyle()->name().toLower(), QStringLiteral("fusion"));
         f.themeManager.setCurrentTheme(Theme::light());
         QVERIFY(!AppearancePalette::isDark(QApplication::palette()));
     }
@@ -400,6 +413,49 @@ private slots:
 
         f.action("website")->trigger();
         QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral("https://qel.example"))});
+    }
+
+    void noConfiguredAddressesMeanDisabledItemsAndNoPlaceholder()
+    {
+        Fixture f(false);
+        QAction *website = f.action("website");
+        QVERIFY(!website->isEnabled());
+        QCOMPARE(website->text(), u"Strona"_qs);
+        QVERIFY(!f.action("reportProblem")->isEnabled());
+        f.temporarySettings.settings().setAppLanguage(u"en"_qs);
+        QCOMPARE(website->text(), u"Website"_qs);
+        for (QAction *item : f.window->menus()->actions())
+            QVERIFY2(!item->text().contains(u".example"_qs), qPrintable(item->text()));
+
+        f.action("about")->trigger();
+        QVERIFY(f.window->aboutDialog()->creditsLabel()->isHidden());
+    }
+
+    void reportWithoutAMailProgramTellsTheUser()
+    {
+        Fixture f;
+        QList<QUrl> mailed;
+        f.commands.setMailOpener([&mailed](const QUrl &url, std::function<void(bool)> done) {
+            mailed.append(url);
+            done(false);
+        });
+        f.window->show();
+        QVERIFY(f.action("reportProblem")->isEnabled());
+        f.action("reportProblem")->trigger();
+        QCOMPARE(mailed.size(), 1);
+        QCOMPARE(mailed.first().scheme(), u"mailto"_qs);
+        auto *box = f.window->findChild<QMessageBox *>(u"problemReportFailed"_qs);
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->text(), u"Nie udało się uruchomić programu pocztowego."_qs);
+        QVERIFY(box->informativeText().contains(u"support@qel.example"_qs));
+        box->close();
+
+        // A mail program that took the report: nothing more to say.
+        f.commands.setMailOpener([](const QUrl &, std::function<void(bool)> done) { done(true); });
+        QTRY_VERIFY(!f.window->findChild<QMessageBox *>(u"problemReportFailed"_qs));
+        f.action("reportProblem")->trigger();
+        QVERIFY(!f.window->findChild<QMessageBox *>(u"problemReportFailed"_qs));
     }
 
     void aboutCreditsFollowTheLightOrDarkLook()

@@ -1,12 +1,19 @@
 #include "App/AppCommands.h"
+#include "App/MailtoLauncher.h"
 #include "App/ProblemReport.h"
+#include "Base/Settings.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUrlQuery>
+
 #include <QtTest>
+#include <optional>
 
 class ProblemReportTest : public QObject
 {
@@ -92,23 +99,85 @@ private slots:
             opened << url;
             return false;
         });
+        QList<QUrl> mailed;
+        commands.setMailOpener([&](const QUrl &url, std::function<void(bool)> done) {
+            mailed << url;
+            done(true);
+        });
+        QSignalSpy failed(&commands, &AppCommands::problemReportFailed);
+
+        // Nothing is configured by default: no report, no site, no address.
+        QVERIFY(temporary.settings().supportEmail().isEmpty());
+        QVERIFY(temporary.settings().websiteAddress().isEmpty());
         commands.reportProblem();
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened[0].scheme(), u"mailto"_qs);
-        QCOMPARE(opened[0].path(), temporary.settings().supportEmail());
-        QVERIFY(QUrlQuery(opened[0])
+        commands.openWebsite();
+        QVERIFY(mailed.isEmpty() && opened.isEmpty());
+        QVERIFY(commands.supportAddress().isEmpty());
+
+        temporary.settings().setValue(Settings::supportEmailKey, u"help@folian.example"_qs);
+        commands.reportProblem();
+        QCOMPARE(mailed.size(), 1);
+        QCOMPARE(mailed[0].scheme(), u"mailto"_qs);
+        QCOMPARE(mailed[0].path(), u"help@folian.example"_qs);
+        QVERIFY(QUrlQuery(mailed[0])
                     .queryItemValue(u"body"_qs, QUrl::FullyDecoded)
                     .endsWith(AppCommands::systemName()));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(opened.isEmpty());
 
         // A site address that is not a web address opens nothing.
         temporary.settings().setValue(Settings::websiteAddressKey, u"file:///etc/passwd"_qs);
         commands.openWebsite();
-        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.isEmpty());
         QVERIFY(commands.websiteDomain().isEmpty());
         temporary.settings().setValue(Settings::websiteAddressKey, u"https://folian.example/"_qs);
         commands.openWebsite();
         QCOMPARE(opened.last(), QUrl(u"https://folian.example/"_qs));
         QCOMPARE(commands.websiteDomain(), u"folian.example"_qs);
+    }
+
+    void mailProgramThatCannotStartIsReported_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("started");
+        // xdg-email ends with 3 when no mail program is set up, 4 when the
+        // program failed.
+        QTest::newRow("no mail program") << u"exit 3"_qs << false;
+        QTest::newRow("program failed") << u"exit 4"_qs << false;
+        QTest::newRow("killed") << u"kill -9 $$"_qs << false;
+        QTest::newRow("mail program opened") << u"exit 0"_qs << true;
+        QTest::newRow("no launcher at all") << QString() << false;
+    }
+    void mailProgramThatCannotStartIsReported()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, started);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(u"xdg-email"_qs);
+        const QString received = dir.filePath(u"received"_qs);
+        if (!script.isNull()) {
+            QFile file(program);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                u"#!/bin/sh\nprintf '%s' \"$#:$1\" > '%1'\n%2\n"_qs.arg(received, script).toUtf8());
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner));
+        }
+        const QUrl mailto = ProblemReport::mailtoURL(u"help@folian.example"_qs, u"1.0"_qs, u"2"_qs,
+                                                     u"Linux; rm -rf ~"_qs);
+        std::optional<bool> result;
+        MailtoLauncher::open(
+            mailto, [&result](bool ok) { result = ok; }, program);
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
+        QCOMPARE(*result, started);
+        if (!script.isNull()) {
+            // The address arrives as the launcher's one argument, untouched.
+            QFile file(received);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(file.readAll()),
+                     u"1:"_qs + mailto.toString(QUrl::FullyEncoded));
+        }
     }
 };
 

@@ -32,8 +32,10 @@ private slots:
         QCOMPARE(settings.aiModel(QStringLiteral("openai")), QStringLiteral("gpt-4o"));
         QCOMPARE(settings.aiModel(QStringLiteral("gemini")), QStringLiteral("gemini-2.0-flash"));
         QVERIFY(settings.updateFeedURL().isEmpty());
-        QVERIFY(!settings.websiteAddress().isEmpty());
-        QVERIFY(settings.supportEmail().contains(QLatin1Char('@')));
+        // No placeholder site or support address: the items that need one
+        // stay disabled until one is configured.
+        QVERIFY(settings.websiteAddress().isEmpty());
+        QVERIFY(settings.supportEmail().isEmpty());
         // Reading never writes a default.
         QVERIFY(!QFile::exists(temporary.path()) || !settings.contains(Settings::uiSizeKey));
     }

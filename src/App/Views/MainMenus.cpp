@@ -149,17 +149,25 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
                     QStringLiteral("Markdown Guide"), ctrl | Qt::Key_Slash, false),
             &QAction::triggered, cmd, &AppCommands::markdownGuideRequested);
     help->addSeparator();
-    connect(addItem(help, QStringLiteral("reportProblem"), QStringLiteral("Zgłoś problem\u2026"),
-                    QStringLiteral("Report a Problem\u2026"), 0, false),
-            &QAction::triggered, cmd, &AppCommands::reportProblem);
+    QAction *report =
+        addItem(help, QStringLiteral("reportProblem"), QStringLiteral("Zgłoś problem\u2026"),
+                QStringLiteral("Report a Problem\u2026"), 0, false);
+    // Without a support address there is nobody to write to.
+    report->setEnabled(commands.problemReportURL().isValid());
+    connect(report, &QAction::triggered, cmd, &AppCommands::reportProblem);
     help->addSeparator();
     QAction *about = addItem(help, QStringLiteral("about"), QStringLiteral("O qel Folian"),
                              QStringLiteral("About qel Folian"), 0, false);
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, cmd, &AppCommands::aboutPanelRequested);
+    // Without a configured site the item names none and, like the update
+    // check without a feed, is disabled.
     const QString domain = commands.websiteDomain();
-    QAction *website = addItem(help, QStringLiteral("website"), QStringLiteral("Strona ") + domain,
-                               domain + QStringLiteral(" Website"), 0, false);
+    QAction *website =
+        addItem(help, QStringLiteral("website"),
+                domain.isEmpty() ? QStringLiteral("Strona") : QStringLiteral("Strona ") + domain,
+                domain.isEmpty() ? QStringLiteral("Website") : domain + QStringLiteral(" Website"),
+                0, false);
     website->setEnabled(!domain.isEmpty());
     connect(website, &QAction::triggered, cmd, &AppCommands::openWebsite);
     QAction *check =

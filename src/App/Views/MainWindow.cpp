@@ -54,6 +54,8 @@ MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppC
     connect(&commands, &AppCommands::aboutPanelRequested, this, &MainWindow::showAboutPanel);
     connect(&appState, &AppState::isExportSheetPresentedChanged, this,
             &MainWindow::presentExportSheet);
+    connect(&commands, &AppCommands::problemReportFailed, this,
+            &MainWindow::showProblemReportFailure);
     if (updater) {
         connect(updater, &Updater::checkFinished, this, [this](const Updater::Result &result) {
             auto *box = new QMessageBox(this);
@@ -138,6 +140,25 @@ void MainWindow::showAboutPanel()
         m_aboutDialog->setAttribute(Qt::WA_DeleteOnClose);
     }
     showAndRaise(m_aboutDialog);
+}
+
+void MainWindow::showProblemReportFailure()
+{
+    auto *box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("problemReportFailed"));
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(
+        AppLanguage::pick(QStringLiteral("Zgłoś problem"), QStringLiteral("Report a Problem")));
+    box->setText(AppLanguage::pick(QStringLiteral("Nie udało się uruchomić programu pocztowego."),
+                                   QStringLiteral("No mail program could be started.")));
+    box->setInformativeText(
+        AppLanguage::pick(QStringLiteral("Zgłoszenie możesz wysłać na adres %1."),
+                          QStringLiteral("You can send your report to %1."))
+            .arg(m_commands.supportAddress()));
+    box->addButton(QMessageBox::Ok);
+    box->open();
 }
 
 void MainWindow::bringToFront()

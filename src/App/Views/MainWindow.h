@@ -68,6 +68,8 @@ public:
     void openMarkdownGuide();
     void showAboutPanel();
     AboutDialog *aboutDialog() const { return m_aboutDialog; }
+    // Tells the user that no mail program took the problem report.
+    void showProblemReportFailure();
     // Shows the window (restored when minimised), raises and activates it.
     void bringToFront();
 
