@@ -223,10 +223,14 @@ Theme Theme::fromFileData(const QByteArray &data)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    // The parser's own text ("illegal value") is English and says nothing
+    // to a user; where the file breaks off does.
     if (parseError.error != QJsonParseError::NoError)
-        fail(AppLanguage::pick(QStringLiteral("Plik motywu nie jest poprawnym JSON-em: %1."),
-                               QStringLiteral("The theme file is not valid JSON: %1."))
-                 .arg(parseError.errorString()));
+        fail(
+            AppLanguage::pick(
+                QStringLiteral("Plik motywu nie jest poprawnym plikiem JSON (błąd przy znaku %1)."),
+                QStringLiteral("The theme file is not valid JSON (error at character %1)."))
+                .arg(QString::fromUtf8(data.left(parseError.offset)).size() + 1));
     if (!document.isObject())
         fail(AppLanguage::pick(QStringLiteral("Plik motywu nie zawiera obiektu JSON."),
                                QStringLiteral("The theme file does not hold a JSON object.")));

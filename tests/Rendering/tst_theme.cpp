@@ -1,3 +1,4 @@
+#include "Base/AppLanguage.h"
 #include "Base/Settings.h"
 #include "Rendering/Theme.h"
 #include "Support/TemporarySettings.h"
@@ -174,6 +175,35 @@ private slots:
             QFAIL("the file was read");
         } catch (const ThemeFileError &error) {
             QVERIFY(!error.message().isEmpty());
+        }
+    }
+
+    void brokenJsonGivesOurMessageNotTheParsers_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("position");
+        QTest::newRow("illegal value") << QByteArray("{\"name\": nope}") << 12;
+        QTest::newRow("cut short") << QByteArray("{\"id\": ") << 8;
+        QTest::newRow("after Polish letters") << QByteArray("{\"name\": \"żółw\", }") << 19;
+    }
+    void brokenJsonGivesOurMessageNotTheParsers()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, position);
+        QJsonParseError parseError;
+        QJsonDocument::fromJson(file, &parseError);
+        QVERIFY(parseError.error != QJsonParseError::NoError);
+        try {
+            Theme::fromFileData(file);
+            QFAIL("the file was read");
+        } catch (const ThemeFileError &error) {
+            QVERIFY2(!error.message().contains(parseError.errorString()),
+                     qPrintable(error.message()));
+            // Polish by default, counted in characters from 1.
+            QCOMPARE(
+                error.message(),
+                QStringLiteral("Plik motywu nie jest poprawnym plikiem JSON (błąd przy znaku %1).")
+                    .arg(position));
         }
     }
 
