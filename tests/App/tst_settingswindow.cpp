@@ -5,6 +5,7 @@
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/Stepper.h"
+#include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
 #include "Store/Model/PersistenceController.h"
 #include "Support/InMemorySecretStore.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
+#include <QToolButton>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -254,6 +256,32 @@ private slots:
         const double largeWindow = w.font().pointSizeF();
         QVERIFY(largeWindow > normalWindow);
         QCOMPARE(caption->font().pointSizeF() / largeWindow, normalCaption / normalWindow);
+    }
+
+    void tabIconsAndCaptionsShowInTheDarkLook()
+    {
+        AppearancePalette::apply(true);
+        SettingsView &w = window();
+        const QColor background = w.palette().color(QPalette::Window);
+        for (int tab = 0; tab < w.tabCount(); ++tab) {
+            auto *button =
+                control<QToolButton>(qPrintable(QStringLiteral("settingsTab%1").arg(tab)));
+            const QImage icon = button->icon().pixmap(20, 20).toImage();
+            int strongest = 0;
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    if (icon.pixelColor(x, y).alpha() > 200)
+                        strongest =
+                            std::max(strongest, qGray(icon.pixel(x, y)) - qGray(background.rgb()));
+                }
+            }
+            QVERIFY2(strongest > 120,
+                     qPrintable(QStringLiteral("tab %1: %2").arg(tab).arg(strongest)));
+        }
+        auto *caption = control<QLabel>("syncCaption");
+        const QColor text = caption->palette().color(caption->foregroundRole());
+        QVERIFY2(qGray(text.rgb()) - qGray(background.rgb()) > 90, qPrintable(text.name()));
+        AppearancePalette::apply(false);
     }
 };
 

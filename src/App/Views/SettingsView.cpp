@@ -8,6 +8,7 @@
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
+#include "Platform/Views/BundledIcon.h"
 #include "Store/Model/PersistenceController.h"
 
 #include <QButtonGroup>
@@ -25,9 +26,9 @@ namespace {
 
 QIcon tabIcon(const char *themeName, const char *bundled)
 {
-    return QIcon::fromTheme(
+    return BundledIcon::themedOrBundled(
         QLatin1String(themeName),
-        QIcon(QStringLiteral(":/icons/settings/%1.svg").arg(QLatin1String(bundled))));
+        QStringLiteral(":/icons/settings/%1.svg").arg(QLatin1String(bundled)));
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// Icons drawn from the program's own monochrome SVG drawings. A drawing
+// paints with "currentColor", which becomes the palette's text colour of the
+// moment: the window text colour, its disabled shade for a disabled icon and
+// the highlighted text colour for a selected one. So the icons stay visible
+// in light and dark looks and on the selection colour, and follow a switch
+// between looks without being made again.
+namespace BundledIcon {
+
+// The drawing at a resource path (":/icons/…svg"); a null icon when there is
+// none.
+QIcon fromResource(const QString &path);
+
+// An icon of the desktop's icon theme when it has one of that name, else the
+// bundled drawing.
+QIcon themedOrBundled(const QString &themeName, const QString &resourcePath);
+
+} // namespace BundledIcon

@@ -1,0 +1,177 @@
+// qf-test-labels: gui
+#include "Platform/Views/AppearancePalette.h"
+#include "Platform/Views/BundledIcon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+double luminance(const QColor &colour)
+{
+    auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+        0.0722 * channel(colour.blueF());
+}
+
+// The contrast ratio of two colours, 1 (none) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast any pixel of an image has with a colour.
+double strongestContrast(const QImage &image, const QColor &against)
+{
+    double best = 1.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), against));
+    return best;
+}
+
+const QString kDrawing = QStringLiteral(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
+    "<rect x=\"1\" y=\"1\" width=\"14\" height=\"14\" fill=\"currentColor\"/></svg>");
+
+} // namespace
+
+class AppearanceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { AppearancePalette::apply(false); }
+
+    void darkPaletteSetsEveryRoleOfEveryGroup()
+    {
+        const QPalette dark = AppearancePalette::palette(true);
+        for (const QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                if (role == QPalette::NoRole)
+                    continue;
+                QVERIFY2(dark.isBrushSet(group, QPalette::ColorRole(role)),
+                         qPrintable(QStringLiteral("group %1, role %2").arg(group).arg(role)));
+            }
+        }
+        QVERIFY(AppearancePalette::isDark(dark));
+        QVERIFY(!AppearancePalette::isDark(AppearancePalette::palette(false)));
+    }
+
+    void darkPaletteIsReadable_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("against");
+        QTest::addColumn<double>("atLeast");
+        QTest::addColumn<double>("atMost");
+        const int active = QPalette::Active;
+        const int disabled = QPalette::Disabled;
+        QTest::newRow("text") << active << int(QPalette::WindowText) << int(QPalette::Window) << 7.0
+                              << 21.0;
+        QTest::newRow("field text")
+            << active << int(QPalette::Text) << int(QPalette::Base) << 7.0 << 21.0;
+        QTest::newRow("captions and placeholders")
+            << active << int(QPalette::PlaceholderText) << int(QPalette::Window) << 4.5 << 21.0;
+        QTest::newRow("disabled text, dimmer but legible")
+            << disabled << int(QPalette::WindowText) << int(QPalette::Window) << 2.5 << 6.0;
+        QTest::newRow("selected text")
+            << active << int(QPalette::HighlightedText) << int(QPalette::Highlight) << 3.5 << 21.0;
+        QTest::newRow("frames") << active << int(QPalette::Mid) << int(QPalette::Window) << 2.0
+                                << 21.0;
+        QTest::newRow("sunken lines")
+            << active << int(QPalette::Dark) << int(QPalette::Window) << 1.2 << 21.0;
+        QTest::newRow("links") << active << int(QPalette::Link) << int(QPalette::Base) << 4.5
+                               << 21.0;
+    }
+    void darkPaletteIsReadable()
+    {
+        QFETCH(int, group);
+        QFETCH(int, role);
+        QFETCH(int, against);
+        QFETCH(double, atLeast);
+        QFETCH(double, atMost);
+        const QPalette dark = AppearancePalette::palette(true);
+        const double ratio =
+            contrast(dark.color(QPalette::ColorGroup(group), QPalette::ColorRole(role)),
+                     dark.color(QPalette::ColorGroup(group), QPalette::ColorRole(against)));
+        QVERIFY2(ratio >= atLeast && ratio <= atMost, qPrintable(QString::number(ratio)));
+    }
+
+    void checkBoxAndFieldFramesShowInTheDarkLook()
+    {
+        AppearancePalette::apply(true);
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        QCheckBox box(QStringLiteral("x"));
+        QLineEdit field;
+        for (QWidget *widget : std::initializer_list<QWidget *>{&box, &field}) {
+            widget->resize(widget->sizeHint());
+            QImage image = widget->grab().toImage();
+            if (widget == &box) {
+                // Only the indicator, not the label's text.
+                QStyleOptionButton option;
+                option.initFrom(&box);
+                const QRect indicator =
+                    box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+                image = image.copy(indicator);
+            }
+            QVERIFY2(strongestContrast(image, window) >= 2.0, widget->metaObject()->className());
+        }
+    }
+
+    void pushButtonsHaveRoomBesideTheirText()
+    {
+        AppearancePalette::apply(false);
+        QPushButton button(QStringLiteral("Zapisz jako .qeltheme"));
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPushButton plain(QStringLiteral("Zapisz jako .qeltheme"));
+        plain.setStyle(fusion.get());
+        QCOMPARE(button.sizeHint().width(),
+                 plain.sizeHint().width() + 2 * AppearancePalette::buttonSidePadding);
+        const int text = button.fontMetrics().horizontalAdvance(button.text());
+        QVERIFY(button.sizeHint().width() - text >= 2 * 12);
+    }
+
+    void bundledIconsTakeTheTextColourOfTheMoment()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("square.svg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kDrawing.toUtf8());
+        file.close();
+        const QIcon icon = BundledIcon::fromResource(path);
+        QVERIFY(!icon.isNull());
+        QVERIFY(BundledIcon::fromResource(dir.filePath(QStringLiteral("none.svg"))).isNull());
+
+        auto centre = [&icon](QIcon::Mode mode) {
+            return icon.pixmap(QSize(16, 16), mode).toImage().pixelColor(8, 8);
+        };
+        for (const bool dark : {false, true}) {
+            AppearancePalette::apply(dark);
+            const QPalette palette = QApplication::palette();
+            QCOMPARE(centre(QIcon::Normal).rgb(), palette.color(QPalette::WindowText).rgb());
+            // Selected rows keep their icon: it takes the selected text colour.
+            QCOMPARE(centre(QIcon::Selected).rgb(), palette.color(QPalette::HighlightedText).rgb());
+            QCOMPARE(centre(QIcon::Disabled).rgb(),
+                     palette.color(QPalette::Disabled, QPalette::WindowText).rgb());
+        }
+    }
+};
+
+QTEST_MAIN(AppearanceTest)
+#include "tst_appearance.moc"
