@@ -2,6 +2,7 @@
 #include "App/Views/ThemeEditorView.h"
 #include "Base/Settings.h"
 #include "Base/Views/Stepper.h"
+#include "Platform/Views/AppearancePalette.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/WebEnginePreview.h"
@@ -77,7 +78,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void initTestCase()
+    {
+        TestEnvironment::isolateStandardPaths();
+        // The look the application sets up at start.
+        AppearancePalette::apply(false);
+    }
 
     void init()
     {
@@ -238,6 +244,29 @@ private slots:
         QCOMPARE(model.theme().colors.heading, QStringLiteral("#123456"));
         // Selection and cursor have no row and keep their values.
         QCOMPARE(model.theme().colors.selection, Theme::light().colors.selection);
+    }
+
+    void layoutLinesUpAndKeepsButtonsApart()
+    {
+        auto editor = openEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        auto left = [&editor](QWidget *widget) {
+            return widget->mapTo(editor.get(), QPoint()).x();
+        };
+        // Every field of the form starts on one line, whatever its section.
+        const int column = left(control<QLineEdit>(*editor, "nameField"));
+        for (const char *name : {"colorWell0", "colorWell3", "fontFamilyField",
+                                 "monoFontFamilyField", "fontSizeStepper"})
+            QCOMPARE(left(control<QWidget>(*editor, name)), column);
+        // The footer's buttons stand apart, and no text touches its button's edges.
+        auto *exportButton = control<QPushButton>(*editor, "exportButton");
+        auto *apply = control<QPushButton>(*editor, "applyButton");
+        QVERIFY(left(apply) - (left(exportButton) + exportButton->width()) >= 6);
+        for (QPushButton *button :
+             {exportButton, apply, control<QPushButton>(*editor, "cancelButton")}) {
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(button->width() - text >= 24, qPrintable(button->text()));
+        }
     }
 
     void previewShowsTheEditedTheme()

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
     : QDialog(parent)
@@ -67,7 +70,16 @@ AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
     layout->addWidget(name);
     layout->addWidget(version);
     layout->addWidget(m_credits);
-    setFixedSize(sizeHint());
+    // The window manager draws the title beside its own buttons, in a font
+    // often bolder and larger than ours: leave room for the longer title of
+    // the two languages, so that neither is cut.
+    const QFontMetrics metrics(font());
+    int titleWidth = 0;
+    for (const QString &title :
+         {QStringLiteral("O qel Folian"), QStringLiteral("About qel Folian")})
+        titleWidth = std::max(titleWidth, metrics.horizontalAdvance(title));
+    const int titleRoom = titleWidth * 3 / 2 + 160;
+    setFixedSize(std::max({sizeHint().width(), titleRoom, narrowestWidth}), sizeHint().height());
 }
 
 void AboutDialog::showCredits()

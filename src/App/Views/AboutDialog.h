@@ -17,6 +17,9 @@ public:
 
     QLabel *creditsLabel() const { return m_credits; }
 
+    // The narrowest the panel is, title bar included.
+    static constexpr int narrowestWidth = 320;
+
 protected:
     void changeEvent(QEvent *event) override;
 

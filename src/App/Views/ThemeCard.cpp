@@ -113,16 +113,18 @@ void ThemeCard::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     if (m_selected) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    } else if (hasFocus()) {
+        // Focus shows on the card's own outline, fainter than a selection,
+        // never as a second frame inside it.
+        QColor focus = palette().color(QPalette::Highlight);
+        focus.setAlphaF(0.55f);
+        painter.setPen(QPen(focus, 2));
     } else {
         QColor gray(Qt::gray);
         gray.setAlphaF(0.3f);
         painter.setPen(QPen(gray, 1));
     }
     painter.drawPath(shape);
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-        painter.drawRoundedRect(sample.adjusted(3, 3, -3, -3), 4, 4);
-    }
 
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));

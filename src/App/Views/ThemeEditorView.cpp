@@ -42,6 +42,16 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
+// A divider between two sections of the form, with room above and below.
+QWidget *sectionBreak(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->addWidget(divider(box));
+    return box;
+}
+
 QLineEdit *textField(const QString &placeholder, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
@@ -91,6 +101,7 @@ ThemeEditorView::ThemeEditorView(ThemeManager &themeManager, const Theme &theme,
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *header = new QHBoxLayout;
+    header->setSpacing(8);
     header->addWidget(title);
     header->addStretch(1);
     header->addWidget(cancel);
@@ -120,6 +131,8 @@ ThemeEditorView::ThemeEditorView(ThemeManager &themeManager, const Theme &theme,
     connect(exportButton, &QPushButton::clicked, this, &ThemeEditorView::exportTheme);
     connect(apply, &QPushButton::clicked, this, &ThemeEditorView::saveAndApply);
     auto *footer = new QHBoxLayout;
+    // A nested layout takes its parent's spacing, which is none here.
+    footer->setSpacing(8);
     footer->addWidget(m_error, 1);
     footer->addStretch(0);
     footer->addSpacing(12);
@@ -151,14 +164,16 @@ ThemeEditorView::~ThemeEditorView() = default;
 QWidget *ThemeEditorView::buildForm()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(16);
+    // One form for every section, so that the fields of all of them start
+    // on the same line; headings and dividers take the whole width.
+    auto *form = new QFormLayout(content);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    auto *top = new QFormLayout;
     m_name = textField(pick("Nazwa motywu", "Theme Name"), content);
     m_name->setObjectName(QStringLiteral("nameField"));
     connect(m_name, &QLineEdit::textEdited, m_viewModel, &ThemeEditorViewModel::setName);
-    top->addRow(pick("Nazwa", "Name"), m_name);
+    form->addRow(pick("Nazwa", "Name"), m_name);
     m_appearance = new QComboBox(content);
     m_appearance->setObjectName(QStringLiteral("appearancePicker"));
     m_appearance->addItem(pick("Jasny", "Light"), int(Theme::Appearance::Light));
@@ -166,16 +181,14 @@ QWidget *ThemeEditorView::buildForm()
     connect(m_appearance, &QComboBox::activated, this, [this](int index) {
         m_viewModel->setAppearance(Theme::Appearance(m_appearance->itemData(index).toInt()));
     });
-    top->addRow(pick("Wygląd", "Appearance"), m_appearance);
-    column->addLayout(top);
-    column->addWidget(divider(content));
+    form->addRow(pick("Wygląd", "Appearance"), m_appearance);
+    form->addRow(sectionBreak(content));
 
     auto *colorsHeading = new QLabel(pick("Kolory", "Colors"), content);
     QFont bold = colorsHeading->font();
     bold.setBold(true);
     colorsHeading->setFont(bold);
-    column->addWidget(colorsHeading);
-    auto *colors = new QFormLayout;
+    form->addRow(colorsHeading);
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const auto &rows = ThemeEditorViewModel::colorRows();
     for (int row = 0; row < rows.size(); ++row) {
@@ -201,43 +214,39 @@ QWidget *ThemeEditorView::buildForm()
         pair->addWidget(well);
         pair->addWidget(hex);
         pair->addStretch(1);
-        colors->addRow(AppLanguage::pick(rows.at(row).polish, rows.at(row).english), pair);
+        form->addRow(AppLanguage::pick(rows.at(row).polish, rows.at(row).english), pair);
         m_wells.append(well);
         m_hexFields.append(hex);
     }
-    column->addLayout(colors);
-    column->addWidget(divider(content));
+    form->addRow(sectionBreak(content));
 
     auto *typographyHeading = new QLabel(pick("Typografia", "Typography"), content);
     typographyHeading->setFont(bold);
-    column->addWidget(typographyHeading);
-    auto *typography = new QFormLayout;
+    form->addRow(typographyHeading);
     m_fontFamily = textField(pick("Czcionka", "Font"), content);
     m_fontFamily->setObjectName(QStringLiteral("fontFamilyField"));
     connect(m_fontFamily, &QLineEdit::textEdited, m_viewModel,
             &ThemeEditorViewModel::setFontFamily);
-    typography->addRow(pick("Rodzina czcionki", "Font Family"), m_fontFamily);
+    form->addRow(pick("Rodzina czcionki", "Font Family"), m_fontFamily);
     m_monoFontFamily = textField(pick("Czcionka mono", "Mono Font"), content);
     m_monoFontFamily->setObjectName(QStringLiteral("monoFontFamilyField"));
     connect(m_monoFontFamily, &QLineEdit::textEdited, m_viewModel,
             &ThemeEditorViewModel::setMonoFontFamily);
-    typography->addRow(pick("Czcionka mono", "Mono Font"), m_monoFontFamily);
+    form->addRow(pick("Czcionka mono", "Mono Font"), m_monoFontFamily);
     m_fontSize = new Stepper(
         ThemeEditorViewModel::minimumFontSize, ThemeEditorViewModel::maximumFontSize, 1,
         [this](double) { return m_viewModel->fontSizeText(); }, content);
     m_fontSize->setObjectName(QStringLiteral("fontSizeStepper"));
     connect(m_fontSize, &Stepper::valueChanged, m_viewModel,
             &ThemeEditorViewModel::setBaseFontSize);
-    typography->addRow(pick("Rozmiar czcionki", "Font Size"), m_fontSize);
+    form->addRow(pick("Rozmiar czcionki", "Font Size"), m_fontSize);
     m_lineHeight = new Stepper(
         ThemeEditorViewModel::minimumLineHeight, ThemeEditorViewModel::maximumLineHeight, 0.1,
         [this](double) { return m_viewModel->lineHeightText(); }, content);
     m_lineHeight->setObjectName(QStringLiteral("lineHeightStepper"));
     connect(m_lineHeight, &Stepper::valueChanged, m_viewModel,
             &ThemeEditorViewModel::setLineHeight);
-    typography->addRow(pick("Wysokość linii", "Line Height"), m_lineHeight);
-    column->addLayout(typography);
-    column->addStretch(1);
+    form->addRow(pick("Wysokość linii", "Line Height"), m_lineHeight);
 
     auto *scroll = new QScrollArea;
     scroll->setWidget(content);

@@ -120,15 +120,15 @@ void UISizeCard::paintEvent(QPaintEvent *)
     painter.restore();
 
     painter.setBrush(Qt::NoBrush);
+    // Focus shows on the card's own outline, fainter than a selection,
+    // never as a second frame inside it.
     if (m_selected)
         painter.setPen(QPen(pal.color(QPalette::Highlight), 2));
+    else if (hasFocus())
+        painter.setPen(QPen(withAlpha(pal.color(QPalette::Highlight), 0.55), 2));
     else
         painter.setPen(QPen(withAlpha(QColor(Qt::gray), 0.3), 1));
     painter.drawPath(shape);
-    if (hasFocus()) {
-        painter.setPen(QPen(pal.color(QPalette::Highlight), 1, Qt::DotLine));
-        painter.drawRoundedRect(miniature.adjusted(3, 3, -3, -3), 4, 4);
-    }
 
     // The caption, on one line.
     painter.setFont(font());
