@@ -27,16 +27,10 @@ const SectionInfo kSections[] = {
     {"combined", "Pełny przykład", "Full Example", "doc.richtext"},
 };
 
-// Small bundled images (400 × 200 and 100 × 100 pixels), so the images
-// sample shows pictures without any network request.
-const char *const kSunsetImage =
-    "data:image/png;base64,"
-    "iVBORw0KGgoAAAANSUhEUgAAAZAAAADIAQMAAAD82yWhAAAABlBMVEX1ngtbIbaXe+0eAAAALklEQVR42u3LsQ0AAAgDoP7/"
-    "tN7QTRPYSQAAAAAAgLempiiKoiiKoiiKoijK8bLpm5FCsxZPZAAAAABJRU5ErkJggg==";
-const char *const kIconImage =
-    "data:image/png;base64,"
-    "iVBORw0KGgoAAAANSUhEUgAAAGQAAABkAQMAAABKLAcXAAAABlBMVEXb6v4lY+uezWxWAAAAHElEQVR42mNgGAU4AP9/"
-    "CBjljfJGeeTzRgEWAADnl6XwtRjbNAAAAABJRU5ErkJggg==";
+// The images sample links to a public placeholder-image host, as a user
+// would write it; the rendered guide shows bundled pictures in their place.
+const char *const kSunsetAddress = "https://via.placeholder.com/400x200";
+const char *const kIconAddress = "https://via.placeholder.com/100x100";
 
 QString joined(std::initializer_list<const char *> lines)
 {
@@ -81,6 +75,14 @@ QString GuideSection::icon() const
     return QString::fromLatin1(kSections[m_case].icon);
 }
 
+QList<GuideSection::SampleImage> GuideSection::sampleImages()
+{
+    return {
+        {QString::fromLatin1(kSunsetAddress), QStringLiteral(":/guide/sunset.png")},
+        {QString::fromLatin1(kIconAddress), QStringLiteral(":/guide/small-icon.png")},
+    };
+}
+
 QString GuideSection::markdown() const
 {
     switch (m_case) {
@@ -111,7 +113,7 @@ QString GuideSection::markdown() const
                        "`![Alt text](url)`", "",
                        "Since this is a guide preview, here is the syntax:", ""}) +
             QStringLiteral("\n![Sunset](%1)\n\n![Small icon](%2)")
-                .arg(QString::fromLatin1(kSunsetImage), QString::fromLatin1(kIconImage));
+                .arg(QLatin1String(kSunsetAddress), QLatin1String(kIconAddress));
     case codeInline:
         return joined(
             {"Use backticks for `inline code`.", "",

@@ -44,6 +44,15 @@ public:
     // The sample: lines joined by single line feeds, none after the last.
     QString markdown() const;
 
+    // An image address of the samples and the bundled picture (a resource
+    // path) that the rendered guide shows in its place.
+    struct SampleImage
+    {
+        QString address;
+        QString resource;
+    };
+    static QList<SampleImage> sampleImages();
+
     friend bool operator==(GuideSection a, GuideSection b) { return a.m_case == b.m_case; }
 
 private:

@@ -4,6 +4,8 @@
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
 
+#include <QFile>
+
 MarkdownGuideViewModel::MarkdownGuideViewModel(QObject *parent)
     : QObject(parent)
 {
@@ -17,8 +19,40 @@ void MarkdownGuideViewModel::setSelectedSection(GuideSection section)
     emit selectedSectionChanged();
 }
 
+namespace {
+
+// The guide's rendered pane is narrow: a table wider than the pane scrolls
+// inside its own box instead of pushing the whole page sideways.
+const QString kGuideCSS = QStringLiteral("\n.guide-table { overflow-x: auto; }\n");
+
+QString bundledImage(const QString &resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QStringLiteral("data:image/png;base64,") +
+        QString::fromLatin1(file.readAll().toBase64());
+}
+
+} // namespace
+
+QString MarkdownGuideViewModel::renderedSample(const QString &markdown)
+{
+    QString html = MarkdownParserService().renderHTML(markdown);
+    // The samples' image addresses are shown with bundled pictures: nothing
+    // is fetched from the network, and the source reads as users write it.
+    for (const GuideSection::SampleImage &image : GuideSection::sampleImages()) {
+        const QString attribute = QStringLiteral("src=\"%1\"").arg(image.address.toHtmlEscaped());
+        if (html.contains(attribute)) {
+            html.replace(attribute, QStringLiteral("src=\"%1\"").arg(bundledImage(image.resource)));
+        }
+    }
+    html.replace(QStringLiteral("<table>"), QStringLiteral("<div class=\"guide-table\"><table>"));
+    html.replace(QStringLiteral("</table>"), QStringLiteral("</table></div>"));
+    return html;
+}
+
 QString MarkdownGuideViewModel::page(const QString &markdown, const Theme &theme)
 {
-    return PreviewPage::build(ThemeManager::css(theme),
-                              MarkdownParserService().renderHTML(markdown));
+    return PreviewPage::build(ThemeManager::css(theme) + kGuideCSS, renderedSample(markdown));
 }

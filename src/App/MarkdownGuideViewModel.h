@@ -23,8 +23,12 @@ public:
     // The selected sample, shown as source text.
     QString sourceText() const { return m_selectedSection.markdown(); }
 
-    // The preview page of a sample with a theme's CSS: the sample rendered
-    // to HTML (no image passes) inside the fixed page texts.
+    // A sample rendered to HTML (no image passes), with bundled pictures in
+    // place of the samples' image addresses and every table in a box of its
+    // own that scrolls sideways when the pane is narrower than the table.
+    static QString renderedSample(const QString &markdown);
+    // The preview page of a sample with a theme's CSS: the rendered sample
+    // inside the fixed page texts.
     static QString page(const QString &markdown, const Theme &theme);
 
 signals:

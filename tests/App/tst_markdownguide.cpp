@@ -73,10 +73,8 @@ private slots:
     void samplesAreExact_data()
     {
         QTest::addColumn<QString>("rawValue");
-        for (const GuideSection section : GuideSection::allCases()) {
-            if (section.value() != GuideSection::images)
-                QTest::newRow(qPrintable(section.rawValue())) << section.rawValue();
-        }
+        for (const GuideSection section : GuideSection::allCases())
+            QTest::newRow(qPrintable(section.rawValue())) << section.rawValue();
     }
 
     void samplesAreExact()
@@ -90,24 +88,19 @@ private slots:
         QVERIFY(markdown.size() < 800);
     }
 
-    void imagesSampleUsesBundledImages()
+    void imagesSampleLinksAsUsersWriteItAndRendersBundledImages()
     {
+        // The source is a plain image link to a placeholder host, no data.
         const QString markdown = GuideSection(GuideSection::images).markdown();
-        const QStringList lines = markdown.split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 9);
-        QCOMPARE(
-            lines.mid(0, 6),
-            (QStringList{QStringLiteral("Images use similar syntax to links with a `!` prefix:"),
-                         QString(), QStringLiteral("`![Alt text](url)`"), QString(),
-                         QStringLiteral("Since this is a guide preview, here is the syntax:"),
-                         QString()}));
-        QCOMPARE(lines.at(6).left(9), QStringLiteral("![Sunset]"));
-        QCOMPARE(lines.at(7), QString());
-        QCOMPARE(lines.at(8).left(13), QStringLiteral("![Small icon]"));
-        QVERIFY(!markdown.contains(QStringLiteral("http")));
+        QVERIFY(markdown.contains(u"![Sunset](https://via.placeholder.com/400x200)"_qs));
+        QVERIFY(markdown.contains(u"![Small icon](https://via.placeholder.com/100x100)"_qs));
+        QVERIFY(!markdown.contains(u"base64"_qs));
 
-        // Rendered, both are images from data addresses of the sizes shown.
-        const QString html = MarkdownParserService().renderHTML(markdown);
+        // Rendered, both are bundled images of the sizes the addresses name,
+        // and no address is left to fetch.
+        const QString html = MarkdownGuideViewModel::renderedSample(markdown);
+        QVERIFY2(!html.contains(u"placeholder.com"_qs), qPrintable(html.left(400)));
+        QVERIFY(!html.contains(u"http"_qs));
         static const QRegularExpression image(
             QStringLiteral("<img src=\"data:image/png;base64,([^\"]+)\" alt=\"([^\"]*)\""));
         QList<QSize> sizes;
@@ -121,6 +114,11 @@ private slots:
         }
         QCOMPARE(alts, (QStringList{QStringLiteral("Sunset"), QStringLiteral("Small icon")}));
         QCOMPARE(sizes, (QList<QSize>{QSize(400, 200), QSize(100, 100)}));
+
+        // The same address written by anyone else is left as it is.
+        const QString other =
+            MarkdownGuideViewModel::renderedSample(u"![x](https://via.placeholder.com/400x201)"_qs);
+        QVERIFY(other.contains(u"src=\"https://via.placeholder.com/400x201\""_qs));
     }
 
     void taskListSampleRendersDisabledCheckboxes()
@@ -136,11 +134,16 @@ private slots:
     {
         const QString markdown = GuideSection(GuideSection::tables).markdown();
         const QString page = MarkdownGuideViewModel::page(markdown, Theme::dark());
-        QCOMPARE(page,
-                 PreviewPage::build(ThemeManager::css(Theme::dark()),
-                                    MarkdownParserService().renderHTML(markdown)));
-        QVERIFY(page.contains(QStringLiteral("<table")));
+        const QString body = MarkdownGuideViewModel::renderedSample(markdown);
+        QVERIFY(page.contains(ThemeManager::css(Theme::dark())));
+        QVERIFY(page.startsWith(PreviewPage::build(QString(), QString()).left(40)));
+        QVERIFY(page.contains(body));
         QVERIFY(page != MarkdownGuideViewModel::page(markdown, Theme::light()));
+        // The table is the renderer's, in a box of its own that scrolls
+        // sideways when the pane is too narrow.
+        QVERIFY(body.contains(u"<div class=\"guide-table\">"_qs +
+                              MarkdownParserService().renderHTML(markdown).trimmed()));
+        QVERIFY(page.contains(u".guide-table { overflow-x: auto; }"_qs));
     }
 
     void selectionStartsAtHeadingsAndSignalsOnlyChanges()
