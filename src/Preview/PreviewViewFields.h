@@ -15,8 +15,9 @@ struct PreviewViewFields
     // The body of the same page, for replacing the content of a loaded page
     // in place; empty means every change of html reloads the page.
     QString bodyHTML;
-    // The theme the page was built with. The preview itself does not read
-    // it: the page already carries the theme's CSS.
+    // The theme the page was built with. The page carries the theme's CSS;
+    // the view only takes its background colour, shown before the page
+    // paints.
     Theme theme = Theme::light();
     // The shared scroll position, 0 to 1, and which side moved it last. The
     // preview follows it only when the editor moved last.

@@ -70,6 +70,46 @@ private slots:
                      qPrintable(QString::number(row)));
     }
 
+    void renderedPanePaintsWhenTheWindowFirstOpens()
+    {
+        MarkdownGuideView view(*themes);
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(view.previewView()->coordinator()->initialLoadDone(), 30000);
+        // The six headings, dark on the light theme's page, without another
+        // topic chosen or the window resized first.
+        auto darkPixels = [&view] {
+            const QImage image = view.previewView()->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    count += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+            }
+            return count;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(darkPixels() > 500, 15000);
+    }
+
+    void selectedTopicKeepsAVisibleIcon()
+    {
+        MarkdownGuideView view(*themes);
+        const QPalette palette = view.sectionList()->palette();
+        const QColor selection = palette.color(QPalette::Highlight);
+        const QImage icon =
+            view.sectionList()->currentItem()->icon().pixmap(16, 16, QIcon::Selected).toImage();
+        // Some pixel of the icon stands out from the selection colour.
+        int best = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor pixel = icon.pixelColor(x, y);
+                if (pixel.alpha() > 200)
+                    best = std::max(best, std::abs(qGray(pixel.rgb()) - qGray(selection.rgb())));
+            }
+        }
+        QVERIFY2(best > 80, qPrintable(QString::number(best)));
+    }
+
     void sourceAndRenderingShareTheWidth()
     {
         MarkdownGuideView view(*themes);

@@ -8,7 +8,11 @@
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -45,6 +49,30 @@ PreviewViewFields fields(const QString &body, double scroll = 0.0,
     f.html = PreviewPage::build(QStringLiteral("body { font-size: 16px; }"), body);
     f.scrollPercent = scroll;
     f.scrollSource = source;
+    return f;
+}
+
+// How many pixels of an image are nearly black: the rendered text's, on
+// the white page of paintedPage().
+int textPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 64)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Large black letters on a white page.
+PreviewViewFields paintedPage()
+{
+    PreviewViewFields f;
+    f.html = PreviewPage::build(
+        QStringLiteral("body { background: #ffffff; color: #000000; font-size: 72px; }"),
+        QStringLiteral("<p><b>MMMM WWWW</b></p>"));
     return f;
 }
 
@@ -94,6 +122,82 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 42);
         QVERIFY(view.coordinator()->initialLoadDone());
+    }
+
+    void paintsTheFirstPageOnFirstShow_data()
+    {
+        QTest::addColumn<bool>("madeBeforeShown");
+        // The guide and the theme editor make their preview (and ask for its
+        // page) before their window is shown; the editor shows it first.
+        QTest::newRow("made before its window is shown") << true;
+        QTest::newRow("made in a shown window") << false;
+    }
+    void paintsTheFirstPageOnFirstShow()
+    {
+        QFETCH(bool, madeBeforeShown);
+        QWidget window;
+        window.resize(700, 400);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        PreviewView *view = nullptr;
+        if (madeBeforeShown) {
+            view = new PreviewView(paintedPage(), &window);
+            layout->addWidget(view);
+            window.show();
+        } else {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            view = new PreviewView(paintedPage(), &window);
+            layout->addWidget(view);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(view->coordinator()->initialLoadDone(), kLoadTimeout);
+        // The page's text must reach the view's pixels without a resize or a
+        // second load: the view's own picture, and on a real display what
+        // the window shows.
+        QTRY_VERIFY_WITH_TIMEOUT(textPixels(view->grab().toImage()) > 1000, 15000);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            auto onScreen = [&] {
+                const QPoint at = view->mapTo(&window, QPoint(0, 0));
+                return window.screen()
+                    ->grabWindow(window.winId(), at.x(), at.y(), view->width(), view->height())
+                    .toImage();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(textPixels(onScreen()) > 1000, 15000);
+        }
+    }
+
+    // The offscreen platform keeps no picture of what a window shows, so the
+    // check above runs again on a private X display where one is at hand.
+    void paintsTheFirstPageOnARealDisplay()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QSKIP("already on a display: the test above looked at the screen");
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfbRun.isEmpty())
+            QSKIP("xvfb-run is not installed");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(xvfbRun,
+                    {QStringLiteral("-a"), QStringLiteral("-s"),
+                     QStringLiteral("-screen 0 1280x1024x24"),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral("paintsTheFirstPageOnFirstShow")});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(240000));
+        const QByteArray output = child.readAll();
+        // The web engine is talkative: report only the test's own verdicts.
+        QByteArray verdicts;
+        for (const QByteArray &line : output.split('\n')) {
+            if (line.startsWith("FAIL!") || line.startsWith("PASS") || line.contains("Loc:"))
+                verdicts += line + '\n';
+        }
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 (verdicts.isEmpty() ? output.right(2000) : verdicts).constData());
+        QCOMPARE(verdicts.count("PASS   : PreviewWebEngineTest::paintsTheFirstPageOnFirstShow"), 2);
     }
 
     void userScrollingReachesTheHostThroughTheBridge()

@@ -3,6 +3,7 @@
 #include "App/MarkdownGuideViewModel.h"
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
+#include "Platform/Views/BundledIcon.h"
 #include "Preview/Views/PreviewView.h"
 #include "Rendering/ThemeManager.h"
 
@@ -46,9 +47,9 @@ QIcon sectionIcon(const QString &symbol)
     const auto found = names.constFind(symbol);
     if (found == names.constEnd())
         return {};
-    return QIcon::fromTheme(
+    return BundledIcon::themedOrBundled(
         QLatin1String(found->themeName),
-        QIcon(QStringLiteral(":/icons/guide/%1.svg").arg(QLatin1String(found->bundled))));
+        QStringLiteral(":/icons/guide/%1.svg").arg(QLatin1String(found->bundled)));
 }
 
 } // namespace
@@ -82,6 +83,7 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
     PreviewViewFields fields;
     fields.html =
         MarkdownGuideViewModel::page(m_viewModel->sourceText(), m_themeManager.currentTheme());
+    fields.theme = m_themeManager.currentTheme();
     m_previewView = new PreviewView(fields, this);
     m_previewView->setMinimumWidth(250);
 
@@ -150,6 +152,7 @@ void MarkdownGuideView::updatePreview()
     PreviewViewFields fields;
     fields.html =
         MarkdownGuideViewModel::page(m_viewModel->sourceText(), m_themeManager.currentTheme());
+    fields.theme = m_themeManager.currentTheme();
     m_previewView->apply(fields);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Preview/PreviewViewCoordinator.h"
 #include "Preview/Views/WebEnginePreview.h"
+#include "Rendering/HexColor.h"
 
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@ PreviewView::PreviewView(const PreviewViewFields &fields, QWidget *parent)
     layout->addWidget(m_webView);
 
     m_webView->setCoordinator(m_coordinator);
+    showThemeBackground(fields.theme);
     m_coordinator->create(fields);
     m_coordinator->update(fields);
 }
@@ -29,5 +31,13 @@ PreviewView::~PreviewView()
 
 void PreviewView::apply(const PreviewViewFields &fields)
 {
+    showThemeBackground(fields.theme);
     m_coordinator->update(fields);
+}
+
+void PreviewView::showThemeBackground(const Theme &theme)
+{
+    const QColor background = HexColor::fromHex(theme.colors.background);
+    if (background.isValid())
+        m_webView->setPageBackground(background);
 }

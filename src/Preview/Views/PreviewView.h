@@ -25,6 +25,9 @@ public:
     PreviewViewCoordinator *coordinator() const { return m_coordinator; }
 
 private:
+    // The theme's page colour stands behind the page until it paints.
+    void showThemeBackground(const Theme &theme);
+
     WebEnginePreview *m_webView;
     PreviewViewCoordinator *m_coordinator;
 };

@@ -117,8 +117,9 @@ WebEnginePreview::WebEnginePreview(QWidget *parent)
         this);
     setPage(page);
     page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-    // The page paints its own background from the theme.
-    page->setBackgroundColor(Qt::transparent);
+    // Until a theme is given, the palette's field colour stands behind the
+    // page.
+    setPageBackground(palette().color(QPalette::Base));
 
     m_schemeHandler = PageSchemeHandler::forProfile(page->profile());
     m_bridge = new ScriptMessageBridge(page);
@@ -158,6 +159,16 @@ WebEnginePreview::~WebEnginePreview()
 {
     if (m_schemeHandler && !m_pageUrl.isEmpty())
         m_schemeHandler->withdraw(m_pageUrl);
+}
+
+void WebEnginePreview::setPageBackground(QColor color)
+{
+    // Never transparent: a web view whose page background lets the window
+    // through leaves its first page off the screen (on X11 the pane stays
+    // blank until the next load or resize).
+    color.setAlpha(255);
+    if (page()->backgroundColor() != color)
+        page()->setBackgroundColor(color);
 }
 
 void WebEnginePreview::setCoordinator(PreviewViewCoordinator *coordinator)

@@ -25,6 +25,10 @@ public:
 
     void setCoordinator(PreviewViewCoordinator *coordinator);
 
+    // The colour behind the page, seen before the page paints its own
+    // background; always opaque.
+    void setPageBackground(QColor color);
+
     void loadPage(const QString &html) override;
     void evaluateScript(const QString &script, ScriptCompletion completion = {}) override;
     void registerMessageHandler(const QString &name, MessageHandler handler) override;
