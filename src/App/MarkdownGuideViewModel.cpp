@@ -21,9 +21,14 @@ void MarkdownGuideViewModel::setSelectedSection(GuideSection section)
 
 namespace {
 
-// The guide's rendered pane is narrow: a table wider than the pane scrolls
-// inside its own box instead of pushing the whole page sideways.
-const QString kGuideCSS = QStringLiteral("\n.guide-table { overflow-x: auto; }\n");
+// The guide's rendered pane is narrow: there the page and the table cells
+// take less room at the sides, and a table still wider than the pane
+// scrolls inside its own box instead of pushing the whole page sideways.
+const QString kGuideCSS = QStringLiteral("\n.guide-table { overflow-x: auto; }\n"
+                                         "@media (max-width: 480px) {\n"
+                                         "    body { padding-left: 16px; padding-right: 16px; }\n"
+                                         "    th, td { padding: 6px 8px; }\n"
+                                         "}\n");
 
 QString bundledImage(const QString &resource)
 {

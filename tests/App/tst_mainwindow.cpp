@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(website->text(), u"Strona"_qs);
         QVERIFY(!f.action("reportProblem")->isEnabled());
         f.temporarySettings.settings().setAppLanguage(u"en"_qs);
-        QCOMPARE(website->text(), u"Website"_qs);
+        QTRY_COMPARE(website->text(), u"Website"_qs);
         for (QAction *item : f.window->menus()->actions())
             QVERIFY2(!item->text().contains(u".example"_qs), qPrintable(item->text()));
 

@@ -199,10 +199,13 @@ private slots:
         } catch (const ThemeFileError &error) {
             QVERIFY2(!error.message().contains(parseError.errorString()),
                      qPrintable(error.message()));
-            // Polish by default, counted in characters from 1.
+            // Where the parser stopped, counted in characters from 1.
             QCOMPARE(
                 error.message(),
-                QStringLiteral("Plik motywu nie jest poprawnym plikiem JSON (błąd przy znaku %1).")
+                AppLanguage::pick(
+                    QStringLiteral(
+                        "Plik motywu nie jest poprawnym plikiem JSON (błąd przy znaku %1)."),
+                    QStringLiteral("The theme file is not valid JSON (error at character %1)."))
                     .arg(position));
         }
     }
