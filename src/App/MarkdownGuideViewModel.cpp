@@ -22,13 +22,15 @@ void MarkdownGuideViewModel::setSelectedSection(GuideSection section)
 namespace {
 
 // The guide's rendered pane is narrow: there the page and the table cells
-// take less room at the sides, and a table still wider than the pane
+// take less room at the sides (the page's own fixed style comes later, so
+// the rule names html too to win), and a table still wider than the pane
 // scrolls inside its own box instead of pushing the whole page sideways.
-const QString kGuideCSS = QStringLiteral("\n.guide-table { overflow-x: auto; }\n"
-                                         "@media (max-width: 480px) {\n"
-                                         "    body { padding-left: 16px; padding-right: 16px; }\n"
-                                         "    th, td { padding: 6px 8px; }\n"
-                                         "}\n");
+const QString kGuideCSS =
+    QStringLiteral("\n.guide-table { overflow-x: auto; }\n"
+                   "@media (max-width: 480px) {\n"
+                   "    html body { padding-left: 16px; padding-right: 16px; }\n"
+                   "    th, td { padding: 6px 8px; }\n"
+                   "}\n");
 
 QString bundledImage(const QString &resource)
 {
