@@ -1,10 +1,8 @@
 #include "Library/Views/NoteListDialogs.h"
 
 #include "Base/AppLanguage.h"
+#include "Platform/FileManager.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -78,27 +76,17 @@ NoteListPrompts::UpgradeChoice NoteListDialogs::chooseUpgradeText(const QString 
     return UpgradeChoice::cancel;
 }
 
-QStringList NoteListDialogs::chooseFilesToOpen()
-{
-    QFileDialog dialog(
-        m_parent,
-        AppLanguage::pick(QStringLiteral("Wybierz pliki Markdown do otwarcia."),
-                          QStringLiteral("Select Markdown files to open for editing.")));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(
-        {AppLanguage::pick(QStringLiteral("Pliki Markdown i tekstowe"),
-                           QStringLiteral("Markdown and text files")) +
-             QStringLiteral(" (*.md *.markdown *.mdown *.mkd *.txt *.MD *.MARKDOWN *.TXT)"),
-         AppLanguage::pick(QStringLiteral("Wszystkie pliki (*)"),
-                           QStringLiteral("All files (*)"))});
-    dialog.setLabelText(QFileDialog::Accept,
-                        AppLanguage::pick(QStringLiteral("Otwórz"), QStringLiteral("Open")));
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
-}
-
 namespace {
+
+// The file types the open and import dialogs offer.
+QStringList markdownFileFilters()
+{
+    return {
+        AppLanguage::pick(QStringLiteral("Pliki Markdown i tekstowe"),
+                          QStringLiteral("Markdown and text files")) +
+            QStringLiteral(" (*.md *.markdown *.mdown *.mkd *.txt *.MD *.MARKDOWN *.TXT)"),
+        AppLanguage::pick(QStringLiteral("Wszystkie pliki (*)"), QStringLiteral("All files (*)"))};
+}
 
 QString importMessage()
 {
@@ -111,16 +99,26 @@ QString importMessage()
 
 } // namespace
 
+QStringList NoteListDialogs::chooseFilesToOpen()
+{
+    QFileDialog dialog(
+        m_parent,
+        AppLanguage::pick(QStringLiteral("Wybierz pliki Markdown do otwarcia."),
+                          QStringLiteral("Select Markdown files to open for editing.")));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(markdownFileFilters());
+    dialog.setLabelText(QFileDialog::Accept,
+                        AppLanguage::pick(QStringLiteral("Otwórz"), QStringLiteral("Open")));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 QStringList NoteListDialogs::chooseImportFiles()
 {
     QFileDialog dialog(m_parent, importMessage());
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(
-        {AppLanguage::pick(QStringLiteral("Pliki Markdown i tekstowe"),
-                           QStringLiteral("Markdown and text files")) +
-             QStringLiteral(" (*.md *.markdown *.mdown *.mkd *.txt *.MD *.MARKDOWN *.TXT)"),
-         AppLanguage::pick(QStringLiteral("Wszystkie pliki (*)"),
-                           QStringLiteral("All files (*)"))});
+    dialog.setNameFilters(markdownFileFilters());
     dialog.setLabelText(QFileDialog::Accept,
                         AppLanguage::pick(QStringLiteral("Importuj"), QStringLiteral("Import")));
     if (dialog.exec() != QDialog::Accepted)
@@ -153,15 +151,5 @@ void NoteListDialogs::showImportSummary(const QString &text)
 
 void NoteListDialogs::revealInFileManager(const QString &path)
 {
-    const QString uri = QUrl::fromLocalFile(path).toString();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{uri} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    // Without a file manager that selects files, open the folder that
-    // holds it.
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    FileManager::reveal(path);
 }
