@@ -12,6 +12,7 @@
 #include "Assistant/SystemKeyring.h"
 #include "Assistant/Views/AIAssistantPanelView.h"
 #include "Base/AppError.h"
+#include "Base/AppLanguage.h"
 #include "Base/InterfaceBinding.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
@@ -39,7 +40,19 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
+
+// The web engine will not start as root with its sandbox on: the window
+// would stay empty and the program end without a word.
+static bool webEngineSandboxBlocksRoot()
+{
+    return ::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
+           && !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+                   .contains(QLatin1String("--no-sandbox"));
+}
 
 int main(int argc, char *argv[])
 {
@@ -78,6 +91,15 @@ int main(int argc, char *argv[])
     Settings settings(Settings::userSettingsFile());
     InterfaceBinding interface(settings);
     ScaledFont::followInterfaceSize(interface);
+    if (webEngineSandboxBlocksRoot()) {
+        const QString reason = AppLanguage::pick(
+            QStringLiteral("qel Folian: uruchomiony jako root wymaga zmiennej "
+                           "QTWEBENGINE_DISABLE_SANDBOX=1 (albo uruchom go jako zwykły użytkownik)."),
+            QStringLiteral("qel Folian: running as root needs QTWEBENGINE_DISABLE_SANDBOX=1 "
+                           "in the environment (or run it as a regular user)."));
+        std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
+        return 1;
+    }
     std::unique_ptr<PersistenceController> store;
     try {
         store = std::make_unique<PersistenceController>(PersistenceController::storeURL());
