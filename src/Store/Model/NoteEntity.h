@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Store/Model/Tag.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -12,7 +14,6 @@
 class SqliteConnection;
 class SqliteStatement;
 struct Note;
-struct Tag;
 
 // One row of the NoteEntity table: the stored form of a note. Its links to
 // tags and folders live in join tables and are read and replaced as whole
