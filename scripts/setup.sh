@@ -31,6 +31,11 @@ PACKAGES=(
   poppler-utils epubcheck
 )
 
+# Building with clang as well (QF_COMPILER=clang, as CI does).
+if [ "${QF_COMPILER:-gcc}" = clang ]; then
+  PACKAGES+=(clang)
+fi
+
 missing=()
 for pkg in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then

@@ -2,12 +2,15 @@
 # Installs what is missing, builds with warnings as errors, and runs every
 # test headless: offscreen Qt, a private D-Bus session with an unlocked
 # keyring, and a temporary home folder so no test touches the user's files.
-# Extra arguments go to ctest (e.g. -L store, -R tst_store_).
+# Extra arguments go to ctest (e.g. -L store, -R tst_store_). QF_BUILD_DIR,
+# QF_BUILD_TYPE and QF_COMPILER (gcc or clang) choose another build, as in
+# build.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" -DQF_WERROR=ON -DQF_BUILD_TESTS=ON
+# Benchmarks are built optimised by bench.sh, not here.
+"$root/scripts/build.sh" -DQF_WERROR=ON -DQF_BUILD_TESTS=ON -DQF_BUILD_BENCH=OFF
 
 sandbox="$(mktemp -d -t qel-folian-tests.XXXXXX)"
 trap 'rm -rf "$sandbox"' EXIT
@@ -27,7 +30,7 @@ fi
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
 export QF_CTEST_ARGS="$*"
-export QF_BUILD_DIR="$root/build"
+export QF_BUILD_DIR="${QF_BUILD_DIR:-$root/build}"
 # The keyring needs a non-empty password, or its "login" collection is never
 # created and every write fails.
 exec dbus-run-session -- bash -c '
