@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QFile>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -64,6 +66,25 @@ class NoteListViewTest : public QObject
             ids.append(note.id);
         }
         return ids;
+    }
+
+    // A note that tracks a file, older than the notes addNotes() makes, so
+    // it is listed after them.
+    QUuid addLocalFileNote()
+    {
+        NoteEntity note = TemporaryStore::newNote(QStringLiteral("Plik"));
+        note.modifiedAt = note.modifiedAt.addDays(-1);
+        note.sourceFilePath = m_store->folder() + QStringLiteral("/plik.md");
+        note.bookmarkData = QByteArray("bookmark");
+        note.insert(m_store->db());
+        return note.id;
+    }
+
+    void clickRow(int row)
+    {
+        QListView *list = m_view->listView();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
     void show()
@@ -149,6 +170,102 @@ private slots:
         emit m_notifications->createNewNote();
         QVERIFY(list->selectionModel()->isRowSelected(0, {}));
         QCOMPARE(m_state->selectedNoteID(), m_controller->model().noteIDs().first());
+    }
+
+    // Rows leaving the list never hand the selection to a neighbour: only
+    // the user's own click or keys choose a note.
+    void filterChangeNeverSelectsANeighbour_data()
+    {
+        QTest::addColumn<bool>("selectLocalFile");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a note the new filter hides is unselected") << false << false;
+        QTest::newRow("a note the new filter shows stays selected") << true << true;
+    }
+    void filterChangeNeverSelectsANeighbour()
+    {
+        QFETCH(bool, selectLocalFile);
+        QFETCH(bool, kept);
+        const QList<QUuid> ids = addNotes(3);
+        const QUuid local = addLocalFileNote();
+        show();
+        QCOMPARE(m_controller->model().noteIDs(), (ids + QList<QUuid>{local}));
+        const QUuid chosen = selectLocalFile ? local : ids[0];
+        clickRow(m_controller->model().indexOf(chosen));
+        QCOMPARE(m_state->selectedNoteID(), chosen);
+
+        m_state->setSidebarFilter(SidebarFilter::localFiles());
+        QCOMPARE(m_controller->model().noteIDs(), QList<QUuid>{local});
+        QListView *list = m_view->listView();
+        if (kept) {
+            QCOMPARE(m_state->selectedNoteID(), local);
+            QCOMPARE(m_state->selectedNote()->id, local);
+            QVERIFY(list->selectionModel()->isRowSelected(0, {}));
+        } else {
+            QCOMPARE(m_state->selectedNoteID(), QUuid());
+            QVERIFY(!m_state->selectedNote());
+            QVERIFY(!list->selectionModel()->hasSelection());
+        }
+    }
+
+    void importTheFilterHidesKeepsTheImportedNote()
+    {
+        NoteEntity archived = TemporaryStore::newNote(QStringLiteral("W archiwum"));
+        archived.isArchived = true;
+        archived.insert(m_store->db());
+        m_state->setSidebarFilter(SidebarFilter::archived());
+        show();
+        const QString path = m_store->folder() + QStringLiteral("/nowa.md");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# Zaimportowana\n\ntekst\n");
+        file.close();
+
+        QSignalSpy finished(&m_controller->importer(), &MarkdownImporter::finished);
+        m_controller->importPaths({path});
+        QVERIFY(finished.wait(60000));
+        // The archive list drops the imported note again; the import's
+        // note stays the selection, the archived neighbour is not chosen.
+        QCOMPARE(m_controller->model().noteIDs(), QList<QUuid>{archived.id});
+        QVERIFY(m_state->selectedNote());
+        QCOMPARE(m_state->selectedNote()->title, QStringLiteral("Zaimportowana"));
+        QCOMPARE(m_state->selectedNoteID(), m_state->selectedNote()->id);
+        QVERIFY(!m_view->listView()->selectionModel()->hasSelection());
+    }
+
+    void rowMenuActionKeepsTheSelectedNote_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("trash") << QStringLiteral("Przenieś do kosza");
+        QTest::newRow("archive") << QStringLiteral("Archiwizuj");
+    }
+    void rowMenuActionKeepsTheSelectedNote()
+    {
+        QFETCH(QString, label);
+        const QList<QUuid> ids = addNotes(3);
+        show();
+        clickRow(1);
+        QCOMPARE(m_state->selectedNoteID(), ids[1]);
+
+        std::unique_ptr<QMenu> menu(m_view->contextMenu(1));
+        QVERIFY(menu);
+        QAction *action = nullptr;
+        for (QAction *candidate : menu->actions()) {
+            if (candidate->text() == label)
+                action = candidate;
+        }
+        QVERIFY(action);
+        action->trigger();
+        // The row is gone; the menu leaves the application's selection as
+        // it was and the next row is not selected in its place.
+        QCOMPARE(m_controller->model().noteIDs(), (QList<QUuid>{ids[0], ids[2]}));
+        QCOMPARE(m_state->selectedNoteID(), ids[1]);
+        QCOMPARE(m_state->selectedNote()->id, ids[1]);
+        QVERIFY(!m_view->listView()->selectionModel()->hasSelection());
+
+        // The user's own click still chooses a note.
+        clickRow(1);
+        QCOMPARE(m_state->selectedNoteID(), ids[2]);
+        QCOMPARE(m_state->selectedNote()->id, ids[2]);
     }
 
     void searchFieldAndSortPickerDriveTheState()

@@ -36,6 +36,20 @@ public:
     using QListView::QListView;
 
 protected:
+    // With single selection the base view makes a neighbour current, and so
+    // selected, when the current row is removed: a note leaving the list
+    // (another filter, the trash, a reload) would open a note nobody chose.
+    // The current row is let go first, so the removed row's selection just
+    // ends and the application's selection follows its own rules.
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override
+    {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && current.parent() == parent && current.row() >= start &&
+            current.row() <= end)
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        QListView::rowsAboutToBeRemoved(parent, start, end);
+    }
+
     void startDrag(Qt::DropActions actions) override
     {
         const QModelIndexList indexes = selectedIndexes();
