@@ -93,6 +93,28 @@ std::optional<ListItem> listItem(const QString &item)
     return std::nullopt;
 }
 
+bool isClosingBracket(QChar c)
+{
+    return c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}');
+}
+
+TextEditPlan stepOver(qsizetype p)
+{
+    return {{p, 0}, QString(), {p + 1, 0}};
+}
+
+// Whether the character before p is a letter, a digit or a mark on one
+// (whole code points, so letters outside the basic plane count too).
+bool followsWordCharacter(const QString &text, qsizetype p)
+{
+    if (p < 1 || p > text.size())
+        return false;
+    char32_t code = text.at(p - 1).unicode();
+    if (text.at(p - 1).isLowSurrogate() && p >= 2 && text.at(p - 2).isHighSurrogate())
+        code = QChar::surrogateToUcs4(text.at(p - 2), text.at(p - 1));
+    return QChar::isLetterOrNumber(code) || QChar::isMark(code);
+}
+
 } // namespace
 
 std::optional<QChar> closingBracket(QChar opening)
@@ -126,6 +148,15 @@ std::optional<TextEditPlan> typeText(const QString &text, TextRange selection, c
     if (typed.size() != 1)
         return std::nullopt;
     const QChar c = typed.at(0);
+    if (isClosingBracket(c)) {
+        // A closing bracket typed in front of the same bracket goes past it,
+        // so typing both halves of a pair by hand gives one pair, not "[]]".
+        selection = TextLines::clamped(selection, text.size());
+        if (selection.length == 0 && selection.start < text.size() &&
+            text.at(selection.start) == c)
+            return stepOver(selection.start);
+        return std::nullopt;
+    }
     const std::optional<QChar> bracketClose = closingBracket(c);
     const std::optional<QChar> quoteClose = matchingQuote(c);
     if (!bracketClose && !quoteClose)
@@ -140,7 +171,11 @@ std::optional<TextEditPlan> typeText(const QString &text, TextRange selection, c
     }
     const qsizetype p = selection.start;
     if (quoteClose && p < text.size() && text.at(p) == close)
-        return TextEditPlan{{p, 0}, QString(), {p + 1, 0}};
+        return stepOver(p);
+    // An apostrophe in a word ("don't"), or inches after a number, is one
+    // character: its pair would be a stray the writer has to delete.
+    if (quoteClose && followsWordCharacter(text, p))
+        return std::nullopt;
     return TextEditPlan{{p, 0}, QString(c) + close, {p + 1, 0}};
 }
 

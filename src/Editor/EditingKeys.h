@@ -21,7 +21,10 @@ namespace EditingKeys {
 std::optional<QChar> closingBracket(QChar opening);
 std::optional<QChar> matchingQuote(QChar quote);
 
-// A typed text: only a single bracket or quote character has a rule.
+// A typed text: only a single bracket or quote character has a rule. An
+// opening bracket or a quote opens a pair, or wraps the selection; a closing
+// bracket or a quote typed in front of the same character steps over it; a
+// quote right after a letter or digit is typed alone (an apostrophe).
 std::optional<TextEditPlan> typeText(const QString &text, TextRange selection,
                                      const QString &typed);
 // Tab: four spaces at the start of the selection's (first) line.

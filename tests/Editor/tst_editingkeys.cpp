@@ -14,6 +14,8 @@ class TestEditingKeys : public QObject
 private slots:
     void keys_data();
     void keys();
+    void typing_data();
+    void typing();
 };
 
 namespace {
@@ -47,13 +49,29 @@ void TestEditingKeys::keys_data()
     row("bracket without selection pairs", u"ab|"_qs, u"("_qs, u"ab(|)"_qs);
     row("square bracket pairs", u"|x"_qs, u"["_qs, u"[|]x"_qs);
     row("brace pairs", u"|"_qs, u"{"_qs, u"{|}"_qs);
-    row("closing bracket is ordinary", u"(|)"_qs, u")"_qs, u"default"_qs);
+    row("closing bracket before the same bracket steps over", u"(x|)"_qs, u")"_qs,
+        u"(x)|"_qs);
+    row("square bracket before its close steps over", u"- [ |]"_qs, u"]"_qs, u"- [ ]|"_qs);
+    row("brace before its close steps over", u"{|}"_qs, u"}"_qs, u"{}|"_qs);
+    row("closing bracket before another kind is ordinary", u"(|]"_qs, u")"_qs, u"default"_qs);
+    row("closing bracket before a letter is ordinary", u"(|x"_qs, u")"_qs, u"default"_qs);
+    row("closing bracket at the end is ordinary", u"x|"_qs, u"]"_qs, u"default"_qs);
+    row("closing bracket over a selection is ordinary", u"«)»)"_qs, u")"_qs, u"default"_qs);
     row("letter is ordinary", u"ab|"_qs, u"x"_qs, u"default"_qs);
     row("two characters at once are ordinary", u"ab|"_qs, u"()"_qs, u"default"_qs);
     row("quote before the same quote steps over", u"say \"hi|\""_qs, u"\""_qs, u"say \"hi\"|"_qs);
     row("quote elsewhere pairs", u"ab |"_qs, u"\""_qs, u"ab \"|\""_qs);
-    row("apostrophe inside a word pairs", u"don|t"_qs, u"'"_qs, u"don'|'t"_qs);
-    row("apostrophe before another quote kind pairs", u"a|\""_qs, u"'"_qs, u"a'|'\""_qs);
+    row("apostrophe inside a word is typed alone", u"don|t"_qs, u"'"_qs, u"default"_qs);
+    row("quote after a digit is typed alone", u"12|"_qs, u"\""_qs, u"default"_qs);
+    row("quote after a Polish letter is typed alone", u"ż|"_qs, u"'"_qs, u"default"_qs);
+    row("quote after a combining mark is typed alone", u"e\u0301|"_qs, u"'"_qs, u"default"_qs);
+    row("quote after a letter outside the basic plane is typed alone", u"\U0001D400|"_qs,
+        u"'"_qs, u"default"_qs);
+    row("quote after a letter still steps over its partner", u"'ab|'"_qs, u"'"_qs,
+        u"'ab'|"_qs);
+    row("quote after a letter still wraps a selection", u"a«b»"_qs, u"'"_qs, u"a'«b»'"_qs);
+    row("quote after punctuation pairs", u"(|)"_qs, u"\""_qs, u"(\"|\")"_qs);
+    row("apostrophe before another quote kind pairs", u"a |\""_qs, u"'"_qs, u"a '|'\""_qs);
     row("backtick wraps a selection", u"«code»"_qs, u"`"_qs, u"`«code»`"_qs);
     row("backtick before a backtick steps over", u"`x|`"_qs, u"`"_qs, u"`x`|"_qs);
 
@@ -142,6 +160,49 @@ void TestEditingKeys::keys()
     QVERIFY(plan);
     QVERIFY(!plan->keepsSelection);
     QCOMPARE(CaretText::mark(plan->appliedTo(marked.text), plan->selection), after);
+}
+
+// Whole words typed key by key, as a writer types them ("\n" is Return):
+// the rules together must leave exactly the characters typed.
+void TestEditingKeys::typing_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("task item by hand, then Return")
+        << u"|"_qs << u"- [ ] a\n"_qs << u"- [ ] a\n- [ ] |"_qs;
+    QTest::newRow("checked task by hand") << u"|"_qs << u"- [x] b"_qs << u"- [x] b|"_qs;
+    QTest::newRow("apostrophe in a word") << u"|"_qs << u"don't"_qs << u"don't|"_qs;
+    QTest::newRow("quoted phrase") << u"|"_qs << u"say \"hi\" now"_qs << u"say \"hi\" now|"_qs;
+    QTest::newRow("nested calls") << u"|"_qs << u"f(g(x))"_qs << u"f(g(x))|"_qs;
+    QTest::newRow("link by hand") << u"|"_qs << u"[a](b)"_qs << u"[a](b)|"_qs;
+    QTest::newRow("inline code") << u"|"_qs << u"`x`"_qs << u"`x`|"_qs;
+    QTest::newRow("braces") << u"|"_qs << u"{a}"_qs << u"{a}|"_qs;
+    QTest::newRow("inches") << u"|"_qs << u"12\" wide"_qs << u"12\" wide|"_qs;
+    // A pair left open is still closed for the writer.
+    QTest::newRow("open bracket left open") << u"|"_qs << u"(a"_qs << u"(a|)"_qs;
+}
+
+void TestEditingKeys::typing()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, keys);
+    QFETCH(QString, after);
+
+    CaretText::Marked state = CaretText::parse(before);
+    for (const QChar key : keys) {
+        std::optional<TextEditPlan> plan;
+        if (key == QLatin1Char('\n'))
+            plan = EditingKeys::newline(state.text, state.selection);
+        else
+            plan = EditingKeys::typeText(state.text, state.selection, QString(key));
+        if (!plan) // Ordinary typing: the character replaces the selection.
+            plan = TextEditPlan{state.selection, QString(key), {state.selection.start + 1, 0}};
+        state.text = plan->appliedTo(state.text);
+        state.selection = plan->selection;
+    }
+    QCOMPARE(CaretText::mark(state.text, state.selection), after);
 }
 
 QTEST_GUILESS_MAIN(TestEditingKeys)

@@ -26,6 +26,7 @@ private slots:
     void eachRuleIsOneUndoStep();
     void noBreakSpaceSurvives();
     void shiftReturnWritesLineFeed();
+    void handTypedTaskKeepsItsCharacters();
     void editsReachTheOwner();
     void outsideTextKeepsClampedSelection();
     void unchangedUpdateChangesNothing();
@@ -81,7 +82,7 @@ void TestMarkdownTextView::eachRuleIsOneUndoStep_data()
     QTest::addColumn<QString>("after");
 
     QTest::newRow("bracket around a selection") << u"a «b» c"_qs << u"key ("_qs << u"a («b») c"_qs;
-    QTest::newRow("quote pair") << u"x|"_qs << u"key \""_qs << u"x\"|\""_qs;
+    QTest::newRow("quote pair") << u"x |"_qs << u"key \""_qs << u"x \"|\""_qs;
     QTest::newRow("tab") << u"a|b"_qs << u"Tab"_qs << u"    a|b"_qs;
     QTest::newRow("shift-tab") << u"    a|b"_qs << u"Backtab"_qs << u"a|b"_qs;
     QTest::newRow("backspace in a pair") << u"(|)"_qs << u"Backspace"_qs << u"|"_qs;
@@ -153,6 +154,16 @@ void TestMarkdownTextView::shiftReturnWritesLineFeed()
     QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(marked(view), u"- a\n- |"_qs);
     QVERIFY(!view.document()->toRawText().contains(QChar::LineSeparator));
+}
+
+void TestMarkdownTextView::handTypedTaskKeepsItsCharacters()
+{
+    // Both halves of a pair typed by hand, and an apostrophe in a word,
+    // leave exactly what was typed; the task list continues cleanly.
+    MarkdownTextView view;
+    QTest::keyClicks(&view, u"- [ ] don't"_qs);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(marked(view), u"- [ ] don't\n- [ ] |"_qs);
 }
 
 void TestMarkdownTextView::editsReachTheOwner()
