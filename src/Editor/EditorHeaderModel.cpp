@@ -1,6 +1,7 @@
 #include "Editor/EditorHeaderModel.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/NoteActionLabels.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 #include "Store/Model/SyncStatus.h"
@@ -61,20 +62,20 @@ EditorHeaderModel EditorHeaderModel::make(const std::optional<Note> &note)
 
 EditorHeaderModel::Button EditorHeaderModel::noteButton(NoteButton button, const Note &note)
 {
+    namespace Labels = NoteActionLabels;
     switch (button) {
     case NoteButton::pin:
-        return note.isPinned ? Button{QStringLiteral("pin.fill"), pick("Odepnij", "Unpin")}
-                             : Button{QStringLiteral("pin"), pick("Przypnij", "Pin")};
+        return note.isPinned ? Button{QStringLiteral("pin.fill"), Labels::unpin()}
+                             : Button{QStringLiteral("pin"), Labels::pin()};
     case NoteButton::archive:
         return {QStringLiteral("archivebox"),
-                note.isArchived ? pick("Przywróć z archiwum", "Unarchive")
-                                : pick("Archiwizuj", "Archive")};
+                note.isArchived ? Labels::unarchive() : Labels::archive()};
     case NoteButton::trash:
-        return {QStringLiteral("trash"), pick("Przenieś do kosza", "Move to Trash")};
+        return {QStringLiteral("trash"), Labels::moveToTrash()};
     case NoteButton::reveal:
         break;
     }
-    return {QStringLiteral("folder"), pick("Pokaż w Finderze", "Reveal in Finder")};
+    return {QStringLiteral("folder"), Labels::revealInFileManager()};
 }
 
 QList<EditorHeaderModel::RightButton> EditorHeaderModel::rightButtons()

@@ -1,17 +1,17 @@
 #include "Library/NoteContextMenu.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/NoteActionLabels.h"
 
 namespace NoteContextMenu {
 
 namespace {
 
-NoteMenuItem action(NoteMenuItem::Action act, const QString &polish, const QString &english,
-                    bool destructive = false)
+NoteMenuItem action(NoteMenuItem::Action act, const QString &label, bool destructive = false)
 {
     NoteMenuItem item;
     item.action = act;
-    item.label = AppLanguage::pick(polish, english);
+    item.label = label;
     item.destructive = destructive;
     return item;
 }
@@ -52,8 +52,8 @@ NoteMenuItem folderMenu(const Note &note, const QList<Folder> &folders)
         items.append(submenu(QStringLiteral("Usuń z folderu"), QStringLiteral("Remove from Folder"),
                              remove));
         items.append(action(Action::removeFromAllFolders,
-                            QStringLiteral("Usuń z wszystkich folderów"),
-                            QStringLiteral("Remove from All Folders")));
+                            AppLanguage::pick(QStringLiteral("Usuń z wszystkich folderów"),
+                                              QStringLiteral("Remove from All Folders"))));
     }
     return submenu(QStringLiteral("Foldery"), QStringLiteral("Folders"), items);
 }
@@ -63,35 +63,25 @@ NoteMenuItem folderMenu(const Note &note, const QList<Folder> &folders)
 QList<NoteMenuItem> build(const Note &note, const QList<Folder> &folders)
 {
     using Action = NoteMenuItem::Action;
+    namespace Labels = NoteActionLabels;
     QList<NoteMenuItem> items;
-    items.append(
-        note.isPinned
-            ? action(Action::togglePin, QStringLiteral("Odepnij"), QStringLiteral("Unpin"))
-            : action(Action::togglePin, QStringLiteral("Przypnij"), QStringLiteral("Pin")));
-    items.append(note.isArchived
-                     ? action(Action::toggleArchive, QStringLiteral("Przywróć z archiwum"),
-                              QStringLiteral("Unarchive"))
-                     : action(Action::toggleArchive, QStringLiteral("Archiwizuj"),
-                              QStringLiteral("Archive")));
+    items.append(note.isPinned ? action(Action::togglePin, Labels::unpin())
+                               : action(Action::togglePin, Labels::pin()));
+    items.append(note.isArchived ? action(Action::toggleArchive, Labels::unarchive())
+                                 : action(Action::toggleArchive, Labels::archive()));
     if (note.sourceFilePath)
-        items.append(action(Action::revealInFileManager,
-                            QStringLiteral("Pokaż w menedżerze plików"),
-                            QStringLiteral("Show in File Manager")));
+        items.append(action(Action::revealInFileManager, Labels::revealInFileManager()));
     items.append(NoteMenuItem::separator());
     items.append(folderMenu(note, folders));
     items.append(NoteMenuItem::separator());
     // Exactly one closing group: a tracked file never goes to the trash.
     if (note.sourceFilePath && note.bookmarkData) {
-        items.append(action(Action::stopTracking, QStringLiteral("Przestań śledzić"),
-                            QStringLiteral("Stop Tracking"), true));
+        items.append(action(Action::stopTracking, Labels::stopTracking(), true));
     } else if (note.isTrashed) {
-        items.append(action(Action::restoreFromTrash, QStringLiteral("Przywróć"),
-                            QStringLiteral("Restore")));
-        items.append(action(Action::deletePermanently, QStringLiteral("Usuń na stałe"),
-                            QStringLiteral("Delete Permanently"), true));
+        items.append(action(Action::restoreFromTrash, Labels::restoreFromTrash()));
+        items.append(action(Action::deletePermanently, Labels::deletePermanently(), true));
     } else {
-        items.append(action(Action::moveToTrash, QStringLiteral("Przenieś do kosza"),
-                            QStringLiteral("Move to Trash"), true));
+        items.append(action(Action::moveToTrash, Labels::moveToTrash(), true));
     }
     return items;
 }

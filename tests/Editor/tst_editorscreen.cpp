@@ -212,6 +212,11 @@ void TestEditorScreen::headerItems()
     QCOMPARE(EditorHeaderModel::noteButton(B::archive, note).symbol, QStringLiteral("archivebox"));
     if (bookmark && !path.isEmpty())
         QCOMPARE(header.badge.color, EditorHeaderModel::BadgeColor::blue);
+    // Revealing the file has the one name the notes list's menu uses too.
+    if (!path.isEmpty())
+        QCOMPARE(EditorHeaderModel::noteButton(B::reveal, note).help,
+                 english ? QStringLiteral("Show in File Manager")
+                         : QStringLiteral("Pokaż w menedżerze plików"));
 
     const EditorHeaderModel empty = EditorHeaderModel::make(std::nullopt);
     QVERIFY(!empty.hasNote);
