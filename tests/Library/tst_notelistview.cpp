@@ -232,21 +232,33 @@ private slots:
         QVERIFY(!m_view->listView()->selectionModel()->hasSelection());
     }
 
-    void rowMenuActionKeepsTheSelectedNote_data()
+    // The row menu's actions on the selected note: trashing and archiving
+    // leave it the application's selection, stopping the tracking of its
+    // file clears the selection. The neighbouring row is never chosen.
+    void rowMenuActionOnTheSelectedNote_data()
     {
         QTest::addColumn<QString>("label");
-        QTest::newRow("trash") << QStringLiteral("Przenieś do kosza");
-        QTest::newRow("archive") << QStringLiteral("Archiwizuj");
+        QTest::addColumn<bool>("tracked");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("trash") << QStringLiteral("Przenieś do kosza") << false << true;
+        QTest::newRow("archive") << QStringLiteral("Archiwizuj") << false << true;
+        QTest::newRow("stop tracking") << QStringLiteral("Przestań śledzić") << true << false;
     }
-    void rowMenuActionKeepsTheSelectedNote()
+    void rowMenuActionOnTheSelectedNote()
     {
         QFETCH(QString, label);
-        const QList<QUuid> ids = addNotes(3);
+        QFETCH(bool, tracked);
+        QFETCH(bool, kept);
+        const QList<QUuid> ids = addNotes(3) + QList<QUuid>{addLocalFileNote()};
         show();
-        clickRow(1);
-        QCOMPARE(m_state->selectedNoteID(), ids[1]);
+        QCOMPARE(m_controller->model().noteIDs(), ids);
+        // The local file's row is last: its neighbour is the row before it.
+        const int row = tracked ? 3 : 1;
+        const QUuid chosen = ids[row];
+        clickRow(row);
+        QCOMPARE(m_state->selectedNoteID(), chosen);
 
-        std::unique_ptr<QMenu> menu(m_view->contextMenu(1));
+        std::unique_ptr<QMenu> menu(m_view->contextMenu(row));
         QVERIFY(menu);
         QAction *action = nullptr;
         for (QAction *candidate : menu->actions()) {
@@ -255,17 +267,22 @@ private slots:
         }
         QVERIFY(action);
         action->trigger();
-        // The row is gone; the menu leaves the application's selection as
-        // it was and the next row is not selected in its place.
-        QCOMPARE(m_controller->model().noteIDs(), (QList<QUuid>{ids[0], ids[2]}));
-        QCOMPARE(m_state->selectedNoteID(), ids[1]);
-        QCOMPARE(m_state->selectedNote()->id, ids[1]);
+        QList<QUuid> remaining = ids;
+        remaining.removeAt(row);
+        QCOMPARE(m_controller->model().noteIDs(), remaining);
         QVERIFY(!m_view->listView()->selectionModel()->hasSelection());
+        if (kept) {
+            QCOMPARE(m_state->selectedNoteID(), chosen);
+            QCOMPARE(m_state->selectedNote()->id, chosen);
+        } else {
+            QCOMPARE(m_state->selectedNoteID(), QUuid());
+            QVERIFY(!m_state->selectedNote());
+        }
 
         // The user's own click still chooses a note.
-        clickRow(1);
-        QCOMPARE(m_state->selectedNoteID(), ids[2]);
-        QCOMPARE(m_state->selectedNote()->id, ids[2]);
+        clickRow(0);
+        QCOMPARE(m_state->selectedNoteID(), ids[0]);
+        QCOMPARE(m_state->selectedNote()->id, ids[0]);
     }
 
     void searchFieldAndSortPickerDriveTheState()
