@@ -1,5 +1,9 @@
 #include "Rendering/MarkdownParserService.h"
+#include "Support/Golden.h"
 #include "Support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QtTest>
 
@@ -17,6 +21,8 @@ private slots:
     void autolinksBareAddresses_data();
     void autolinksBareAddresses();
     void escapesTheFourCharacters();
+    void matchesTheRenderCorpus_data();
+    void matchesTheRenderCorpus();
 };
 
 void MarkdownParserTest::rendersMarkup_data()
@@ -221,4 +227,27 @@ void MarkdownParserTest::escapesTheFourCharacters()
 }
 
 QTEST_GUILESS_MAIN(MarkdownParserTest)
+// Notes as users write them, each beside the HTML it renders to: a change
+// to the writer shows up as a readable diff of the .html files (rewrite them
+// on purpose with QF_UPDATE_GOLDENS=1).
+void MarkdownParserTest::matchesTheRenderCorpus_data()
+{
+    QTest::addColumn<QString>("name");
+    const QDir corpus(TestEnvironment::fixturePath(QStringLiteral("render")));
+    const QStringList notes = corpus.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+    QVERIFY(!notes.isEmpty());
+    for (const QString &note : notes)
+        QTest::newRow(qPrintable(note)) << note.chopped(3);
+}
+
+void MarkdownParserTest::matchesTheRenderCorpus()
+{
+    QFETCH(QString, name);
+    QFile note(TestEnvironment::fixturePath(QStringLiteral("render/") + name + QStringLiteral(".md")));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    const QString html = MarkdownParserService().renderHTML(QString::fromUtf8(note.readAll()));
+    QVERIFY(Golden::matches(QStringLiteral("render/") + name + QStringLiteral(".html"),
+                            html.toUtf8()));
+}
+
 #include "tst_markdownparser.moc"
