@@ -2,12 +2,13 @@
 
 #include "Base/AppError.h"
 #include "Base/Log.h"
+#include "Platform/FileSizeLimits.h"
+#include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
 #include "State/AppNotifications.h"
 #include "State/PendingLocalFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 AppDelegate::AppDelegate(AppNotifications &notifications, BookmarkMaker makeBookmark,
@@ -48,13 +49,11 @@ QList<QUrl> AppDelegate::fileURLs(const QStringList &paths)
 
 bool AppDelegate::readUtf8File(const QString &path, QString &text)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const RegularFile::Contents contents =
+        RegularFile::read(path, FileSizeLimits::maxTextFileBytes);
+    if (!contents.ok())
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    std::optional<QString> decoded = StrictUtf8::decode(bytes);
+    std::optional<QString> decoded = StrictUtf8::decode(contents.bytes);
     if (!decoded)
         return false;
     text = std::move(*decoded);

@@ -44,8 +44,9 @@ public:
     // Queues the request, announces it and asks for the window to come forward.
     void deliver(const LocalFileOpenRequest &request);
 
-    // Reads a file as UTF-8, refusing bytes that are not valid UTF-8; false
-    // when the file cannot be read.
+    // Reads a regular file of at most FileSizeLimits::maxTextFileBytes as
+    // UTF-8, refusing bytes that are not valid UTF-8; false when the file
+    // cannot be read (a FIFO or device, a larger file: never read at all).
     static bool readUtf8File(const QString &path, QString &text);
 
 signals:

@@ -8,6 +8,10 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtEndian>
+
+#include <memory>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,13 +19,26 @@
 
 namespace {
 
-// A launch hands over a few paths; more than this is not a launch.
-constexpr qint64 maximumMessageSize = 1024 * 1024;
+// A launch sends its paths as pieces: each a 4-byte big-endian length
+// followed by that many bytes of a JSON array of paths, then a piece of
+// length 0 to end. The running instance answers with the acknowledgement
+// once it has every piece, and only then does the launch count its paths
+// as handed over. Pieces keep each read small however many paths there
+// are; the total bound is far above what a command line can carry.
+constexpr qint64 pieceSize = 256 * 1024;
+constexpr qint64 maximumPieceSize = 1024 * 1024;
+constexpr qint64 maximumMessageSize = 64 * 1024 * 1024;
+const QByteArray acknowledgement = QByteArrayLiteral("ok");
+
+QByteArray piece(const QJsonArray &paths)
+{
+    const QByteArray json = QJsonDocument(paths).toJson(QJsonDocument::Compact);
+    QByteArray framed(4, Qt::Uninitialized);
+    qToBigEndian(quint32(json.size()), framed.data());
+    return framed + json;
+}
 
 const QString socketName = QStringLiteral("qel-folian.socket");
-
-// Marks a connection closed for taking too long: it has nothing to read.
-const char *const expiredProperty = "qf_expired";
 
 // A folder that exists, is no link, belongs to this user and lets nobody
 // else in.
@@ -45,6 +62,14 @@ bool peerIsThisUser(const QLocalSocket &socket)
 }
 
 } // namespace
+
+// What a connection has sent so far.
+struct SingleInstance::Incoming
+{
+    QStringList paths;
+    qint64 received = 0;
+    bool complete = false;
+};
 
 QString SingleInstance::defaultServerName()
 {
@@ -89,18 +114,34 @@ bool SingleInstance::sendToRunningInstance(const QStringList &paths, int timeout
         return false;
     }
 
-    QJsonArray absolute;
-    for (const QString &path : paths)
-        absolute.append(QFileInfo(path).absoluteFilePath());
-    const QByteArray message = QJsonDocument(absolute).toJson(QJsonDocument::Compact);
-    socket.write(message);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    // The running instance closes the connection once it has the message.
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
-    return true;
+    // The paths in pieces of about pieceSize, then the empty piece.
+    QJsonArray batch;
+    qint64 batchSize = 0;
+    for (const QString &path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!batch.isEmpty() && batchSize + absolute.size() * 3 > pieceSize) {
+            socket.write(piece(batch));
+            batch = QJsonArray();
+            batchSize = 0;
+        }
+        batch.append(absolute);
+        // UTF-8 takes at most three bytes per UTF-16 unit (escapes aside).
+        batchSize += absolute.size() * 3 + 3;
+    }
+    if (!batch.isEmpty())
+        socket.write(piece(batch));
+    socket.write(QByteArray(4, '\0'));
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(timeoutMs))
+            return false;
+    }
+    // Handed over only when the running instance says it has them all; a
+    // refusal or no answer leaves this launch to open its files itself.
+    while (socket.bytesAvailable() < acknowledgement.size()) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return false;
+    }
+    return socket.read(acknowledgement.size()) == acknowledgement;
 }
 
 bool SingleInstance::listen()
@@ -141,36 +182,53 @@ void SingleInstance::accept()
             continue;
         }
         ++m_openConnections;
+        auto incoming = std::make_shared<Incoming>();
         connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-            if (socket->bytesAvailable() > maximumMessageSize)
-                socket->abort();
-        });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket, incoming] { readFrom(socket, *incoming); });
         // A launch sends its paths at once; one that does not is closed.
-        QTimer::singleShot(m_deadline, socket, [socket] {
-            socket->setProperty(expiredProperty, true);
-            socket->abort();
-        });
+        QTimer::singleShot(m_deadline, socket, [socket] { socket->abort(); });
     }
 }
 
-void SingleInstance::readFrom(QLocalSocket *socket)
+void SingleInstance::readFrom(QLocalSocket *socket, Incoming &incoming)
 {
-    socket->deleteLater();
-    // A connection closed for taking too long has nothing to read.
-    if (socket->property(expiredProperty).toBool())
+    // Whatever comes after the end of the message is not read.
+    if (incoming.complete)
         return;
-    const QByteArray message = socket->readAll();
-    if (message.size() > maximumMessageSize)
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(message);
-    if (!document.isArray())
-        return;
-    QStringList paths;
-    for (const QJsonValue &value : document.array()) {
-        if (value.isString() && !value.toString().isEmpty())
-            paths.append(value.toString());
+    while (socket->bytesAvailable() >= 4) {
+        char header[4];
+        socket->peek(header, 4);
+        const qint64 size = qFromBigEndian<quint32>(header);
+        if (size > maximumPieceSize || incoming.received + size > maximumMessageSize) {
+            socket->abort();
+            return;
+        }
+        if (socket->bytesAvailable() < 4 + size)
+            return; // the rest of the piece is on its way
+        socket->skip(4);
+        if (size == 0) {
+            incoming.complete = true;
+            break;
+        }
+        incoming.received += size;
+        const QJsonDocument document = QJsonDocument::fromJson(socket->read(size));
+        if (!document.isArray()) {
+            socket->abort();
+            return;
+        }
+        for (const QJsonValue &value : document.array()) {
+            if (value.isString() && !value.toString().isEmpty())
+                incoming.paths.append(value.toString());
+        }
     }
+    if (!incoming.complete)
+        return;
+    // Answered first, so that the launch ends while the files are opened.
+    socket->write(acknowledgement);
+    socket->flush();
+    socket->disconnectFromServer();
+    const QStringList paths = std::exchange(incoming.paths, {});
     emit pathsReceived(paths);
 }

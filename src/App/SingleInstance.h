@@ -29,8 +29,9 @@ public:
     explicit SingleInstance(QString serverName, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Hands the paths to a running instance of the same user. True when one
-    // took them (the caller should end); false when none runs.
+    // Hands the paths to a running instance of the same user, however many.
+    // True when one said it took them all (the caller should end); false
+    // when none runs or none answered.
     bool sendToRunningInstance(const QStringList &paths, int timeoutMs = 3000);
     // Starts listening; false when another instance answers on the socket
     // (it started after sendToRunningInstance looked) or the socket cannot
@@ -47,8 +48,9 @@ signals:
     void pathsReceived(const QStringList &paths);
 
 private:
+    struct Incoming;
     void accept();
-    void readFrom(QLocalSocket *socket);
+    void readFrom(QLocalSocket *socket, Incoming &incoming);
 
     QString m_serverName;
     QLocalServer *m_server = nullptr;

@@ -1,7 +1,9 @@
 #include "Editor/ImagePasteSource.h"
 
+#include "Platform/FileSizeLimits.h"
+#include "Platform/RegularFile.h"
+
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -30,7 +32,9 @@ std::optional<QByteArray> encodePng(const QImage &image)
     return png;
 }
 
-// The first local file among the addresses whose content is an image.
+// The first local file among the addresses whose content is an image and
+// that is small enough to become an attachment; a larger one is passed
+// over unread, as a file of another kind is.
 std::optional<QString> firstImageFile(const QMimeData &mime)
 {
     if (!mime.hasUrls())
@@ -41,7 +45,7 @@ std::optional<QString> firstImageFile(const QMimeData &mime)
             continue;
         const QString path = url.toLocalFile();
         const QFileInfo info(path);
-        if (!info.isFile())
+        if (!info.isFile() || info.size() > FileSizeLimits::maxImageFileBytes)
             continue;
         if (database.mimeTypeForFile(info).name().startsWith(QLatin1String("image/")))
             return path;
@@ -54,12 +58,13 @@ std::optional<PastedImage> fromImageFile(const QMimeData &mime)
     const std::optional<QString> path = firstImageFile(mime);
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Checked again on the open file: it may have grown or been swapped for
+    // a FIFO since it was looked at.
+    const RegularFile::Contents contents =
+        RegularFile::read(*path, FileSizeLimits::maxImageFileBytes);
+    if (!contents.ok())
         return std::nullopt;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    const QByteArray &data = contents.bytes;
     const QFileInfo info(*path);
     if (!imageFileExtensions().contains(info.suffix().toLower()))
         return std::nullopt;

@@ -9,7 +9,8 @@
 class QMimeData;
 
 // Finds the image in pasted or dropped data, in this order: an image file
-// (under its own name, converted to PNG when it is of a known image kind),
+// of at most FileSizeLimits::maxImageFileBytes (under its own name,
+// converted to PNG when it is of a known image kind),
 // PNG data, TIFF data converted to PNG, then any other image data. Images
 // without a file are named "pasted-image.png". Decoding applies the EXIF
 // orientation, so a photo shows the way up it was taken.

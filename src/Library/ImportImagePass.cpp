@@ -2,16 +2,17 @@
 
 #include "Base/AppError.h"
 #include "Base/Log.h"
+#include "Library/LocalMarkdownFile.h"
+#include "Platform/FileSizeLimits.h"
+#include "Platform/RegularFile.h"
+#include "Platform/StrictUtf8.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace ImportImagePass {
 
@@ -40,26 +41,66 @@ const Kind *kindOf(const QString &fileName)
     return nullptr;
 }
 
-bool isInside(const QString &path, const QString &root)
+int hexValue(char c)
 {
-    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + '/');
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
-// The canonical path of a regular file inside the root, or empty.
-QString resolve(const QString &target, const QString &baseFolder, const QString &root)
+// The path with its percent escapes decoded; the path as written when an
+// escape is malformed ("a%zz.png"), the decoded bytes are not UTF-8 or
+// hold a NUL (which would cut the path short where the system reads it).
+QString decodedPath(const QString &path)
 {
-    QString path = QUrl::fromPercentEncoding(target.toUtf8());
+    if (!path.contains(QLatin1Char('%')))
+        return path;
+    QByteArray bytes;
+    const QByteArray utf8 = path.toUtf8();
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != '%') {
+            bytes.append(utf8[i]);
+            continue;
+        }
+        const int high = i + 2 < utf8.size() ? hexValue(utf8[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(utf8[i + 2]) : -1;
+        if (low < 0)
+            return path;
+        bytes.append(char(high * 16 + low));
+        i += 2;
+    }
+    const std::optional<QString> decoded = StrictUtf8::decode(bytes);
+    if (!decoded || decoded->contains(QChar(0)))
+        return path;
+    return *decoded;
+}
+
+// The bytes of the image file the target names: a regular file (read on
+// its open descriptor, so never a FIFO or device) of at most the image
+// bound, inside the root when there is one. None otherwise.
+std::optional<QByteArray> readImage(const QString &target, const QString &baseFolder,
+                                    const QString &root, QString *fileName)
+{
+    const QString path = decodedPath(target);
     if (path.isEmpty())
-        return {};
+        return std::nullopt;
     const QString joined = path.startsWith(QLatin1Char('/')) ? path : baseFolder + '/' + path;
-    const QFileInfo info(joined);
-    const QString canonical = info.canonicalFilePath();
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonical.isEmpty() || canonicalRoot.isEmpty() || !isInside(canonical, canonicalRoot))
-        return {};
-    if (!QFileInfo(canonical).isFile() || QFileInfo(canonical).size() > maxImageBytes)
-        return {};
-    return canonical;
+    const QString canonical = QFileInfo(joined).canonicalFilePath();
+    if (canonical.isEmpty() || (!root.isEmpty() && !LocalMarkdownFile::liesInside(canonical, root)))
+        return std::nullopt;
+    // A file of another kind is not even read.
+    if (!kindOf(canonical))
+        return std::nullopt;
+    RegularFile::Contents contents =
+        RegularFile::read(canonical, FileSizeLimits::maxImageFileBytes);
+    if (!contents.ok())
+        return std::nullopt;
+    *fileName = canonical;
+    return std::move(contents.bytes);
 }
 
 } // namespace
@@ -114,13 +155,11 @@ Result rewrite(const QString &text, const QString &baseFolder, const QString &ro
         const qsizetype brace = target.indexOf(QLatin1Char('{'));
         const QString path = brace >= 0 ? target.left(brace) : target;
         const QString suffix = brace >= 0 ? target.mid(brace) : QString();
-        const QString file = resolve(path, baseFolder, root);
-        if (file.isEmpty())
+        QString file;
+        const std::optional<QByteArray> bytes = readImage(path, baseFolder, root, &file);
+        if (!bytes)
             continue;
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            continue;
-        const std::optional<StoredImage> image = storedForm(file, in.readAll());
+        const std::optional<StoredImage> image = storedForm(file, *bytes);
         if (!image)
             continue;
         QString id;

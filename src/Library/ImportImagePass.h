@@ -4,18 +4,17 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Rewrites the local image references of an imported Markdown text
 // ("![alt](path)") into "attachment://" links, handing each image to a
-// store callback. Only images from inside the folder chosen for import are
-// taken: the path is resolved (percent escapes decoded, symlinks followed)
-// and must stay under that folder, name a regular file of at most
-// maxImageBytes whose bytes really are an image of an accepted kind.
-// Everything else (remote and attachment targets, missing files, paths
-// leading out of the folder) is left as written.
+// store callback. The path is resolved (percent escapes decoded, symlinks
+// followed) and must name a regular file of at most FileSizeLimits::
+// maxImageFileBytes whose bytes really are an image of an accepted kind;
+// for the files of a chosen folder it must also stay under that folder.
+// Everything else (remote and attachment targets, missing files, FIFOs and
+// devices, paths leading out of the folder) is left as written.
 namespace ImportImagePass {
-
-inline constexpr qint64 maxImageBytes = 50 * 1024 * 1024;
 
 struct StoredImage
 {
@@ -35,7 +34,8 @@ struct Result
 };
 
 // `baseFolder` is the folder of the imported file, `root` the folder the
-// user chose (for a single chosen file, its own folder).
+// user chose; empty for a file chosen on its own, whose images are taken
+// wherever its links lead.
 Result rewrite(const QString &text, const QString &baseFolder, const QString &root,
                const Store &store);
 

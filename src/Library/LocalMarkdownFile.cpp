@@ -1,5 +1,7 @@
 #include "Library/LocalMarkdownFile.h"
 
+#include "Platform/FileSizeLimits.h"
+#include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
 
 #include <QDir>
@@ -17,25 +19,32 @@ bool hasOpenableExtension(const QString &path)
     return extensions.contains(QFileInfo(path).suffix().toLower());
 }
 
-std::optional<QString> readText(const QString &path)
+std::optional<QString> readText(const QString &path, bool *tooLarge)
 {
-    // isFile() is true only for regular files (after symlinks): opening a
-    // FIFO would wait for a writer forever.
-    if (!QFileInfo(path).isFile())
+    const RegularFile::Contents contents =
+        RegularFile::read(path, FileSizeLimits::maxTextFileBytes);
+    if (tooLarge)
+        *tooLarge = contents.failure == RegularFile::Failure::tooLarge;
+    if (!contents.ok())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return StrictUtf8::decode(bytes);
+    return StrictUtf8::decode(contents.bytes);
 }
 
 QString canonicalPath(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+bool liesInside(const QString &path, const QString &folder)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QString root = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || root.isEmpty())
+        return false;
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return canonical + QLatin1Char('/') == root || canonical.startsWith(root);
 }
 
 bool writeText(const QString &path, const QString &text, QString *error)

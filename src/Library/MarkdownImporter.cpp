@@ -6,6 +6,7 @@
 #include "Library/ImportImagePass.h"
 #include "Library/LocalMarkdownFile.h"
 #include "Library/NoteListViewModel.h"
+#include "Platform/FileSizeLimits.h"
 #include "Store/Model/AttachmentRepository.h"
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/NoteRepository.h"
@@ -62,7 +63,7 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.isDir()) {
-            m_queue.append({path, info.absolutePath(), true});
+            m_queue.append({path, QString(), true});
             continue;
         }
         // Without QDir::Hidden hidden files and folders are skipped; without
@@ -91,9 +92,23 @@ void MarkdownImporter::step()
         const Item item = m_queue[m_next++];
         const QString name = QFileInfo(item.path).fileName();
         ++m_result.totalFiles;
-        const std::optional<QString> text = LocalMarkdownFile::readText(item.path);
+        // A file found in a folder is read at its real place, and only when
+        // that lies inside the folder: a symlink there may lead anywhere
+        // (another folder's notes, /etc/passwd, /proc/self/environ).
+        QString readPath = item.path;
+        if (!item.root.isEmpty()) {
+            readPath = QFileInfo(item.path).canonicalFilePath();
+            if (!LocalMarkdownFile::liesInside(readPath, item.root)) {
+                m_result.skippedFiles.append(name);
+                continue;
+            }
+        }
+        bool tooLarge = false;
+        const std::optional<QString> text = LocalMarkdownFile::readText(readPath, &tooLarge);
         if (!text) {
             m_result.skippedFiles.append(name);
+            if (tooLarge)
+                ++m_result.tooLargeFiles;
             continue;
         }
         QString title = NoteText::extractTitle(*text);
@@ -196,5 +211,10 @@ QString MarkdownImporter::summaryText(const Result &result)
         if (result.skippedFiles.size() > 10)
             text += QStringLiteral("\n  … and %1 more").arg(result.skippedFiles.size() - 10);
     }
+    if (result.tooLargeFiles > 0)
+        text += QStringLiteral("\n\n") +
+            AppLanguage::pick(QStringLiteral("Pliki większe niż %1 MB nie są importowane."),
+                              QStringLiteral("Files larger than %1 MB are not imported."))
+                .arg(FileSizeLimits::maxTextFileMegabytes);
     return text;
 }

@@ -25,6 +25,8 @@ public:
         int importedFiles = 0;
         int importedImages = 0;
         QStringList skippedFiles;
+        // Of the skipped files, those refused for their size alone.
+        int tooLargeFiles = 0;
         // The note of the last chosen file (not of a folder's) imported.
         std::optional<Note> lastImportedNote;
         bool cancelled = false;
@@ -33,7 +35,9 @@ public:
     explicit MarkdownImporter(NoteListViewModel &model, QObject *parent = nullptr);
 
     // Files and folders as chosen; a folder's Markdown files are found
-    // below it, hidden items skipped. Only regular files are ever opened.
+    // below it, hidden items skipped, and those that lead out of it through
+    // a symlink skipped too. Only regular files of at most FileSizeLimits::
+    // maxTextFileBytes are ever read.
     void start(const QStringList &paths, const std::optional<QString> &tagPath);
     // Stops after the file being imported.
     void cancel();
@@ -46,7 +50,9 @@ public:
     static QString summaryText(const Result &result);
 
     // One text as a new note listed first; `root` is the folder the user
-    // chose (images are taken only from inside it). None on failure.
+    // chose (images are taken only from inside it), empty for a file chosen
+    // on its own (its images may be anywhere its links lead). None on
+    // failure.
     std::optional<Note> importNote(const QString &text, const QString &title,
                                    const QString &sourcePath, const QString &root,
                                    const std::optional<QString> &tagPath, int *images);
@@ -59,6 +65,7 @@ private:
     struct Item
     {
         QString path;
+        // The chosen folder the file was found in; empty for a chosen file.
         QString root;
         bool chosenFile = false;
     };

@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 #include "Base/AppError.h"
+#include "Platform/FileSizeLimits.h"
 #include "State/AppNotifications.h"
 #include "State/PendingLocalFiles.h"
 #include "Support/StdoutCapture.h"
@@ -141,6 +142,8 @@ private slots:
                                  << true;
         QTest::newRow("cut multi-byte sequence") << QByteArray("abc \xc5") << true;
         QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("larger than a note may be")
+            << QByteArray(FileSizeLimits::maxTextFileBytes + 1, 'a') << true;
     }
     void unreadableFilesAreSkipped()
     {

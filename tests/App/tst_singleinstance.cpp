@@ -2,6 +2,7 @@
 #include "Support/TestEnvironment.h"
 
 #include <QDir>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -90,9 +91,45 @@ static int secondLaunch(int argc, char *argv[])
     return instance.sendToRunningInstance(args.mid(3)) ? 0 : 3;
 }
 
+// The paths of a launch that hands over many files (a whole folder chosen
+// in a file manager): more than a megabyte of them.
+static QStringList manyPaths(int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(QStringLiteral("/home/someone/Dokumenty/notatki z wyjazdu/dzień %1/notatka.md")
+                         .arg(i, 5, 10, QLatin1Char('0')));
+    return paths;
+}
+
+// Run as "--second-launch-many <socket> <count>": a later launch with that
+// many paths.
+static int secondLaunchWithMany(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    SingleInstance instance(args.at(2));
+    return instance.sendToRunningInstance(manyPaths(args.at(3).toInt())) ? 0 : 3;
+}
+
 class SingleInstanceTest : public QObject
 {
     Q_OBJECT
+
+    // Plays a later launch in a process of its own (the running instance
+    // answers from this process's event loop) and returns its exit code:
+    // 0 when its paths were handed over.
+    static int launchLater(const QString &socket, const QStringList &paths)
+    {
+        QProcess later;
+        QSignalSpy finished(&later, &QProcess::finished);
+        later.start(QCoreApplication::applicationFilePath(),
+                    QStringList{u"--second-launch"_qs, socket} + paths);
+        if (!finished.wait(20000))
+            return -1;
+        return later.exitCode();
+    }
+
 private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
@@ -125,6 +162,41 @@ private slots:
         QCOMPARE(received.at(1).at(0).toStringList(), QStringList());
     }
 
+    // However many paths a launch has, all of them arrive, in order, and
+    // the launch ends as handed over only then.
+    void everyPathOfALongListArrives()
+    {
+        QTemporaryDir dir;
+        const QString socket = dir.filePath(u"instance.socket"_qs);
+        SingleInstance first(socket);
+        QVERIFY(first.listen());
+        QSignalSpy received(&first, &SingleInstance::pathsReceived);
+        constexpr int count = 20000;
+        QVERIFY(manyPaths(count).join(QLatin1Char(' ')).toUtf8().size() > 1024 * 1024);
+
+        QProcess later;
+        later.start(QCoreApplication::applicationFilePath(),
+                    {u"--second-launch-many"_qs, socket, QString::number(count)});
+        QVERIFY(received.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).toStringList(), manyPaths(count));
+    }
+
+    // An instance that takes the connection but never says it has the
+    // paths (busy, or refusing them) has not taken them: the launch goes on
+    // and opens its files itself.
+    void unansweredLaunchIsNotHandedOver()
+    {
+        QTemporaryDir dir;
+        const QString socket = dir.filePath(u"instance.socket"_qs);
+        QLocalServer silent;
+        QVERIFY(silent.listen(socket));
+        SingleInstance launch(socket);
+        QVERIFY(!launch.sendToRunningInstance({u"/a.md"_qs}, 300));
+    }
+
     void withoutARunningInstanceTheLaunchGoesOn()
     {
         QTemporaryDir dir;
@@ -146,8 +218,8 @@ private slots:
         SingleInstance latecomer(socket);
         QVERIFY(!latecomer.listen());
         QSignalSpy received(&instance, &SingleInstance::pathsReceived);
-        QVERIFY(latecomer.sendToRunningInstance({u"/x.md"_qs}));
-        QVERIFY(received.wait(5000));
+        QCOMPARE(launchLater(socket, {u"/x.md"_qs}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
     }
 
     // The socket's folder is one only this user can enter, whoever made a
@@ -334,7 +406,7 @@ private slots:
             QCOMPARE(exitCodeOf(theirs), 0);
             // A launch of this user afterwards is taken; the other one's,
             // which came first, is not.
-            QVERIFY(SingleInstance(socket).sendToRunningInstance({u"/mine.md"_qs}));
+            QCOMPARE(launchLater(socket, {u"/mine.md"_qs}), 0);
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
                     for (const QList<QVariant> &arguments : received)
@@ -370,6 +442,8 @@ int main(int argc, char *argv[])
 {
     if (argc >= 3 && std::strcmp(argv[1], "--second-launch") == 0)
         return secondLaunch(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "--second-launch-many") == 0)
+        return secondLaunchWithMany(argc, argv);
     QCoreApplication app(argc, argv);
     SingleInstanceTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,6 @@
 // qf-test-labels: gui
 #include "Editor/ImagePasteSource.h"
+#include "Platform/FileSizeLimits.h"
 
 #include "Support/TestEnvironment.h"
 
@@ -78,6 +79,12 @@ void TestImagePaste::sourcePriority_data()
         << QStringList{u"drawing.svg=svg"_qs} << QStringList{} << QString() << false << QString();
     QTest::newRow("text file is no image")
         << QStringList{u"notes.txt=text"_qs} << QStringList{} << QString() << false << QString();
+    QTest::newRow("image file above the bound passed over unread")
+        << QStringList{u"huge.png=huge"_qs} << QStringList{u"image/png"_qs}
+        << u"pasted-image.png"_qs << true << u"image/png"_qs;
+    QTest::newRow("next image file after one above the bound")
+        << QStringList{u"huge.png=huge"_qs, u"b.png=png"_qs} << QStringList{} << u"b.png"_qs << true
+        << u"file"_qs;
     QTest::newRow("first image file wins")
         << QStringList{u"notes.txt=text"_qs, u"b.png=png"_qs, u"c.bmp=bmp"_qs} << QStringList{}
         << u"b.png"_qs << true << u"file"_qs;
@@ -117,11 +124,16 @@ void TestImagePaste::sourcePriority()
             data = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>";
         else if (kind == u"text"_qs)
             data = "just words\n";
+        else if (kind == u"huge"_qs)
+            data = encoded(sample(), "png");
         else
             data = encoded(sample(), kind.toLatin1());
         QFile out(dir.filePath(fileName));
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(data);
+        // A PNG with a sparse tail past the bound: no room taken on disk.
+        if (kind == u"huge"_qs)
+            QVERIFY(out.resize(FileSizeLimits::maxImageFileBytes + 1));
         out.close();
         urls << QUrl::fromLocalFile(out.fileName());
     }

@@ -2,6 +2,7 @@
 #include "Library/MarkdownImporter.h"
 #include "Library/NoteListController.h"
 #include "Library/NoteListPrompts.h"
+#include "Platform/FileSizeLimits.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 #include "Store/Model/AttachmentRepository.h"
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(MarkdownImporter::Result)
 
 namespace {
 
@@ -72,6 +75,25 @@ class MarkdownImportTest : public QObject
             qFatal("cannot write fixture");
         file.write(bytes);
         return path;
+    }
+
+    // A file of the size given that takes no room on disk.
+    QString writeSparse(const QString &relative, const QByteArray &head, qint64 size)
+    {
+        const QString path = write(relative, head);
+        if (!QFile::resize(path, size))
+            qFatal("cannot grow fixture");
+        return path;
+    }
+
+    QStringList contents()
+    {
+        SqliteStatement statement =
+            m_store->db().prepare(QStringLiteral("SELECT content FROM NoteEntity ORDER BY rowid"));
+        QStringList texts;
+        while (statement.step())
+            texts.append(statement.columnText(0));
+        return texts;
     }
 
     int notes()
@@ -165,51 +187,128 @@ private slots:
         QVERIFY(!m_state->selectedNote()->bookmarkData);
     }
 
+    // Each reference is imported twice: with the folder above the note
+    // chosen, and with the note's file chosen on its own. A folder's files
+    // take images from inside that folder only; a chosen file's links may
+    // lead anywhere. Either way only a regular file of bounded size whose
+    // bytes are an image is taken.
     void imageReferences_data()
     {
         QTest::addColumn<QString>("reference");
-        QTest::addColumn<bool>("imported");
+        QTest::addColumn<bool>("fromFolder");
+        QTest::addColumn<bool>("alone");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("remote") << "https://example.com/a.png" << false << "";
-        QTest::newRow("attachment") << "attachment://X" << false << "";
-        QTest::newRow("missing") << "nothere.png" << false << "";
-        QTest::newRow("sibling folder, escaped") << "../pics/a%20b.png" << true << "";
+        QTest::newRow("remote") << "https://example.com/a.png" << false << false << "";
+        QTest::newRow("attachment") << "attachment://X" << false << false << "";
+        QTest::newRow("missing") << "nothere.png" << false << false << "";
+        QTest::newRow("sibling folder, escaped") << "../pics/a%20b.png" << true << true << "";
         QTest::newRow("width suffix kept")
-            << "../pics/a%20b.png{width=50%}" << true << "{width=50%}";
-        QTest::newRow("outside the chosen folder") << "../../outside.png" << false << "";
-        QTest::newRow("absolute path outside") << "OUTSIDE" << false << "";
-        QTest::newRow("escaped dots leading out") << "..%2F..%2Foutside.png" << false << "";
-        QTest::newRow("symlink leading out") << "../pics/link.png" << false << "";
-        QTest::newRow("not really an image") << "../pics/key.png" << false << "";
+            << "../pics/a%20b.png{width=50%}" << true << true << "{width=50%}";
+        QTest::newRow("malformed escape used as written")
+            << "../pics/a%zz.png" << true << true << "";
+        QTest::newRow("escape of a NUL used as written")
+            << "../pics/a%00.png" << true << true << "";
+        QTest::newRow("outside the chosen folder") << "../../outside.png" << false << true << "";
+        QTest::newRow("absolute path outside") << "OUTSIDE" << false << true << "";
+        QTest::newRow("escaped dots leading out") << "..%2F..%2Foutside.png" << false << true << "";
+        QTest::newRow("symlink leading out") << "../pics/link.png" << false << true << "";
+        QTest::newRow("not really an image") << "../pics/key.png" << false << false << "";
+        QTest::newRow("FIFO") << "../pics/pipe.png" << false << false << "";
+        QTest::newRow("device") << "../pics/zero.png" << false << false << "";
+        QTest::newRow("larger than the image bound") << "../pics/huge.png" << false << false << "";
     }
     void imageReferences()
     {
         QFETCH(QString, reference);
-        QFETCH(bool, imported);
+        QFETCH(bool, fromFolder);
+        QFETCH(bool, alone);
         QFETCH(QString, suffix);
         write("root/pics/a b.png", png());
+        write("root/pics/a%zz.png", png());
+        write("root/pics/a%00.png", png());
         write("root/pics/key.png", "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret\n");
+        writeSparse("root/pics/huge.png", png(), FileSizeLimits::maxImageFileBytes + 1);
+        QCOMPARE(mkfifo(QFile::encodeName(m_dir->filePath("root/pics/pipe.png")).constData(), 0600),
+                 0);
+        QVERIFY(QFile::link("/dev/zero", m_dir->filePath("root/pics/zero.png")));
         const QString outside = write("outside.png", png());
         QVERIFY(QFile::link(outside, m_dir->filePath("root/pics/link.png")));
         reference.replace(QStringLiteral("OUTSIDE"), outside);
-        const QString note =
-            write("root/notes/n.md", ("# T\n![Diagram](" + reference + ")\n").toUtf8());
-        const MarkdownImporter::Result result = run({m_dir->filePath("root")});
-        QCOMPARE(result.importedImages, imported ? 1 : 0);
-        const Note stored = *NoteRepository(m_store->db()).fetchBySourceFilePath(note);
-        if (!imported) {
-            QCOMPARE(stored.content, "# T\n![Diagram](" + reference + ")\n");
-            return;
-        }
+        const QString written = "# T\n![Diagram](" + reference + ")\n";
+        const QString note = write("root/notes/n.md", written.toUtf8());
+
+        const MarkdownImporter::Result folder = run({m_dir->filePath("root")});
+        QCOMPARE(folder.importedImages, fromFolder ? 1 : 0);
+        const MarkdownImporter::Result single = run({note});
+        QCOMPARE(single.importedImages, alone ? 1 : 0);
+
+        const QStringList stored = contents();
+        QCOMPARE(stored.size(), 2);
         static const QRegularExpression link(
             QStringLiteral("^# T\\n!\\[Diagram\\]\\(attachment://([0-9A-F-]{36})\\)(.*)\\n$"));
-        const QRegularExpressionMatch match = link.match(stored.content);
-        QVERIFY2(match.hasMatch(), qPrintable(stored.content));
-        QCOMPARE(match.captured(2), suffix);
-        const Attachment attachment =
-            *AttachmentRepository(m_store->db()).fetch(QUuid::fromString(match.captured(1)));
-        QCOMPARE(attachment.filename, QStringLiteral("a b.png"));
-        QCOMPARE(attachment.mimeType, QStringLiteral("image/png"));
+        const bool expected[] = {fromFolder, alone};
+        for (int i = 0; i < 2; ++i) {
+            if (!expected[i]) {
+                QCOMPARE(stored[i], written);
+                continue;
+            }
+            const QRegularExpressionMatch match = link.match(stored[i]);
+            QVERIFY2(match.hasMatch(), qPrintable(stored[i]));
+            QCOMPARE(match.captured(2), suffix);
+            const Attachment attachment =
+                *AttachmentRepository(m_store->db()).fetch(QUuid::fromString(match.captured(1)));
+            QCOMPARE(attachment.mimeType, QStringLiteral("image/png"));
+            QCOMPARE(attachment.data, png());
+        }
+    }
+
+    // Markdown files found in a folder are read only when their real place
+    // is inside it: a symlink may lead to any file the user can read.
+    void folderLinksLeadingOutAreNotRead()
+    {
+        write("outside/secret.md", "# Secret\nthe outside secret\n");
+        write("notes/real.md", "# Real\n");
+        QVERIFY(QFile::link(m_dir->filePath("notes/real.md"), m_dir->filePath("notes/alias.md")));
+        QVERIFY(QFile::link("../outside/secret.md", m_dir->filePath("notes/secret.md")));
+        QVERIFY(QFile::link("/etc/passwd", m_dir->filePath("notes/passwd.md")));
+        QVERIFY(QFile::link("/proc/self/environ", m_dir->filePath("notes/environ.md")));
+        // A linked folder is not walked into at all.
+        QVERIFY(QFile::link(m_dir->filePath("outside"), m_dir->filePath("notes/linked")));
+
+        const MarkdownImporter::Result result = run({m_dir->filePath("notes")});
+        QCOMPARE(result.importedFiles, 2);
+        QCOMPARE(result.totalFiles, 5);
+        QStringList skipped = result.skippedFiles;
+        skipped.sort();
+        QCOMPARE(skipped, (QStringList{"environ.md", "passwd.md", "secret.md"}));
+        QCOMPARE(contents(), (QStringList{"# Real\n", "# Real\n"}));
+    }
+
+    // A text file above the bound is refused from its size, unread, and the
+    // summary says why; chosen on its own or found in a folder.
+    void oversizedTextFilesAreRefusedUnread()
+    {
+        m_settings->settings().setAppLanguage(QStringLiteral("en"));
+        const QString chosen =
+            writeSparse("big.md", "# Big\n", FileSizeLimits::maxTextFileBytes + 1);
+        writeSparse("folder/huge.txt", "# Huge\n", qint64(2) * 1024 * 1024 * 1024);
+        write("folder/small.md", "# Small\n");
+        const MarkdownImporter::Result result = run({chosen, m_dir->filePath("folder")});
+        QCOMPARE(result.totalFiles, 3);
+        QCOMPARE(result.importedFiles, 1);
+        QCOMPARE(result.tooLargeFiles, 2);
+        QCOMPARE(contents(), QStringList{"# Small\n"});
+        QCOMPARE(m_prompts->summaries,
+                 QStringList{"Imported 1 of 3 file(s).\n\nSkipped:\n  • big.md\n  • huge.txt"
+                             "\n\nFiles larger than 5 MB are not imported."});
+
+        m_settings->settings().setAppLanguage(QStringLiteral("pl"));
+        QCOMPARE(MarkdownImporter::summaryText(result),
+                 "Zaimportowano 1 z 3 plików.\n\nPominięte:\n  • big.md\n  • huge.txt"
+                 "\n\nPliki większe niż 5 MB nie są importowane.");
+
+        // Opening the file from disk refuses it the same way.
+        QVERIFY(!NoteListController::requestForFile(chosen));
     }
 
     void reencodingKeepsTheTrueTypeWhenItFails()
@@ -270,8 +369,6 @@ private slots:
         QVERIFY(result.importedFiles < 400);
     }
 };
-
-Q_DECLARE_METATYPE(MarkdownImporter::Result)
 
 QTEST_GUILESS_MAIN(MarkdownImportTest)
 #include "tst_markdownimport.moc"
