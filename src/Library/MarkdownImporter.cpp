@@ -111,12 +111,9 @@ void MarkdownImporter::step()
                 ++m_result.tooLargeFiles;
             continue;
         }
-        QString title = NoteText::extractTitle(*text);
-        if (title.isEmpty())
-            title = QFileInfo(item.path).completeBaseName();
         int images = 0;
-        const std::optional<Note> note =
-            importNote(*text, title, item.path, item.root, m_tagPath, &images);
+        const std::optional<Note> note = importNote(*text, titleFor(*text, item.path), item.path,
+                                                    item.root, m_tagPath, &images);
         if (!note) {
             m_result.skippedFiles.append(name);
             continue;
@@ -134,6 +131,12 @@ void MarkdownImporter::step()
     m_result.cancelled = m_cancelled;
     m_running = false;
     emit finished(m_result);
+}
+
+QString MarkdownImporter::titleFor(const QString &text, const QString &path)
+{
+    const QString title = NoteText::extractTitle(text);
+    return title.isEmpty() && !path.isEmpty() ? QFileInfo(path).completeBaseName() : title;
 }
 
 std::optional<Note> MarkdownImporter::importNote(const QString &text, const QString &title,

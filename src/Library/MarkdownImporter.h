@@ -49,6 +49,10 @@ public:
     // The summary shown at the end; empty when there is nothing to report.
     static QString summaryText(const Result &result);
 
+    // A note's title: the text's own, else the file's name without its
+    // extension.
+    static QString titleFor(const QString &text, const QString &path);
+
     // One text as a new note listed first; `root` is the folder the user
     // chose (images are taken only from inside it), empty for a file chosen
     // on its own (its images may be anywhere its links lead). None on

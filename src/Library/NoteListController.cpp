@@ -37,6 +37,8 @@ NoteListController::NoteListController(AppState &appState, AppNotifications &not
             &NoteListController::handleOpenLocalFile);
     connect(&notifications, &AppNotifications::folderDidChange, this,
             &NoteListController::handleFolderDidChange);
+    connect(&notifications, &AppNotifications::importExternalFile, this,
+            &NoteListController::handleImportExternalFile);
     connect(&notifications, &AppNotifications::noteAction, this,
             &NoteListController::handleNoteAction);
     connect(&m_importer, &MarkdownImporter::finished, this, &NoteListController::finishImport);
@@ -60,10 +62,34 @@ void NoteListController::importPaths(const QStringList &paths)
 {
     if (!m_model.isConfigured() || m_importer.isRunning())
         return;
-    std::optional<QString> tagPath;
+    m_importer.start(paths, filterTagPath());
+}
+
+// Imported notes join the tag the list shows.
+std::optional<QString> NoteListController::filterTagPath() const
+{
     if (const Tag *tag = m_appState.sidebarFilter().tagValue())
-        tagPath = tag->fullPath;
-    m_importer.start(paths, tagPath);
+        return tag->fullPath;
+    return std::nullopt;
+}
+
+// One outside file's text becomes a new note, as a file chosen for import
+// on its own would: its title from the text or else the file's name, its
+// images taken from beside the file.
+void NoteListController::handleImportExternalFile(const ExternalFileImportRequest &request)
+{
+    if (!m_model.isConfigured())
+        return;
+    const QString path = request.fileURL.isLocalFile() ? request.fileURL.toLocalFile() : QString();
+    int images = 0;
+    const std::optional<Note> note =
+        m_importer.importNote(request.content, MarkdownImporter::titleFor(request.content, path),
+                              path, QString(), filterTagPath(), &images);
+    if (!note)
+        return;
+    m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
+    m_appState.setSelectedNoteID(note->id);
+    m_appState.setSelectedNote(note);
 }
 
 void NoteListController::finishImport(const MarkdownImporter::Result &result)

@@ -2,6 +2,7 @@
 
 #include "Library/MarkdownImporter.h"
 #include "Library/NoteListViewModel.h"
+#include "State/ExternalFileImportRequest.h"
 #include "State/LocalFileOpenRequest.h"
 #include "State/NoteAction.h"
 
@@ -81,9 +82,11 @@ private:
     void handleNoteAction(const NoteAction &action);
     void handleOpenLocalFile(const LocalFileOpenRequest &request);
     void handleFolderDidChange();
+    void handleImportExternalFile(const ExternalFileImportRequest &request);
     void afterFolderChange();
     void clearSelection();
     bool upgradeImportedNote(Note &note, const LocalFileOpenRequest &request);
+    std::optional<QString> filterTagPath() const;
 
     AppState &m_appState;
     AppNotifications &m_notifications;

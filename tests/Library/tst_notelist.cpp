@@ -470,6 +470,32 @@ private slots:
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
     }
 
+    void externalFileBecomesTheSelectedNote()
+    {
+        note(QStringLiteral("older"), 1);
+        const QString path = file(QStringLiteral("plan.md"), QString());
+        const ExternalFileImportRequest request{QStringLiteral("# Plan dnia\nkupić chleb #dom"),
+                                                QUrl::fromLocalFile(path)};
+        // Before the list is shown there is nowhere to put it.
+        emit m_notifications->importExternalFile(request);
+        QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
+
+        m_controller->initialLoad(db());
+        m_state->setSidebarFilter(
+            SidebarFilter::tag(Tag(QStringLiteral("projects"), QStringLiteral("work/projects"))));
+        emit m_notifications->importExternalFile(request);
+        QCOMPARE(titles(), QStringList{QStringLiteral("Plan dnia")});
+        const Note imported = *repository().fetchByID(m_state->selectedNoteID());
+        QCOMPARE(m_state->selectedNote()->id, imported.id);
+        QCOMPARE(imported.content, request.content);
+        QCOMPARE(imported.sourceFilePath, std::optional<QString>(path));
+        QStringList tags;
+        for (const Tag &tag : imported.tags)
+            tags.append(tag.fullPath);
+        tags.sort();
+        QCOMPARE(tags, (QStringList{QStringLiteral("dom"), QStringLiteral("work/projects")}));
+    }
+
     void aFifoIsNeverOpened()
     {
         const QString fifo = m_files.filePath(QStringLiteral("pipe.md"));
