@@ -1,11 +1,11 @@
 #include "Library/LocalMarkdownFile.h"
 
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/StrictUtf8.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace LocalMarkdownFile {
 
@@ -40,13 +40,7 @@ QString canonicalPath(const QString &path)
 
 bool writeText(const QString &path, const QString &text, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFileWriter::write(path, text.toUtf8(), error);
 }
 
 } // namespace LocalMarkdownFile
