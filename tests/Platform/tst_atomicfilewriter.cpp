@@ -92,6 +92,7 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::newRow("the process may not grow files (any user)") << "size limit";
         QTest::newRow("the disk is full (root)") << "full disk";
+        QTest::newRow("the file system is read-only (root)") << "read-only file system";
         QTest::newRow("the file has no write permission (root too)") << "read-only file";
         QTest::newRow("the folder is gone") << "missing folder";
     }
@@ -102,7 +103,9 @@ private slots:
         QTemporaryDir dir;
         std::unique_ptr<TinyFileSystem> disk;
         QString folder = dir.path();
-        if (failure == QLatin1String("full disk")) {
+        const bool onTinyDisk = failure == QLatin1String("full disk") ||
+            failure == QLatin1String("read-only file system");
+        if (onTinyDisk) {
             disk = std::make_unique<TinyFileSystem>();
             if (!disk->isMounted())
                 QSKIP("mounting a small file system needs root");
@@ -121,6 +124,8 @@ private slots:
             limit = std::make_unique<FileSizeLimit>(100);
         else if (failure == QLatin1String("full disk"))
             disk->fill();
+        else if (failure == QLatin1String("read-only file system"))
+            QVERIFY(disk->makeReadOnly());
         else if (failure == QLatin1String("read-only file"))
             QVERIFY(QFile::setPermissions(
                 path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
@@ -135,7 +140,7 @@ private slots:
         QCOMPARE(contents(path), old);
         if (failure == QLatin1String("read-only file"))
             QCOMPARE(modeOf(path) & 07777, mode_t(0444));
-        if (disk)
+        if (failure == QLatin1String("full disk"))
             disk->free();
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"note.md"});
     }

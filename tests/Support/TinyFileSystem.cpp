@@ -40,6 +40,13 @@ void TinyFileSystem::fill()
     ::close(fd);
 }
 
+bool TinyFileSystem::makeReadOnly()
+{
+    return m_mounted &&
+        ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 void TinyFileSystem::free()
 {
     QFile::remove(filePath(QString::fromLatin1(fillerName)));

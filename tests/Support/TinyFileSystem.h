@@ -23,6 +23,8 @@ public:
     // any size fails; free() gives it back.
     void fill();
     void free();
+    // Mounts it again read-only; false when that was refused.
+    bool makeReadOnly();
 
 private:
     QTemporaryDir m_dir;
