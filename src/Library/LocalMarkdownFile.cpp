@@ -40,7 +40,9 @@ QString canonicalPath(const QString &path)
 
 bool writeText(const QString &path, const QString &text, QString *error)
 {
-    return AtomicFileWriter::write(path, text.toUtf8(), error);
+    // Through a link to the file it names, as the note that tracks the
+    // file is found by that file's own path.
+    return AtomicFileWriter::write(canonicalPath(path), text.toUtf8(), error);
 }
 
 } // namespace LocalMarkdownFile

@@ -18,8 +18,9 @@ std::optional<QString> readText(const QString &path);
 // path when the file does not exist.
 QString canonicalPath(const QString &path);
 
-// Replaces the file's text whole (a new file renamed over the old one);
-// false with the reason in `error` when it could not.
+// Replaces the text of the file the path names (after links) whole: a new
+// file renamed over the old one, the old one kept when any write fails.
+// False with the reason in `error` when it could not.
 bool writeText(const QString &path, const QString &text, QString *error);
 
 } // namespace LocalMarkdownFile
