@@ -23,9 +23,11 @@ QString EditorNotice::text() const
                 .arg(detail));
     case Kind::fileWriteFailed:
         return AppLanguage::pick(
-            QStringLiteral("Nie udało się zapisać pliku (%1). Tekst pozostaje w edytorze.")
+            QStringLiteral("Nie udało się zapisać pliku (%1). Tekst pozostaje w edytorze i w "
+                           "notatce.")
                 .arg(detail),
-            QStringLiteral("The file could not be written (%1). The text stays in the editor.")
+            QStringLiteral("The file could not be written (%1). The text stays in the editor and "
+                           "in the note.")
                 .arg(detail));
     case Kind::fileChangedOnDisk:
         return AppLanguage::pick(
