@@ -41,8 +41,13 @@ EditorNoticeBar::EditorNoticeBar(EditorViewModel &model, QWidget *parent)
 void EditorNoticeBar::refresh()
 {
     const EditorNotice &notice = m_model.notice();
+    // The button that was clicked may be the one that changed the notice:
+    // it goes once its click is over.
     while (QLayoutItem *item = m_buttons->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *button = item->widget()) {
+            button->hide();
+            button->deleteLater();
+        }
         delete item;
     }
     setVisible(notice.isShown());
