@@ -23,9 +23,11 @@ QString EditorNotice::text() const
                 .arg(detail));
     case Kind::fileWriteFailed:
         return AppLanguage::pick(
-            QStringLiteral("Nie udało się zapisać pliku (%1). Tekst pozostaje w edytorze.")
+            QStringLiteral("Nie udało się zapisać pliku (%1). Tekst pozostaje w edytorze i w "
+                           "notatce.")
                 .arg(detail),
-            QStringLiteral("The file could not be written (%1). The text stays in the editor.")
+            QStringLiteral("The file could not be written (%1). The text stays in the editor and "
+                           "in the note.")
                 .arg(detail));
     case Kind::fileChangedOnDisk:
         return AppLanguage::pick(
@@ -38,10 +40,30 @@ QString EditorNotice::text() const
                 .arg(detail));
     case Kind::fileMissing:
         return AppLanguage::pick(
-            QStringLiteral("Plik %1 został usunięty lub przeniesiony. Następny zapis utworzy go "
-                           "ponownie.")
+            QStringLiteral("Plik %1 został usunięty lub przeniesiony. Tekst pozostaje w "
+                           "notatce; zapisz go ponownie w tym miejscu albo przestań śledzić "
+                           "plik.")
                 .arg(detail),
-            QStringLiteral("The file %1 was deleted or moved. The next save creates it again.")
+            QStringLiteral("The file %1 was moved or deleted. The text stays in the note; save "
+                           "it again there, or stop tracking the file.")
+                .arg(detail));
+    case Kind::fileReplaced:
+        return AppLanguage::pick(
+            QStringLiteral("Plik %1 został zastąpiony innym plikiem lub dowiązaniem i nie "
+                           "będzie przez nie zapisywany. Tekst pozostaje w notatce; zapisz go "
+                           "ponownie w tym miejscu albo przestań śledzić plik.")
+                .arg(detail),
+            QStringLiteral("The file %1 was replaced by another file or a link and is not "
+                           "written through it. The text stays in the note; save it again "
+                           "there, or stop tracking the file.")
+                .arg(detail));
+    case Kind::unsavedFileText:
+        return AppLanguage::pick(
+            QStringLiteral("Zmiany z edytora nie zostały jeszcze zapisane w pliku %1; notatka "
+                           "je przechowała. Zapisz je w pliku albo wczytaj plik.")
+                .arg(detail),
+            QStringLiteral("The editor's changes have not been written to the file %1 yet; the "
+                           "note kept them. Write them to the file, or reload the file.")
                 .arg(detail));
     case Kind::imageNotSupported:
         return AppLanguage::pick(
@@ -56,6 +78,58 @@ QString EditorNotice::text() const
     case Kind::imageSaveFailed:
         return AppLanguage::pick(QStringLiteral("Nie udało się zapisać obrazu (%1).").arg(detail),
                                  QStringLiteral("The image could not be saved (%1).").arg(detail));
+    }
+    return QString();
+}
+
+QList<EditorNotice::Action> EditorNotice::actions() const
+{
+    switch (kind) {
+    case Kind::fileChangedOnDisk:
+    case Kind::unsavedFileText:
+        return {Action::reloadFile, Action::keepEditorText};
+    case Kind::fileWriteFailed:
+        return {Action::retryWrite};
+    case Kind::fileMissing:
+    case Kind::fileReplaced:
+        return {Action::saveAgain, Action::stopTracking};
+    default:
+        return {};
+    }
+}
+
+bool EditorNotice::canBeDismissed() const
+{
+    switch (kind) {
+    case Kind::fileChangedOnDisk:
+    case Kind::unsavedFileText:
+    case Kind::fileMissing:
+    case Kind::fileReplaced:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString EditorNotice::actionLabel(Action action) const
+{
+    switch (action) {
+    case Action::reloadFile:
+        return AppLanguage::pick(QStringLiteral("Wczytaj plik"), QStringLiteral("Reload the file"));
+    case Action::keepEditorText:
+        if (kind == Kind::unsavedFileText)
+            return AppLanguage::pick(QStringLiteral("Zapisz w pliku"),
+                                     QStringLiteral("Write to the file"));
+        return AppLanguage::pick(QStringLiteral("Zachowaj tekst z edytora"),
+                                 QStringLiteral("Keep the editor's text"));
+    case Action::retryWrite:
+        return AppLanguage::pick(QStringLiteral("Spróbuj ponownie"), QStringLiteral("Try again"));
+    case Action::saveAgain:
+        return AppLanguage::pick(QStringLiteral("Zapisz ponownie w tym miejscu"),
+                                 QStringLiteral("Save it again there"));
+    case Action::stopTracking:
+        return AppLanguage::pick(QStringLiteral("Przestań śledzić plik"),
+                                 QStringLiteral("Stop tracking the file"));
     }
     return QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Something the editor must tell the user about the open note: a failed
@@ -20,8 +21,15 @@ struct EditorNotice
         // Another program changed the file while the editor held unsaved
         // edits: the user chooses between the two texts.
         fileChangedOnDisk,
-        // The tracked file was deleted or moved away.
+        // The tracked file was deleted or moved away: nothing is written
+        // until the user saves it again there or stops tracking it.
         fileMissing,
+        // Another file, or a link, took the tracked file's place: nothing
+        // is written through it until the user decides, as for fileMissing.
+        fileReplaced,
+        // The note was opened with typing that its file does not hold yet
+        // (a write that failed, a choice left open): the note kept it.
+        unsavedFileText,
         // The chosen or pasted file is no image the preview can show.
         imageNotSupported,
         // The chosen image file could not be read.
@@ -34,10 +42,29 @@ struct EditorNotice
     // The file, the image's name or the error, as the kind needs it.
     QString detail;
 
+    // What the user can do about the notice, each a button beside it.
+    enum class Action {
+        // Take the file's text into the editor.
+        reloadFile,
+        // Write the editor's text over the file's.
+        keepEditorText,
+        // Try the failed write again.
+        retryWrite,
+        // Write the text at the file's old place again.
+        saveAgain,
+        // Keep the text in the note only; the file is left alone.
+        stopTracking,
+    };
+
     bool isShown() const { return kind != Kind::none; }
-    // Whether the notice offers to reload the file (fileChangedOnDisk).
-    bool offersReload() const { return kind == Kind::fileChangedOnDisk; }
+    QList<Action> actions() const;
+    bool offersReload() const { return actions().contains(Action::reloadFile); }
+    // A notice that waits for a choice stays until the choice is made.
+    bool canBeDismissed() const;
     QString text() const;
+    // The label of the action's button for this notice, in the interface
+    // language.
+    QString actionLabel(Action action) const;
 
     friend bool operator==(const EditorNotice &, const EditorNotice &) = default;
 };

@@ -293,11 +293,13 @@ void EditorViewModel::openTrackedFile(const Note &note)
         const QString text = file->read();
         connect(file.get(), &TrackedFile::diskTextChanged, this,
                 &EditorViewModel::onDiskTextChanged);
-        connect(file.get(), &TrackedFile::fileMissing, this, &EditorViewModel::onFileMissing);
+        connect(file.get(), &TrackedFile::presenceChanged, this,
+                &EditorViewModel::onFilePresenceChanged);
         connect(file.get(), &TrackedFile::checked, this, &EditorViewModel::fileChecked);
         file->startWatching();
         m_trackedFile = std::move(file);
         setContent(text);
+        showTextTheFileLacks(note);
         emit activeFilePathChanged();
         emit fileWatcherChanged();
     } catch (const std::exception &error) {
@@ -309,10 +311,50 @@ void EditorViewModel::openTrackedFile(const Note &note)
     }
 }
 
+void EditorViewModel::showTextTheFileLacks(const Note &note)
+{
+    const QString fileText = m_content;
+    const bool hasTypedText = !note.content.isEmpty() && note.content != fileText;
+    if (hasTypedText) {
+        // The store kept typing the file never took: it is what the user
+        // last saw, so it is shown, and the file's text waits for a choice.
+        setContent(note.content);
+        m_diskTextAwaitingChoice = fileText;
+        setNotice({m_notesLeftWithDiskChange.contains(note.id)
+                       ? EditorNotice::Kind::fileChangedOnDisk
+                       : EditorNotice::Kind::unsavedFileText,
+                   m_trackedFile->path()});
+    }
+    m_notesLeftWithDiskChange.remove(note.id);
+
+    // The stored note was counted when the file was last saved here (or
+    // never, when it was just opened): count what is shown now. A stored
+    // copy the file already holds is no longer needed.
+    const auto words = NoteText::wordCount(m_content);
+    const bool copyInFile = !note.content.isEmpty() && !hasTypedText;
+    if (!m_note || (m_note->wordCount == words && !copyInFile))
+        return;
+    Note copy = *m_note;
+    copy.wordCount = words;
+    if (copyInFile)
+        copy.content = QString();
+    setNote(copy);
+    if (m_repository) {
+        try {
+            m_repository->update(copy);
+        } catch (const std::exception &) {
+            // The count is stored again with the next save.
+        }
+    }
+}
+
 void EditorViewModel::closeTrackedFile()
 {
     if (!m_trackedFile)
         return;
+    if (m_note && m_diskTextAwaitingChoice &&
+        m_notice.kind == EditorNotice::Kind::fileChangedOnDisk)
+        m_notesLeftWithDiskChange.insert(m_note->id);
     m_trackedFile.reset();
     m_diskTextAwaitingChoice.reset();
     emit activeFilePathChanged();
@@ -362,14 +404,12 @@ void EditorViewModel::saveNow()
     for (const QString &path : TagExtraction::extractTags(m_content))
         copy.tags.append(tagForPath(path));
 
-    if (tracksFile(copy) && m_trackedFile) {
-        writeThrough();
-        copy.content = QString();
-    } else {
-        // A note without a file, or one whose file could not be read: the
-        // store keeps the text, so nothing typed is lost.
-        copy.content = m_content;
-    }
+    // A tracked note is stored empty once its file holds the text. Until
+    // then (no file, a file that could not be read, a write that failed or
+    // waits for the user's choice) the store keeps the text, so nothing
+    // typed is lost.
+    const bool fileHasText = tracksFile(copy) && m_trackedFile && writeThrough();
+    copy.content = fileHasText ? QString() : m_content;
 
     setNote(copy);
 
@@ -387,24 +427,37 @@ void EditorViewModel::saveNow()
     emit m_notifications.noteDidUpdate(copy);
 }
 
-void EditorViewModel::writeThrough()
+bool EditorViewModel::writeThrough()
 {
     // While the user has not chosen between the editor's text and a newer
-    // text on disk, the file keeps the newer text.
-    if (m_diskTextAwaitingChoice)
-        return;
+    // text on disk, or what to do about a file that went missing or was
+    // replaced, the file is left as it is.
+    if (m_diskTextAwaitingChoice || m_trackedFile->presence() != TrackedFile::Presence::present)
+        return false;
     setWritingFile(true);
     try {
-        m_trackedFile->write(m_content);
+        QString diskText;
+        const TrackedFile::WriteResult result = m_trackedFile->write(m_content, &diskText);
         setWritingFile(false);
-        if (m_notice.kind == EditorNotice::Kind::fileWriteFailed ||
-            m_notice.kind == EditorNotice::Kind::fileMissing)
-            setNotice({});
+        switch (result) {
+        case TrackedFile::WriteResult::saved:
+            if (m_notice.kind == EditorNotice::Kind::fileWriteFailed)
+                setNotice({});
+            return true;
+        case TrackedFile::WriteResult::changedOnDisk:
+            m_diskTextAwaitingChoice = diskText;
+            setNotice({EditorNotice::Kind::fileChangedOnDisk, m_trackedFile->path()});
+            return false;
+        case TrackedFile::WriteResult::missing:
+        case TrackedFile::WriteResult::replaced:
+            return false; // the presence change put up the notice
+        }
     } catch (const std::exception &error) {
         setWritingFile(false);
         Log::line(QStringLiteral("Error writing to local file: ") + errorText(error));
         setNotice({EditorNotice::Kind::fileWriteFailed, errorText(error)});
     }
+    return false;
 }
 
 std::optional<Note> EditorViewModel::currentNote() const
@@ -489,6 +542,7 @@ void EditorViewModel::applyDiskText(const QString &text)
     copy.title = NoteText::extractTitle(text);
     copy.wordCount = NoteText::wordCount(text);
     copy.modifiedAt = m_clock();
+    copy.content = QString(); // the file holds the text shown
     setNote(copy);
     if (m_repository) {
         try {
@@ -501,13 +555,32 @@ void EditorViewModel::applyDiskText(const QString &text)
     emit m_notifications.noteDidUpdate(copy);
 }
 
-void EditorViewModel::onFileMissing()
+void EditorViewModel::onFilePresenceChanged()
 {
     if (!m_trackedFile)
         return;
-    Log::line(QStringLiteral("[EditorViewModel] Local file was deleted/moved: ") +
-              m_trackedFile->path());
-    setNotice({EditorNotice::Kind::fileMissing, m_trackedFile->path()});
+    const QString path = m_trackedFile->path();
+    switch (m_trackedFile->presence()) {
+    case TrackedFile::Presence::missing:
+        Log::line(QStringLiteral("[EditorViewModel] Local file was deleted/moved: ") + path);
+        setNotice({EditorNotice::Kind::fileMissing, path});
+        break;
+    case TrackedFile::Presence::replaced:
+        Log::line(QStringLiteral("[EditorViewModel] Local file was replaced: ") + path);
+        setNotice({EditorNotice::Kind::fileReplaced, path});
+        break;
+    case TrackedFile::Presence::present:
+        // A regular file is back at the path (the file's text, if it
+        // differs, follows as a change on disk).
+        if (m_notice.kind == EditorNotice::Kind::fileMissing ||
+            m_notice.kind == EditorNotice::Kind::fileReplaced)
+            setNotice({});
+        // Typing kept while the file was away goes to it with a save.
+        if (!m_diskTextAwaitingChoice && m_content != m_trackedFile->syncedText() &&
+            !m_debounce.isActive())
+            m_debounce.start();
+        break;
+    }
 }
 
 void EditorViewModel::reloadFromDisk()
@@ -524,10 +597,85 @@ void EditorViewModel::keepEditorText()
 {
     if (!m_trackedFile || !m_diskTextAwaitingChoice)
         return;
+    // The file as it is now is the one the user chose to write over.
+    m_trackedFile->acceptDiskText(*m_diskTextAwaitingChoice);
     m_diskTextAwaitingChoice.reset();
     setNotice({});
     m_debounce.stop();
     saveNow();
+}
+
+void EditorViewModel::retryFileWrite()
+{
+    if (!m_trackedFile)
+        return;
+    if (m_trackedFile->presence() != TrackedFile::Presence::present) {
+        saveFileAgain();
+        return;
+    }
+    if (m_diskTextAwaitingChoice) {
+        keepEditorText();
+        return;
+    }
+    if (m_notice.kind == EditorNotice::Kind::fileWriteFailed)
+        setNotice({});
+    m_debounce.stop();
+    saveNow();
+}
+
+void EditorViewModel::saveFileAgain()
+{
+    if (!m_trackedFile)
+        return;
+    m_debounce.stop();
+    setWritingFile(true);
+    try {
+        m_trackedFile->writeAgain(m_content);
+        setWritingFile(false);
+        m_diskTextAwaitingChoice.reset();
+        setNotice({});
+    } catch (const std::exception &error) {
+        setWritingFile(false);
+        Log::line(QStringLiteral("Error writing to local file: ") + errorText(error));
+        setNotice({EditorNotice::Kind::fileWriteFailed, errorText(error)});
+    }
+    saveNow();
+}
+
+void EditorViewModel::stopTrackingFile()
+{
+    if (!m_note || !m_trackedFile)
+        return;
+    m_debounce.stop();
+    Note copy = *m_note;
+    copy.bookmarkData.reset();
+    m_diskTextAwaitingChoice.reset();
+    closeTrackedFile();
+    setNote(copy);
+    setNotice({});
+    // No longer tracked: the store keeps the editor's text as the note's.
+    saveNow();
+}
+
+void EditorViewModel::runNoticeAction(EditorNotice::Action action)
+{
+    switch (action) {
+    case EditorNotice::Action::reloadFile:
+        reloadFromDisk();
+        break;
+    case EditorNotice::Action::keepEditorText:
+        keepEditorText();
+        break;
+    case EditorNotice::Action::retryWrite:
+        retryFileWrite();
+        break;
+    case EditorNotice::Action::saveAgain:
+        saveFileAgain();
+        break;
+    case EditorNotice::Action::stopTracking:
+        stopTrackingFile();
+        break;
+    }
 }
 
 void EditorViewModel::setFileReloadDelay(int milliseconds)

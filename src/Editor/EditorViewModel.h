@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -46,6 +47,10 @@ class TrackedFile;
 // file's text and is stored with an empty content; its file is written only
 // after it was read, and changes made by other programs come back into the
 // editor unless they would overwrite unsaved edits: then the notice asks.
+// Whenever the file does not take the editor's text (a failed write, a
+// choice left open, a file moved, deleted or replaced), the store keeps
+// that text as the note's content until the file has it, and opening the
+// note again shows it with the choice to write it or take the file's.
 class EditorViewModel : public QObject
 {
     Q_OBJECT
@@ -174,6 +179,15 @@ public:
     // and write it to the file.
     void reloadFromDisk();
     void keepEditorText();
+    // After a failed write: write the editor's text to the file again.
+    void retryFileWrite();
+    // While the file is missing or replaced: write the editor's text at
+    // the file's path again, or stop tracking the file (the note keeps the
+    // text; the file is left as it is).
+    void saveFileAgain();
+    void stopTrackingFile();
+    // Carries out one of the notice's actions.
+    void runNoticeAction(EditorNotice::Action action);
     // For tests: the wait between a file event and the re-read (100 ms).
     void setFileReloadDelay(int milliseconds);
     // For tests: reads the file now when an event is waiting.
@@ -228,9 +242,10 @@ private:
 
     void openTrackedFile(const Note &note);
     void closeTrackedFile();
-    void writeThrough();
+    bool writeThrough();
     void onDiskTextChanged(const QString &text);
-    void onFileMissing();
+    void onFilePresenceChanged();
+    void showTextTheFileLacks(const Note &note);
     void applyDiskText(const QString &text);
     void onThemeInputsChanged();
 
@@ -257,6 +272,9 @@ private:
     bool m_isWritingFile = false;
     int m_fileReloadDelay = -1;
     std::optional<QString> m_diskTextAwaitingChoice;
+    // Tracked notes left while the file's change waited for a choice: the
+    // same notice comes back when they are opened again.
+    QSet<QUuid> m_notesLeftWithDiskChange;
     EditorNotice m_notice;
     PreviewImageCache m_imageCache;
     ImageFileChooser *m_imageFileChooser = nullptr;

@@ -1,10 +1,10 @@
 #include "Editor/TrackedFile.h"
 
 #include "Editor/LocalFileError.h"
+#include "Platform/AtomicFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,11 +18,12 @@ namespace {
 constexpr int defaultReloadDelayMs = 100;
 
 // The bytes of a regular file, read without blocking on a FIFO or device
-// that might have taken the file's place.
+// that might have taken the file's place, and never through a link.
 QByteArray readRegularFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
         throw LocalFileError::cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st;
@@ -79,24 +80,76 @@ QString TrackedFile::read()
     return decoded->text;
 }
 
-void TrackedFile::write(const QString &text)
+TrackedFile::WriteResult TrackedFile::write(const QString &text, QString *diskText)
 {
     if (!m_hasBeenRead)
         throw LocalFileError::cannotWrite(path(), QStringLiteral("the file was not read"));
-    if (text == m_syncedText && identityOf(path()).exists)
-        return;
 
+    const Identity now = identityOf(path());
+    if (!now.exists) {
+        setPresence(Presence::missing);
+        return WriteResult::missing;
+    }
+    if (!now.isRegular || now.device != m_lastSeen.device || now.inode != m_lastSeen.inode) {
+        // Whatever holds the path now is not the file we read: an outside
+        // save just before ours, or a link put in its place. The watcher's
+        // next look decides what it is; nothing is written meanwhile.
+        setPresence(Presence::replaced);
+        return WriteResult::replaced;
+    }
+    if (now != m_lastSeen) {
+        // Rewritten in place since we last looked, and the watcher has not
+        // caught up yet: what it holds must not be lost to our write.
+        if (text == m_syncedText)
+            return WriteResult::saved; // no edits: the watcher brings the new text
+        std::optional<LocalFileText::Decoded> decoded;
+        try {
+            decoded = LocalFileText::decode(readRegularFile(path()));
+        } catch (const LocalFileError &) {
+        }
+        if (!decoded)
+            throw LocalFileError::cannotWrite(
+                path(),
+                QStringLiteral("the file was changed by another program and cannot "
+                               "be read as UTF-8 text"));
+        if (decoded->text == text) {
+            m_format = decoded->format;
+            m_syncedText = text;
+            m_lastSeen = now;
+            return WriteResult::saved;
+        }
+        if (decoded->text != m_syncedText) {
+            if (diskText)
+                *diskText = decoded->text;
+            return WriteResult::changedOnDisk;
+        }
+        m_lastSeen = now; // touched, text unchanged: ours may go in
+    }
+    if (text == m_syncedText)
+        return WriteResult::saved;
+    commit(text);
+    return WriteResult::saved;
+}
+
+void TrackedFile::writeAgain(const QString &text)
+{
+    if (!m_hasBeenRead)
+        throw LocalFileError::cannotWrite(path(), QStringLiteral("the file was not read"));
+    commit(text);
+    setPresence(Presence::present);
+}
+
+void TrackedFile::commit(const QString &text)
+{
     m_isWriting = true;
-    QSaveFile file(path());
-    const QByteArray bytes = LocalFileText::encode(text, m_format);
+    QString error;
     const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        AtomicFileWriter::write(path(), LocalFileText::encode(text, m_format), &error);
     m_isWriting = false;
     if (!written)
-        throw LocalFileError::cannotWrite(path(), file.errorString());
+        throw LocalFileError::cannotWrite(path(), error);
     m_syncedText = text;
     m_lastSeen = identityOf(path());
-    m_reportedMissing = false;
     // The rename replaced the watched file: watch the new one.
     rearm();
 }
@@ -104,6 +157,15 @@ void TrackedFile::write(const QString &text)
 void TrackedFile::acceptDiskText(const QString &text)
 {
     m_syncedText = text;
+    m_lastSeen = identityOf(path());
+}
+
+void TrackedFile::setPresence(Presence presence)
+{
+    if (m_presence == presence)
+        return;
+    m_presence = presence;
+    emit presenceChanged();
 }
 
 void TrackedFile::startWatching()
@@ -136,9 +198,10 @@ TrackedFile::Identity TrackedFile::identityOf(const QString &path)
     Identity identity;
     struct stat st;
     const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &st) != 0)
+    if (::lstat(native.constData(), &st) != 0)
         return identity;
     identity.exists = true;
+    identity.isRegular = S_ISREG(st.st_mode);
     identity.device = quint64(st.st_dev);
     identity.inode = quint64(st.st_ino);
     identity.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
@@ -183,13 +246,13 @@ void TrackedFile::examineDisk()
     const Identity now = identityOf(path());
     m_lastSeen = now;
     if (!now.exists) {
-        if (!m_reportedMissing) {
-            m_reportedMissing = true;
-            emit fileMissing();
-        }
+        setPresence(Presence::missing);
         return;
     }
-    m_reportedMissing = false;
+    if (!now.isRegular) {
+        setPresence(Presence::replaced);
+        return;
+    }
     rearm();
     QByteArray bytes;
     try {
@@ -197,6 +260,9 @@ void TrackedFile::examineDisk()
     } catch (const LocalFileError &) {
         return; // unreadable for now: the editor keeps its text
     }
+    // A regular file holds the path again (another program's save puts a
+    // new one in place): it is the tracked file from now on.
+    setPresence(Presence::present);
     const std::optional<LocalFileText::Decoded> decoded = LocalFileText::decode(bytes);
     if (!decoded || decoded->text == m_syncedText)
         return;

@@ -20,6 +20,13 @@
 // events reads once) and only text that differs from the synced text is
 // reported. Nothing is ever written to a file that was not read first.
 //
+// Nor is anything written over a file that is no longer the one last read
+// or written: before each write the file's identity (device, inode), size
+// and modification time are compared with what was last seen. A file
+// changed in place comes back as a conflict to resolve; a file that is gone
+// or whose place another file, a link or anything else took (a link is
+// never followed) is left alone until the user decides.
+//
 // QFileSystemWatcher loses a file that is replaced by a rename (every
 // atomic save, ours included) or deleted, so the watch is re-armed after
 // each event, and the file's folder is watched too, so that a file that
@@ -39,15 +46,45 @@ public:
     bool hasBeenRead() const { return m_hasBeenRead; }
     const QString &syncedText() const { return m_syncedText; }
 
+    // Where the file stands, as last seen by a check or a write.
+    enum class Presence {
+        present,
+        // Deleted or moved away.
+        missing,
+        // Another file, a link or something else than a regular file now
+        // holds the path.
+        replaced,
+    };
+    Presence presence() const { return m_presence; }
+
+    enum class WriteResult {
+        // The file holds the text (written now, or it already did).
+        saved,
+        // Another program changed the file since it was last seen; its
+        // text is given back, and nothing was written.
+        changedOnDisk,
+        // Nothing was written: the file is missing or was replaced
+        // (presenceChanged tells).
+        missing,
+        replaced,
+    };
+
     // Writes the text atomically in the file's own form (line breaks, byte
     // order mark), keeping its permissions, and makes it the synced text.
-    // Text equal to the synced text is not written again. Throws
-    // LocalFileError, also for a file that has not been read.
-    void write(const QString &text);
+    // Text equal to the synced text is not written again. Only the file as
+    // last seen is written (see the class comment); for changedOnDisk the
+    // file's text goes to `diskText`. Throws LocalFileError when writing
+    // fails (a read-only file, a full disk), and for a file not read.
+    WriteResult write(const QString &text, QString *diskText = nullptr);
+    // Writes the text at the path whatever is there now (the user chose to
+    // save it again after the file went missing or was replaced); a link
+    // there is replaced, not followed. Throws LocalFileError.
+    void writeAgain(const QString &text);
     bool isWriting() const { return m_isWriting; }
 
     // Takes text seen on disk (and reported by diskTextChanged) as the
-    // synced text, once the editor shows it.
+    // synced text, and the file as it is now as the one last seen, once
+    // the editor shows that text or the user chose to write over it.
     void acceptDiskText(const QString &text);
 
     void startWatching();
@@ -63,8 +100,8 @@ public:
 signals:
     // The file now holds valid UTF-8 text other than the synced text.
     void diskTextChanged(const QString &text);
-    // An event found the file gone (deleted or moved away).
-    void fileMissing();
+    // The file went missing, was replaced, or is back (presence()).
+    void presenceChanged();
     // The file was looked at after an event, whatever was found.
     void checked();
 
@@ -72,6 +109,8 @@ private:
     struct Identity
     {
         bool exists = false;
+        // A regular file, not a link (links are not followed).
+        bool isRegular = false;
         quint64 device = 0;
         quint64 inode = 0;
         qint64 modifiedNs = 0;
@@ -86,13 +125,15 @@ private:
     void checkDisk();
     void examineDisk();
     QString folderPath() const;
+    void setPresence(Presence presence);
+    void commit(const QString &text);
 
     BookmarkAccess m_access;
     LocalFileText::Format m_format;
     QString m_syncedText;
     bool m_hasBeenRead = false;
     bool m_isWriting = false;
-    bool m_reportedMissing = false;
+    Presence m_presence = Presence::present;
     Identity m_lastSeen;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer m_reloadTimer;

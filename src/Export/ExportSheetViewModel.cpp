@@ -3,9 +3,8 @@
 #include "Base/AppLanguage.h"
 #include "Export/ExportSaveChooser.h"
 #include "Export/Exporter.h"
+#include "Platform/AtomicFileWriter.h"
 #include "Rendering/ThemeManager.h"
-
-#include <QSaveFile>
 
 ExportSheetViewModel::ExportSheetViewModel(Note note, ThemeManager &themeManager,
                                            SqliteConnection *context, ExporterFactory makeExporter,
@@ -130,10 +129,8 @@ void ExportSheetViewModel::saveExport(const QByteArray &bytes, ExportFormat form
         return;
     // Written beside the target and moved over it only when complete: a
     // failed write leaves an existing file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!AtomicFileWriter::write(path, bytes, &reason)) {
         setErrorMessage(reason);
         return;
     }

@@ -1,5 +1,6 @@
 #include "Library/LocalMarkdownFile.h"
 
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSizeLimits.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace LocalMarkdownFile {
 
@@ -49,13 +49,9 @@ bool liesInside(const QString &path, const QString &folder)
 
 bool writeText(const QString &path, const QString &text, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    // Through a link to the file it names, as the note that tracks the
+    // file is found by that file's own path.
+    return AtomicFileWriter::write(canonicalPath(path), text.toUtf8(), error);
 }
 
 } // namespace LocalMarkdownFile

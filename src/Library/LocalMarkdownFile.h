@@ -25,8 +25,9 @@ QString canonicalPath(const QString &path);
 // False when either does not exist.
 bool liesInside(const QString &path, const QString &folder);
 
-// Replaces the file's text whole (a new file renamed over the old one);
-// false with the reason in `error` when it could not.
+// Replaces the text of the file the path names (after links) whole: a new
+// file renamed over the old one, the old one kept when any write fails.
+// False with the reason in `error` when it could not.
 bool writeText(const QString &path, const QString &text, QString *error);
 
 } // namespace LocalMarkdownFile

@@ -2,6 +2,7 @@
 
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/RegularFile.h"
 #include "Rendering/CssText.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -191,10 +191,8 @@ void ThemeManager::writeTheme(const Theme &theme) const
 void ThemeManager::writeThemeFile(const Theme &theme, const QString &path)
 {
     const QByteArray data = theme.toFileData();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!AtomicFileWriter::write(path, data, &reason)) {
         throw ThemeFileError(AppLanguage::pick(
             QStringLiteral("Nie można zapisać pliku motywu „%1”: %2").arg(path, reason),
             QStringLiteral("Could not write the theme file “%1”: %2").arg(path, reason)));

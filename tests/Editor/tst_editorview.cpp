@@ -9,10 +9,12 @@
 #include "EditorFixture.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "State/AppState.h"
+#include "Store/Bookmarks/BookmarkManager.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
 #include <QtTest>
@@ -74,6 +76,46 @@ private slots:
         QVERIFY(s.view.findChild<SplitEditorView *>());
         s.state.setSelectedNote(std::nullopt);
         QTRY_VERIFY(title->isVisible());
+    }
+
+    // A failed write of the note's file is told above the text, with a
+    // button that tries again; the strip goes once the file took the text.
+    void aNoticeShowsWithItsActions()
+    {
+        ScreenFixture s;
+        const QString path = s.f.dir.filePath(QStringLiteral("notice.md"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old\n");
+        }
+        Note note = s.f.insertNote(QString());
+        note.sourceFilePath = path;
+        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
+        NoteRepository(s.f.store.db()).update(note);
+        s.state.setSelectedNoteID(note.id);
+        s.state.setSelectedNote(note);
+        QTRY_VERIFY(s.textView());
+        auto *bar = s.view.findChild<QWidget *>(QStringLiteral("editorNotice"));
+        QVERIFY(bar && !bar->isVisible());
+
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        s.view.model().contentDidChange(QStringLiteral("typed\n"));
+        s.view.model().flushPendingEdit();
+        QTRY_VERIFY(bar->isVisible());
+        auto *text = bar->findChild<QLabel *>(QStringLiteral("editorNoticeText"));
+        QVERIFY(text->text().startsWith(QStringLiteral("Nie udało się zapisać pliku")));
+        const QList<QPushButton *> buttons =
+            bar->findChildren<QPushButton *>(QStringLiteral("editorNoticeAction"));
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("Spróbuj ponownie"));
+
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        buttons.first()->click();
+        QTRY_VERIFY(!bar->isVisible());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("typed\n"));
     }
 
     void modesReplaceTheContent()

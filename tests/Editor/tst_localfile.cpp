@@ -2,6 +2,7 @@
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
+#include "Support/TinyFileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,19 +54,43 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    void open(const QByteArray &initial)
+    // Opens a note tracking a new file in `folder` (a folder of the
+    // fixture's own by default); reloadDelay is the wait between a file
+    // event and the re-read.
+    void open(const QByteArray &initial, int reloadDelay = 10, QString folder = QString())
     {
-        QDir(f->dir.path()).mkdir(QStringLiteral("files"));
-        path = f->dir.filePath(QStringLiteral("files/tracked.md"));
+        if (folder.isEmpty()) {
+            QDir(f->dir.path()).mkdir(QStringLiteral("files"));
+            folder = f->dir.filePath(QStringLiteral("files"));
+        }
+        path = QFileInfo(folder + QStringLiteral("/tracked.md")).absoluteFilePath();
         write(initial);
+        path = QFileInfo(path).canonicalFilePath();
         note = f->insertNote(QString());
         note.sourceFilePath = path;
         note.bookmarkData = BookmarkManager::makeBookmarkData(path);
         NoteRepository(f->store.db()).update(note);
         f->model.setDebounceInterval(longPause);
-        f->model.setFileReloadDelay(10);
+        f->model.setFileReloadDelay(reloadDelay);
         f->model.load(note, f->store.db());
         QVERIFY(f->model.isWatchingFile());
+    }
+
+    // Opens another note and then the tracked one again, as a user switching
+    // away and back does.
+    void switchAwayAndBack()
+    {
+        const Note other = f->insertNote(QStringLiteral("other"));
+        f->model.load(other, f->store.db());
+        f->model.load(f->stored(note.id), f->store.db());
+    }
+
+    QString storedText() { return f->stored(note.id).content; }
+
+    mode_t mode()
+    {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
     }
 
     // Saves the editor's text now, as the end of the pause would.
@@ -154,11 +179,166 @@ private slots:
         write("back again\n");
         QTRY_COMPARE_WITH_TIMEOUT(f->model.content(), QStringLiteral("back again\n"), timeout);
 
-        // And after another delete, the next save writes the file again.
+        // After another delete, typing goes to the note, and the file is
+        // made again only when the user asks for it.
         QVERIFY(QFile::remove(path));
         QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, EditorNotice::Kind::fileMissing, timeout);
         type(QStringLiteral("written again\n"), true);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(storedText(), QStringLiteral("written again\n"));
+        f->model.runNoticeAction(EditorNotice::Action::saveAgain);
         QCOMPARE(bytes(), QByteArray("written again\n"));
+        QCOMPARE(storedText(), QString());
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+    }
+
+    void aMovedOrDeletedFileWaitsForTheUsersChoice_data()
+    {
+        QTest::addColumn<bool>("moveIt");
+        QTest::addColumn<EditorNotice::Action>("choice");
+        QTest::newRow("deleted, saved again") << false << EditorNotice::Action::saveAgain;
+        QTest::newRow("moved, saved again") << true << EditorNotice::Action::saveAgain;
+        QTest::newRow("deleted, no longer tracked") << false << EditorNotice::Action::stopTracking;
+        QTest::newRow("moved, no longer tracked") << true << EditorNotice::Action::stopTracking;
+    }
+
+    void aMovedOrDeletedFileWaitsForTheUsersChoice()
+    {
+        QFETCH(bool, moveIt);
+        QFETCH(EditorNotice::Action, choice);
+        open("kept\n");
+        const QString moved = path + QStringLiteral(".moved");
+        if (moveIt)
+            QVERIFY(QFile::rename(path, moved));
+        else
+            QVERIFY(QFile::remove(path));
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, EditorNotice::Kind::fileMissing, timeout);
+        QCOMPARE(f->model.notice().actions(),
+                 (QList{EditorNotice::Action::saveAgain, EditorNotice::Action::stopTracking}));
+
+        const QString typed = QStringLiteral("kept\nand typed\n");
+        type(typed, true);
+        QVERIFY(!QFile::exists(path));
+        if (moveIt) {
+            QFile file(moved);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("kept\n"));
+        }
+        QCOMPARE(storedText(), typed);
+        QCOMPARE(f->model.content(), typed);
+
+        f->model.runNoticeAction(choice);
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+        QCOMPARE(f->model.content(), typed);
+        if (choice == EditorNotice::Action::saveAgain) {
+            QCOMPARE(bytes(), typed.toUtf8());
+            QCOMPARE(storedText(), QString());
+            QCOMPARE(f->model.activeFilePath(), path);
+        } else {
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(storedText(), typed);
+            QVERIFY(!f->stored(note.id).bookmarkData.has_value());
+            QCOMPARE(f->model.activeFilePath(), QString());
+            type(typed + QStringLiteral("more\n"), true);
+            QCOMPARE(storedText(), typed + QStringLiteral("more\n"));
+            QVERIFY(!QFile::exists(path));
+        }
+    }
+
+    void aFileReplacedByALinkIsNeitherReadNorWrittenThrough()
+    {
+        open("mine\n");
+        const QString secret = f->dir.filePath(QStringLiteral("secret.txt"));
+        {
+            QFile file(secret);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("secret\n");
+        }
+        const QString link = path + QStringLiteral(".link");
+        QVERIFY(QFile::link(secret, link));
+        QVERIFY(::rename(QFile::encodeName(link).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, EditorNotice::Kind::fileReplaced,
+                                  timeout);
+        QCOMPARE(f->model.content(), QStringLiteral("mine\n"));
+
+        type(QStringLiteral("mine\nmore\n"), true);
+        QVERIFY(S_ISLNK(mode()));
+        QCOMPARE(storedText(), QStringLiteral("mine\nmore\n"));
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("secret\n"));
+        file.close();
+
+        // Saving it again there puts our file in the link's place.
+        f->model.runNoticeAction(EditorNotice::Action::saveAgain);
+        QVERIFY(S_ISREG(mode()));
+        QCOMPARE(bytes(), QByteArray("mine\nmore\n"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("secret\n"));
+        QCOMPARE(storedText(), QString());
+    }
+
+    void anOutsideWriteJustBeforeOurSaveIsNotOverwritten_data()
+    {
+        QTest::addColumn<bool>("renameOver");
+        QTest::addColumn<EditorNotice::Kind>("notice");
+        QTest::addColumn<EditorNotice::Action>("choice");
+        QTest::newRow("rewritten in place") << false << EditorNotice::Kind::fileChangedOnDisk
+                                            << EditorNotice::Action::keepEditorText;
+        QTest::newRow("a new file renamed over it")
+            << true << EditorNotice::Kind::fileReplaced << EditorNotice::Action::saveAgain;
+    }
+
+    void anOutsideWriteJustBeforeOurSaveIsNotOverwritten()
+    {
+        QFETCH(bool, renameOver);
+        QFETCH(EditorNotice::Kind, notice);
+        QFETCH(EditorNotice::Action, choice);
+        // The watcher has not looked yet when the save comes.
+        open("base\n", longPause);
+        type(QStringLiteral("mine\n"), false);
+        if (renameOver)
+            replace("theirs\n");
+        else
+            write("theirs\n");
+        f->model.flushPendingEdit();
+        QCOMPARE(bytes(), QByteArray("theirs\n"));
+        QCOMPARE(f->model.notice().kind, notice);
+        QCOMPARE(f->model.content(), QStringLiteral("mine\n"));
+        QCOMPARE(storedText(), QStringLiteral("mine\n"));
+
+        // Only the user's choice writes over the other program's text.
+        f->model.runNoticeAction(choice);
+        QCOMPARE(bytes(), QByteArray("mine\n"));
+        QCOMPARE(storedText(), QString());
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+    }
+
+    void unsavedEditsUnderAChangeOnDiskSurviveASwitch()
+    {
+        open("base\n");
+        type(QStringLiteral("base\nmine\n"), false);
+        write("base\ntheirs\n");
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, EditorNotice::Kind::fileChangedOnDisk,
+                                  timeout);
+        switchAwayAndBack();
+        QCOMPARE(f->model.content(), QStringLiteral("base\nmine\n"));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileChangedOnDisk);
+        QCOMPARE(bytes(), QByteArray("base\ntheirs\n"));
+
+        f->model.reloadFromDisk();
+        QCOMPARE(f->model.content(), QStringLiteral("base\ntheirs\n"));
+        QCOMPARE(storedText(), QString());
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+    }
+
+    void anOpenedFileShowsItsWordCountAtOnce()
+    {
+        open("# Title\n\nthree more words\n");
+        QCOMPARE(f->model.note()->wordCount, 4);
+        QCOMPARE(f->stored(note.id).wordCount, 4);
+        QCOMPARE(f->updates.count(), 0);
     }
 
     void anOutsideChangeDuringUnsavedEditsKeepsBoth()
@@ -171,10 +351,12 @@ private slots:
         QVERIFY(f->model.notice().offersReload());
         QCOMPARE(f->model.content(), QStringLiteral("base\nmine\n"));
 
-        // Saving meanwhile stores the note but leaves the outside text.
+        // Saving meanwhile (as quitting does) leaves the outside text in the
+        // file and keeps the editor's in the store.
         f->model.flushPendingEdit();
         QCOMPARE(bytes(), QByteArray("base\ntheirs\n"));
         QCOMPARE(f->model.content(), QStringLiteral("base\nmine\n"));
+        QCOMPARE(storedText(), QStringLiteral("base\nmine\n"));
 
         f->model.reloadFromDisk();
         QCOMPARE(f->model.content(), QStringLiteral("base\ntheirs\n"));
@@ -272,18 +454,67 @@ private slots:
         QCOMPARE(f->updates.count(), 0);
     }
 
-    void aFailedWriteIsReportedAndTheStoreStillSaves()
+    // A file without write permission, whoever runs the program (root
+    // included): the file and its mode stay, and the note keeps the typing
+    // until the file can take it.
+    void aReadOnlyFileIsNotWrittenAndTheTypingIsKept()
     {
-        open("text\n");
-        // The folder is gone: no temporary file can be made beside the file.
-        QVERIFY(QDir(f->dir.filePath(QStringLiteral("files"))).removeRecursively());
-        QVERIFY(!QFile::exists(path));
+        open("old\n");
+        QVERIFY(QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         StdoutCapture out;
-        type(QStringLiteral("new text\n"), true);
+        type(QStringLiteral("typed\n"), true);
+        QVERIFY(out.text().contains(QStringLiteral("Error writing to local file: ")));
+        QCOMPARE(bytes(), QByteArray("old\n"));
+        QCOMPARE(mode() & 07777, mode_t(0444));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileWriteFailed);
+        QCOMPARE(f->model.notice().actions(), QList{EditorNotice::Action::retryWrite});
+        QCOMPARE(storedText(), QStringLiteral("typed\n"));
+        QCOMPARE(f->updates.count(), 1);
+        QCOMPARE(f->lastUpdate().title, QStringLiteral("typed"));
+
+        switchAwayAndBack();
+        QCOMPARE(f->model.content(), QStringLiteral("typed\n"));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::unsavedFileText);
+        QVERIFY(f->model.notice().actions().contains(EditorNotice::Action::keepEditorText));
+        QVERIFY(!f->model.notice().text().isEmpty());
+
+        // Still read-only: writing it fails again, and says so.
+        f->model.runNoticeAction(EditorNotice::Action::keepEditorText);
+        QCOMPARE(bytes(), QByteArray("old\n"));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileWriteFailed);
+        QCOMPARE(storedText(), QStringLiteral("typed\n"));
+
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        f->model.runNoticeAction(EditorNotice::Action::retryWrite);
+        QCOMPARE(bytes(), QByteArray("typed\n"));
+        QCOMPARE(storedText(), QString());
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+    }
+
+    void aFullDiskKeepsTheFileAndTheTypedText()
+    {
+        TinyFileSystem disk;
+        if (!disk.isMounted())
+            QSKIP("mounting a small file system needs root");
+        open("old text\n", 10, disk.path());
+        disk.fill();
+        StdoutCapture out;
+        // Under one write buffer: the size a buffered save once committed
+        // empty.
+        const QString typed = QStringLiteral("new text ").repeated(300);
+        type(typed, true);
+        QCOMPARE(bytes(), QByteArray("old text\n"));
         QVERIFY(out.text().contains(QStringLiteral("Error writing to local file: ")));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileWriteFailed);
-        QCOMPARE(f->updates.count(), 1);
-        QCOMPARE(f->lastUpdate().title, QStringLiteral("new text"));
+        QCOMPARE(storedText(), typed);
+
+        disk.free();
+        f->model.runNoticeAction(EditorNotice::Action::retryWrite);
+        QCOMPARE(bytes(), typed.toUtf8());
+        QCOMPARE(storedText(), QString());
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+        f.reset(); // closes the file before its file system goes
     }
 };
 

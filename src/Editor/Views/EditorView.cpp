@@ -7,6 +7,7 @@
 #include "Editor/FormattingControl.h"
 #include "Editor/Views/EditorHeaderView.h"
 #include "Editor/Views/EditorIcon.h"
+#include "Editor/Views/EditorNoticeBar.h"
 #include "Editor/Views/ImageFileDialog.h"
 #include "Editor/Views/MarkdownTextView.h"
 #include "Editor/Views/MarkdownTextViewBinding.h"
@@ -110,6 +111,7 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
     headerScroll->setFixedHeight(m_header->sizeHint().height());
     columnLayout->addWidget(headerScroll);
     columnLayout->addWidget(divider(column, QFrame::HLine));
+    columnLayout->addWidget(new EditorNoticeBar(*m_model, column));
     m_contentLayout = new QVBoxLayout;
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->addLayout(m_contentLayout, 1);

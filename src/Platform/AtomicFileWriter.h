@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes a user's file whole or not at all. The bytes go to a new file
+// beside the target; every write, the flush to disk and the size of what
+// was written are checked before the new file is renamed over the old one.
+// Any failure (a full disk, a size limit, a folder we may not write in)
+// removes the new file and leaves the old one exactly as it was.
+//
+// Qt's own safe-save class cannot be trusted with this on Qt 6.4: a small
+// buffered write whose flush fails for lack of space is still committed,
+// and the user's file ends up empty while the save reports success.
+//
+// A file without write permission is refused, whoever runs the program: as
+// root the system would let the rename replace it, so the mode bits are
+// checked here. The new file keeps the old one's permissions (and, where
+// the program may, its owner). A symbolic link at the target is replaced,
+// never written through.
+namespace AtomicFileWriter {
+
+// True when the file now holds exactly the bytes; otherwise false with the
+// reason (in English, from the system) in `error` when it is given.
+bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Whether the mode bits of an existing file allow the program to write it
+// (root included); true for a path where no file exists yet.
+bool permitsWriting(const QString &path);
+
+} // namespace AtomicFileWriter
