@@ -2,6 +2,7 @@
 
 #include "Editor/LocalFileError.h"
 #include "Platform/AtomicFileWriter.h"
+#include "Platform/FileSizeLimits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +18,16 @@ namespace {
 
 constexpr int defaultReloadDelayMs = 100;
 
+LocalFileError tooLarge(const QString &path)
+{
+    return LocalFileError::cannotRead(path, QStringLiteral("larger than %1 MB").arg(
+                                                FileSizeLimits::maxTextFileMegabytes));
+}
+
 // The bytes of a regular file, read without blocking on a FIFO or device
-// that might have taken the file's place, and never through a link.
+// that might have taken the file's place, and never through a link. A file
+// that is, or grows while read, beyond the size a note can hold is refused
+// rather than read whole.
 QByteArray readRegularFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -30,6 +39,10 @@ QByteArray readRegularFile(const QString &path)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw LocalFileError::cannotRead(path, QStringLiteral("not a regular file"));
+    }
+    if (st.st_size > FileSizeLimits::maxTextFileBytes) {
+        ::close(fd);
+        throw tooLarge(path);
     }
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size));
@@ -45,6 +58,10 @@ QByteArray readRegularFile(const QString &path)
         }
         if (n == 0)
             break;
+        if (bytes.size() + n > FileSizeLimits::maxTextFileBytes) {
+            ::close(fd);
+            throw tooLarge(path);
+        }
         bytes.append(buffer, qsizetype(n));
     }
     ::close(fd);

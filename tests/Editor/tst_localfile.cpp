@@ -437,6 +437,17 @@ private slots:
         QCOMPARE(out.text(), QString());
     }
 
+    void aFileGrownPastANotesSizeIsNotReadIn()
+    {
+        open("fine\n");
+        QSignalSpy checks(&f->model, &EditorViewModel::fileChecked);
+        // Sparse: six megabytes on paper, nothing on the disk.
+        QVERIFY(::truncate(QFile::encodeName(path).constData(), 6 * 1024 * 1024) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(checks.count() > 0, timeout);
+        QCOMPARE(f->model.content(), QStringLiteral("fine\n"));
+        QCOMPARE(QFileInfo(path).size(), 6 * 1024 * 1024);
+    }
+
     void aPendingReloadDoesNotCrossIntoAnotherNote()
     {
         open("old file\n");
