@@ -1,5 +1,6 @@
 #include "App/GuideSection.h"
 
+#include "App/MenuShortcuts.h"
 #include "Base/AppLanguage.h"
 
 namespace {
@@ -31,6 +32,11 @@ const SectionInfo kSections[] = {
 // would write it; the rendered guide shows bundled pictures in their place.
 const char *const kSunsetAddress = "https://via.placeholder.com/400x200";
 const char *const kIconAddress = "https://via.placeholder.com/100x100";
+
+QString keyText(const char *menuItem)
+{
+    return MenuShortcuts::displayText(QLatin1String(menuItem));
+}
 
 QString joined(std::initializer_list<const char *> lines)
 {
@@ -161,11 +167,14 @@ QString GuideSection::markdown() const
                        ">", "> - Even lists", "> - Work here", "", "> First level",
                        "> > Nested blockquote", "> > > Third level"});
     case tables:
-        return joined(
-            {"| Feature | Shortcut | Description |", "|---------|----------|-------------|",
-             "| Bold | Cmd+B | **Bold text** |", "| Italic | Cmd+I | *Italic text* |",
-             "| Link | Cmd+K | Insert link |", "| Code | Cmd+Shift+K | Code block |",
-             "| Heading 1 | Cmd+Opt+1 | Top heading |", "| Heading 2 | Cmd+Opt+2 | Sub heading |"});
+        // The keys are the ones the menus bind, written as this system writes them.
+        return joined({"| Feature | Shortcut | Description |",
+                       "|---------|----------|-------------|", "| Bold | %1 | **Bold text** |",
+                       "| Italic | %2 | *Italic text* |", "| Link | %3 | Insert link |",
+                       "| Code | %4 | Code block |", "| Heading 1 | %5 | Top heading |",
+                       "| Heading 2 | %6 | Sub heading |"})
+            .arg(keyText("formatBold"), keyText("formatItalic"), keyText("formatLink"),
+                 keyText("formatCodeBlock"), keyText("heading1"), keyText("heading2"));
     case horizontalRules:
         return joined({"Three or more dashes create a horizontal rule:", "", "---", "",
                        "Three or more asterisks also work:", "", "***", "",
@@ -184,7 +193,7 @@ QString GuideSection::markdown() const
                        "",
                        "## Getting Started",
                        "",
-                       "1. Create a new note with `Cmd+N`",
+                       "1. Create a new note with `%1`",
                        "2. Write in Markdown",
                        "3. See the preview instantly",
                        "",
@@ -215,7 +224,8 @@ QString GuideSection::markdown() const
                        "| Italic | `*text*` |",
                        "| Code | `` `code` `` |",
                        "",
-                       "Learn more at [https://example.com](https://example.com)."});
+                       "Learn more at [https://example.com](https://example.com)."})
+            .arg(keyText("newNote"));
     }
     return {};
 }

@@ -1,5 +1,6 @@
 // qf-test-labels: gui
 #include "App/AppCommands.h"
+#include "App/GuideSection.h"
 #include "App/Views/AboutDialog.h"
 #include "App/Views/ContentView.h"
 #include "App/Views/MainMenus.h"
@@ -429,6 +430,80 @@ private slots:
 
         f.action("about")->trigger();
         QVERIFY(f.window->aboutDialog()->creditsLabel()->isHidden());
+    }
+
+    // A greyed Help item tells why in its tooltip, in the interface
+    // language; an item that works needs no such word.
+    void greyedHelpItemsSayWhy()
+    {
+        Fixture f(false);
+        auto *help = f.window->menus()->menus().last();
+        QVERIFY(help->toolTipsVisible());
+        const struct
+        {
+            const char *item;
+            QString polish;
+            QString english;
+        } reasons[] = {
+            {"website", u"Nie skonfigurowano adresu strony internetowej."_qs,
+             u"No website address is configured."_qs},
+            {"reportProblem", u"Nie skonfigurowano adresu e-mail do zgłoszeń."_qs,
+             u"No support e-mail address is configured."_qs},
+            {"checkForUpdates", u"Nie skonfigurowano adresu informacji o aktualizacjach."_qs,
+             u"No address for update information is configured."_qs},
+        };
+        for (const auto &reason : reasons) {
+            QVERIFY(!f.action(reason.item)->isEnabled());
+            QCOMPARE(f.action(reason.item)->toolTip(), reason.polish);
+        }
+        f.temporarySettings.settings().setAppLanguage(u"en"_qs);
+        for (const auto &reason : reasons)
+            QTRY_COMPARE(f.action(reason.item)->toolTip(), reason.english);
+
+        Fixture configured;
+        QVERIFY(configured.action("website")->isEnabled());
+        QCOMPARE(configured.action("website")->toolTip(), configured.action("website")->text());
+        QCOMPARE(configured.action("reportProblem")->toolTip(),
+                 configured.action("reportProblem")->text());
+    }
+
+    // The guide's shortcut table names the keys the menus bind, as this
+    // desktop writes them.
+    void guideNamesTheMenusKeys()
+    {
+        Fixture f;
+        const QString table = GuideSection(GuideSection::tables).markdown();
+        const QString full = GuideSection(GuideSection::combined).markdown();
+        for (const char *item : {"formatBold", "formatItalic", "formatLink", "formatCodeBlock",
+                                 "heading1", "heading2"}) {
+            const QString keys = f.action(item)->shortcut().toString(QKeySequence::NativeText);
+            QVERIFY2(table.contains(u"| "_qs + keys + u" |"_qs), item);
+        }
+        QVERIFY(full.contains(u"`"_qs +
+                              f.action("newNote")->shortcut().toString(QKeySequence::NativeText) +
+                              u"`"_qs));
+        QVERIFY(!table.contains(u"Cmd"_qs));
+        QVERIFY(!table.contains(u"Opt"_qs));
+        QVERIFY(!full.contains(u"Cmd"_qs));
+    }
+
+    void aboutClosesWithTheDesktopsKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+        QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape);
+    }
+    void aboutClosesWithTheDesktopsKeys()
+    {
+        QFETCH(QKeySequence, keys);
+        Fixture f;
+        f.window->show();
+        f.action("about")->trigger();
+        const QPointer<AboutDialog> about = f.window->aboutDialog();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QTest::keySequence(about, keys);
+        QTRY_VERIFY(about.isNull() || !about->isVisible());
+        QVERIFY(f.window->isVisible());
     }
 
     void reportWithoutAMailProgramTellsTheUser()

@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 class MarkdownGuideViewTest : public QObject
 {
@@ -123,6 +125,63 @@ private slots:
         // Long sample lines wrap: the source never scrolls sideways.
         view.sectionList()->setCurrentRow(int(GuideSection::images));
         QVERIFY(!view.sourceView()->horizontalScrollBar()->isVisible());
+    }
+
+    // The shortcut table, at the window's default size, fits its pane: the
+    // page never scrolls sideways and the table's box has nothing hidden.
+    void shortcutTableFitsTheDefaultWidth()
+    {
+        MarkdownGuideView view(*themes);
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.sectionList()->setCurrentRow(int(GuideSection::tables));
+        QTRY_VERIFY_WITH_TIMEOUT(view.previewView()->coordinator()->initialLoadDone(), 30000);
+        // One question at a time; an answer that comes late finds its box.
+        const auto measure = [&view] {
+            auto answer = std::make_shared<std::optional<QString>>();
+            view.previewView()->webView()->page()->runJavaScript(
+                QStringLiteral("(function(){var t=document.querySelector('table');"
+                               "var b=document.querySelector('.guide-table');"
+                               "if(!t||!b||t.rows.length<7)return '';"
+                               "return [document.documentElement.scrollWidth,"
+                               "document.documentElement.clientWidth,b.scrollWidth,"
+                               "b.clientWidth,t.rows[5].cells[1].textContent].join(' ');})()"),
+                [answer](const QVariant &value) { *answer = value.toString(); });
+            if (!QTest::qWaitFor([answer] { return answer->has_value(); }, 10000))
+                return QString();
+            return **answer;
+        };
+        QString widths;
+        QTRY_VERIFY_WITH_TIMEOUT(!(widths = measure()).isEmpty(), 20000);
+        const QStringList parts = widths.split(QLatin1Char(' '));
+        QCOMPARE(parts.size(), 5);
+        QVERIFY2(parts[0].toInt() <= parts[1].toInt(), qPrintable(widths));
+        QVERIFY2(parts[2].toInt() <= parts[3].toInt(), qPrintable(widths));
+        QCOMPARE(parts[4], QStringLiteral("Ctrl+Alt+1"));
+    }
+
+    // Like other secondary windows on this desktop, Ctrl+W and Esc close it.
+    void closesWithTheDesktopsKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+        QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape);
+    }
+    void closesWithTheDesktopsKeys()
+    {
+        QFETCH(QKeySequence, keys);
+        // From the topic list and from the sample's text alike.
+        for (int place = 0; place < 2; ++place) {
+            QPointer<MarkdownGuideView> window(MarkdownGuideView::showWindow(*themes));
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QWidget *focus = place == 0 ? static_cast<QWidget *>(window->sectionList())
+                                        : static_cast<QWidget *>(window->sourceView());
+            focus->setFocus();
+            QTRY_VERIFY(focus->hasFocus());
+            QTest::keySequence(focus, keys);
+            QTRY_VERIFY(window.isNull());
+        }
     }
 
     void followsTheInterfaceLanguage()

@@ -73,6 +73,31 @@ private slots:
         QVERIFY(controller.window()->isVisible());
         QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Third"));
     }
+
+    // Like other secondary windows on this desktop, Ctrl+W and Esc close
+    // it, also while the page has the keys.
+    void closesWithTheDesktopsKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+        QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape);
+    }
+    void closesWithTheDesktopsKeys()
+    {
+        QFETCH(QKeySequence, keys);
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        ThemeManager themes(dir.filePath(QStringLiteral("Themes")), settings, [] { return false; });
+        ReaderWindowController controller(themes);
+        controller.show(QStringLiteral("<p>body</p>"), QStringLiteral("Note"));
+        ReaderWindow *window = controller.window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("body")), 30000);
+        window->setFocus();
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keySequence(focused, keys);
+        QTRY_VERIFY(!window->isVisible());
+    }
 };
 
 int main(int argc, char *argv[])

@@ -2,6 +2,7 @@
 
 #include "App/AppCommands.h"
 #include "Base/AppLanguage.h"
+#include "Base/Views/CloseKeys.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,6 +19,7 @@ AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
     , m_commands(commands)
 {
     setObjectName(QStringLiteral("aboutDialog"));
+    CloseKeys::install(this);
     setWindowTitle(
         AppLanguage::pick(QStringLiteral("O qel Folian"), QStringLiteral("About qel Folian")));
 

@@ -1,6 +1,7 @@
 #include "App/Views/MainMenus.h"
 
 #include "App/AppCommands.h"
+#include "App/MenuShortcuts.h"
 #include "App/Updater.h"
 #include "Base/AppLanguage.h"
 #include "State/AppNotifications.h"
@@ -19,30 +20,27 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
 {
     AppNotifications *hub = &notifications;
     AppCommands *cmd = &commands;
-    constexpr int ctrl = Qt::CTRL;
-    constexpr int shift = Qt::SHIFT;
-    constexpr int alt = Qt::ALT;
 
     // File
     QMenu *file = addMenu(menuBar, QStringLiteral("fileMenu"), QStringLiteral("Plik"),
                           QStringLiteral("File"));
     connect(addItem(file, QStringLiteral("newNote"), QStringLiteral("Nowa notatka"),
-                    QStringLiteral("New Note"), ctrl | Qt::Key_N, false),
+                    QStringLiteral("New Note"), false),
             &QAction::triggered, hub, [hub] { emit hub->createNewNote(); });
     connect(addItem(file, QStringLiteral("open"), QStringLiteral("Otwórz..."),
-                    QStringLiteral("Open..."), ctrl | Qt::Key_O, false),
+                    QStringLiteral("Open..."), false),
             &QAction::triggered, hub, [hub] { emit hub->openMarkdownPreview(); });
     connect(addItem(file, QStringLiteral("importMarkdown"), QStringLiteral("Importuj Markdown..."),
-                    QStringLiteral("Import Markdown..."), ctrl | shift | Qt::Key_O, false),
+                    QStringLiteral("Import Markdown..."), false),
             &QAction::triggered, hub, [hub] { emit hub->importMarkdown(); });
     file->addSeparator();
     QAction *settings = addItem(file, QStringLiteral("settings"), QStringLiteral("Ustawienia..."),
-                                QStringLiteral("Settings..."), ctrl | Qt::Key_Comma, false);
+                                QStringLiteral("Settings..."), false);
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, cmd, &AppCommands::settingsRequested);
     file->addSeparator();
     QAction *quit = addItem(file, QStringLiteral("quit"), QStringLiteral("Zakończ"),
-                            QStringLiteral("Quit"), ctrl | Qt::Key_Q, false);
+                            QStringLiteral("Quit"), false);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &MainMenus::quitRequested);
 
@@ -57,20 +55,16 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
         const char *name;
         const char *polish;
         const char *english;
-        int key;
         bool separatorAfter;
     } editing[] = {
-        {"undo", "Cofnij", "Undo", ctrl | Qt::Key_Z, false},
-        {"redo", "Ponów", "Redo", ctrl | shift | Qt::Key_Z, true},
-        {"cut", "Wytnij", "Cut", ctrl | Qt::Key_X, false},
-        {"copy", "Kopiuj", "Copy", ctrl | Qt::Key_C, false},
-        {"paste", "Wklej", "Paste", ctrl | Qt::Key_V, false},
-        {"selectAll", "Zaznacz wszystko", "Select All", ctrl | Qt::Key_A, true},
+        {"undo", "Cofnij", "Undo", false},  {"redo", "Ponów", "Redo", true},
+        {"cut", "Wytnij", "Cut", false},    {"copy", "Kopiuj", "Copy", false},
+        {"paste", "Wklej", "Paste", false}, {"selectAll", "Zaznacz wszystko", "Select All", true},
     };
     for (const auto &item : editing) {
         const QByteArray method = item.name;
         connect(addItem(edit, QLatin1String(item.name), QString::fromUtf8(item.polish),
-                        QString::fromUtf8(item.english), item.key, false),
+                        QString::fromUtf8(item.english), false),
                 &QAction::triggered, this, [method] {
                     QWidget *focused = QApplication::focusWidget();
                     if (focused && focused->metaObject()->indexOfMethod(method + "()") >= 0)
@@ -81,7 +75,7 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
     }
     connect(addItem(edit, QStringLiteral("findInAllNotes"),
                     QStringLiteral("Znajdź we wszystkich notatkach"),
-                    QStringLiteral("Find in All Notes"), ctrl | shift | Qt::Key_F, false),
+                    QStringLiteral("Find in All Notes"), false),
             &QAction::triggered, cmd, &AppCommands::activateSearch);
 
     // View
@@ -89,91 +83,98 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
                           QStringLiteral("View"));
     connect(addItem(view, QStringLiteral("toggleSplitView"),
                     QStringLiteral("Przełącz widok podzielony"),
-                    QStringLiteral("Toggle Split View"), ctrl | shift | Qt::Key_L, false),
+                    QStringLiteral("Toggle Split View"), false),
             &QAction::triggered, cmd, &AppCommands::toggleSplitView);
     connect(addItem(view, QStringLiteral("togglePreview"), QStringLiteral("Przełącz podgląd"),
-                    QStringLiteral("Toggle Preview"), ctrl | shift | Qt::Key_P, false),
+                    QStringLiteral("Toggle Preview"), false),
             &QAction::triggered, cmd, &AppCommands::togglePreview);
     view->addSeparator();
     connect(addItem(view, QStringLiteral("readerMode"), QStringLiteral("Tryb czytnika"),
-                    QStringLiteral("Reader Mode"), ctrl | shift | Qt::Key_R, true),
+                    QStringLiteral("Reader Mode"), true),
             &QAction::triggered, hub, [hub] { emit hub->openReaderMode(); });
     connect(addItem(view, QStringLiteral("sendAsEmail"), QStringLiteral("Wyślij e-mailem..."),
-                    QStringLiteral("Send as Email..."), ctrl | shift | Qt::Key_M, true),
+                    QStringLiteral("Send as Email..."), true),
             &QAction::triggered, hub, [hub] { emit hub->sendAsEmail(); });
     connect(addItem(view, QStringLiteral("export"), QStringLiteral("Eksportuj..."),
-                    QStringLiteral("Export..."), ctrl | shift | Qt::Key_E, true),
+                    QStringLiteral("Export..."), true),
             &QAction::triggered, cmd, &AppCommands::showExportSheet);
     view->addSeparator();
     connect(addItem(view, QStringLiteral("aiAssistant"), QStringLiteral("Asystent AI"),
-                    QStringLiteral("AI Assistant"), ctrl | shift | Qt::Key_J, false),
+                    QStringLiteral("AI Assistant"), false),
             &QAction::triggered, cmd, &AppCommands::toggleAIAssistant);
 
     // Format
     QMenu *format = addMenu(menuBar, QStringLiteral("formatMenu"), QStringLiteral("Format"),
                             QStringLiteral("Format"));
     connect(addItem(format, QStringLiteral("formatBold"), QStringLiteral("Pogrubienie"),
-                    QStringLiteral("Bold"), ctrl | Qt::Key_B, true),
+                    QStringLiteral("Bold"), true),
             &QAction::triggered, hub, [hub] { emit hub->formatBold(); });
     connect(addItem(format, QStringLiteral("formatItalic"), QStringLiteral("Kursywa"),
-                    QStringLiteral("Italic"), ctrl | Qt::Key_I, true),
+                    QStringLiteral("Italic"), true),
             &QAction::triggered, hub, [hub] { emit hub->formatItalic(); });
     connect(addItem(format, QStringLiteral("formatStrikethrough"), QStringLiteral("Przekreślenie"),
-                    QStringLiteral("Strikethrough"), 0, true),
+                    QStringLiteral("Strikethrough"), true),
             &QAction::triggered, hub, [hub] { emit hub->formatStrikethrough(); });
     format->addSeparator();
     connect(addItem(format, QStringLiteral("formatLink"), QStringLiteral("Wstaw link"),
-                    QStringLiteral("Insert Link"), ctrl | Qt::Key_K, true),
+                    QStringLiteral("Insert Link"), true),
             &QAction::triggered, hub, [hub] { emit hub->formatLink(); });
     connect(addItem(format, QStringLiteral("formatCodeBlock"), QStringLiteral("Wstaw blok kodu"),
-                    QStringLiteral("Insert Code Block"), ctrl | shift | Qt::Key_K, true),
+                    QStringLiteral("Insert Code Block"), true),
             &QAction::triggered, hub, [hub] { emit hub->formatCodeBlock(); });
     format->addSeparator();
     for (int level = AppNotifications::minimumHeadingLevel;
          level <= AppNotifications::maximumHeadingLevel; ++level) {
         QAction *heading = addItem(
             format, QStringLiteral("heading%1").arg(level),
-            [level] { return AppLanguage::headingTitle(level); }, ctrl | alt | (Qt::Key_0 + level),
-            true);
+            [level] { return AppLanguage::headingTitle(level); }, true);
         connect(heading, &QAction::triggered, cmd, [cmd, level] { cmd->postHeading(level); });
     }
     format->addSeparator();
     connect(addItem(format, QStringLiteral("formatTaskList"), QStringLiteral("Lista zadań"),
-                    QStringLiteral("Task List"), ctrl | Qt::Key_L, true),
+                    QStringLiteral("Task List"), true),
             &QAction::triggered, hub, [hub] { emit hub->formatTaskList(); });
 
     // Help
     QMenu *help = addMenu(menuBar, QStringLiteral("helpMenu"), QStringLiteral("Pomoc"),
                           QStringLiteral("Help"));
     connect(addItem(help, QStringLiteral("markdownGuide"), QStringLiteral("Przewodnik Markdown"),
-                    QStringLiteral("Markdown Guide"), ctrl | Qt::Key_Slash, false),
+                    QStringLiteral("Markdown Guide"), false),
             &QAction::triggered, cmd, &AppCommands::markdownGuideRequested);
     help->addSeparator();
     QAction *report =
         addItem(help, QStringLiteral("reportProblem"), QStringLiteral("Zgłoś problem\u2026"),
-                QStringLiteral("Report a Problem\u2026"), 0, false);
+                QStringLiteral("Report a Problem\u2026"), false);
     // Without a support address there is nobody to write to.
     report->setEnabled(commands.problemReportURL().isValid());
+    explainWhenDisabled(report, QStringLiteral("Nie skonfigurowano adresu e-mail do zgłoszeń."),
+                        QStringLiteral("No support e-mail address is configured."));
     connect(report, &QAction::triggered, cmd, &AppCommands::reportProblem);
     help->addSeparator();
     QAction *about = addItem(help, QStringLiteral("about"), QStringLiteral("O qel Folian"),
-                             QStringLiteral("About qel Folian"), 0, false);
+                             QStringLiteral("About qel Folian"), false);
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, cmd, &AppCommands::aboutPanelRequested);
     // Without a configured site the item names none and, like the update
     // check without a feed, is disabled.
     const QString domain = commands.websiteDomain();
-    QAction *website =
-        addItem(help, QStringLiteral("website"),
-                domain.isEmpty() ? QStringLiteral("Strona") : QStringLiteral("Strona ") + domain,
-                domain.isEmpty() ? QStringLiteral("Website") : domain + QStringLiteral(" Website"),
-                0, false);
+    QAction *website = addItem(
+        help, QStringLiteral("website"),
+        domain.isEmpty() ? QStringLiteral("Strona") : QStringLiteral("Strona ") + domain,
+        domain.isEmpty() ? QStringLiteral("Website") : domain + QStringLiteral(" Website"), false);
     website->setEnabled(!domain.isEmpty());
+    explainWhenDisabled(website, QStringLiteral("Nie skonfigurowano adresu strony internetowej."),
+                        QStringLiteral("No website address is configured."));
     connect(website, &QAction::triggered, cmd, &AppCommands::openWebsite);
     QAction *check =
         addItem(help, QStringLiteral("checkForUpdates"), QStringLiteral("Sprawdź aktualizacje..."),
-                QStringLiteral("Check for Updates..."), 0, false);
+                QStringLiteral("Check for Updates..."), false);
     check->setEnabled(updater && updater->canCheckForUpdates());
+    explainWhenDisabled(check,
+                        QStringLiteral("Nie skonfigurowano adresu informacji o aktualizacjach."),
+                        QStringLiteral("No address for update information is configured."));
+    // A greyed item says why in its tooltip.
+    help->setToolTipsVisible(true);
     if (updater) {
         connect(updater, &Updater::canCheckForUpdatesChanged, check, &QAction::setEnabled);
         connect(check, &QAction::triggered, updater, &Updater::checkForUpdates);
@@ -204,20 +205,19 @@ QMenu *MainMenus::addMenu(QMenuBar *menuBar, const QString &name, const QString 
 }
 
 QAction *MainMenus::addItem(QMenu *menu, const QString &name, const QString &polish,
-                            const QString &english, int key, bool needsSelection)
+                            const QString &english, bool needsSelection)
 {
     return addItem(
-        menu, name, [polish, english] { return AppLanguage::pick(polish, english); }, key,
+        menu, name, [polish, english] { return AppLanguage::pick(polish, english); },
         needsSelection);
 }
 
 QAction *MainMenus::addItem(QMenu *menu, const QString &name, std::function<QString()> title,
-                            int key, bool needsSelection)
+                            bool needsSelection)
 {
     QAction *action = menu->addAction(QString());
     action->setObjectName(name);
-    if (key)
-        action->setShortcut(QKeySequence(key));
+    action->setShortcut(MenuShortcuts::forItem(name));
     m_items.append({action, std::move(title)});
     if (needsSelection)
         m_selectionItems.append(action);
@@ -259,6 +259,21 @@ void MainMenus::retranslate()
     }
     for (const Item &item : m_items)
         item.action->setText(item.title());
+    updateDisabledReasons();
+}
+
+void MainMenus::explainWhenDisabled(QAction *action, const QString &polish, const QString &english)
+{
+    m_disabledReasons.append({action, polish, english});
+    connect(action, &QAction::enabledChanged, this, &MainMenus::updateDisabledReasons);
+}
+
+void MainMenus::updateDisabledReasons()
+{
+    for (const DisabledReason &reason : std::as_const(m_disabledReasons))
+        reason.action->setToolTip(reason.action->isEnabled()
+                                      ? QString()
+                                      : AppLanguage::pick(reason.polish, reason.english));
 }
 
 void MainMenus::updateSelectionItems()

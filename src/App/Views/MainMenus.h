@@ -53,9 +53,12 @@ private:
     QMenu *addMenu(QMenuBar *menuBar, const QString &name, const QString &polish,
                    const QString &english);
     QAction *addItem(QMenu *menu, const QString &name, const QString &polish,
-                     const QString &english, int key, bool needsSelection);
-    QAction *addItem(QMenu *menu, const QString &name, std::function<QString()> title, int key,
+                     const QString &english, bool needsSelection);
+    QAction *addItem(QMenu *menu, const QString &name, std::function<QString()> title,
                      bool needsSelection);
+    // The item's tooltip tells why it is greyed while it is.
+    void explainWhenDisabled(QAction *action, const QString &polish, const QString &english);
+    void updateDisabledReasons();
     void retranslate();
     void updateSelectionItems();
 
@@ -64,4 +67,11 @@ private:
     QHash<QMenu *, std::pair<QString, QString>> m_menuTitles;
     QList<Item> m_items;
     QList<QAction *> m_selectionItems;
+    struct DisabledReason
+    {
+        QAction *action;
+        QString polish;
+        QString english;
+    };
+    QList<DisabledReason> m_disabledReasons;
 };

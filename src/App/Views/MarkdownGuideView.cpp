@@ -3,6 +3,7 @@
 #include "App/MarkdownGuideViewModel.h"
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
+#include "Base/Views/CloseKeys.h"
 #include "Platform/Views/BundledIcon.h"
 #include "Preview/Views/PreviewView.h"
 #include "Rendering/ThemeManager.h"
@@ -109,6 +110,7 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
     layout->addWidget(split);
 
     setMinimumSize(800, 500);
+    CloseKeys::install(this);
     resize(900, 600);
 
     connect(m_sectionList, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -1,5 +1,6 @@
 #include "Editor/Views/ReaderWindow.h"
 
+#include "Base/Views/CloseKeys.h"
 #include "Editor/ReaderPage.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/PreviewPage.h"
@@ -43,6 +44,7 @@ ReaderWindow::ReaderWindow(ExternalOpener opener, QWidget *parent)
     page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     page->setBackgroundColor(Qt::transparent);
     m_schemeHandler = PageSchemeHandler::forProfile(page->profile());
+    CloseKeys::install(this);
 }
 
 ReaderWindow::~ReaderWindow()
