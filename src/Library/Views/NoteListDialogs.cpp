@@ -5,6 +5,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -88,6 +90,27 @@ QStringList markdownFileFilters()
         AppLanguage::pick(QStringLiteral("Wszystkie pliki (*)"), QStringLiteral("All files (*)"))};
 }
 
+// A file dialog with a short title; the longer prompt is a line of text
+// under Qt's own dialog's fields (a desktop's dialog shows the title only).
+void setTitleAndPrompt(QFileDialog &dialog, const QString &title, const QString &prompt)
+{
+    dialog.setWindowTitle(title);
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (!grid)
+        return;
+    auto *label = new QLabel(prompt, &dialog);
+    label->setObjectName(QStringLiteral("fileDialogPrompt"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    grid->addWidget(label, grid->rowCount(), 0, 1, -1);
+}
+
+QString importTitle()
+{
+    return AppLanguage::pick(QStringLiteral("Importuj Markdown"),
+                             QStringLiteral("Import Markdown"));
+}
+
 QString importMessage()
 {
     return AppLanguage::pick(
@@ -101,8 +124,11 @@ QString importMessage()
 
 QStringList NoteListDialogs::chooseFilesToOpen()
 {
-    QFileDialog dialog(
-        m_parent,
+    QFileDialog dialog(m_parent);
+    setTitleAndPrompt(
+        dialog,
+        AppLanguage::pick(QStringLiteral("Otwórz pliki Markdown"),
+                          QStringLiteral("Open Markdown Files")),
         AppLanguage::pick(QStringLiteral("Wybierz pliki Markdown do otwarcia."),
                           QStringLiteral("Select Markdown files to open for editing.")));
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -116,7 +142,8 @@ QStringList NoteListDialogs::chooseFilesToOpen()
 
 QStringList NoteListDialogs::chooseImportFiles()
 {
-    QFileDialog dialog(m_parent, importMessage());
+    QFileDialog dialog(m_parent);
+    setTitleAndPrompt(dialog, importTitle(), importMessage());
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(markdownFileFilters());
     dialog.setLabelText(QFileDialog::Accept,
@@ -128,7 +155,8 @@ QStringList NoteListDialogs::chooseImportFiles()
 
 QString NoteListDialogs::chooseImportFolder()
 {
-    QFileDialog dialog(m_parent, importMessage());
+    QFileDialog dialog(m_parent);
+    setTitleAndPrompt(dialog, importTitle(), importMessage());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept,
@@ -140,9 +168,10 @@ QString NoteListDialogs::chooseImportFolder()
 
 void NoteListDialogs::showImportSummary(const QString &text)
 {
+    // The title stays short: the window manager adds the program's name.
     QMessageBox box(
         QMessageBox::Information,
-        AppLanguage::pick(QStringLiteral("Import zakończony"), QStringLiteral("Import Complete")),
+        AppLanguage::pick(QStringLiteral("Import"), QStringLiteral("Import")),
         AppLanguage::pick(QStringLiteral("Import zakończony"), QStringLiteral("Import Complete")),
         QMessageBox::Ok, m_parent);
     box.setInformativeText(text);
