@@ -199,6 +199,7 @@ void NoteListController::createNewNote()
         return;
     m_appState.setSelectedNoteID(created->id);
     m_appState.setSelectedNote(created);
+    emit noteCreated(created->id);
 }
 
 void NoteListController::togglePin(const QUuid &id)

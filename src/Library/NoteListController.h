@@ -73,6 +73,10 @@ public:
     // bookmark line printed) when it is skipped.
     static std::optional<LocalFileOpenRequest> requestForFile(const QString &path);
 
+signals:
+    // A note was created and selected: the user is about to write it.
+    void noteCreated(const QUuid &id);
+
 private:
     void onFilterChange();
     void onSortChange();

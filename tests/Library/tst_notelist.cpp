@@ -160,8 +160,16 @@ private slots:
         Folder folder = folders.createFolder(QStringLiteral("Praca"));
         m_state->setSidebarFilter(
             SidebarFilter::tag(Tag(QStringLiteral("projects"), QStringLiteral("work/projects"))));
+        // The editor hears of the new note once it is the selected one.
+        QUuid selectedWhenTold;
+        QSignalSpy told(m_controller.get(), &NoteListController::noteCreated);
+        connect(m_controller.get(), &NoteListController::noteCreated, this,
+                [&] { selectedWhenTold = m_state->selectedNote()->id; });
         m_controller->createNewNote();
         QCOMPARE(model().count(), 1);
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.first().first().toUuid(), m_state->selectedNoteID());
+        QCOMPARE(selectedWhenTold, m_state->selectedNoteID());
         const Note created = *repository().fetchByID(model().noteIDs().first());
         QCOMPARE(created.content, QStringLiteral("# \n"));
         QCOMPARE(created.title, QString());
@@ -203,11 +211,13 @@ private slots:
         m_state->setSelectedNoteID(existing);
         StdoutCapture output;
         QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy told(m_controller.get(), &NoteListController::noteCreated);
         // A tag filter's tag would be created with the note: it goes too.
         QVERIFY(!model().createNote(QStringLiteral("nowy/tag"), folder.id));
         m_controller->createNewNote();
         QVERIFY(output.text().startsWith(QStringLiteral("Error creating note: ")));
         QCOMPARE(inserted.count(), 0);
+        QCOMPARE(told.count(), 0);
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM TagEntity")), 0);
         QCOMPARE(m_state->selectedNoteID(), existing);

@@ -305,6 +305,28 @@ private slots:
         QCOMPARE(m_controller->model().row(0).title, QStringLiteral("Notatka 2"));
     }
 
+    // Find in All Notes sets the flag; the column answers each request by
+    // giving the search field the keys with its old query selected.
+    void findInAllNotesFocusesTheSearchField()
+    {
+        addNotes(3);
+        show();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QTest::keyClicks(m_view->searchField(), QStringLiteral("Notatka"));
+        for (int request = 0; request < 2; ++request) {
+            m_view->listView()->setFocus();
+            QTRY_VERIFY(m_view->listView()->hasFocus());
+            m_state->setSearchActive(true);
+            QTRY_VERIFY(m_view->searchField()->hasFocus());
+            QCOMPARE(m_view->searchField()->selectedText(), QStringLiteral("Notatka"));
+            QVERIFY(!m_state->isSearchActive());
+        }
+        // Typing replaces the old query.
+        QTest::keyClicks(m_view->searchField(), QStringLiteral("2"));
+        QCOMPARE(m_state->searchQuery(), QStringLiteral("2"));
+    }
+
     void contextMenuOffersTheNotesActions()
     {
         addNotes(1);

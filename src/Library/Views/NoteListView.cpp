@@ -194,6 +194,15 @@ NoteListView::NoteListView(NoteListController &controller, AppState &appState,
         if (m_search->text() != m_appState.searchQuery())
             m_search->setText(m_appState.searchQuery());
     });
+    // Find in All Notes: the search field takes the keys with its text
+    // selected, and the request is done (the next one finds the flag clear).
+    connect(&appState, &AppState::isSearchActiveChanged, this, [this] {
+        if (!m_appState.isSearchActive())
+            return;
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+        m_appState.setSearchActive(false);
+    });
     connect(m_sort, &QComboBox::activated, this, [this](int index) {
         m_appState.setSortOption(SortOption(m_sort->itemData(index).toInt()));
     });
