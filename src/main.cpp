@@ -142,6 +142,9 @@ int main(int argc, char *argv[])
     QObject::connect(assistantPanel, &AIAssistantPanelView::openSettingsRequested, &commands,
                      &AppCommands::settingsRequested);
     editorView->setAssistantPanel(assistantPanel);
+    // A new note is written at once: the caret goes to its text.
+    QObject::connect(&noteList, &NoteListController::noteCreated, editorView,
+                     &EditorView::focusNoteText);
     EmailComposer mail;
     editorView->setEmailComposer([&mail](const QString &subject, const QString &html) {
         return mail.composeEmail(subject, html);

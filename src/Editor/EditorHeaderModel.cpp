@@ -109,6 +109,19 @@ QString EditorHeaderModel::modePickerLabel()
     return pick("Tryb", "Mode");
 }
 
+QString EditorHeaderModel::modeTitle(EditorMode mode)
+{
+    switch (mode) {
+    case EditorMode::editor:
+        return pick("Tryb: edytor", "Mode: Editor");
+    case EditorMode::split:
+        return pick("Tryb: widok podzielony", "Mode: Split View");
+    case EditorMode::preview:
+        return pick("Tryb: podgląd", "Mode: Preview");
+    }
+    return modePickerLabel();
+}
+
 void EditorHeaderModel::postNoteAction(const std::optional<Note> &note, NoteActionType type,
                                        AppNotifications &notifications)
 {

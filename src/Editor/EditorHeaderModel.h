@@ -1,6 +1,7 @@
 #pragma once
 
 #include "State/NoteAction.h"
+#include "Store/Model/EditorMode.h"
 #include "Store/Model/Note.h"
 
 #include <QList>
@@ -48,6 +49,8 @@ struct EditorHeaderModel
     static QList<RightButton> rightButtons();
     // The mode picker's hidden label.
     static QString modePickerLabel();
+    // A segment's own name, where it is offered as a menu entry.
+    static QString modeTitle(EditorMode mode);
 
     // The actions. Each does nothing without a note.
     static void postNoteAction(const std::optional<Note> &note, NoteActionType type,

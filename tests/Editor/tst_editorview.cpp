@@ -3,20 +3,28 @@
 #include "Editor/EditorViewModel.h"
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/MarkdownTextView.h"
+#include "Editor/Views/OverflowRow.h"
 #include "Editor/Views/ReaderWindow.h"
 #include "Editor/Views/ReaderWindowController.h"
 #include "Editor/Views/SplitEditorView.h"
 #include "EditorFixture.h"
+#include "Platform/Views/AppearancePalette.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "State/AppState.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -154,6 +162,54 @@ private slots:
         QVERIFY(s.mails.at(0).second.contains(QStringLiteral("Body")));
     }
 
+    // A new note takes the keys: the source text where there is one, else
+    // the preview; a field elsewhere in the window keeps none of them.
+    void focusGoesToTheNoteText_data()
+    {
+        QTest::addColumn<int>("modeValue");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("editor") << int(EditorMode::editor) << u"MarkdownTextView"_qs;
+        QTest::newRow("split: the source pane") << int(EditorMode::split) << u"MarkdownTextView"_qs;
+        QTest::newRow("preview only") << int(EditorMode::preview) << u"WebEnginePreview"_qs;
+    }
+    void focusGoesToTheNoteText()
+    {
+        QFETCH(int, modeValue);
+        const auto mode = EditorMode(modeValue);
+        QFETCH(QString, focused);
+        QWidget window;
+        auto *elsewhere = new QLineEdit(&window);
+        ScreenFixture s;
+        s.state.setEditorMode(mode);
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(elsewhere);
+        layout->addWidget(&s.view);
+        window.resize(1100, 700);
+        window.show();
+        s.view.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+
+        s.view.focusNoteText(); // no note: nothing to give the keys to
+        QVERIFY(elsewhere->hasFocus());
+        s.select(QString());
+        QTRY_VERIFY(s.view.model().hasNote());
+        s.view.focusNoteText();
+        QTRY_VERIFY(!elsewhere->hasFocus());
+        QWidget *target = QApplication::focusWidget();
+        while (target && !target->inherits(qPrintable(focused)))
+            target = target->parentWidget();
+        QVERIFY2(target, qPrintable(QApplication::focusWidget()->metaObject()->className()));
+        if (mode == EditorMode::split)
+            QCOMPARE(target, s.view.findChild<SplitEditorView *>()->textView());
+        if (mode != EditorMode::preview) {
+            QTest::keyClicks(QApplication::focusWidget(), u"Title"_qs);
+            QTRY_COMPARE(s.view.model().content(), u"Title"_qs);
+        }
+    }
+
     void headerButtonsFollowTheNote()
     {
         ScreenFixture s;
@@ -164,6 +220,116 @@ private slots:
         note.isPinned = true;
         s.state.setSelectedNote(note);
         QTRY_COMPARE(pin()->toolTip(), QStringLiteral("Odepnij"));
+    }
+
+    // In a narrow column every header control is in sight or in the
+    // overflow menu at the row's end, in the row's order, and an entry does
+    // what its button does; the wheel scrolls the row sideways.
+    void headerControlsStayReachableWhenNarrow()
+    {
+        ScreenFixture s;
+        s.state.setEditorMode(EditorMode::editor);
+        s.select(QStringLiteral("one two three"));
+        auto *row = s.view.findChild<OverflowRow *>(QStringLiteral("editorHeaderRow"));
+        QVERIFY(row);
+        QTRY_VERIFY(s.view.findChild<QToolButton *>(QStringLiteral("pinButton")));
+        QVERIFY(!row->overflowButton()->isVisible());
+
+        s.view.resize(460, 700);
+        QTRY_VERIFY(row->overflowButton()->isVisible());
+        QWidget *viewport = row->scrollArea()->viewport();
+        const auto inSight = [viewport](QWidget *widget) {
+            return viewport->rect().contains(
+                QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
+        };
+        QMenu menu;
+        row->fillMenu(&menu);
+        QStringList entries;
+        for (QAction *entry : menu.actions())
+            entries << entry->text();
+        QWidget *header = row->scrollArea()->widget();
+        const QList<QToolButton *> buttons = header->findChildren<QToolButton *>();
+        QVERIFY(buttons.size() > 20);
+        for (QToolButton *button : buttons) {
+            const QString name =
+                button->accessibleName().isEmpty() ? button->toolTip() : button->accessibleName();
+            QVERIFY2(inSight(button) || entries.contains(name), qPrintable(name));
+        }
+        // The far end is in the menu, in the row's order; so is the word count.
+        const QStringList tail = entries.mid(entries.size() - 4);
+        QCOMPARE(tail.first(), QStringLiteral("Asystent AI (Ctrl+Shift+J)"));
+        auto *words = header->findChild<QLabel *>(QStringLiteral("wordCount"));
+        QVERIFY(words && !inSight(words));
+        QVERIFY2(entries.contains(words->text()), qPrintable(entries.join(u'|')));
+
+        const auto entry = [&menu](const QString &start) -> QAction * {
+            for (QAction *action : menu.actions()) {
+                if (action->text().startsWith(start))
+                    return action;
+            }
+            return nullptr;
+        };
+        QVERIFY(entry(QStringLiteral("Eksport")));
+        entry(QStringLiteral("Eksport"))->trigger();
+        QVERIFY(s.state.isExportSheetPresented());
+        QSignalSpy actions(&s.f.notifications, &AppNotifications::noteAction);
+        QVERIFY(entry(QStringLiteral("Przypnij")));
+        entry(QStringLiteral("Przypnij"))->trigger();
+        QCOMPARE(actions.count(), 1);
+
+        // The wheel, as most mice have it, scrolls the row.
+        QScrollBar *bar = row->scrollArea()->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const int before = bar->value();
+        const QPoint at = viewport->rect().center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QVERIFY(bar->value() > before);
+
+        // Wide again: nothing left over.
+        s.view.resize(2400, 700);
+        QTRY_VERIFY(!row->overflowButton()->isVisible());
+        QMenu none;
+        row->fillMenu(&none);
+        QVERIFY(none.actions().isEmpty());
+    }
+
+    // The picker's chosen mode is the one filled with the selection colour,
+    // in a light and a dark palette alike.
+    void modePickerShowsTheChosenModeSelected_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void modePickerShowsTheChosenModeSelected()
+    {
+        QFETCH(bool, dark);
+        AppearancePalette::apply(dark);
+        ScreenFixture s;
+        s.state.setEditorMode(EditorMode::split);
+        s.select(QStringLiteral("x"));
+        QWidget *picker = nullptr;
+        QTRY_VERIFY((picker = s.view.findChild<QWidget *>(QStringLiteral("modePicker"))));
+        QCoreApplication::processEvents();
+        const QImage image = picker->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const auto fill = [&](const char *name) {
+            auto *button = picker->findChild<QToolButton *>(QLatin1String(name));
+            const QPoint inside = button->geometry().topLeft() + QPoint(4, button->height() / 2);
+            return image.pixelColor(inside * ratio);
+        };
+        const QColor highlight = picker->palette().color(QPalette::Highlight);
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) +
+                qAbs(a.blue() - b.blue());
+        };
+        QVERIFY2(distance(fill("modeSplit"), highlight) < 30,
+                 qPrintable(fill("modeSplit").name() + u" vs "_qs + highlight.name()));
+        QVERIFY(distance(fill("modeEditor"), highlight) > 100);
+        QVERIFY(distance(fill("modePreview"), highlight) > 100);
+        AppearancePalette::apply(false);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
+#include "Base/Views/SplitterSharing.h"
 #include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
 
@@ -63,11 +64,13 @@ ContentView::ContentView(ThemeManager &themeManager, QWidget *sidebar, QWidget *
     m_splitter->addWidget(sidebar);
     m_splitter->addWidget(noteList);
     m_splitter->addWidget(editor);
-    // The editor takes what the window gains or loses; the side columns
-    // keep their width.
+    // The editor takes what the window gains. A narrower window takes from
+    // the notes list first, then the sidebar, and only then the editor, so
+    // the note's panes keep their room longest.
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setStretchFactor(2, 1);
+    new SplitterSharing(m_splitter, {{1}, {0}, {2}}, {2});
     m_splitter->setSizes(
         {sidebarIdealWidth, noteListIdealWidth, 1200 - sidebarIdealWidth - noteListIdealWidth});
 

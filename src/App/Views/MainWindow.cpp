@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -164,6 +165,21 @@ void MainWindow::showProblemReportFailure()
 void MainWindow::bringToFront()
 {
     showAndRaise(this);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // The columns' minimum widths add up (the assistant's panel adds its
+    // own): the window never gets narrower than their sum, so no column is
+    // drawn over another; it is never smaller than its own minimum either.
+    if (event->type() == QEvent::LayoutRequest && layout()) {
+        const QSize needed =
+            layout()->totalMinimumSize().expandedTo(QSize(minimumWidth, minimumHeight));
+        if (needed != minimumSize())
+            setMinimumSize(needed);
+    }
+    return handled;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

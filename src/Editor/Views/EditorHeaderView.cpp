@@ -165,6 +165,15 @@ void EditorHeaderView::addModePicker()
     picker->setObjectName(QStringLiteral("modePicker"));
     picker->setAccessibleName(EditorHeaderModel::modePickerLabel());
     picker->setFixedWidth(120);
+    // One segmented control: the chosen mode filled with the palette's
+    // selection colour, the others plain, so the choice reads at a glance in
+    // every theme (the style's own "pressed" look made it the darker one).
+    picker->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid palette(mid); background: palette(base);"
+                       " padding: 0px; margin: 0px; }"
+                       "QToolButton:hover:!checked { background: palette(button); }"
+                       "QToolButton:checked { background: palette(highlight);"
+                       " border-color: palette(highlight); }"));
     auto *layout = new QHBoxLayout(picker);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -181,12 +190,16 @@ void EditorHeaderView::addModePicker()
         auto *button = new QToolButton(picker);
         button->setObjectName(QLatin1String(segment.name));
         button->setCheckable(true);
-        button->setIcon(EditorIcon::icon(QLatin1String(segment.symbol)));
-        button->setToolTip(EditorHeaderModel::modePickerLabel());
+        const bool chosen = m_appState.editorMode() == segment.mode;
+        button->setIcon(chosen ? EditorIcon::tinted(QLatin1String(segment.symbol),
+                                                    palette().color(QPalette::HighlightedText))
+                               : EditorIcon::icon(QLatin1String(segment.symbol)));
+        button->setToolTip(EditorHeaderModel::modeTitle(segment.mode));
+        button->setAccessibleName(EditorHeaderModel::modeTitle(segment.mode));
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setFixedHeight(24);
-        button->setChecked(m_appState.editorMode() == segment.mode);
+        button->setChecked(chosen);
         group->addButton(button);
         layout->addWidget(button);
         const EditorMode mode = segment.mode;

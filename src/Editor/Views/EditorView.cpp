@@ -2,6 +2,7 @@
 
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
+#include "Base/Views/SplitterSharing.h"
 #include "Editor/EditorScreenRules.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/FormattingControl.h"
@@ -11,11 +12,13 @@
 #include "Editor/Views/ImageFileDialog.h"
 #include "Editor/Views/MarkdownTextView.h"
 #include "Editor/Views/MarkdownTextViewBinding.h"
+#include "Editor/Views/OverflowRow.h"
 #include "Editor/Views/ReaderWindow.h"
 #include "Editor/Views/ReaderWindowController.h"
 #include "Editor/Views/SplitEditorView.h"
 #include "Platform/FileManager.h"
 #include "Preview/Views/PreviewView.h"
+#include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
@@ -25,9 +28,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScrollArea>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,34 +96,29 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
     m_emptyState = makeEmptyState();
     m_pages->addWidget(m_emptyState);
 
-    m_editorPage = new QWidget(m_pages);
-    auto *row = new QHBoxLayout(m_editorPage);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    // The note's column and, while shown, the assistant's panel beside it;
+    // a narrower window takes from the panel (down to its minimum) first.
+    m_editorPage = new QSplitter(Qt::Horizontal, m_pages);
+    m_editorPage->setObjectName(QStringLiteral("editorPage"));
+    m_editorPage->setChildrenCollapsible(false);
+    m_editorPage->setHandleWidth(1);
     auto *column = new QWidget(m_editorPage);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
-    auto *headerScroll = new QScrollArea(column);
-    headerScroll->setObjectName(QStringLiteral("editorHeaderScroll"));
-    headerScroll->setFrameShape(QFrame::NoFrame);
-    headerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    headerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    headerScroll->setWidgetResizable(true);
-    headerScroll->setBackgroundRole(QPalette::Window);
-    m_header = new EditorHeaderView(*m_model, appState, notifications, headerScroll);
-    headerScroll->setWidget(m_header);
-    headerScroll->setFixedHeight(m_header->sizeHint().height());
-    columnLayout->addWidget(headerScroll);
+    m_header = new EditorHeaderView(*m_model, appState, notifications);
+    auto *headerRow = new OverflowRow(m_header, column);
+    headerRow->setObjectName(QStringLiteral("editorHeaderRow"));
+    headerRow->setFixedHeight(m_header->sizeHint().height());
+    columnLayout->addWidget(headerRow);
     columnLayout->addWidget(divider(column, QFrame::HLine));
     columnLayout->addWidget(new EditorNoticeBar(*m_model, column));
     m_contentLayout = new QVBoxLayout;
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->addLayout(m_contentLayout, 1);
-    row->addWidget(column, 1);
-    m_assistantDivider = divider(m_editorPage, QFrame::VLine);
-    m_assistantDivider->hide();
-    row->addWidget(m_assistantDivider);
+    m_editorPage->addWidget(column);
+    m_editorPage->setStretchFactor(0, 1);
+    new SplitterSharing(m_editorPage, {{1}, {0}}, {0});
     m_pages->addWidget(m_editorPage);
 
     connect(m_header, &EditorHeaderView::readerRequested, this, &EditorView::openReaderMode);
@@ -255,20 +255,43 @@ void EditorView::setAssistantPanel(QWidget *panel)
     m_assistantPanel = panel;
     if (!panel)
         return;
-    panel->setParent(m_editorPage);
-    panel->setMinimumWidth(280);
-    panel->setMaximumWidth(450);
-    panel->resize(340, panel->height());
-    static_cast<QHBoxLayout *>(m_editorPage->layout())->addWidget(panel);
+    panel->setMinimumWidth(assistantMinimumWidth);
+    panel->setMaximumWidth(assistantMaximumWidth);
+    panel->hide();
+    m_editorPage->addWidget(panel);
+    m_editorPage->setStretchFactor(1, 0);
     showAssistantPanel();
 }
 
 void EditorView::showAssistantPanel()
 {
     const bool visible = m_appState.isAIAssistantVisible() && m_assistantPanel;
-    m_assistantDivider->setVisible(visible);
-    if (m_assistantPanel)
-        m_assistantPanel->setVisible(visible);
+    if (!m_assistantPanel || visible == m_assistantPanel->isVisibleTo(m_editorPage))
+        return;
+    if (!visible) {
+        m_assistantPanel->hide();
+        return;
+    }
+    // The panel opens at its ideal width where the note's column keeps its
+    // minimum beside it, else narrower, never under its own minimum.
+    const int total = std::max(m_editorPage->width(), m_editorPage->minimumSizeHint().width());
+    const int columnMinimum = m_editorPage->widget(0)->minimumSizeHint().width();
+    const int width = std::clamp(total - m_editorPage->handleWidth() - columnMinimum,
+                                 assistantMinimumWidth, assistantIdealWidth);
+    m_assistantPanel->show();
+    m_editorPage->setSizes({total - m_editorPage->handleWidth() - width, width});
+}
+
+void EditorView::focusNoteText()
+{
+    if (!m_model->hasNote() || !m_content)
+        return;
+    QWidget *target = m_content;
+    if (auto *split = qobject_cast<SplitEditorView *>(m_content.data()))
+        target = split->textView();
+    else if (auto *preview = qobject_cast<PreviewView *>(m_content.data()))
+        target = preview->webView();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorView::openReaderMode()

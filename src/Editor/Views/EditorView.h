@@ -11,7 +11,7 @@ class AppState;
 class EditorHeaderView;
 class EditorViewModel;
 class ImageFileDialog;
-class QScrollArea;
+class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
 class ReaderWindowController;
@@ -39,6 +39,10 @@ public:
 
     EditorViewModel &model() const { return *m_model; }
 
+    static constexpr int assistantMinimumWidth = 280;
+    static constexpr int assistantIdealWidth = 340;
+    static constexpr int assistantMaximumWidth = 450;
+
     void setEmailComposer(EmailComposer composer) { m_composeEmail = std::move(composer); }
     // The assistant's panel, shown to the right while the assistant is
     // visible; the view takes it over.
@@ -46,6 +50,10 @@ public:
 
     void openReaderMode();
     void sendAsEmail();
+    // Gives the keys to the open note: its source text (split mode: the
+    // source pane), or in preview-only mode the preview, which has no text
+    // to type into.
+    void focusNoteText();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -70,10 +78,9 @@ private:
     QWidget *m_emptyState;
     class QLabel *m_emptyTitle;
     class QLabel *m_emptyHint;
-    QWidget *m_editorPage;
+    QSplitter *m_editorPage;
     EditorHeaderView *m_header;
     QVBoxLayout *m_contentLayout;
     QPointer<QWidget> m_content;
-    QWidget *m_assistantDivider;
     QPointer<QWidget> m_assistantPanel;
 };

@@ -1,5 +1,6 @@
 #include "Editor/Views/SplitEditorView.h"
 
+#include "Base/Views/SplitterSharing.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Views/MarkdownTextView.h"
 #include "Preview/Views/PreviewView.h"
@@ -15,6 +16,8 @@ SplitEditorView::SplitEditorView(EditorViewModel &model, QWidget *parent)
     setChildrenCollapsible(false);
     setStretchFactor(0, 1);
     setStretchFactor(1, 1);
+    setSizes({minimumPaneWidth, minimumPaneWidth});
+    new SplitterSharing(this, {{0, 1}}, {0, 1});
 
     for (auto signal :
          {&EditorViewModel::contentChanged, &EditorViewModel::editorThemeChanged,

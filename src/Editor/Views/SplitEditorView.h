@@ -9,14 +9,16 @@ class MarkdownTextView;
 class PreviewView;
 
 // Split mode: the Markdown source on the left and the live preview on the
-// right, each at least 300 pixels wide, both bound to the editor model.
+// right, both bound to the editor model. The panes share the width evenly
+// as it changes, each at least 200 pixels wide (so the sidebar, the list
+// and the assistant's panel fit beside them in a narrow window).
 // Whichever pane the user scrolls, the other follows to the same fraction of
 // its own range (ScrollSync decides when, and drops the echoes).
 class SplitEditorView : public QSplitter
 {
     Q_OBJECT
 public:
-    static constexpr int minimumPaneWidth = 300;
+    static constexpr int minimumPaneWidth = 200;
 
     explicit SplitEditorView(EditorViewModel &model, QWidget *parent = nullptr);
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QAbstractButton;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+
+// A row of controls that may be wider than its room. It keeps the row's
+// order and cuts nothing for good: the mouse wheel (vertical or sideways)
+// scrolls the row, and the controls out of sight are offered, in the row's
+// order, in a menu behind a button at the row's end, which shows only while
+// something does not fit. An entry does what its control does.
+class OverflowRow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Takes over `content`, the row itself.
+    explicit OverflowRow(QWidget *content, QWidget *parent = nullptr);
+
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QToolButton *overflowButton() const { return m_more; }
+    // The row's buttons not wholly in sight, in the row's order.
+    QList<QAbstractButton *> buttonsOutOfSight() const;
+    // The overflow menu as it is when opened now.
+    void fillMenu(QMenu *menu) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateOverflowButton();
+    bool outOfSight(const QWidget *widget) const;
+
+    QWidget *m_content;
+    QScrollArea *m_scroll;
+    QToolButton *m_more;
+};
