@@ -194,7 +194,7 @@ private slots:
 
         s.view.focusNoteText(); // no note: nothing to give the keys to
         QVERIFY(elsewhere->hasFocus());
-        s.select(QString());
+        s.select(u"# \n"_qs); // as a new note starts
         QTRY_VERIFY(s.view.model().hasNote());
         s.view.focusNoteText();
         QTRY_VERIFY(!elsewhere->hasFocus());
@@ -206,7 +206,7 @@ private slots:
             QCOMPARE(target, s.view.findChild<SplitEditorView *>()->textView());
         if (mode != EditorMode::preview) {
             QTest::keyClicks(QApplication::focusWidget(), u"Title"_qs);
-            QTRY_COMPARE(s.view.model().content(), u"Title"_qs);
+            QTRY_COMPARE(s.view.model().content(), u"# Title\n"_qs);
         }
     }
 
@@ -293,6 +293,11 @@ private slots:
         QMenu none;
         row->fillMenu(&none);
         QVERIFY(none.actions().isEmpty());
+        // And narrow once more, after the row was rebuilt meanwhile.
+        s.state.setAIAssistantVisible(true);
+        s.state.setAIAssistantVisible(false);
+        s.view.resize(600, 700);
+        QTRY_VERIFY(row->overflowButton()->isVisible());
     }
 
     // The picker's chosen mode is the one filled with the selection colour,

@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -291,6 +292,14 @@ void EditorView::focusNoteText()
         target = split->textView();
     else if (auto *preview = qobject_cast<PreviewView *>(m_content.data()))
         target = preview->webView();
+    // Ready for the title: the caret ends the first line (a new note's
+    // starts with the heading mark).
+    if (auto *text = qobject_cast<MarkdownTextView *>(target)) {
+        QTextCursor cursor = text->textCursor();
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        text->setTextCursor(cursor);
+    }
     target->setFocus(Qt::OtherFocusReason);
 }
 

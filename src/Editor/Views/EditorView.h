@@ -51,8 +51,8 @@ public:
     void openReaderMode();
     void sendAsEmail();
     // Gives the keys to the open note: its source text (split mode: the
-    // source pane), or in preview-only mode the preview, which has no text
-    // to type into.
+    // source pane) with the caret at the end of the first line, or in
+    // preview-only mode the preview, which has no text to type into.
     void focusNoteText();
 
 protected:

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -55,7 +54,10 @@ OverflowRow::OverflowRow(QWidget *content, QWidget *parent)
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setText(QStringLiteral("»"));
     m_more->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_more->setFixedWidth(22);
+    // "»" says there is more; the style's menu arrow would only crowd it.
+    m_more->setStyleSheet(
+        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    m_more->resize(22, m_more->height());
     m_more->setToolTip(overflowHelp());
     m_more->setAccessibleName(overflowHelp());
     auto *menu = new QMenu(m_more);
@@ -67,11 +69,19 @@ OverflowRow::OverflowRow(QWidget *content, QWidget *parent)
     m_more->setMenu(menu);
     m_more->hide();
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_scroll, 1);
-    layout->addWidget(m_more);
+    updateOverflowButton();
+}
+
+// The row asks for little room: the columns around it decide its width.
+QSize OverflowRow::sizeHint() const
+{
+    const QSize content = m_content->sizeHint();
+    return {std::min(content.width(), 480), content.height()};
+}
+
+QSize OverflowRow::minimumSizeHint() const
+{
+    return {m_more->width(), m_content->minimumSizeHint().height()};
 }
 
 bool OverflowRow::outOfSight(const QWidget *widget) const
@@ -174,7 +184,12 @@ void OverflowRow::changeEvent(QEvent *event)
 
 void OverflowRow::updateOverflowButton()
 {
+    // Placed by hand: the button's place must follow at once, also while
+    // the window is resized in big steps.
     const bool overflows = m_content->minimumSizeHint().width() > width();
+    const int buttonWidth = overflows ? m_more->width() : 0;
+    m_scroll->setGeometry(0, 0, std::max(width() - buttonWidth, 0), height());
+    m_more->setGeometry(width() - m_more->width(), 0, m_more->width(), height());
     if (overflows != m_more->isVisibleTo(this))
         m_more->setVisible(overflows);
 }

@@ -27,6 +27,9 @@ public:
     // The overflow menu as it is when opened now.
     void fillMenu(QMenu *menu) const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
