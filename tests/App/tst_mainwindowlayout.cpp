@@ -115,20 +115,26 @@ private slots:
         f.state.setAIAssistantVisible(assistantOpen);
         f.window->resize(size);
         QTRY_VERIFY(f.assistant->isVisible() == assistantOpen);
-        QTest::qWait(50);
-        QCoreApplication::processEvents();
 
-        // The window is as asked, or wider where the open columns need it.
+        // Once the window has settled (it grows where the open columns need
+        // more than asked), every pane lies inside it, none over another.
+        const auto apart = [&f] {
+            const QList<QPair<QString, QRect>> panes = f.panes();
+            for (int i = 0; i < panes.size(); ++i) {
+                if (!f.window->rect().contains(panes[i].second))
+                    return false;
+                for (int j = i + 1; j < panes.size(); ++j) {
+                    if (panes[i].second.intersects(panes[j].second))
+                        return false;
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY2(apart(), qPrintable(describe(f.panes())));
         QVERIFY(f.window->width() >= size.width());
         QVERIFY(f.window->width() >= f.window->minimumSize().width());
         const QList<QPair<QString, QRect>> panes = f.panes();
         QCOMPARE(panes.size(), assistantOpen ? 5 : 4);
-        const QRect inside = f.window->rect();
-        for (int i = 0; i < panes.size(); ++i) {
-            QVERIFY2(inside.contains(panes[i].second), qPrintable(describe(panes)));
-            for (int j = i + 1; j < panes.size(); ++j)
-                QVERIFY2(!panes[i].second.intersects(panes[j].second), qPrintable(describe(panes)));
-        }
         QVERIFY2(f.split()->textView()->width() >= SplitEditorView::minimumPaneWidth,
                  qPrintable(describe(panes)));
         QVERIFY2(f.split()->preview()->width() >= SplitEditorView::minimumPaneWidth,
