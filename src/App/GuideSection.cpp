@@ -1,6 +1,6 @@
 #include "App/GuideSection.h"
 
-#include "App/MenuShortcuts.h"
+#include "State/MenuShortcuts.h"
 #include "Base/AppLanguage.h"
 
 namespace {

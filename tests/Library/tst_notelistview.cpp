@@ -146,7 +146,8 @@ private slots:
         QApplication::sendEvent(m_view.get(), &change);
         QTEST(m_view->countLabel()->text(), "english");
         QCOMPARE(m_view->searchField()->placeholderText(), QStringLiteral("Search..."));
-        QCOMPARE(m_view->newNoteButton()->toolTip(), QStringLiteral("New Note (⌘N)"));
+        // The keys the menus bind, named as this system names them.
+        QCOMPARE(m_view->newNoteButton()->toolTip(), QStringLiteral("New Note (Ctrl+N)"));
     }
 
     void selectionIsBoundBothWays()

@@ -1,7 +1,7 @@
 #include "App/Views/MainMenus.h"
 
 #include "App/AppCommands.h"
-#include "App/MenuShortcuts.h"
+#include "State/MenuShortcuts.h"
 #include "App/Updater.h"
 #include "Base/AppLanguage.h"
 #include "State/AppNotifications.h"

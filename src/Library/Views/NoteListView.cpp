@@ -8,6 +8,7 @@
 #include "Library/Views/NoteRowDelegate.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
+#include "State/MenuShortcuts.h"
 #include "Store/Model/FolderRepository.h"
 
 #include <QAction>
@@ -253,10 +254,13 @@ void NoteListView::retranslate()
 {
     m_search->setPlaceholderText(
         AppLanguage::pick(QStringLiteral("Szukaj..."), QStringLiteral("Search...")));
-    m_importButton->setToolTip(AppLanguage::pick(QStringLiteral("Importuj Markdown (⌘O)"),
-                                                 QStringLiteral("Import Markdown (⌘O)")));
+    // The keys named are the ones the menus bind.
+    m_importButton->setToolTip(AppLanguage::pick(QStringLiteral("Importuj Markdown (%1)"),
+                                                 QStringLiteral("Import Markdown (%1)"))
+                                   .arg(MenuShortcuts::displayText(QStringLiteral("importMarkdown"))));
     m_newButton->setToolTip(
-        AppLanguage::pick(QStringLiteral("Nowa notatka (⌘N)"), QStringLiteral("New Note (⌘N)")));
+        AppLanguage::pick(QStringLiteral("Nowa notatka (%1)"), QStringLiteral("New Note (%1)"))
+            .arg(MenuShortcuts::displayText(QStringLiteral("newNote"))));
     m_sort->setToolTip(AppLanguage::pick(QStringLiteral("Sortuj"), QStringLiteral("Sort")));
     m_importFiles->setText(
         AppLanguage::pick(QStringLiteral("Importuj pliki…"), QStringLiteral("Import Files…")));

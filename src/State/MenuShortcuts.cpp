@@ -1,4 +1,4 @@
-#include "App/MenuShortcuts.h"
+#include "State/MenuShortcuts.h"
 
 #include <QHash>
 
