@@ -3,6 +3,7 @@
 // by scripted providers, and the editor actions on a text edit.
 
 #include "Assistant/AIAssistantViewModel.h"
+#include "Assistant/InlineMarkdown.h"
 #include "Assistant/Support/ScriptedProvider.h"
 #include "Assistant/Views/AIAssistantPanelView.h"
 #include "Assistant/Views/AIChatMessageView.h"
@@ -356,6 +357,53 @@ private slots:
         QCOMPARE(edit.toPlainText(), result);
         edit.undo();
         QCOMPARE(edit.toPlainText(), QStringLiteral("abcdef"));
+    }
+
+    // A reply streamed in many small chunks is formatted a few times, not
+    // once per chunk, and the bubble and the result box end with its latest
+    // text while it still streams.
+    void streamedRepliesAreNotFormattedPerChunk_data()
+    {
+        QTest::addColumn<bool>("inChat");
+        QTest::newRow("chat bubble") << true;
+        QTest::newRow("action result") << false;
+    }
+    void streamedRepliesAreNotFormattedPerChunk()
+    {
+        QFETCH(bool, inChat);
+        PanelFixture f(true);
+        f.model->setNoteContent(QStringLiteral("Notatka"));
+        if (inChat) {
+            f.model->setInputText(QStringLiteral("q"));
+            f.model->sendMessage();
+        } else {
+            f.child<QToolButton>("quickActionsTab")->click();
+            f.child<QToolButton>("document_summarize")->click();
+        }
+        QString reply;
+        for (int i = 0; i < 2000; ++i) {
+            const QString chunk = i % 10 == 9 ? QStringLiteral("[x\n") : QStringLiteral("**a** [");
+            reply += chunk;
+            f.lastStream()->deliver(chunk);
+        }
+        qint64 once = 0;
+        const QString html = InlineMarkdown::toHtml(reply, once);
+        QLabel *label = nullptr;
+        std::function<qint64()> work;
+        if (inChat) {
+            auto *row = f.panel->findChildren<AIChatMessageView *>().last();
+            label = row->findChild<QLabel *>(QStringLiteral("bubble"));
+            work = [row] { return row->formattingWork(); };
+        } else {
+            auto *view = f.panel->findChild<AIQuickActionsView *>();
+            label = view->findChild<QLabel *>(QStringLiteral("resultText"));
+            work = [view] { return view->formattingWork(); };
+        }
+        QTRY_COMPARE(label->text(), html);
+        QVERIFY2(work() <= 4 * once,
+                 qPrintable(QStringLiteral("%1 steps, %2 for the whole reply").arg(work()).arg(once)));
+        f.lastStream()->end();
+        QCOMPARE(label->text(), html);
     }
 
     void editorActionsWithoutATextEditDoNothing()

@@ -1,3 +1,4 @@
+#include "Assistant/GrowingReplyHtml.h"
 #include "Assistant/InlineMarkdown.h"
 
 #include <QtTest>
@@ -164,6 +165,46 @@ private slots:
             joined += InlineMarkdown::lineToHtml(line, work);
         }
         QCOMPARE(joined, InlineMarkdown::toHtml(reply));
+    }
+
+    // A streamed reply shows the same HTML as the whole reply at every step,
+    // also when a line break arrives split in two chunks or a new reply
+    // replaces the old one.
+    void growingReplyShowsWhatTheWholeReplyWould()
+    {
+        const QStringList chunks{QStringLiteral("**a** b\r"), QStringLiteral("\n`c"),
+                                 QStringLiteral("` [d](https://a.pl)\n"), QStringLiteral("\n*e"),
+                                 QStringLiteral("*  \n"), QStringLiteral("~~f~~")};
+        GrowingReplyHtml growing;
+        QString reply;
+        for (const QString &chunk : chunks) {
+            reply += chunk;
+            QCOMPARE(growing.html(reply), InlineMarkdown::toHtml(reply));
+        }
+        for (const QString &other : {QStringLiteral("x *y*\nz"), QStringLiteral("x"),
+                                     QStringLiteral("q\n_r_")})
+            QCOMPARE(growing.html(other), InlineMarkdown::toHtml(other));
+    }
+
+    // Formatting a reply chunk by chunk redoes only its last line: eight
+    // times the lines take about eight times the work, never the square.
+    void growingReplyWorkGrowsInProportion()
+    {
+        const auto work = [](int lines) {
+            GrowingReplyHtml growing;
+            QString reply;
+            for (int i = 0; i < lines; ++i) {
+                for (const char *chunk : {"Line [a](https://a.pl", ") **b", "** c", "\n"}) {
+                    reply += QLatin1String(chunk);
+                    growing.html(reply);
+                }
+            }
+            return growing.work();
+        };
+        const qint64 small = work(250);
+        const qint64 large = work(2000);
+        QVERIFY2(large <= 10 * small,
+                 qPrintable(QStringLiteral("%1 steps for 250 lines, %2 for 2000").arg(small).arg(large)));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Assistant/AIEditorActions.h"
 #include "Assistant/InlineMarkdown.h"
 #include "Assistant/Views/AssistantLook.h"
+#include "Assistant/Views/StreamingReplyLabel.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
 
@@ -22,6 +23,7 @@ AIChatMessageView::AIChatMessageView(AIEditorActions *editor, QWidget *parent)
     , m_assistantAvatar(new QLabel(this))
     , m_userAvatar(new QLabel(this))
     , m_bubble(new QLabel(this))
+    , m_bubbleText(new StreamingReplyLabel(m_bubble))
     , m_streaming(new QWidget(this))
     , m_streamingText(new QLabel(m_streaming))
     , m_actions(new QWidget(this))
@@ -124,6 +126,11 @@ QString AIChatMessageView::bubbleHtml(const AIMessage &message)
     return plain;
 }
 
+qint64 AIChatMessageView::formattingWork() const
+{
+    return m_bubbleText->formattingWork();
+}
+
 void AIChatMessageView::setMessage(const AIMessage &message, bool hasSelection)
 {
     // While a reply streams every chunk reaches every row; only the row
@@ -148,7 +155,12 @@ void AIChatMessageView::refresh()
     const bool isAssistant = m_message.role == AIMessage::Role::assistant;
     m_assistantAvatar->setVisible(isAssistant);
     m_userAvatar->setVisible(isUser);
-    m_bubble->setText(bubbleHtml(m_message));
+    // A reply's text is formatted as it grows, without redoing its finished
+    // lines for every chunk.
+    if (isAssistant && !m_message.content.isEmpty())
+        m_bubbleText->show(m_message.content, m_message.isStreaming);
+    else
+        m_bubbleText->showOther(bubbleHtml(m_message));
     m_bubble->setAlignment(isUser ? Qt::AlignRight : Qt::AlignLeft);
     const QColor accent = palette().color(QPalette::Highlight);
     QColor fill = isUser ? accent : palette().color(QPalette::PlaceholderText);

@@ -6,6 +6,7 @@
 
 class AIEditorActions;
 class QLabel;
+class StreamingReplyLabel;
 class QToolButton;
 class QWidget;
 
@@ -26,6 +27,8 @@ public:
     // chunk, the reply's inline Markdown as HTML, or a user's text as typed
     // (escaped).
     static QString bubbleHtml(const AIMessage &message);
+    // Steps spent formatting this row's replies; tests compare how they grow.
+    qint64 formattingWork() const;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -40,6 +43,7 @@ private:
     QLabel *m_assistantAvatar;
     QLabel *m_userAvatar;
     QLabel *m_bubble;
+    StreamingReplyLabel *m_bubbleText;
     QWidget *m_streaming;
     QLabel *m_streamingText;
     QWidget *m_actions;

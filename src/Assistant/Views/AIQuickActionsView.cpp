@@ -2,8 +2,8 @@
 
 #include "Assistant/AIAssistantViewModel.h"
 #include "Assistant/AIEditorActions.h"
-#include "Assistant/InlineMarkdown.h"
 #include "Assistant/Views/AssistantLook.h"
+#include "Assistant/Views/StreamingReplyLabel.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
 #include "Store/Text/Graphemes.h"
@@ -141,6 +141,7 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     m_spinner = spinner;
     m_result = new QLabel(m_resultPanel);
     m_result->setObjectName(QStringLiteral("resultText"));
+    m_resultText = new StreamingReplyLabel(m_result);
     m_result->setWordWrap(true);
     m_result->setTextFormat(Qt::RichText);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
@@ -226,6 +227,11 @@ QString AIQuickActionsView::selectionPreview(const QString &selection)
     return preview;
 }
 
+qint64 AIQuickActionsView::formattingWork() const
+{
+    return m_resultText->formattingWork();
+}
+
 void AIQuickActionsView::applyResult()
 {
     const QString result = m_viewModel.quickActionResult().value_or(QString());
@@ -277,7 +283,7 @@ void AIQuickActionsView::showState()
 
     m_originalBlock->setVisible(m_viewModel.quickActionOriginal().has_value());
     m_original->setText(m_viewModel.quickActionOriginal().value_or(QString()));
-    m_result->setText(InlineMarkdown::toHtml(m_viewModel.quickActionResult().value_or(QString())));
+    m_resultText->show(m_viewModel.quickActionResult().value_or(QString()), streaming);
     m_spinner->setVisible(streaming);
     m_stop->setVisible(streaming);
     const bool copyOnly = m_viewModel.quickActionResultType() == AIActionResultType::copyOnly;

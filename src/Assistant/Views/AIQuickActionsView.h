@@ -8,6 +8,7 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class StreamingReplyLabel;
 
 // The quick-actions tab: the actions on the selection and on the whole note
 // in two grids, or, once an action has started, its result with the button
@@ -22,6 +23,8 @@ public:
     // The first 200 grapheme clusters of the selection, and "..." after them
     // when there is more.
     static QString selectionPreview(const QString &selection);
+    // Steps spent formatting results; tests compare how they grow.
+    qint64 formattingWork() const;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -49,6 +52,7 @@ private:
     QLabel *m_resultLabel;
     QWidget *m_spinner;
     QLabel *m_result;
+    StreamingReplyLabel *m_resultText;
     QPushButton *m_stop;
     QPushButton *m_primary;
     QPushButton *m_copy;
