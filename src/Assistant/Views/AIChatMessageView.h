@@ -5,8 +5,11 @@
 #include <QFrame>
 
 class AIEditorActions;
+class ChatBubbleLabel;
 class QLabel;
+class QVBoxLayout;
 class StreamingReplyLabel;
+class SymbolView;
 class QToolButton;
 class QWidget;
 
@@ -36,13 +39,15 @@ protected:
 private:
     void retranslate();
     void refresh();
+    void colourSymbols();
 
     AIEditorActions *m_editor;
     AIMessage m_message;
     bool m_hasSelection = false;
-    QLabel *m_assistantAvatar;
-    QLabel *m_userAvatar;
-    QLabel *m_bubble;
+    SymbolView *m_assistantAvatar;
+    SymbolView *m_userAvatar;
+    ChatBubbleLabel *m_bubble;
+    QVBoxLayout *m_column;
     StreamingReplyLabel *m_bubbleText;
     QWidget *m_streaming;
     QLabel *m_streamingText;
