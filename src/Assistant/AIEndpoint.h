@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Assistant/AIStreamLimits.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -12,6 +14,7 @@ struct AIEndpoint
 {
     QUrl baseURL;
     std::chrono::milliseconds transferTimeout{60000};
+    AIStreamLimits limits{};
 
     // The address of a path (already percent-encoded) and an optional query
     // under the base address, or under the vendor's host when none was given.

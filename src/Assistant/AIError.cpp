@@ -1,5 +1,7 @@
 #include "Assistant/AIError.h"
 
+#include "Base/AppLanguage.h"
+
 #include <utility>
 
 AIError::AIError(Kind kind, const QString &text, int statusCode,
@@ -42,4 +44,42 @@ AIError AIError::cancelled()
 AIError AIError::networkError(const QString &description)
 {
     return AIError(Kind::networkError, description);
+}
+
+AIError AIError::tookTooLong()
+{
+    return AIError(Kind::networkError,
+                   AppLanguage::pick(QStringLiteral("Dostawca AI odpowiadał zbyt długo, więc "
+                                                    "odpowiedź została przerwana."),
+                                     QStringLiteral("The AI provider took too long to answer, so "
+                                                    "the reply was stopped.")));
+}
+
+AIError AIError::notAnEventStream()
+{
+    return AIError(Kind::invalidResponse,
+                   AppLanguage::pick(QStringLiteral("Zamiast dostawcy AI odpowiedziała inna strona "
+                                                    "(może sieć wymaga zalogowania się). Sprawdź "
+                                                    "połączenie z internetem."),
+                                     QStringLiteral("Something other than the AI provider answered "
+                                                    "(the network may ask you to sign in). Check "
+                                                    "your internet connection.")));
+}
+
+AIError AIError::lineTooLong()
+{
+    return AIError(Kind::invalidResponse,
+                   AppLanguage::pick(QStringLiteral("Odpowiedź dostawcy AI ma zbyt długi wiersz, "
+                                                    "więc została przerwana."),
+                                     QStringLiteral("The AI provider's answer has a line that is "
+                                                    "too long, so it was stopped.")));
+}
+
+AIError AIError::replyTooLarge()
+{
+    return AIError(Kind::invalidResponse,
+                   AppLanguage::pick(QStringLiteral("Odpowiedź dostawcy AI jest zbyt duża, więc "
+                                                    "została przerwana."),
+                                     QStringLiteral("The AI provider's answer is too large, so it "
+                                                    "was stopped.")));
 }

@@ -33,6 +33,14 @@ public:
     static AIError cancelled();
     // The HTTP client's own one-line description of the failure.
     static AIError networkError(const QString &description);
+    // Answers cut off by the stream's limits, in the interface language:
+    // one that took longer than the request may (a networkError), and a
+    // 200 answer that is no event stream, holds a line too long or is too
+    // large altogether (each an invalidResponse).
+    static AIError tookTooLong();
+    static AIError notAnEventStream();
+    static AIError lineTooLong();
+    static AIError replyTooLarge();
 
     Kind kind() const { return m_kind; }
     // The status of an httpError, else 0.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Assistant/AIStreamLimits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QUrl>
@@ -17,4 +19,5 @@ struct AIHttpRequest
     // How long the service may stay silent, before the answer or between two
     // pieces of it, before the request fails.
     std::chrono::milliseconds transferTimeout{60000};
+    AIStreamLimits limits{};
 };

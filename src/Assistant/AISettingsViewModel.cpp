@@ -3,6 +3,7 @@
 #include "Assistant/AIProviderChoice.h"
 #include "Assistant/KeychainError.h"
 #include "Assistant/KeychainService.h"
+#include "Base/Log.h"
 #include "Base/Settings.h"
 
 #include <QPointer>
@@ -101,7 +102,7 @@ void AISettingsViewModel::loadAPIKey()
 {
     setApiKey(m_keychain.loadKey(selectedProvider()).value_or(QString()));
     setShowSavedConfirmation(false);
-    setFailure(Failure::none, QString());
+    setFailure(Failure::none);
 }
 
 void AISettingsViewModel::saveAPIKey()
@@ -114,11 +115,20 @@ void AISettingsViewModel::saveAPIKey()
         else
             m_keychain.saveKey(key, type);
     } catch (const KeychainError &error) {
+        // The keyring's words are for the log; they never hold the key, and
+        // it is taken out should one ever echo it.
+        QString reason = error.reason();
+        if (!key.isEmpty())
+            reason.replace(key, QStringLiteral("…"));
+        Log::line(QStringLiteral("[AISettings] ") +
+                  (key.isEmpty() ? QStringLiteral("Could not remove the API key: ")
+                                 : QStringLiteral("Could not save the API key: ")) +
+                  reason);
         setShowSavedConfirmation(false);
-        setFailure(key.isEmpty() ? Failure::remove : Failure::save, error.message());
+        setFailure(key.isEmpty() ? Failure::remove : Failure::save, error.kind());
         return;
     }
-    setFailure(Failure::none, QString());
+    setFailure(Failure::none);
     setShowSavedConfirmation(true);
     // Each save hides the confirmation two seconds later, also when a later
     // save showed it again meanwhile.
@@ -136,11 +146,11 @@ void AISettingsViewModel::setShowSavedConfirmation(bool show)
     emit showSavedConfirmationChanged();
 }
 
-void AISettingsViewModel::setFailure(Failure failure, const QString &reason)
+void AISettingsViewModel::setFailure(Failure failure, KeychainError::Kind kind)
 {
-    if (m_failure == failure && m_failureReason == reason)
+    if (m_failure == failure && m_failureKind == kind)
         return;
     m_failure = failure;
-    m_failureReason = reason;
+    m_failureKind = kind;
     emit stateChanged();
 }

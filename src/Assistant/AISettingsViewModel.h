@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Assistant/AIProviderType.h"
+#include "Assistant/KeychainError.h"
 
 #include <QObject>
 #include <QString>
@@ -47,9 +48,10 @@ public:
     bool showSavedConfirmation() const { return m_showSavedConfirmation; }
     // Whether keys can be stored on this system; read when the pane is shown.
     bool isKeyringAvailable() const { return m_keyringAvailable; }
-    // The last save's failure and the keyring's reason for it.
+    // The last save's failure and what went wrong in the keyring; the
+    // keyring's own words go to the log only.
     Failure failure() const { return m_failure; }
-    QString failureReason() const { return m_failureReason; }
+    KeychainError::Kind failureKind() const { return m_failureKind; }
 
     // The pane became visible: checks the keyring and loads the key.
     void paneShown();
@@ -74,7 +76,7 @@ signals:
 private:
     void settingChanged(const QString &key);
     void setShowSavedConfirmation(bool show);
-    void setFailure(Failure failure, const QString &reason);
+    void setFailure(Failure failure, KeychainError::Kind kind = KeychainError::Kind::other);
 
     Settings &m_settings;
     KeychainService &m_keychain;
@@ -84,5 +86,5 @@ private:
     bool m_keyringAvailable = true;
     bool m_shown = false;
     Failure m_failure = Failure::none;
-    QString m_failureReason;
+    KeychainError::Kind m_failureKind = KeychainError::Kind::other;
 };

@@ -31,5 +31,6 @@ AIHttpRequest HttpAIProvider::request(const QUrl &vendorHost, const QString &enc
     request.headers = std::move(headers);
     request.body = body;
     request.transferTimeout = m_endpoint.transferTimeout;
+    request.limits = m_endpoint.limits;
     return request;
 }

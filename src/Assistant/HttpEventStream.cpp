@@ -13,6 +13,17 @@ namespace {
 
 constexpr qsizetype errorBodyCharacterLimit = 501;
 constexpr qsizetype errorBodyLineLimit = 51;
+// The reply's own buffer, and how much is read before the event loop runs
+// again.
+constexpr qint64 readBufferBytes = 256 << 10;
+constexpr qint64 readPieceBytes = 64 << 10;
+constexpr qint64 readSliceBytes = 512 << 10;
+
+bool isEventStream(const QVariant &header)
+{
+    const QByteArray type = header.toByteArray().split(';').first().trimmed().toLower();
+    return type == "text/event-stream";
+}
 
 } // namespace
 
@@ -23,9 +34,13 @@ HttpEventStream::HttpEventStream(const std::function<AIHttpRequest()> &buildRequ
 {
     try {
         m_request = buildRequest();
+        m_limits = m_request->limits;
     } catch (const AIError &error) {
         m_buildError = error;
     }
+    m_lines = LineSplitter(m_limits.maxLineBytes);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { fail(AIError::tookTooLong()); });
     QTimer::singleShot(0, this, &HttpEventStream::start);
 }
 
@@ -54,10 +69,14 @@ void HttpEventStream::start()
     for (const auto &[name, value] : std::as_const(m_request->headers))
         request.setRawHeader(name, value);
     request.setTransferTimeout(static_cast<int>(m_request->transferTimeout.count()));
+    m_deadline.start(m_limits.deadline);
     m_reply = m_network->post(request, m_request->body);
+    // What has arrived and is not read yet stays this small: the connection
+    // waits until it is read.
+    m_reply->setReadBufferSize(readBufferBytes);
     // The body is not needed any more and may hold the note's text.
     m_request.reset();
-    connect(m_reply, &QNetworkReply::readyRead, this, &HttpEventStream::readAvailable);
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] { readAvailable(); });
     connect(m_reply, &QNetworkReply::finished, this, &HttpEventStream::readFinished);
 }
 
@@ -68,6 +87,7 @@ void HttpEventStream::abandon()
 
 void HttpEventStream::stopReply()
 {
+    m_deadline.stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -88,14 +108,75 @@ bool HttpEventStream::readStatus()
     return true;
 }
 
-void HttpEventStream::readAvailable()
+void HttpEventStream::fail(const AIError &error)
 {
-    if (hasEnded() || !m_reply || !readStatus())
+    stopReply();
+    end(error);
+}
+
+bool HttpEventStream::checkContentType()
+{
+    if (m_contentTypeChecked || m_status != 200)
+        return true;
+    m_contentTypeChecked = true;
+    if (isEventStream(m_reply->header(QNetworkRequest::ContentTypeHeader)))
+        return true;
+    fail(AIError::notAnEventStream());
+    return false;
+}
+
+bool HttpEventStream::checkSize(qsizetype received)
+{
+    if (m_status == 200) {
+        if (received > m_limits.maxBodyBytes) {
+            fail(AIError::replyTooLarge());
+            return false;
+        }
+        if (m_lines.overflowed()) {
+            fail(AIError::lineTooLong());
+            return false;
+        }
+        return true;
+    }
+    // An error answer is read for its message only: what came so far is it.
+    if (received > m_limits.maxErrorBodyBytes || m_lines.overflowed()) {
+        if (const std::optional<QString> last = m_lines.finish()) {
+            if (!collectErrorLine(*last))
+                return false;
+        }
+        endWithHttpError();
+        return false;
+    }
+    return true;
+}
+
+void HttpEventStream::readAvailable(bool drain)
+{
+    if (hasEnded() || !m_reply || !readStatus() || !checkContentType())
         return;
-    const QStringList lines = m_lines.feed(m_reply->readAll());
-    for (const QString &line : lines) {
-        if (!handleLine(line))
+    qint64 budget = readSliceBytes;
+    while (m_reply && !hasEnded() && m_reply->bytesAvailable() > 0 && (drain || budget > 0)) {
+        const QByteArray bytes = m_reply->read(readPieceBytes);
+        if (bytes.isEmpty())
+            break;
+        budget -= bytes.size();
+        m_received += bytes.size();
+        const QStringList lines = m_lines.feed(bytes);
+        for (const QString &line : lines) {
+            if (!handleLine(line))
+                return;
+        }
+        if (!checkSize(m_received))
             return;
+    }
+    // The rest is read after the event loop has run, so that a cancel or a
+    // repaint is not kept waiting behind a flood.
+    if (m_reply && !hasEnded() && m_reply->bytesAvailable() > 0 && !m_moreQueued) {
+        m_moreQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_moreQueued = false;
+            readAvailable();
+        });
     }
 }
 
@@ -103,7 +184,7 @@ void HttpEventStream::readFinished()
 {
     if (hasEnded() || !m_reply)
         return;
-    readAvailable();
+    readAvailable(true);
     if (hasEnded() || !m_reply)
         return;
     const QNetworkReply::NetworkError failure = m_reply->error();

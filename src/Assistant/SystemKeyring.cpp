@@ -1,6 +1,7 @@
 #include "Assistant/SystemKeyring.h"
 
 #include "Assistant/KeychainError.h"
+#include "Base/Log.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -53,8 +54,14 @@ std::optional<QByteArray> SystemKeyring::read(const QString &account)
     QKeychain::ReadPasswordJob job(m_serviceName);
     prepare(job, account);
     run(job);
-    if (job.error() != QKeychain::NoError)
+    if (job.error() == QKeychain::EntryNotFound)
         return std::nullopt;
+    if (job.error() != QKeychain::NoError) {
+        // Read as no key, as before; why is for the log.
+        Log::line(QStringLiteral("[Keychain] Could not read the API key: ") +
+                  KeychainError(job.error(), job.errorString()).reason());
+        return std::nullopt;
+    }
     return job.binaryData();
 }
 

@@ -10,7 +10,9 @@
 #include "Assistant/KeychainService.h"
 #include "Assistant/OpenAIProvider.h"
 #include "Assistant/Views/AISettingsView.h"
+#include "Base/AppLanguage.h"
 #include "Support/InMemorySecretStore.h"
+#include "Support/StdoutCapture.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
@@ -21,6 +23,9 @@
 #include <QtTest>
 
 #include <functional>
+
+Q_DECLARE_METATYPE(InMemorySecretStore::Failure)
+Q_DECLARE_METATYPE(KeychainError::Kind)
 
 namespace {
 
@@ -118,32 +123,97 @@ private slots:
         QCOMPARE(AISettingsViewModel::confirmationMilliseconds, 2000);
     }
 
+    // However the keyring fails, the old key stays, the pane says what
+    // happened in its own words and the keyring's text goes to the log only.
     void aFailedSaveKeepsTheOldKeyAndSaysWhy_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("failure");
-        QTest::newRow("save") << "sk-new" << int(AISettingsViewModel::Failure::save);
-        QTest::newRow("remove") << "" << int(AISettingsViewModel::Failure::remove);
+        QTest::addColumn<InMemorySecretStore::Failure>("storeFailure");
+        QTest::addColumn<KeychainError::Kind>("kind");
+        QTest::addColumn<QString>("logged");
+        using F = InMemorySecretStore::Failure;
+        using K = KeychainError::Kind;
+        QTest::newRow("save, locked") << "sk-new" << F::locked << K::locked
+                                      << "[AISettings] Could not save the API key: Cannot create "
+                                         "an item in a locked collection";
+        QTest::newRow("save, no collection")
+            << "sk-new" << F::noCollection << K::unavailable
+            << "[AISettings] Could not save the API key: Object does not exist at path "
+               "\u201c/org/freedesktop/secrets/collection/login\u201d";
+        QTest::newRow("save, no service") << "sk-new" << F::noService << K::unavailable
+                                          << "[AISettings] Could not save the API key: The name "
+                                             "org.freedesktop.secrets was not provided by any "
+                                             ".service files";
+        QTest::newRow("save, prompt dismissed")
+            << "sk-new" << F::promptDismissed << K::cancelled
+            << "[AISettings] Could not save the API key: Prompt dismissed";
+        QTest::newRow("save, other") << "sk-new" << F::other << K::other
+                                     << "[AISettings] Could not save the API key: Unexpected "
+                                        "reply from the secret service";
+        QTest::newRow("remove, locked")
+            << "" << F::locked << K::locked
+            << "[AISettings] Could not remove the API key: Cannot create an item in a locked "
+               "collection";
     }
     void aFailedSaveKeepsTheOldKeyAndSaysWhy()
     {
         QFETCH(QString, typed);
-        QFETCH(int, failure);
+        QFETCH(InMemorySecretStore::Failure, storeFailure);
+        QFETCH(KeychainError::Kind, kind);
+        QFETCH(QString, logged);
         PaneFixture pane;
         pane.store.put(QStringLiteral("claude"), "sk-old");
         pane.model.paneShown();
-        pane.store.failWith(QStringLiteral("Cannot create an item in a locked collection"));
+        pane.store.failWith(storeFailure);
         pane.model.setApiKey(typed);
-        pane.model.saveAPIKey();
+        QString log;
+        {
+            StdoutCapture capture;
+            pane.model.saveAPIKey();
+            log = capture.text();
+        }
         QCOMPARE(pane.stored("claude"), QByteArray("sk-old"));
         QVERIFY(!pane.model.showSavedConfirmation());
-        QCOMPARE(int(pane.model.failure()), failure);
-        QCOMPARE(pane.model.failureReason(),
-                 QStringLiteral("Cannot create an item in a locked collection"));
+        QCOMPARE(pane.model.failure(), typed.isEmpty() ? AISettingsViewModel::Failure::remove
+                                                       : AISettingsViewModel::Failure::save);
+        QCOMPARE(pane.model.failureKind(), kind);
+        QCOMPARE(log.trimmed(), logged);
+        QVERIFY(!log.contains(QLatin1String("sk-")));
         QVERIFY(pane.pendingSteps.isEmpty());
-        pane.store.failWith(QString());
+        pane.store.failWith(InMemorySecretStore::Failure::none);
         pane.model.saveAPIKey();
         QCOMPARE(pane.model.failure(), AISettingsViewModel::Failure::none);
+    }
+
+    // The pane's sentence is in one language from start to end, and follows
+    // a change of language.
+    void keyringFailuresAreToldInOurWords_data()
+    {
+        QTest::addColumn<KeychainError::Kind>("kind");
+        QTest::addColumn<QString>("polish");
+        QTest::addColumn<QString>("english");
+        using K = KeychainError::Kind;
+        QTest::newRow("unavailable")
+            << K::unavailable
+            << "pęk kluczy systemu jest niedostępny (nie działa lub nie ma w nim miejsca na klucze)."
+            << "the system keyring is unavailable (it is not running or has no place for keys).";
+        QTest::newRow("locked")
+            << K::locked << "pęk kluczy systemu jest zablokowany. Odblokuj go i spróbuj ponownie."
+            << "the system keyring is locked. Unlock it and try again.";
+        QTest::newRow("cancelled") << K::cancelled << "dostęp do pęku kluczy został anulowany."
+                                   << "access to the keyring was cancelled.";
+        QTest::newRow("other") << K::other << "pęk kluczy systemu zgłosił błąd."
+                               << "the system keyring reported an error.";
+    }
+    void keyringFailuresAreToldInOurWords()
+    {
+        QFETCH(KeychainError::Kind, kind);
+        QFETCH(QString, polish);
+        QFETCH(QString, english);
+        AppLanguage::setCurrent(AppLanguage::Polish);
+        QCOMPARE(KeychainError::describe(kind), polish);
+        AppLanguage::setCurrent(AppLanguage::English);
+        QCOMPARE(KeychainError::describe(kind), english);
     }
 
     void hidingThePaneForgetsTheKey()
@@ -306,13 +376,18 @@ private slots:
         QCOMPARE(key->text(), QString());
         QVERIFY(!saved->isVisible());
 
-        store.failWith(QStringLiteral("Cannot create an item in a locked collection"));
+        store.failWith(InMemorySecretStore::Failure::noCollection);
         QTest::keyClicks(key, QStringLiteral("sk-x"));
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(failure->isVisible());
         QCOMPARE(failure->text(),
-                 QStringLiteral("Could not save the key: Cannot create an item "
-                                "in a locked collection"));
+                 QStringLiteral("Could not save the key: the system keyring is unavailable (it is "
+                                "not running or has no place for keys)."));
+        temporary.settings().setAppLanguage(QStringLiteral("pl"));
+        QTRY_COMPARE(failure->text(),
+                     QStringLiteral("Nie udało się zapisać klucza: pęk kluczy systemu jest "
+                                    "niedostępny (nie działa lub nie ma w nim miejsca na klucze)."));
+        temporary.settings().setAppLanguage(QStringLiteral("en"));
         QVERIFY(!saved->isVisible());
 
         pane.hide();

@@ -3,15 +3,20 @@
 // by scripted providers, and the editor actions on a text edit.
 
 #include "Assistant/AIAssistantViewModel.h"
+#include "Assistant/InlineMarkdown.h"
 #include "Assistant/Support/ScriptedProvider.h"
 #include "Assistant/Views/AIAssistantPanelView.h"
 #include "Assistant/Views/AIChatMessageView.h"
 #include "Assistant/Views/AIChatView.h"
 #include "Assistant/Views/AIQuickActionsView.h"
+#include "Assistant/Views/AssistantLook.h"
+#include "Assistant/Views/SymbolView.h"
 #include "Assistant/Views/TextEditEditorActions.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -356,6 +361,144 @@ private slots:
         QCOMPARE(edit.toPlainText(), result);
         edit.undo();
         QCOMPARE(edit.toPlainText(), QStringLiteral("abcdef"));
+    }
+
+    // A reply streamed in many small chunks is formatted a few times, not
+    // once per chunk, and the bubble and the result box end with its latest
+    // text while it still streams.
+    void streamedRepliesAreNotFormattedPerChunk_data()
+    {
+        QTest::addColumn<bool>("inChat");
+        QTest::newRow("chat bubble") << true;
+        QTest::newRow("action result") << false;
+    }
+    void streamedRepliesAreNotFormattedPerChunk()
+    {
+        QFETCH(bool, inChat);
+        PanelFixture f(true);
+        f.model->setNoteContent(QStringLiteral("Notatka"));
+        if (inChat) {
+            f.model->setInputText(QStringLiteral("q"));
+            f.model->sendMessage();
+        } else {
+            f.child<QToolButton>("quickActionsTab")->click();
+            f.child<QToolButton>("document_summarize")->click();
+        }
+        QString reply;
+        for (int i = 0; i < 2000; ++i) {
+            const QString chunk = i % 10 == 9 ? QStringLiteral("[x\n") : QStringLiteral("**a** [");
+            reply += chunk;
+            f.lastStream()->deliver(chunk);
+        }
+        qint64 once = 0;
+        const QString html = InlineMarkdown::toHtml(reply, once);
+        QLabel *label = nullptr;
+        std::function<qint64()> work;
+        if (inChat) {
+            auto *row = f.panel->findChildren<AIChatMessageView *>().last();
+            label = row->findChild<QLabel *>(QStringLiteral("bubble"));
+            work = [row] { return row->formattingWork(); };
+        } else {
+            auto *view = f.panel->findChild<AIQuickActionsView *>();
+            label = view->findChild<QLabel *>(QStringLiteral("resultText"));
+            work = [view] { return view->formattingWork(); };
+        }
+        QTRY_COMPARE(label->text(), html);
+        QVERIFY2(work() <= 4 * once,
+                 qPrintable(QStringLiteral("%1 steps, %2 for the whole reply").arg(work()).arg(once)));
+        f.lastStream()->end();
+        QCOMPARE(label->text(), html);
+    }
+
+    // At the panel's usual width every button under a reply, on the action
+    // grids and in the result panel shows its whole label and its symbol,
+    // in both languages.
+    void labelsFitAtTheUsualWidth_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Polish") << "pl";
+        QTest::newRow("English") << "en";
+    }
+    void labelsFitAtTheUsualWidth()
+    {
+        QFETCH(QString, language);
+        PanelFixture f(true);
+        f.temporary.settings().setAppLanguage(language);
+        f.panel->resize(340, 900);
+        f.model->setNoteContent(QStringLiteral("Notatka"));
+        f.model->setSelectedText(QStringLiteral("zaznaczone"));
+        f.model->setInputText(QStringLiteral("Krótko"));
+        f.model->sendMessage();
+        f.lastStream()->deliver(QStringLiteral("Tak."));
+        f.lastStream()->end();
+        const auto fits = [](QAbstractButton *button) {
+            QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(button->width() >= button->sizeHint().width() &&
+                         text + button->iconSize().width() <= button->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 \"%2\": %3 wide, needs %4")
+                                    .arg(button->objectName(), button->text())
+                                    .arg(button->width())
+                                    .arg(button->sizeHint().width())));
+        };
+        auto *row = f.panel->findChildren<AIChatMessageView *>().last();
+        QTRY_VERIFY(row->findChild<QToolButton *>(QStringLiteral("replaceButton"))->isVisible());
+        for (const char *name : {"insertButton", "replaceButton", "copyButton"})
+            fits(row->findChild<QToolButton *>(QLatin1String(name)));
+        // A short reply gets a small bubble.
+        auto *bubble = row->findChild<QLabel *>(QStringLiteral("bubble"));
+        QVERIFY2(bubble->width() < row->width() / 2, qPrintable(QString::number(bubble->width())));
+
+        f.child<QToolButton>("quickActionsTab")->click();
+        auto *view = f.panel->findChild<AIQuickActionsView *>();
+        QTRY_VERIFY(view->findChild<QToolButton *>(QStringLiteral("quick_translateToEnglish"))
+                        ->isVisible());
+        QApplication::processEvents();
+        for (QToolButton *button : view->findChildren<QToolButton *>()) {
+            if (button->objectName().startsWith(QLatin1String("quick_")) ||
+                button->objectName().startsWith(QLatin1String("document_")))
+                fits(button);
+        }
+        QVERIFY(view->findChild<SymbolView *>(QStringLiteral("documentActionsSymbol"))->isVisible());
+
+        view->findChild<QToolButton *>(QStringLiteral("document_spellCheck"))->click();
+        f.lastStream()->deliver(QStringLiteral("1. kot → kot"));
+        f.lastStream()->end();
+        QTRY_VERIFY(view->findChild<QPushButton *>(QStringLiteral("primaryButton"))->isVisible());
+        for (const char *name : {"primaryButton", "copyResultButton"})
+            fits(view->findChild<QPushButton *>(QLatin1String(name)));
+        QVERIFY(!view->findChild<QToolButton *>(QStringLiteral("dismissButton"))->icon().isNull());
+    }
+
+    // The missing-key sign and the avatars are the program's own symbols,
+    // whatever the desktop's icon theme.
+    void symbolsAreTheProgramsOwn()
+    {
+        QIcon::setThemeName(QStringLiteral("no-such-theme"));
+        PanelFixture f(false);
+        auto *key = f.child<SymbolView>("missingKeySymbol");
+        QVERIFY(key && key->isVisible());
+        QCOMPARE(key->name(), QStringLiteral("key-fill"));
+        QCOMPARE(key->sizeHint(), QSize(32, 32));
+        f.model->selectProvider(AIProviderType::gemini);
+        f.model->setInputText(QStringLiteral("q"));
+        f.model->sendMessage();
+        auto *row = f.panel->findChildren<AIChatMessageView *>().first();
+        QCOMPARE(row->findChild<SymbolView *>(QStringLiteral("userAvatar"))->name(),
+                 QStringLiteral("person-circle-fill"));
+        // Drawn sharp at a high device pixel ratio, in the symbol's colour.
+        const QIcon icon = AssistantLook::symbol(QStringLiteral("key-fill"), QColor(Qt::red));
+        const QPixmap pixmap = icon.pixmap(QSize(16, 16), 2.0);
+        QCOMPARE(pixmap.size(), QSize(32, 32));
+        QCOMPARE(pixmap.devicePixelRatio(), 2.0);
+        const QImage image = pixmap.toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                red += image.pixelColor(x, y).alpha() > 200 && image.pixelColor(x, y).red() > 200;
+        QVERIFY(red > 50);
+        QIcon::setThemeName(QString());
     }
 
     void editorActionsWithoutATextEditDoNothing()

@@ -108,7 +108,9 @@ int saveWithoutKeyring()
         keychain.saveKey(QStringLiteral("sk-never-stored"), AIProviderType::claude);
         out << "saved\n";
     } catch (const KeychainError &error) {
-        out << "failed=" << error.message() << '\n';
+        out << "failed=" << error.reason() << '\n';
+        out << "unavailable=" << (error.kind() == KeychainError::Kind::unavailable ? "yes" : "no")
+            << '\n';
     }
     out << "loaded=" << (keychain.loadKey(AIProviderType::claude) ? "yes" : "no") << '\n';
     return 0;
@@ -199,6 +201,7 @@ private slots:
         QVERIFY2(output.contains(QLatin1String("failed=")), qPrintable(output));
         QVERIFY2(!output.contains(QLatin1String("failed=\n")), qPrintable(output));
         QVERIFY2(output.contains(QLatin1String("loaded=no")), qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("unavailable=yes")), qPrintable(output));
         QVERIFY(!output.contains(QLatin1String("sk-never-stored")));
     }
 
@@ -216,15 +219,18 @@ private slots:
         QCOMPARE(locked.type(), QDBusMessage::ReplyMessage);
 
         QString reason;
+        std::optional<KeychainError::Kind> kind;
         try {
             keychain.saveKey(QStringLiteral("sk-new"), AIProviderType::claude);
         } catch (const KeychainError &error) {
-            reason = error.message();
+            reason = error.reason();
+            kind = error.kind();
         }
         const bool unlocked = unlock(collection);
         QVERIFY2(!reason.isEmpty(), "a locked keyring must not take the key silently");
         QVERIFY(!reason.contains(QLatin1String("sk-new")));
         QVERIFY(unlocked);
+        QCOMPARE(kind, std::optional(KeychainError::Kind::locked));
         QCOMPARE(keychain.loadKey(AIProviderType::claude), QStringLiteral("sk-old"));
     }
 };

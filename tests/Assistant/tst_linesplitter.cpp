@@ -45,6 +45,46 @@ private slots:
         QCOMPARE(got, lines);
         QVERIFY(!splitter.finish());
     }
+
+    // An endless line holds no more than the limit, whichever way its bytes
+    // arrive; the lines before it still come out.
+    void lineLongerThanTheLimitIsDroppedNotHeld_data()
+    {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<bool>("withLineFeed");
+        QTest::newRow("in small reads, no line feed") << QByteArray(100, 'a') << false;
+        QTest::newRow("in large reads, no line feed") << QByteArray(5000, 'a') << false;
+        QTest::newRow("whole line in one read") << QByteArray(5000, 'a') << true;
+    }
+    void lineLongerThanTheLimitIsDroppedNotHeld()
+    {
+        QFETCH(QByteArray, read);
+        QFETCH(bool, withLineFeed);
+        LineSplitter splitter(1000);
+        QCOMPARE(splitter.feed("ok\n"), QStringList{QStringLiteral("ok")});
+        qsizetype largestHeld = 0;
+        for (int i = 0; i < 200 && !splitter.overflowed(); ++i) {
+            QCOMPARE(splitter.feed(withLineFeed ? read + '\n' : read), QStringList{});
+            largestHeld = qMax(largestHeld, splitter.pendingBytes());
+        }
+        QVERIFY(splitter.overflowed());
+        QVERIFY(largestHeld <= 1000);
+        QCOMPARE(splitter.pendingBytes(), 0);
+        QCOMPARE(splitter.feed("later\n"), QStringList{});
+        QVERIFY(!splitter.finish());
+    }
+
+    void lineOfExactlyTheLimitIsKept()
+    {
+        LineSplitter splitter(4);
+        QCOMPARE(splitter.feed("ab"), QStringList{});
+        QCOMPARE(splitter.feed("cd\r"), QStringList{});
+        QVERIFY(splitter.overflowed());
+        LineSplitter exact(4);
+        QCOMPARE(exact.feed("abcd\nef"), QStringList{QStringLiteral("abcd")});
+        QCOMPARE(exact.finish(), std::optional<QString>(QStringLiteral("ef")));
+        QVERIFY(!exact.overflowed());
+    }
 };
 
 QTEST_GUILESS_MAIN(LineSplitterTest)

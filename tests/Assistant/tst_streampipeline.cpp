@@ -3,12 +3,30 @@
 
 #include "Assistant/Support/ProviderWire.h"
 #include "Assistant/Support/StreamRecorder.h"
+#include "Base/AppLanguage.h"
 #include "Support/FakeHttpServer.h"
 
 #include <QTcpServer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AIProviderType)
+
+namespace {
+
+// How the fake service answers in the cases that test the stream's limits.
+enum class Answer {
+    endlessEvents,
+    endlessComments,
+    endlessLine,
+    htmlPage,
+    htmlInPieces,
+    drip,
+    eventStreamWithCharset,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
 
 namespace {
 
@@ -34,10 +52,11 @@ private:
     }
 
     std::unique_ptr<AIStream> start(AIProviderType type, const QUrl &base,
-                                    std::chrono::milliseconds timeout = std::chrono::seconds(60))
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                                    AIStreamLimits limits = {})
     {
-        const auto provider =
-            ProviderWire::make(type, testKey, QStringLiteral("model-x"), AIEndpoint{base, timeout});
+        const auto provider = ProviderWire::make(type, testKey, QStringLiteral("model-x"),
+                                                 AIEndpoint{base, timeout, limits});
         return provider->streamMessage(oneQuestion(), QStringLiteral("Bądź zwięzły."), 100);
     }
 
@@ -286,6 +305,125 @@ private slots:
         QCOMPARE(recorder.chunks, QStringList{QStringLiteral("i cisza")});
         QCOMPARE(recorder.errorKind(), AIError::Kind::networkError);
         QCOMPARE(recorder.errorText(), QStringLiteral("The request timed out."));
+    }
+
+    // A service, or whatever answers in its place, that sends too much, too
+    // long a line, too slowly or no event stream at all: the stream ends
+    // with an error in the interface language, holds no more than its limits
+    // and closes the connection.
+    void answersBeyondTheLimitsEndWithAnError_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("polish");
+        const QString tooLarge = QStringLiteral("The AI provider's answer is too large, so it was stopped.");
+        const QString tooLargePl = QStringLiteral("Odpowiedź dostawcy AI jest zbyt duża, więc została przerwana.");
+        const QString notEvents = QStringLiteral(
+            "Something other than the AI provider answered (the network may ask you to sign in). "
+            "Check your internet connection.");
+        const QString notEventsPl = QStringLiteral(
+            "Zamiast dostawcy AI odpowiedziała inna strona (może sieć wymaga zalogowania się). "
+            "Sprawdź połączenie z internetem.");
+        QTest::newRow("endless events") << Answer::endlessEvents << tooLarge << tooLargePl;
+        QTest::newRow("endless comment lines") << Answer::endlessComments << tooLarge << tooLargePl;
+        QTest::newRow("endless line")
+            << Answer::endlessLine
+            << QStringLiteral("The AI provider's answer has a line that is too long, so it was stopped.")
+            << QStringLiteral("Odpowiedź dostawcy AI ma zbyt długi wiersz, więc została przerwana.");
+        QTest::newRow("sign-in page with status 200") << Answer::htmlPage << notEvents << notEventsPl;
+        QTest::newRow("page sent in pieces") << Answer::htmlInPieces << notEvents << notEventsPl;
+        QTest::newRow("one byte at a time")
+            << Answer::drip
+            << QStringLiteral("The AI provider took too long to answer, so the reply was stopped.")
+            << QStringLiteral("Dostawca AI odpowiadał zbyt długo, więc odpowiedź została przerwana.");
+        QTest::newRow("event stream with a charset") << Answer::eventStreamWithCharset << QString()
+                                                     << QString();
+    }
+    void answersBeyondTheLimitsEndWithAnError()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(QString, english);
+        QFETCH(QString, polish);
+        const AIProviderType type = AIProviderType::openai;
+        AIStreamLimits limits;
+        limits.maxBodyBytes = 256 << 10;
+        limits.maxLineBytes = 8 << 10;
+        limits.deadline = std::chrono::milliseconds(600);
+        if (answer != Answer::drip)
+            limits.deadline = std::chrono::minutes(2);
+        for (const bool inPolish : {false, true}) {
+            AppLanguage::setCurrent(inPolish ? AppLanguage::Polish : AppLanguage::English);
+            FakeHttpServer server;
+            StreamRecorder recorder(start(type, server.baseURL(), std::chrono::seconds(60), limits));
+            FakeHttpExchange *exchange = server.nextExchange();
+            QVERIFY(exchange);
+            switch (answer) {
+            case Answer::endlessEvents:
+                exchange->writeHead(200);
+                exchange->writeRepeatedly(ProviderWire::dataLine(type, QStringLiteral("x")), 64 << 20);
+                break;
+            case Answer::endlessComments:
+                exchange->writeHead(200);
+                exchange->writeRepeatedly(": ping\n", 64 << 20);
+                break;
+            case Answer::endlessLine:
+                exchange->writeHead(200);
+                exchange->writeRepeatedly("data: " + QByteArray(1000, 'a'), 64 << 20);
+                break;
+            case Answer::htmlPage:
+                exchange->respond(200, "<html><body>Zaloguj się do sieci</body></html>",
+                                  "text/html; charset=utf-8");
+                break;
+            case Answer::htmlInPieces:
+                exchange->writeHead(200, "text/html");
+                exchange->writeRepeatedly("<p>Hotel Wi-Fi</p>\n", 64 << 20);
+                break;
+            case Answer::drip:
+                exchange->writeHead(200);
+                exchange->drip(ProviderWire::dataLine(type, QStringLiteral("powoli")), 40);
+                break;
+            case Answer::eventStreamWithCharset:
+                exchange->writeHead(200, "Text/Event-Stream; charset=utf-8");
+                exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("tak")));
+                exchange->endBody();
+                break;
+            }
+            QVERIFY(recorder.waitForEnd(30000));
+            QCOMPARE(recorder.endCount, 1);
+            if (english.isEmpty()) {
+                QCOMPARE(recorder.errorText(), QString());
+                QCOMPARE(recorder.text(), QStringLiteral("tak"));
+                continue;
+            }
+            QCOMPARE(recorder.errorText(), inPolish ? polish : english);
+            QVERIFY(recorder.text().toUtf8().size() <= limits.maxBodyBytes);
+            // An answer that would go on is cut off; a whole page has ended
+            // by itself.
+            if (answer != Answer::htmlPage)
+                QVERIFY(exchange->waitForClientClose());
+        }
+        AppLanguage::setCurrent(AppLanguage::Polish);
+    }
+
+    // A cancel in the middle of a flood ends the stream there and then:
+    // nothing more is delivered and the connection is closed.
+    void cancelStopsAFloodAtOnce()
+    {
+        const AIProviderType type = AIProviderType::claude;
+        FakeHttpServer server;
+        StreamRecorder recorder(start(type, server.baseURL()));
+        FakeHttpExchange *exchange = server.nextExchange();
+        QVERIFY(exchange);
+        exchange->writeHead(200);
+        exchange->writeRepeatedly(ProviderWire::dataLine(type, QStringLiteral("x")), 64 << 20);
+        QVERIFY(recorder.waitForChunks(1000));
+        recorder.stream().cancel();
+        QCOMPARE(recorder.endCount, 1);
+        QCOMPARE(recorder.errorText(), QString());
+        const qsizetype delivered = recorder.chunks.size();
+        QVERIFY(exchange->waitForClientClose());
+        QTest::qWait(50);
+        QCOMPARE(recorder.chunks.size(), delivered);
     }
 
     void twoStreamsRunSideBySide_data() { addProviderRows(); }

@@ -170,6 +170,13 @@ private slots:
             QCOMPARE(centre(QIcon::Disabled).rgb(),
                      palette.color(QPalette::Disabled, QPalette::WindowText).rgb());
         }
+        // On a screen of twice the density the icon keeps its logical size,
+        // drawn with twice the pixels.
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            const QPixmap sharp = icon.pixmap(QSize(16, 16), ratio);
+            QCOMPARE(sharp.size(), (QSizeF(16, 16) * ratio).toSize());
+            QCOMPARE(sharp.deviceIndependentSize(), QSizeF(16, 16));
+        }
     }
 };
 

@@ -2,7 +2,9 @@
 
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -87,6 +89,39 @@ void FakeHttpExchange::write(const QByteArray &bytes)
         return;
     m_socket->write(bytes);
     m_socket->flush();
+    m_written += bytes.size();
+}
+
+void FakeHttpExchange::writeRepeatedly(const QByteArray &piece, qsizetype maxBytes)
+{
+    if (!m_socket || piece.isEmpty())
+        return;
+    // Pieces gathered into blocks of some 16 KB, each one chunk.
+    m_repeatedBlock = piece.repeated(qMax<qsizetype>(1, (16 << 10) / piece.size()));
+    m_repeatLimit = m_written + maxBytes;
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &FakeHttpExchange::refill);
+    refill();
+}
+
+void FakeHttpExchange::refill()
+{
+    while (m_socket && m_socket->state() == QAbstractSocket::ConnectedState &&
+           m_socket->bytesToWrite() < (256 << 10) && m_written < m_repeatLimit)
+        writeChunk(m_repeatedBlock);
+}
+
+void FakeHttpExchange::drip(const QByteArray &bytes, int intervalMs)
+{
+    auto *timer = new QTimer(this);
+    auto next = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, bytes, next] {
+        if (!m_socket || *next >= bytes.size()) {
+            timer->stop();
+            return;
+        }
+        writeChunk(bytes.mid((*next)++, 1));
+    });
+    timer->start(intervalMs);
 }
 
 void FakeHttpExchange::writeHead(int status, const QByteArray &contentType)

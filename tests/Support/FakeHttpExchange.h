@@ -44,6 +44,15 @@ public:
                  const QByteArray &contentType = "application/json");
     // Closes the connection at once, whatever was written.
     void drop();
+    // Writes the piece over and over, as chunks, whenever the connection has
+    // room, until maxBytes have gone or the client closes: a service that
+    // never stops. Returns at once; the writing goes on in the event loop.
+    void writeRepeatedly(const QByteArray &piece, qsizetype maxBytes);
+    // Writes the bytes one at a time, each in its own chunk, one every
+    // intervalMs: a service that never stops and never hurries.
+    void drip(const QByteArray &bytes, int intervalMs);
+    // Bytes of the answer written so far, framing included.
+    qsizetype bytesWritten() const { return m_written; }
 
     // Whether the client has closed the connection.
     bool isClosedByClient() const { return m_closedByClient; }
@@ -52,6 +61,7 @@ public:
 
 private:
     void write(const QByteArray &bytes);
+    void refill();
 
     QPointer<QTcpSocket> m_socket;
     QByteArray m_method;
@@ -60,4 +70,7 @@ private:
     QByteArray m_body;
     bool m_closedByClient = false;
     bool m_droppedByServer = false;
+    qsizetype m_written = 0;
+    QByteArray m_repeatedBlock;
+    qsizetype m_repeatLimit = 0;
 };

@@ -4,6 +4,7 @@
 #include "Assistant/Views/AIChatView.h"
 #include "Assistant/Views/AIQuickActionsView.h"
 #include "Assistant/Views/AssistantLook.h"
+#include "Assistant/Views/SymbolView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
 
@@ -30,19 +31,10 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-// A small green disc marking a service whose key is stored.
+// The green check mark of a service whose key is stored.
 QIcon keyMark()
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2e, 0x9e, 0x4a));
-    painter.drawEllipse(QRectF(2, 2, 12, 12));
-    painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(QPolygonF{{5, 8.2}, {7.2, 10.4}, {11, 5.8}});
-    return QIcon(pixmap);
+    return AssistantLook::symbol(QStringLiteral("checkmark-circle-fill"), AssistantLook::green());
 }
 
 void colour(QWidget *widget, QPalette::ColorRole role, const QColor &color)
@@ -96,11 +88,10 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     m_content->setObjectName(QStringLiteral("panelContent"));
 
     // Title row.
-    auto *sparkles = new QLabel(this);
-    sparkles->setPixmap(AssistantLook::sparkles().pixmap(16, 16));
+    auto *sparkles = new SymbolView(QStringLiteral("sparkles"), 16, this);
+    sparkles->setObjectName(QStringLiteral("titleSymbol"));
+    sparkles->setColour(AssistantLook::purple());
     ScaledFont::apply(m_title, 12, QFont::DemiBold);
-    m_clear->setIcon(AssistantLook::icon(this, "edit-delete", QStyle::SP_TrashIcon));
-    m_close->setIcon(AssistantLook::icon(this, "window-close", QStyle::SP_TitleBarCloseButton));
     for (QToolButton *button : {m_clear, m_close}) {
         button->setAutoRaise(true);
         button->setIconSize(QSize(14, 14));
@@ -147,10 +138,9 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     });
     connect(m_model, &QComboBox::activated, this,
             [this](int index) { m_viewModel.selectModel(m_model->itemData(index).toString()); });
-    auto *keySlash = new QLabel(m_keyHint);
-    keySlash->setText(QStringLiteral("⚠"));
-    colour(keySlash, QPalette::WindowText, QColor(0xf0, 0x8c, 0x00));
-    ScaledFont::apply(keySlash, 9);
+    auto *keySlash = new SymbolView(QStringLiteral("key-slash"), 11, m_keyHint);
+    keySlash->setObjectName(QStringLiteral("keyHintSymbol"));
+    keySlash->setColour(AssistantLook::orange());
     m_keyHintText->setWordWrap(true);
     m_keyHintText->setForegroundRole(QPalette::PlaceholderText);
     ScaledFont::apply(m_keyHintText, 10);
@@ -171,19 +161,16 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     QColor bannerFill = bannerRed;
     bannerFill.setAlphaF(0.08);
     colour(m_banner, QPalette::Window, bannerFill);
-    auto *warning = new QLabel(m_banner);
-    warning->setText(QStringLiteral("⚠"));
-    for (QLabel *label : {warning, m_bannerText}) {
-        colour(label, QPalette::WindowText, bannerRed);
-        ScaledFont::apply(label, 11);
-    }
+    auto *warning = new SymbolView(QStringLiteral("exclamationmark-triangle-fill"), 13, m_banner);
+    warning->setObjectName(QStringLiteral("errorSymbol"));
+    warning->setColour(bannerRed);
+    colour(m_bannerText, QPalette::WindowText, bannerRed);
+    ScaledFont::apply(m_bannerText, 11);
     m_bannerText->setWordWrap(true);
     m_bannerText->setTextFormat(Qt::PlainText);
     m_bannerText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_bannerDismiss->setAutoRaise(true);
-    m_bannerDismiss->setIcon(
-        AssistantLook::icon(this, "window-close", QStyle::SP_TitleBarCloseButton));
-    m_bannerDismiss->setIconSize(QSize(9, 9));
+    m_bannerDismiss->setIconSize(QSize(10, 10));
     auto *bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(8, 8, 8, 8);
     bannerRow->setSpacing(6);
@@ -194,10 +181,10 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
             &AIAssistantViewModel::dismissError);
 
     // Missing-key placeholder.
-    auto *keyIcon = new QLabel(m_placeholder);
-    keyIcon->setPixmap(
-        AssistantLook::icon(this, "dialog-password", QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    keyIcon->setAlignment(Qt::AlignCenter);
+    // A fixed size, whatever the interface scale.
+    auto *keyIcon = new SymbolView(QStringLiteral("key-fill"), 32, m_placeholder);
+    keyIcon->setObjectName(QStringLiteral("missingKeySymbol"));
+    keyIcon->setRole(QPalette::PlaceholderText, 0.4);
     m_placeholderText->setAlignment(Qt::AlignCenter);
     m_placeholderText->setWordWrap(true);
     m_placeholderText->setForegroundRole(QPalette::PlaceholderText);
@@ -207,7 +194,7 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     auto *placeholderColumn = new QVBoxLayout(m_placeholder);
     placeholderColumn->setSpacing(12);
     placeholderColumn->addStretch(1);
-    placeholderColumn->addWidget(keyIcon);
+    placeholderColumn->addWidget(keyIcon, 0, Qt::AlignHCenter);
     placeholderColumn->addWidget(m_placeholderText);
     placeholderColumn->addWidget(m_placeholderButton, 0, Qt::AlignHCenter);
     placeholderColumn->addStretch(1);
@@ -241,9 +228,18 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
          {&AIAssistantViewModel::selectedProviderTypeChanged,
           &AIAssistantViewModel::selectedModelChanged, &AIAssistantViewModel::keyPresenceChanged})
         connect(&m_viewModel, signal, this, &AIAssistantPanelView::showPickers);
+    colourSymbols();
     retranslate();
     showPickers();
     showState();
+}
+
+void AIAssistantPanelView::colourSymbols()
+{
+    const QColor secondary = AssistantLook::secondary(this);
+    m_clear->setIcon(AssistantLook::symbol(QStringLiteral("trash"), secondary));
+    m_close->setIcon(AssistantLook::symbol(QStringLiteral("xmark"), secondary));
+    m_bannerDismiss->setIcon(AssistantLook::symbol(QStringLiteral("xmark"), secondary));
 }
 
 void AIAssistantPanelView::showPickers()
@@ -287,6 +283,8 @@ void AIAssistantPanelView::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        colourSymbols();
 }
 
 void AIAssistantPanelView::retranslate()

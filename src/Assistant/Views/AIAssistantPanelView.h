@@ -38,6 +38,7 @@ private:
     void showState();
     void showPickers();
     void retranslate();
+    void colourSymbols();
 
     AIAssistantViewModel &m_viewModel;
     QLabel *m_title;

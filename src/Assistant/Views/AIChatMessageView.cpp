@@ -3,6 +3,10 @@
 #include "Assistant/AIEditorActions.h"
 #include "Assistant/InlineMarkdown.h"
 #include "Assistant/Views/AssistantLook.h"
+#include "Assistant/Views/ChatBubbleLabel.h"
+#include "Assistant/Views/StreamingReplyLabel.h"
+#include "Assistant/Views/SymbolView.h"
+#include "Assistant/Views/WrappingRow.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
 
@@ -19,9 +23,11 @@
 AIChatMessageView::AIChatMessageView(AIEditorActions *editor, QWidget *parent)
     : QFrame(parent)
     , m_editor(editor)
-    , m_assistantAvatar(new QLabel(this))
-    , m_userAvatar(new QLabel(this))
-    , m_bubble(new QLabel(this))
+    , m_assistantAvatar(new SymbolView(QStringLiteral("sparkles"), 14, this))
+    , m_userAvatar(new SymbolView(QStringLiteral("person-circle-fill"), 14, this))
+    , m_bubble(new ChatBubbleLabel(this))
+    , m_column(new QVBoxLayout)
+    , m_bubbleText(new StreamingReplyLabel(m_bubble))
     , m_streaming(new QWidget(this))
     , m_streamingText(new QLabel(m_streaming))
     , m_actions(new QWidget(this))
@@ -38,16 +44,13 @@ AIChatMessageView::AIChatMessageView(AIEditorActions *editor, QWidget *parent)
     m_copy->setObjectName(QStringLiteral("copyButton"));
     m_streaming->setObjectName(QStringLiteral("streamingIndicator"));
 
-    m_assistantAvatar->setPixmap(AssistantLook::sparkles().pixmap(16, 16));
-    m_assistantAvatar->setFixedSize(20, 20);
-    m_assistantAvatar->setAlignment(Qt::AlignCenter);
-    m_userAvatar->setPixmap(
-        AssistantLook::icon(this, "avatar-default", QStyle::SP_DirHomeIcon).pixmap(16, 16));
-    m_userAvatar->setFixedSize(20, 20);
-    m_userAvatar->setAlignment(Qt::AlignCenter);
+    m_assistantAvatar->setObjectName(QStringLiteral("assistantAvatar"));
+    m_userAvatar->setObjectName(QStringLiteral("userAvatar"));
+    m_assistantAvatar->setColour(AssistantLook::purple());
+    m_userAvatar->setRole(QPalette::PlaceholderText);
+    for (SymbolView *avatar : {m_assistantAvatar, m_userAvatar})
+        avatar->setFixedSize(20, 20);
 
-    m_bubble->setWordWrap(true);
-    m_bubble->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_bubble->setTextFormat(Qt::RichText);
     m_bubble->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     m_bubble->setOpenExternalLinks(false);
@@ -68,12 +71,9 @@ AIChatMessageView::AIChatMessageView(AIEditorActions *editor, QWidget *parent)
     streamingRow->addWidget(m_streamingText);
     streamingRow->addStretch(1);
 
-    m_insert->setIcon(AssistantLook::icon(this, "insert-text", QStyle::SP_ArrowRight));
-    m_replace->setIcon(AssistantLook::icon(this, "view-refresh", QStyle::SP_BrowserReload));
-    m_copy->setIcon(AssistantLook::icon(this, "edit-copy", QStyle::SP_FileDialogDetailedView));
-    auto *actionRow = new QHBoxLayout(m_actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(6);
+    // The buttons keep their whole labels: where the column is too narrow
+    // for all three, the last ones go on a second row.
+    auto *actionRow = new WrappingRow(m_actions, 6);
     for (QToolButton *button : {m_insert, m_replace, m_copy}) {
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -82,8 +82,8 @@ AIChatMessageView::AIChatMessageView(AIEditorActions *editor, QWidget *parent)
         ScaledFont::apply(button, 11);
         actionRow->addWidget(button);
     }
-    actionRow->addStretch(1);
     m_actions->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    colourSymbols();
     connect(m_insert, &QToolButton::clicked, this, [this] {
         if (m_editor)
             m_editor->insertAtCursor(m_message.content);
@@ -98,16 +98,16 @@ AIChatMessageView::AIChatMessageView(AIEditorActions *editor, QWidget *parent)
         QGuiApplication::clipboard()->setMimeData(data);
     });
 
-    auto *column = new QVBoxLayout;
-    column->setSpacing(4);
-    column->addWidget(m_bubble);
-    column->addWidget(m_streaming);
-    column->addWidget(m_actions);
+    m_column->setSpacing(4);
+    // The bubble is as wide as its text, up to the column's width.
+    m_column->addWidget(m_bubble, 0, Qt::AlignLeft);
+    m_column->addWidget(m_streaming);
+    m_column->addWidget(m_actions);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
     row->addWidget(m_assistantAvatar, 0, Qt::AlignTop);
-    row->addLayout(column, 1);
+    row->addLayout(m_column, 1);
     row->addWidget(m_userAvatar, 0, Qt::AlignTop);
     retranslate();
 }
@@ -122,6 +122,11 @@ QString AIChatMessageView::bubbleHtml(const AIMessage &message)
     QString plain = message.content.toHtmlEscaped();
     plain.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     return plain;
+}
+
+qint64 AIChatMessageView::formattingWork() const
+{
+    return m_bubbleText->formattingWork();
 }
 
 void AIChatMessageView::setMessage(const AIMessage &message, bool hasSelection)
@@ -148,8 +153,13 @@ void AIChatMessageView::refresh()
     const bool isAssistant = m_message.role == AIMessage::Role::assistant;
     m_assistantAvatar->setVisible(isAssistant);
     m_userAvatar->setVisible(isUser);
-    m_bubble->setText(bubbleHtml(m_message));
-    m_bubble->setAlignment(isUser ? Qt::AlignRight : Qt::AlignLeft);
+    // A reply's text is formatted as it grows, without redoing its finished
+    // lines for every chunk.
+    if (isAssistant && !m_message.content.isEmpty())
+        m_bubbleText->show(m_message.content, m_message.isStreaming);
+    else
+        m_bubbleText->showOther(bubbleHtml(m_message));
+    m_column->setAlignment(m_bubble, isUser ? Qt::AlignRight : Qt::AlignLeft);
     const QColor accent = palette().color(QPalette::Highlight);
     QColor fill = isUser ? accent : palette().color(QPalette::PlaceholderText);
     fill.setAlphaF(isUser ? 0.15 : 0.10);
@@ -172,8 +182,20 @@ void AIChatMessageView::changeEvent(QEvent *event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-    else if (event->type() == QEvent::PaletteChange)
+    else if (event->type() == QEvent::PaletteChange) {
+        colourSymbols();
         refresh();
+    }
+}
+
+void AIChatMessageView::colourSymbols()
+{
+    // In the buttons' secondary colour, like their labels.
+    const QColor secondary = AssistantLook::secondary(this);
+    m_insert->setIcon(AssistantLook::symbol(QStringLiteral("text-insert"), secondary));
+    m_replace->setIcon(
+        AssistantLook::symbol(QStringLiteral("arrow-triangle-circlepath"), secondary));
+    m_copy->setIcon(AssistantLook::symbol(QStringLiteral("doc-on-doc"), secondary));
 }
 
 void AIChatMessageView::retranslate()

@@ -5,7 +5,11 @@
 #include <QFrame>
 
 class AIEditorActions;
+class ChatBubbleLabel;
 class QLabel;
+class QVBoxLayout;
+class StreamingReplyLabel;
+class SymbolView;
 class QToolButton;
 class QWidget;
 
@@ -26,6 +30,8 @@ public:
     // chunk, the reply's inline Markdown as HTML, or a user's text as typed
     // (escaped).
     static QString bubbleHtml(const AIMessage &message);
+    // Steps spent formatting this row's replies; tests compare how they grow.
+    qint64 formattingWork() const;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -33,13 +39,16 @@ protected:
 private:
     void retranslate();
     void refresh();
+    void colourSymbols();
 
     AIEditorActions *m_editor;
     AIMessage m_message;
     bool m_hasSelection = false;
-    QLabel *m_assistantAvatar;
-    QLabel *m_userAvatar;
-    QLabel *m_bubble;
+    SymbolView *m_assistantAvatar;
+    SymbolView *m_userAvatar;
+    ChatBubbleLabel *m_bubble;
+    QVBoxLayout *m_column;
+    StreamingReplyLabel *m_bubbleText;
     QWidget *m_streaming;
     QLabel *m_streamingText;
     QWidget *m_actions;

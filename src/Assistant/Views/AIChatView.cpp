@@ -3,6 +3,7 @@
 #include "Assistant/AIAssistantViewModel.h"
 #include "Assistant/Views/AIChatMessageView.h"
 #include "Assistant/Views/AssistantLook.h"
+#include "Assistant/Views/SymbolView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
 #include "Store/Text/Graphemes.h"
@@ -52,9 +53,10 @@ AIChatView::AIChatView(AIAssistantViewModel &viewModel, AIEditorActions *editor,
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 8, 0, 8);
     m_list->setSpacing(12);
-    auto *hintIcon = new QLabel(m_emptyHint);
-    hintIcon->setPixmap(AssistantLook::sparkles().pixmap(22, 22));
-    hintIcon->setAlignment(Qt::AlignCenter);
+    auto *hintIcon = new SymbolView(QStringLiteral("sparkles"), 22, m_emptyHint);
+    QColor hintColour = AssistantLook::purple();
+    hintColour.setAlphaF(0.5);
+    hintIcon->setColour(hintColour);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
     m_emptyText->setForegroundRole(QPalette::PlaceholderText);
@@ -62,7 +64,7 @@ AIChatView::AIChatView(AIAssistantViewModel &viewModel, AIEditorActions *editor,
     auto *hintColumn = new QVBoxLayout(m_emptyHint);
     hintColumn->setContentsMargins(0, 40, 0, 0);
     hintColumn->setSpacing(8);
-    hintColumn->addWidget(hintIcon);
+    hintColumn->addWidget(hintIcon, 0, Qt::AlignHCenter);
     hintColumn->addWidget(m_emptyText);
     m_list->addWidget(m_emptyHint);
     m_list->addStretch(1);
@@ -109,8 +111,8 @@ AIChatView::AIChatView(AIAssistantViewModel &viewModel, AIEditorActions *editor,
         button->setAutoRaise(true);
         button->setIconSize(QSize(18, 18));
     }
-    m_send->setIcon(AssistantLook::icon(this, "go-up", QStyle::SP_ArrowUp));
-    m_stop->setIcon(AssistantLook::icon(this, "media-playback-stop", QStyle::SP_MediaStop));
+    colourSendButton();
+    m_stop->setIcon(AssistantLook::symbol(QStringLiteral("stop-circle-fill"), AssistantLook::red()));
     auto *inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(8, 8, 8, 8);
     inputRow->setSpacing(6);
@@ -233,6 +235,15 @@ void AIChatView::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        colourSendButton();
+}
+
+void AIChatView::colourSendButton()
+{
+    // The accent colour; the disabled button shows the palette's dimmed one.
+    m_send->setIcon(AssistantLook::symbol(QStringLiteral("arrow-up-circle-fill"),
+                                          palette().color(QPalette::Highlight)));
 }
 
 void AIChatView::retranslate()

@@ -33,6 +33,7 @@ private:
     void showSelection();
     void showInputState();
     void retranslate();
+    void colourSendButton();
 
     AIAssistantViewModel &m_viewModel;
     AIEditorActions *m_editor;

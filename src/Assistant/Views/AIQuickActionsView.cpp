@@ -2,8 +2,9 @@
 
 #include "Assistant/AIAssistantViewModel.h"
 #include "Assistant/AIEditorActions.h"
-#include "Assistant/InlineMarkdown.h"
 #include "Assistant/Views/AssistantLook.h"
+#include "Assistant/Views/StreamingReplyLabel.h"
+#include "Assistant/Views/SymbolView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
 #include "Store/Text/Graphemes.h"
@@ -39,15 +40,28 @@ void box(QWidget *widget, const QColor &tint, double alpha)
                               .arg(fill.alphaF()));
 }
 
-QToolButton *actionButton(QWidget *parent, const QString &name)
+QToolButton *actionButton(QWidget *parent, const QString &name, const QString &symbol)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIcon(AssistantLook::symbol(symbol));
+    button->setIconSize(QSize(14, 14));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setAutoRaise(false);
     ScaledFont::apply(button, 11);
     return button;
+}
+
+// Puts the buttons in the grid in rows of the given number of columns.
+void fillGrid(QGridLayout *grid, const QList<QToolButton *> &buttons, int columns)
+{
+    for (QToolButton *button : buttons)
+        grid->removeWidget(button);
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons.at(i), int(i / columns), int(i % columns));
+    for (int column = 0; column < 2; ++column)
+        grid->setColumnStretch(column, column < columns ? 1 : 0);
 }
 
 } // namespace
@@ -73,16 +87,17 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     m_selection->setTextFormat(Qt::PlainText);
     m_selection->setMaximumHeight(m_selection->fontMetrics().lineSpacing() * 3 + 16);
     auto *quickGrid = new QGridLayout;
+    m_quickGrid = quickGrid;
     quickGrid->setSpacing(8);
     const QList<AIQuickAction> quickActions = AIQuickActionValues::allCases();
     for (qsizetype i = 0; i < quickActions.size(); ++i) {
         const AIQuickAction action = quickActions.at(i);
-        QToolButton *button = actionButton(
-            m_quickSection, QLatin1String("quick_") + AIQuickActionValues::rawValue(action));
+        QToolButton *button =
+            actionButton(m_quickSection, QLatin1String("quick_") + AIQuickActionValues::rawValue(action),
+                         symbolName(action));
         connect(button, &QToolButton::clicked, this, [this, action] {
             m_viewModel.performQuickAction(action, m_viewModel.selectedText());
         });
-        quickGrid->addWidget(button, int(i / 2), int(i % 2));
         m_quickButtons.append(button);
     }
     auto *quickColumn = new QVBoxLayout(m_quickSection);
@@ -95,25 +110,33 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     // The actions on the whole note.
     m_documentSection = new QWidget(content);
     m_documentHeader = new QLabel(m_documentSection);
+    auto *documentSymbol = new SymbolView(QStringLiteral("doc-text"), 13, m_documentSection);
+    documentSymbol->setObjectName(QStringLiteral("documentActionsSymbol"));
+    documentSymbol->setColour(AssistantLook::purple());
+    auto *documentHeaderRow = new QHBoxLayout;
+    documentHeaderRow->setContentsMargins(4, 0, 4, 0);
+    documentHeaderRow->setSpacing(4);
+    documentHeaderRow->addWidget(documentSymbol);
+    documentHeaderRow->addWidget(m_documentHeader, 1);
     m_documentHint = new QLabel(m_documentSection);
     m_documentHint->setObjectName(QStringLiteral("documentHint"));
     auto *documentGrid = new QGridLayout;
+    m_documentGrid = documentGrid;
     documentGrid->setSpacing(8);
     const QList<AIDocumentAction> documentActions = AIDocumentActionValues::allCases();
     for (qsizetype i = 0; i < documentActions.size(); ++i) {
         const AIDocumentAction action = documentActions.at(i);
-        QToolButton *button =
-            actionButton(m_documentSection,
-                         QLatin1String("document_") + AIDocumentActionValues::rawValue(action));
+        QToolButton *button = actionButton(
+            m_documentSection, QLatin1String("document_") + AIDocumentActionValues::rawValue(action),
+            symbolName(action));
         connect(button, &QToolButton::clicked, this,
                 [this, action] { m_viewModel.performDocumentAction(action); });
-        documentGrid->addWidget(button, int(i / 2), int(i % 2));
         m_documentButtons.append(button);
     }
     auto *documentColumn = new QVBoxLayout(m_documentSection);
     documentColumn->setContentsMargins(0, 0, 0, 0);
     documentColumn->setSpacing(6);
-    documentColumn->addWidget(m_documentHeader);
+    documentColumn->addLayout(documentHeaderRow);
     documentColumn->addWidget(m_documentHint);
     documentColumn->addLayout(documentGrid);
 
@@ -141,6 +164,7 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     m_spinner = spinner;
     m_result = new QLabel(m_resultPanel);
     m_result->setObjectName(QStringLiteral("resultText"));
+    m_resultText = new StreamingReplyLabel(m_result);
     m_result->setWordWrap(true);
     m_result->setTextFormat(Qt::RichText);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
@@ -157,7 +181,8 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     m_dismiss = new QToolButton(m_resultPanel);
     m_dismiss->setObjectName(QStringLiteral("dismissButton"));
     m_dismiss->setAutoRaise(true);
-    m_dismiss->setIcon(AssistantLook::icon(this, "window-close", QStyle::SP_TitleBarCloseButton));
+    m_stop->setIcon(AssistantLook::symbol(QStringLiteral("stop-circle-fill"), AssistantLook::red()));
+    m_copy->setIcon(AssistantLook::symbol(QStringLiteral("doc-on-doc")));
     for (QPushButton *button : {m_stop, m_primary, m_copy})
         ScaledFont::apply(button, 12);
     QPalette stopPalette = m_stop->palette();
@@ -215,7 +240,89 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
           &AIAssistantViewModel::isQuickActionStreamingChanged,
           &AIAssistantViewModel::noteContentChanged, &AIAssistantViewModel::selectedTextChanged})
         connect(&m_viewModel, signal, this, &AIQuickActionsView::showState);
+    colourSymbols();
+    fillGrid(m_quickGrid, m_quickButtons, 2);
+    fillGrid(m_documentGrid, m_documentButtons, 2);
+    // The grids follow the width they are given.
+    m_documentSection->installEventFilter(this);
     showState();
+}
+
+QString AIQuickActionsView::symbolName(AIQuickAction action)
+{
+    switch (action) {
+    case AIQuickAction::improveStyle:
+        return QStringLiteral("wand-and-stars");
+    case AIQuickAction::fixGrammar:
+        return QStringLiteral("text-badge-checkmark");
+    case AIQuickAction::shorten:
+        return QStringLiteral("arrows-inward");
+    case AIQuickAction::expand:
+        return QStringLiteral("arrows-outward");
+    case AIQuickAction::translateToEnglish:
+        return QStringLiteral("globe-americas");
+    case AIQuickAction::translateToPolish:
+        return QStringLiteral("globe-europe-africa");
+    case AIQuickAction::simplify:
+        return QStringLiteral("text-word-spacing");
+    case AIQuickAction::makeProfessional:
+        break;
+    }
+    return QStringLiteral("briefcase");
+}
+
+QString AIQuickActionsView::symbolName(AIDocumentAction action)
+{
+    switch (action) {
+    case AIDocumentAction::generateTOC:
+        return QStringLiteral("list-bullet-indent");
+    case AIDocumentAction::spellCheck:
+        return QStringLiteral("text-badge-checkmark");
+    case AIDocumentAction::summarize:
+        return QStringLiteral("doc-text-magnifyingglass");
+    case AIDocumentAction::shortenDocument:
+        return QStringLiteral("arrows-inward");
+    case AIDocumentAction::translateToEnglish:
+        return QStringLiteral("globe-americas");
+    case AIDocumentAction::translateToPolish:
+        return QStringLiteral("globe-europe-africa");
+    case AIDocumentAction::simplify:
+        return QStringLiteral("text-word-spacing");
+    case AIDocumentAction::makeProfessional:
+        break;
+    }
+    return QStringLiteral("briefcase");
+}
+
+bool AIQuickActionsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_documentSection && event->type() == QEvent::Resize)
+        arrangeGrids();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AIQuickActionsView::arrangeGrids()
+{
+    // Two columns while every title fits beside its symbol, else one: a
+    // title is never cut short.
+    int widest = 0;
+    for (const QList<QToolButton *> *buttons : {&m_quickButtons, &m_documentButtons}) {
+        for (QToolButton *button : *buttons)
+            widest = qMax(widest, button->sizeHint().width());
+    }
+    const int spacing = m_documentGrid->horizontalSpacing();
+    const int columns = 2 * widest + spacing <= m_documentSection->width() ? 2 : 1;
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    fillGrid(m_quickGrid, m_quickButtons, columns);
+    fillGrid(m_documentGrid, m_documentButtons, columns);
+}
+
+void AIQuickActionsView::colourSymbols()
+{
+    m_dismiss->setIcon(
+        AssistantLook::symbol(QStringLiteral("xmark"), AssistantLook::secondary(this)));
 }
 
 QString AIQuickActionsView::selectionPreview(const QString &selection)
@@ -224,6 +331,11 @@ QString AIQuickActionsView::selectionPreview(const QString &selection)
     if (preview.size() < selection.size())
         preview += QStringLiteral("...");
     return preview;
+}
+
+qint64 AIQuickActionsView::formattingWork() const
+{
+    return m_resultText->formattingWork();
 }
 
 void AIQuickActionsView::applyResult()
@@ -277,7 +389,7 @@ void AIQuickActionsView::showState()
 
     m_originalBlock->setVisible(m_viewModel.quickActionOriginal().has_value());
     m_original->setText(m_viewModel.quickActionOriginal().value_or(QString()));
-    m_result->setText(InlineMarkdown::toHtml(m_viewModel.quickActionResult().value_or(QString())));
+    m_resultText->show(m_viewModel.quickActionResult().value_or(QString()), streaming);
     m_spinner->setVisible(streaming);
     m_stop->setVisible(streaming);
     const bool copyOnly = m_viewModel.quickActionResultType() == AIActionResultType::copyOnly;
@@ -290,8 +402,13 @@ void AIQuickActionsView::showState()
 void AIQuickActionsView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        m_columns = 0;
+        arrangeGrids();
+    } else if (event->type() == QEvent::PaletteChange) {
+        colourSymbols();
+    }
 }
 
 void AIQuickActionsView::retranslate()
@@ -311,18 +428,22 @@ void AIQuickActionsView::retranslate()
     switch (m_viewModel.quickActionResultType()) {
     case AIActionResultType::replaceSelection:
         m_primary->setText(AppLanguage::pick(QStringLiteral("Zastosuj"), QStringLiteral("Apply")));
+        m_primary->setIcon(AssistantLook::symbol(QStringLiteral("checkmark")));
         break;
     case AIActionResultType::replaceDocument:
         m_primary->setText(AppLanguage::pick(QStringLiteral("Zastosuj na dokument"),
                                              QStringLiteral("Apply to Document")));
+        m_primary->setIcon(AssistantLook::symbol(QStringLiteral("doc-text")));
         break;
     case AIActionResultType::insertAtTop:
         m_primary->setText(AppLanguage::pick(QStringLiteral("Wstaw na początek"),
                                              QStringLiteral("Insert at Top")));
+        m_primary->setIcon(AssistantLook::symbol(QStringLiteral("arrow-up-doc")));
         break;
     case AIActionResultType::review:
         m_primary->setText(
             AppLanguage::pick(QStringLiteral("Wprowadź poprawki"), QStringLiteral("Apply Fixes")));
+        m_primary->setIcon(AssistantLook::symbol(QStringLiteral("wrench-and-screwdriver")));
         break;
     case AIActionResultType::copyOnly:
         break;

@@ -211,12 +211,12 @@ void AISettingsView::retranslate()
     case AISettingsViewModel::Failure::save:
         m_failure->setText(AppLanguage::pick(QStringLiteral("Nie udało się zapisać klucza: "),
                                              QStringLiteral("Could not save the key: ")) +
-                           model.failureReason());
+                           KeychainError::describe(model.failureKind()));
         break;
     case AISettingsViewModel::Failure::remove:
         m_failure->setText(AppLanguage::pick(QStringLiteral("Nie udało się usunąć klucza: "),
                                              QStringLiteral("Could not remove the key: ")) +
-                           model.failureReason());
+                           KeychainError::describe(model.failureKind()));
         break;
     }
     m_failure->setVisible(model.failure() != AISettingsViewModel::Failure::none);

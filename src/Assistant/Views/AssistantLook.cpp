@@ -1,46 +1,56 @@
 #include "Assistant/Views/AssistantLook.h"
 
+#include "Platform/Views/BundledIcon.h"
+
 #include <QDesktopServices>
-#include <QPainter>
-#include <QPainterPath>
+#include <QPalette>
 #include <QUrl>
 #include <QWidget>
 
 namespace AssistantLook {
+
+namespace {
+
+QString path(const QString &name)
+{
+    return QStringLiteral(":/icons/assistant/") + name + QStringLiteral(".svg");
+}
+
+} // namespace
 
 QColor purple()
 {
     return QColor(0xaf, 0x52, 0xde);
 }
 
-QIcon icon(const QWidget *widget, const char *themeName, QStyle::StandardPixmap fallback)
+QColor red()
 {
-    return QIcon::fromTheme(QLatin1String(themeName), widget->style()->standardIcon(fallback));
+    return QColor(0xd0, 0x3a, 0x2f);
 }
 
-QIcon sparkles()
+QColor green()
 {
-    const QIcon bundled(QStringLiteral(":/icons/settings/sparkles.svg"));
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!bundled.isNull()) {
-        // The bundled symbol tinted purple.
-        bundled.paint(&painter, pixmap.rect());
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), purple());
-        return QIcon(pixmap);
-    }
-    // Without it, a four-pointed star.
-    QPainterPath star;
-    star.moveTo(32, 4);
-    star.quadTo(36, 28, 60, 32);
-    star.quadTo(36, 36, 32, 60);
-    star.quadTo(28, 36, 4, 32);
-    star.quadTo(28, 28, 32, 4);
-    painter.fillPath(star, purple());
-    return QIcon(pixmap);
+    return QColor(0x34, 0xa8, 0x53);
+}
+
+QColor orange()
+{
+    return QColor(0xf0, 0x8c, 0x00);
+}
+
+QColor secondary(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::PlaceholderText);
+}
+
+QIcon symbol(const QString &name)
+{
+    return BundledIcon::fromResource(path(name));
+}
+
+QIcon symbol(const QString &name, const QColor &colour)
+{
+    return BundledIcon::fromResource(path(name), colour);
 }
 
 void openLink(const QString &link)

@@ -3,18 +3,25 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
-#include <QStyle>
 
 class QWidget;
 
-// Colours and symbols the assistant's views share.
+// Colours and symbols the assistant's views share. The symbols are the
+// program's own drawings, so they look the same whatever the desktop's icon
+// theme, and are drawn at the screen's device pixel ratio.
 namespace AssistantLook {
 
 QColor purple();
-// An icon of the desktop's theme, else one of the style's own.
-QIcon icon(const QWidget *widget, const char *themeName, QStyle::StandardPixmap fallback);
-// The sparkles symbol drawn in purple, for titles and avatars.
-QIcon sparkles();
+QColor red();
+QColor green();
+QColor orange();
+// The dimmed text colour of the widget's palette.
+QColor secondary(const QWidget *widget);
+// A symbol in the palette's text colour of the moment (its disabled shade
+// when disabled); its name is that of its drawing under ":/icons/assistant/".
+QIcon symbol(const QString &name);
+// The symbol in a colour of its own.
+QIcon symbol(const QString &name, const QColor &colour);
 // Opens a link from model output outside the program, for http, https and
 // mailto only.
 void openLink(const QString &link);

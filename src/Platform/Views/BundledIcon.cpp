@@ -10,13 +10,16 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <optional>
+
 namespace {
 
 class TintedSvgEngine : public QIconEngine
 {
 public:
-    explicit TintedSvgEngine(QByteArray svg)
+    explicit TintedSvgEngine(QByteArray svg, std::optional<QColor> fixed = std::nullopt)
         : m_svg(std::move(svg))
+        , m_fixed(std::move(fixed))
     {
     }
 
@@ -33,7 +36,9 @@ public:
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        const QSize pixels = (QSizeF(size) * scale).toSize();
+        // QIcon hands over the size in device pixels already, with the
+        // ratio it was scaled by.
+        const QSize pixels = size;
         if (pixels.isEmpty())
             return {};
         const QColor tint = colour(mode);
@@ -60,15 +65,17 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
 
-    QIconEngine *clone() const override { return new TintedSvgEngine(m_svg); }
+    QIconEngine *clone() const override { return new TintedSvgEngine(m_svg, m_fixed); }
 
     QString key() const override { return QStringLiteral("qf-tinted-svg"); }
 
     bool isNull() override { return m_svg.isEmpty(); }
 
 private:
-    static QColor colour(QIcon::Mode mode)
+    QColor colour(QIcon::Mode mode) const
     {
+        if (m_fixed && mode != QIcon::Disabled)
+            return *m_fixed;
         const QPalette palette = QGuiApplication::palette();
         switch (mode) {
         case QIcon::Disabled:
@@ -96,6 +103,7 @@ private:
     }
 
     QByteArray m_svg;
+    std::optional<QColor> m_fixed;
     QHash<QString, QPixmap> m_cache;
 };
 
@@ -109,6 +117,14 @@ QIcon fromResource(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QIcon(new TintedSvgEngine(file.readAll()));
+}
+
+QIcon fromResource(const QString &path, const QColor &colour)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QIcon(new TintedSvgEngine(file.readAll(), colour));
 }
 
 QIcon themedOrBundled(const QString &themeName, const QString &resourcePath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -14,6 +15,11 @@ namespace BundledIcon {
 // The drawing at a resource path (":/icons/…svg"); a null icon when there is
 // none.
 QIcon fromResource(const QString &path);
+
+// The same drawing in one colour of its own (an accent, a warning red, a
+// dimmed secondary shade), still in the palette's disabled shade when
+// disabled. The colour's opacity dims the drawing.
+QIcon fromResource(const QString &path, const QColor &colour);
 
 // An icon of the desktop's icon theme when it has one of that name, else the
 // bundled drawing.
