@@ -1,4 +1,5 @@
 // qf-test-labels: gui webengine
+#include "App/ThemeEditorViewModel.h"
 #include "App/Views/ThemeEditorView.h"
 #include "Base/Settings.h"
 #include "Base/Views/Stepper.h"
@@ -6,7 +7,6 @@
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/WebEnginePreview.h"
-#include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
 #include "Support/TemporaryThemes.h"
 #include "Support/TestEnvironment.h"

@@ -1,10 +1,10 @@
 // qf-test-labels: gui webengine
+#include "App/ThemeEditorViewModel.h"
 #include "App/Views/ThemeCard.h"
 #include "App/Views/ThemeEditorView.h"
 #include "App/Views/ThemePickerView.h"
 #include "Base/Settings.h"
 #include "Platform/Views/PageSchemeHandler.h"
-#include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
 #include "Support/TemporaryThemes.h"
 #include "Support/TestEnvironment.h"

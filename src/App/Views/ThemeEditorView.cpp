@@ -1,12 +1,12 @@
 #include "App/Views/ThemeEditorView.h"
 
+#include "App/ThemeEditorViewModel.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/Stepper.h"
 #include "Platform/Views/AppearancePalette.h"
 #include "Preview/PreviewPage.h"
 #include "Preview/Views/PreviewView.h"
-#include "Rendering/ThemeEditorViewModel.h"
 #include "Rendering/ThemeManager.h"
 
 #include <QColorDialog>

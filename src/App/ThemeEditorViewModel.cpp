@@ -1,4 +1,4 @@
-#include "Rendering/ThemeEditorViewModel.h"
+#include "App/ThemeEditorViewModel.h"
 
 #include "Base/AppLanguage.h"
 #include "Platform/NumberText.h"
