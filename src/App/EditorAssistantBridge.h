@@ -12,7 +12,9 @@ class EditorViewModel;
 // open note's text, title and selection (the text and title only while its
 // panel is shown, all three afresh each time the panel appears, with the
 // provider rebuilt from the stored key), and its results go into the
-// editor's text view as single undoable edits.
+// editor's text view as single undoable edits. A "bridge", not a
+// controller: the editor and the assistant stand side by side and may not
+// know each other, so the application joins them here.
 class EditorAssistantBridge : public QObject, public AIEditorActions
 {
     Q_OBJECT

@@ -11,6 +11,8 @@ class EditorViewModel;
 class SqliteConnection;
 
 // The editor screen's reactions, as plain rules over the editor model.
+// "Rules", not a controller: they hold no state and own nothing; the view
+// calls them with the model and the store it already has.
 namespace EditorScreenRules {
 
 // The selection of the notes list changed: load the note, or empty the
