@@ -68,6 +68,8 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     m_lastEditorTheme = editorTheme();
     connect(&m_themes, &ThemeManager::currentThemeChanged, this,
             &EditorViewModel::onThemeInputsChanged);
+    connect(&m_themes, &ThemeManager::currentThemeChanged, this,
+            &EditorViewModel::restylePreview);
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
         if (key == Settings::uiSizeKey || key == Settings::editorFontSizeKey ||
             key == Settings::editorLineSpacingKey)
@@ -495,6 +497,15 @@ void EditorViewModel::renderPreview()
 
     setHtmlBody(body);
     setHtmlPreview(PreviewPage::build(css, body));
+}
+
+void EditorViewModel::restylePreview()
+{
+    // The shown page takes the new theme at once; its body stays as
+    // rendered. Before the first render there is no page to restyle.
+    if (m_htmlPreview.isEmpty())
+        return;
+    setHtmlPreview(PreviewPage::build(ThemeManager::css(m_themes.currentTheme()), m_htmlBody));
 }
 
 QString EditorViewModel::resolveAttachmentImages(const QString &html)

@@ -248,6 +248,7 @@ private:
     void showTextTheFileLacks(const Note &note);
     void applyDiskText(const QString &text);
     void onThemeInputsChanged();
+    void restylePreview();
 
     ThemeManager &m_themes;
     Settings &m_settings;

@@ -78,6 +78,20 @@ QString build(const QString &css, const QString &body)
     return headText() + css + middleText() + body + closingText();
 }
 
+std::optional<QString> css(const QString &page)
+{
+    static const QString head = headText();
+    static const QString middle = middleText();
+    if (!page.startsWith(head))
+        return std::nullopt;
+    // The engine ends the style element at its first closing tag, and so
+    // does this: what it reads as the page's CSS is what is returned.
+    const qsizetype end = page.indexOf(middle, head.size());
+    if (end < 0)
+        return std::nullopt;
+    return page.mid(head.size(), end - head.size());
+}
+
 QString contentSecurityPolicy()
 {
     // The hash is taken from the script text itself, so the policy can never

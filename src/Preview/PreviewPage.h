@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The one page format of the previews: the editor's preview, the Markdown
 // guide and the theme editor all join these fixed texts around their own CSS
 // and body, in this order, with nothing between them:
@@ -17,6 +19,10 @@ QString closingText();
 
 // The whole page for a theme's CSS and a rendered body.
 QString build(const QString &css, const QString &body);
+
+// The CSS a page made by build() was built with; none for a page of any
+// other form.
+std::optional<QString> css(const QString &page);
 
 // The text of the page's only script element, exactly as it stands between
 // <script> and </script>.

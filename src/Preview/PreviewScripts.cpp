@@ -25,6 +25,12 @@ QString updateContent(const QString &body)
         QStringLiteral("`);");
 }
 
+QString replaceThemeCSS(const QString &css)
+{
+    return QStringLiteral("document.head.querySelector('style').textContent = `") +
+        escapeForTemplateLiteral(css) + QStringLiteral("`;");
+}
+
 QString scrollToPercent(double percent)
 {
     return QStringLiteral("scrollToPercent(") + number(percent) + QStringLiteral(");");

@@ -12,6 +12,11 @@ QString escapeForTemplateLiteral(const QString &body);
 // "updateContent(`<escaped body>`);"
 QString updateContent(const QString &body);
 
+// Puts new theme CSS into a loaded page in place of the page's own (the
+// first style element of its head), leaving body, script and scroll
+// position as they are.
+QString replaceThemeCSS(const QString &css);
+
 // "scrollToPercent(<number>);"
 QString scrollToPercent(double percent);
 

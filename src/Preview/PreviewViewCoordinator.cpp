@@ -2,6 +2,7 @@
 
 #include "Base/Log.h"
 #include "Platform/StrictUtf8.h"
+#include "Preview/PreviewPage.h"
 #include "Preview/PreviewScripts.h"
 
 #include <QPointer>
@@ -33,8 +34,9 @@ void PreviewViewCoordinator::update(const PreviewViewFields &fields)
 
     if (m_initialLoadDone) {
         if (!fields.bodyHTML.isEmpty()) {
-            // A changed page with a body is not looked at: a change of theme
-            // alone does not reload a loaded page.
+            // A changed page with a body never reloads a loaded page: a new
+            // theme reaches it as its CSS alone.
+            restyle(fields.html);
             if (fields.bodyHTML != m_lastBody) {
                 m_lastBody = fields.bodyHTML;
                 sendBody(fields.bodyHTML, fields.html);
@@ -79,6 +81,9 @@ void PreviewViewCoordinator::loadFinished()
             sendPendingScroll();
             return;
         }
+        // The page asked for while the load ran may carry other CSS (the
+        // theme changed meanwhile).
+        restyle(m_lastFullHTML);
         m_lastBody = body;
         QPointer<PreviewViewCoordinator> self(this);
         m_webView.evaluateScript(PreviewScripts::updateContent(body),
@@ -156,25 +161,47 @@ void PreviewViewCoordinator::startLoad(const QString &html)
     m_loadingHTML = html;
     m_loadStarted = true;
     m_initialLoadDone = false;
+    m_shownCSS = PreviewPage::css(html);
     m_webView.loadPage(html);
+}
+
+void PreviewViewCoordinator::restyle(const QString &html)
+{
+    const std::optional<QString> css = PreviewPage::css(html);
+    if (!css || !m_shownCSS || *css == *m_shownCSS)
+        return;
+    m_shownCSS = css;
+    sendUpdate(PreviewScripts::replaceThemeCSS(*css), html);
 }
 
 void PreviewViewCoordinator::sendBody(const QString &body, const QString &html)
 {
+    sendUpdate(PreviewScripts::updateContent(body), html);
+}
+
+void PreviewViewCoordinator::sendUpdate(const QString &script, const QString &html)
+{
     QPointer<PreviewViewCoordinator> self(this);
-    m_webView.evaluateScript(PreviewScripts::updateContent(body),
+    m_webView.evaluateScript(script,
                              [self, html](const std::optional<QString> &error) {
                                  if (!error)
                                      return;
                                  Log::line(QStringLiteral("JS update failed: ") + *error);
                                  if (!self)
                                      return;
-                                 // The page could not take the body: show the whole page instead.
+                                 // The page could not take the change: show the whole page instead.
                                  QTimer::singleShot(0, self.data(), [self, html] {
-                                     if (self)
+                                     // Two changes sent together may both fail:
+                                     // the page is loaded once.
+                                     if (self && !self->isLoading(html))
                                          self->startLoad(html);
                                  });
                              });
+}
+
+bool PreviewViewCoordinator::isLoading(const QString &html) const
+{
+    return m_loadStarted && !m_initialLoadDone && m_loadingHTML == html;
 }
 
 void PreviewViewCoordinator::sendPendingScroll()

@@ -12,8 +12,9 @@
 #include <optional>
 
 // Keeps one web view showing the preview page: loads the full page once and
-// afterwards sends only the body through updateContent, remembers what
-// arrives while a load is running, follows the editor's scroll position,
+// afterwards sends only the body through updateContent (and, when the page's
+// theme CSS changed, the new CSS), remembers what arrives while a load is
+// running, follows the editor's scroll position,
 // passes the page's own scrolling on, and decides what a clicked link does.
 class PreviewViewCoordinator : public QObject
 {
@@ -49,8 +50,15 @@ public:
 
 private:
     void startLoad(const QString &html);
+    // Brings the loaded page's CSS in step with a page built with other CSS
+    // (a new theme) without reloading it, so the reader keeps their place.
+    void restyle(const QString &html);
     void sendBody(const QString &body, const QString &html);
+    // Sends a script that changes the loaded page; if the page cannot take
+    // it, the whole page is loaded instead.
+    void sendUpdate(const QString &script, const QString &html);
     void sendPendingScroll();
+    bool isLoading(const QString &html) const;
 
     PreviewEngine &m_webView;
     QString m_lastFullHTML;
@@ -63,4 +71,7 @@ private:
     // was ever started.
     QString m_loadingHTML;
     bool m_loadStarted = false;
+    // The CSS of the page in the web view, as loaded or restyled since; none
+    // for a page that is not a preview page.
+    std::optional<QString> m_shownCSS;
 };

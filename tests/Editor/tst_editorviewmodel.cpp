@@ -358,6 +358,25 @@ private slots:
         QCOMPARE(f->model.htmlBody(), QStringLiteral("<p><em>hi</em></p>\n"));
     }
 
+    void aNewThemeReachesTheShownPageAtOnce()
+    {
+        // Nothing shown yet: no page appears.
+        f->themes.setCurrentTheme(f->themes.darkTheme());
+        QCOMPARE(f->model.htmlPreview(), QString());
+
+        const Note note = f->insertNote(QStringLiteral("*hi*"));
+        f->model.load(note, f->store.db());
+        const QString body = f->model.htmlBody();
+        QSignalSpy pages(&f->model, &EditorViewModel::htmlPreviewChanged);
+        for (const Theme &theme : {f->themes.lightTheme(), Theme::sepia()}) {
+            f->themes.setCurrentTheme(theme);
+            QCOMPARE(f->model.htmlPreview(), PreviewPage::build(ThemeManager::css(theme), body));
+            QVERIFY(f->model.htmlPreview().contains(theme.colors.background));
+        }
+        QCOMPARE(pages.count(), 2);
+        QCOMPARE(f->model.htmlBody(), body);
+    }
+
     void attachmentReferencesResolve()
     {
         const Note note = f->insertNote(QString());

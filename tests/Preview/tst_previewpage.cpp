@@ -39,6 +39,32 @@ private slots:
         QVERIFY(!page.endsWith(QLatin1Char('\n')));
     }
 
+    void theCSSOfAPageIsReadBack_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("css");
+        const QString css = QStringLiteral("body { color: #112233; }");
+        QTest::newRow("preview page")
+            << PreviewPage::build(css, QStringLiteral("<style>x{}</style>")) << true << css;
+        QTest::newRow("empty CSS and body") << PreviewPage::build({}, {}) << true << QString();
+        QTest::newRow("another page")
+            << QStringLiteral("<html><head><style>a{}</style></head></html>") << false
+            << QString();
+        QTest::newRow("head without its end") << PreviewPage::headText() + css << false
+                                              << QString();
+    }
+    void theCSSOfAPageIsReadBack()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, found);
+        QFETCH(QString, css);
+        const std::optional<QString> read = PreviewPage::css(page);
+        QCOMPARE(read.has_value(), found);
+        if (found)
+            QCOMPARE(*read, css);
+    }
+
     void policyAllowsExactlyThePageScript()
     {
         const QString page =

@@ -1,3 +1,4 @@
+#include "Preview/PreviewPage.h"
 #include "Preview/PreviewScripts.h"
 #include "Preview/PreviewViewCoordinator.h"
 #include "Support/StdoutCapture.h"
@@ -135,7 +136,7 @@ private slots:
         QTest::newRow("same body, preview moved")
             << "page A"
             << "a" << int(ScrollSource::preview) << QStringList{} << QStringList{};
-        // A new theme alone changes the page but not the body: no reload.
+        // A page of another form changed but not its body: no reload.
         QTest::newRow("page changed, same body")
             << "page A, dark theme"
             << "a" << int(ScrollSource::none) << QStringList{} << QStringList{};
@@ -265,6 +266,77 @@ private slots:
         QVERIFY(web.loads.isEmpty());
         QVERIFY(coordinator->initialLoadDone());
         QVERIFY(output.text().isEmpty());
+    }
+
+    // Preview pages built with two themes' CSS: the loaded page takes the new
+    // CSS in place, before any new body, and is never reloaded for it.
+    void aNewThemeRestylesTheLoadedPage_data()
+    {
+        QTest::addColumn<bool>("duringFirstLoad");
+        QTest::addColumn<QString>("newBody");
+        QTest::addColumn<QStringList>("scripts");
+        const QString restyle = PreviewScripts::replaceThemeCSS(QStringLiteral("b { color: `x` }"));
+        QTest::newRow("same body") << false << "a" << QStringList{restyle};
+        QTest::newRow("new body")
+            << false << "b" << QStringList{restyle, QStringLiteral("updateContent(`b`);")};
+        QTest::newRow("theme changed while the page loads")
+            << true << "b" << QStringList{restyle, QStringLiteral("updateContent(`b`);")};
+    }
+    void aNewThemeRestylesTheLoadedPage()
+    {
+        QFETCH(bool, duringFirstLoad);
+        QFETCH(QString, newBody);
+        QFETCH(QStringList, scripts);
+        const auto page = [](const QString &css, const QString &body) {
+            return fields(PreviewPage::build(css, body), body);
+        };
+        const PreviewViewFields first = page(QStringLiteral("a { color: red }"), QStringLiteral("a"));
+        const PreviewViewFields second = page(QStringLiteral("b { color: `x` }"), newBody);
+        coordinator->create(first);
+        coordinator->update(first);
+        if (duringFirstLoad) {
+            coordinator->update(second);
+            coordinator->loadFinished();
+        } else {
+            coordinator->loadFinished();
+            coordinator->update(first);
+            web.scripts.clear();
+            coordinator->update(second);
+        }
+        QCOMPARE(web.scriptTexts(), scripts);
+        QCOMPARE(web.loads, QStringList{first.html});
+
+        // The same CSS is not sent twice; going back to the first theme sends
+        // its CSS.
+        web.scripts.clear();
+        coordinator->update(second);
+        QVERIFY(web.scripts.isEmpty());
+        coordinator->update(page(QStringLiteral("a { color: red }"), newBody));
+        QCOMPARE(web.scriptTexts(),
+                 QStringList{PreviewScripts::replaceThemeCSS(QStringLiteral("a { color: red }"))});
+    }
+
+    void pageThatCannotTakeNewCSSIsLoadedOnce()
+    {
+        const PreviewViewFields first =
+            fields(PreviewPage::build(QStringLiteral("a {}"), QStringLiteral("a")),
+                   QStringLiteral("a"));
+        coordinator->create(first);
+        coordinator->update(first);
+        coordinator->loadFinished();
+        web.clear();
+        const PreviewViewFields second =
+            fields(PreviewPage::build(QStringLiteral("b {}"), QStringLiteral("b")),
+                   QStringLiteral("b"));
+        StdoutCapture output;
+        coordinator->update(second);
+        QCOMPARE(web.scripts.size(), 2);
+        for (const FakeWebView::Script &script : web.scripts)
+            script.completion(QStringLiteral("TypeError: no page"));
+        QTRY_COMPARE(web.loads, QStringList{second.html});
+        QTest::qWait(20);
+        QCOMPARE(web.loads.size(), 1);
+        QVERIFY(output.text().startsWith(QStringLiteral("JS update failed: TypeError: no page\n")));
     }
 
     void previewCreatedWithoutAPageLoadsTheFirstOne()
