@@ -3,13 +3,34 @@
 #include "Editor/Views/ReaderWindow.h"
 #include "Editor/Views/ReaderWindowController.h"
 #include "Platform/Views/PageSchemeHandler.h"
+#include "Rendering/HexColor.h"
 #include "Rendering/ThemeManager.h"
+#include "Support/RealDisplay.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
+
+namespace {
+
+// How many pixels of an image stand out from a colour: the rendered text's,
+// on the page's own background.
+int pixelsUnlike(const QImage &image, const QColor &background)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAbs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 100)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
 
 class ReaderWindowTest : public QObject
 {
@@ -97,6 +118,80 @@ private slots:
         QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keySequence(focused, keys);
         QTRY_VERIFY(!window->isVisible());
+    }
+
+    void anOpenWindowFollowsTheTheme()
+    {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        ThemeManager themes(dir.filePath(QStringLiteral("Themes")), settings, [] { return false; });
+        ReaderWindowController controller(themes);
+        controller.show(QStringLiteral("<p>the body</p>"), QStringLiteral("Title"));
+        ReaderWindow *window = controller.window();
+        QCOMPARE(window->page()->backgroundColor(),
+                 HexColor::fromHex(themes.currentTheme().colors.background));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("the body")), 30000);
+
+        for (const Theme &theme : {themes.darkTheme(), Theme::sepia()}) {
+            themes.setCurrentTheme(theme);
+            QCOMPARE(window->page()->backgroundColor(), HexColor::fromHex(theme.colors.background));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                pageText(window).contains(ThemeManager::css(theme).left(60)), 30000);
+            QVERIFY(pageText(window).contains(QStringLiteral("the body")));
+        }
+        QCOMPARE(window->windowTitle(), QStringLiteral("Title"));
+
+        // A closed window is left alone.
+        window->close();
+        const QUrl shown = window->pageUrl();
+        themes.setCurrentTheme(themes.lightTheme());
+        QCOMPARE(window->pageUrl(), shown);
+    }
+
+    void paintsItsFirstPageOnFirstShow_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void paintsItsFirstPageOnFirstShow()
+    {
+        QFETCH(bool, dark);
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        ThemeManager themes(dir.filePath(QStringLiteral("Themes")), settings, [] { return false; });
+        themes.setCurrentTheme(dark ? themes.darkTheme() : themes.lightTheme());
+        const QColor background = HexColor::fromHex(themes.currentTheme().colors.background);
+        ReaderWindowController controller(themes);
+        controller.show(QStringLiteral("<p style=\"font-size: 72px\"><b>MMMM WWWW</b></p>"),
+                        QStringLiteral("Reader test"));
+        ReaderWindow *window = controller.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The page's text reaches the window's pixels without a resize or a
+        // second load: the view's own picture, and on a real display what
+        // the screen shows.
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlike(window->grab().toImage(), background) > 1000,
+                                 30000);
+        if (RealDisplay::isCurrent()) {
+            auto onScreen = [&] {
+                return window->screen()
+                    ->grabWindow(window->winId(), 0, 0, window->width(), window->height())
+                    .toImage();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlike(onScreen(), background) > 1000, 15000);
+        }
+    }
+
+    void paintsItsFirstPageOnARealDisplay()
+    {
+        if (RealDisplay::isCurrent())
+            QSKIP("already on a display: the test above looked at the screen");
+        const RealDisplay::Run run = RealDisplay::runTestFunction(
+            QStringLiteral("ReaderWindowTest"), QStringLiteral("paintsItsFirstPageOnFirstShow"));
+        if (!run.skipReason.isEmpty())
+            QSKIP(qPrintable(run.skipReason));
+        QVERIFY2(run.passed, run.report.constData());
+        QCOMPARE(run.passes, 2);
     }
 };
 

@@ -4,13 +4,14 @@
 #include "Preview/PreviewViewCoordinator.h"
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/WebEnginePreview.h"
+#include "Rendering/HexColor.h"
+#include "Rendering/ThemeManager.h"
+#include "Support/RealDisplay.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -156,7 +157,7 @@ private slots:
         // second load: the view's own picture, and on a real display what
         // the window shows.
         QTRY_VERIFY_WITH_TIMEOUT(textPixels(view->grab().toImage()) > 1000, 15000);
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (RealDisplay::isCurrent()) {
             auto onScreen = [&] {
                 const QPoint at = view->mapTo(&window, QPoint(0, 0));
                 return window.screen()
@@ -171,33 +172,14 @@ private slots:
     // check above runs again on a private X display where one is at hand.
     void paintsTheFirstPageOnARealDisplay()
     {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (RealDisplay::isCurrent())
             QSKIP("already on a display: the test above looked at the screen");
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfbRun.isEmpty())
-            QSKIP("xvfb-run is not installed");
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(xvfbRun,
-                    {QStringLiteral("-a"), QStringLiteral("-s"),
-                     QStringLiteral("-screen 0 1280x1024x24"),
-                     QCoreApplication::applicationFilePath(),
-                     QStringLiteral("paintsTheFirstPageOnFirstShow")});
-        QVERIFY(child.waitForStarted());
-        QVERIFY(child.waitForFinished(240000));
-        const QByteArray output = child.readAll();
-        // The web engine is talkative: report only the test's own verdicts.
-        QByteArray verdicts;
-        for (const QByteArray &line : output.split('\n')) {
-            if (line.startsWith("FAIL!") || line.startsWith("PASS") || line.contains("Loc:"))
-                verdicts += line + '\n';
-        }
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 (verdicts.isEmpty() ? output.right(2000) : verdicts).constData());
-        QCOMPARE(verdicts.count("PASS   : PreviewWebEngineTest::paintsTheFirstPageOnFirstShow"), 2);
+        const RealDisplay::Run run = RealDisplay::runTestFunction(
+            QStringLiteral("PreviewWebEngineTest"), QStringLiteral("paintsTheFirstPageOnFirstShow"));
+        if (!run.skipReason.isEmpty())
+            QSKIP(qPrintable(run.skipReason));
+        QVERIFY2(run.passed, run.report.constData());
+        QCOMPARE(run.passes, 2);
     }
 
     void userScrollingReachesTheHostThroughTheBridge()
@@ -236,6 +218,49 @@ private slots:
                                  10000);
         QTest::qWait(200);
         QVERIFY(reports.isEmpty());
+    }
+
+    void aNewThemeRecoloursTheShownPageInPlace()
+    {
+        const QString body = tallBody();
+        const auto page = [&body](const Theme &theme) {
+            PreviewViewFields f;
+            f.html = PreviewPage::build(ThemeManager::css(theme), body);
+            f.bodyHTML = body;
+            f.theme = theme;
+            return f;
+        };
+        const auto cssColour = [](const QString &hex) {
+            const QColor colour = HexColor::fromHex(hex);
+            return QStringLiteral("rgb(%1, %2, %3)")
+                .arg(colour.red())
+                .arg(colour.green())
+                .arg(colour.blue());
+        };
+        PreviewView view(page(Theme::light()));
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        const QString background =
+            QStringLiteral("getComputedStyle(document.body).backgroundColor");
+        QCOMPARE(evaluate(view, background).toString(),
+                 cssColour(Theme::light().colors.background));
+        evaluate(view, QStringLiteral("window.sameDocument = 7; window.scrollTo(0, 900);"));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, QStringLiteral("window.scrollY")).toInt(), 900,
+                                  10000);
+
+        for (const Theme &theme : {Theme::dark(), Theme::sepia()}) {
+            view.apply(page(theme));
+            QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, background).toString(),
+                                      cssColour(theme.colors.background), 10000);
+            QCOMPARE(evaluate(view, QStringLiteral("getComputedStyle(document.body).color"))
+                         .toString(),
+                     cssColour(theme.colors.foreground));
+        }
+        // The same document, where the reader left it.
+        QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 7);
+        QCOMPARE(evaluate(view, QStringLiteral("window.scrollY")).toInt(), 900);
     }
 
     void noteHtmlCannotRunScriptOrLoadRemotely()

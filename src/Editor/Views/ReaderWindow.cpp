@@ -42,7 +42,8 @@ ReaderWindow::ReaderWindow(ExternalOpener opener, QWidget *parent)
     setPage(page);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-    page->setBackgroundColor(Qt::transparent);
+    // Until the theme's colour is given, the palette's field colour.
+    setPageBackground(palette().color(QPalette::Base));
     m_schemeHandler = PageSchemeHandler::forProfile(page->profile());
     CloseKeys::install(this);
 }
@@ -51,6 +52,15 @@ ReaderWindow::~ReaderWindow()
 {
     if (m_schemeHandler && !m_pageUrl.isEmpty())
         m_schemeHandler->withdraw(m_pageUrl);
+}
+
+void ReaderWindow::setPageBackground(QColor color)
+{
+    // A page background that lets the window through never reaches an X11
+    // screen on first show: the window would stay blank until resized.
+    color.setAlpha(255);
+    if (page()->backgroundColor() != color)
+        page()->setBackgroundColor(color);
 }
 
 void ReaderWindow::showPage(const QString &html)

@@ -21,6 +21,10 @@ public:
     ~ReaderWindow() override;
 
     void showPage(const QString &html);
+
+    // The colour behind the page, seen before the page paints its own
+    // background; always opaque.
+    void setPageBackground(QColor color);
     const QUrl &pageUrl() const { return m_pageUrl; }
 
     // What a navigation does: true lets the engine follow it (only the load

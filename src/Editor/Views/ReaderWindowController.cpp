@@ -2,6 +2,7 @@
 
 #include "Editor/ReaderPage.h"
 #include "Editor/Views/ReaderWindow.h"
+#include "Rendering/HexColor.h"
 #include "Rendering/ThemeManager.h"
 
 #include <QDesktopServices>
@@ -13,6 +14,10 @@ ReaderWindowController::ReaderWindowController(ThemeManager &themes, QObject *pa
     , m_themes(themes)
     , m_opener([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
+    connect(&m_themes, &ThemeManager::currentThemeChanged, this, [this] {
+        if (m_window && m_window->isVisible())
+            showCurrentPage();
+    });
 }
 
 ReaderWindowController::~ReaderWindowController()
@@ -30,10 +35,19 @@ QString ReaderWindowController::readerPage(const QString &bodyHTML) const
     return ReaderPage::build(ThemeManager::css(m_themes.currentTheme()), bodyHTML);
 }
 
+void ReaderWindowController::showCurrentPage()
+{
+    const QColor background = HexColor::fromHex(m_themes.currentTheme().colors.background);
+    if (background.isValid())
+        m_window->setPageBackground(background);
+    m_window->showPage(readerPage(m_bodyHTML));
+}
+
 void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
 {
+    m_bodyHTML = bodyHTML;
     if (m_window && m_window->isVisible()) {
-        m_window->showPage(readerPage(bodyHTML));
+        showCurrentPage();
         m_window->raise();
         m_window->activateWindow();
         return;
@@ -52,7 +66,7 @@ void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
         frame.moveCenter(screen->availableGeometry().center());
         m_window->move(frame.topLeft());
     }
-    m_window->showPage(readerPage(bodyHTML));
+    showCurrentPage();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -13,8 +13,9 @@ class ThemeManager;
 // Shows the open note laid out for reading in a window of its own. There is
 // one reader window at a time: showing again while it is on screen puts the
 // new page in it (keeping its title) and raises it; once it was closed, the
-// next show opens a fresh window, 800 × 900, centred. Made once by the
-// application and handed to the editor.
+// next show opens a fresh window, 800 × 900, centred. A window on screen
+// follows a change of theme at once. Made once by the application and
+// handed to the editor.
 class ReaderWindowController : public QObject
 {
     Q_OBJECT
@@ -38,7 +39,11 @@ public:
     void setExternalOpener(ExternalOpener opener);
 
 private:
+    void showCurrentPage();
+
     ThemeManager &m_themes;
     QPointer<ReaderWindow> m_window;
     ExternalOpener m_opener;
+    // The body last shown, for showing it again in another theme.
+    QString m_bodyHTML;
 };

@@ -1,0 +1,55 @@
+#include "Support/RealDisplay.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace RealDisplay {
+
+bool isCurrent()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+Run runTestFunction(const QString &testClass, const QString &testFunction)
+{
+    Run run;
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty()) {
+        run.skipReason = QStringLiteral("xvfb-run is not installed");
+        return run;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(xvfbRun,
+                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                 QCoreApplication::applicationFilePath(), testFunction});
+    if (!child.waitForStarted()) {
+        run.report = "xvfb-run did not start";
+        return run;
+    }
+    if (!child.waitForFinished(240000)) {
+        child.kill();
+        child.waitForFinished();
+        run.report = "the run on the private display did not end in time";
+        return run;
+    }
+    const QByteArray output = child.readAll();
+    const QByteArray pass = QStringLiteral("PASS   : %1::%2").arg(testClass, testFunction).toUtf8();
+    QByteArray verdicts;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("FAIL!") || line.startsWith("PASS") || line.contains("Loc:"))
+            verdicts += line + '\n';
+        if (line.startsWith(pass))
+            ++run.passes;
+    }
+    run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    run.report = verdicts.isEmpty() ? output.right(2000) : verdicts;
+    return run;
+}
+
+} // namespace RealDisplay
