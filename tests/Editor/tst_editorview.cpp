@@ -9,9 +9,15 @@
 #include "Editor/Views/SplitEditorView.h"
 #include "EditorFixture.h"
 #include "Platform/Views/AppearancePalette.h"
+#include "Platform/Views/BundledIconLabel.h"
 #include "Platform/Views/PageSchemeHandler.h"
+#include "Preview/PreviewViewCoordinator.h"
+#include "Preview/Views/PreviewView.h"
+#include "Preview/Views/WebEnginePreview.h"
+#include "Rendering/HexColor.h"
 #include "State/AppState.h"
 #include "Store/Bookmarks/BookmarkManager.h"
+#include "Support/Ink.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -24,6 +30,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -58,6 +65,25 @@ struct ScreenFixture
 
     MarkdownTextView *textView() const { return view.findChild<MarkdownTextView *>(); }
 };
+
+QString evaluate(WebEnginePreview *web, const QString &script)
+{
+    QString result = QStringLiteral("<no answer>");
+    bool done = false;
+    web->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value.toString();
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+QString cssColour(const QString &hex)
+{
+    const QColor colour = HexColor::fromHex(hex);
+    return QStringLiteral("rgb(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
 
 } // namespace
 
@@ -208,6 +234,54 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), u"Title"_qs);
             QTRY_COMPARE(s.view.model().content(), u"# Title\n"_qs);
         }
+    }
+
+    void emptyStateIconFollowsTheLook()
+    {
+        ScreenFixture s;
+        auto *icon = s.view.findChild<BundledIconLabel *>(QStringLiteral("emptyStateIcon"));
+        QVERIFY(icon && icon->isVisible());
+        for (const bool dark : {true, false}) {
+            AppearancePalette::apply(dark);
+            QCoreApplication::processEvents();
+            const QImage image = icon->grab().toImage();
+            const QColor background = image.pixelColor(0, 0);
+            const QColor caption = QApplication::palette().color(QPalette::PlaceholderText);
+            QVERIFY2(Ink::near(Ink::strongest(image), Ink::over(caption, background), 40),
+                     qPrintable(Ink::strongest(image).name()));
+        }
+    }
+
+    // The open preview (alone or in the split) takes a new theme at once,
+    // in the page it shows, without a reload.
+    void previewFollowsTheTheme_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("preview") << int(EditorMode::preview);
+        QTest::newRow("split") << int(EditorMode::split);
+    }
+    void previewFollowsTheTheme()
+    {
+        QFETCH(int, mode);
+        ScreenFixture s;
+        s.state.setEditorMode(EditorMode(mode));
+        s.select(QStringLiteral("# Title\n\nBody"));
+        PreviewView *preview = nullptr;
+        QTRY_VERIFY((preview = s.view.findChild<PreviewView *>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
+        const QString background = QStringLiteral("getComputedStyle(document.body).backgroundColor");
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(preview->webView(), background),
+                                  cssColour(s.f.themes.currentTheme().colors.background), 10000);
+        evaluate(preview->webView(), QStringLiteral("window.samePage = 'yes';"));
+
+        for (const Theme &theme : {s.f.themes.darkTheme(), Theme::sepia()}) {
+            s.f.themes.setCurrentTheme(theme);
+            QTRY_COMPARE_WITH_TIMEOUT(evaluate(preview->webView(), background),
+                                      cssColour(theme.colors.background), 10000);
+        }
+        QCOMPARE(evaluate(preview->webView(), QStringLiteral("window.samePage")),
+                 QStringLiteral("yes"));
+        QCOMPARE(s.view.findChild<PreviewView *>(), preview);
     }
 
     void headerButtonsFollowTheNote()

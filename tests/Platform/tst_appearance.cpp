@@ -1,6 +1,8 @@
 // qf-test-labels: gui
 #include "Platform/Views/AppearancePalette.h"
 #include "Platform/Views/BundledIcon.h"
+#include "Platform/Views/BundledIconLabel.h"
+#include "Support/Ink.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -176,6 +178,73 @@ private slots:
             const QPixmap sharp = icon.pixmap(QSize(16, 16), ratio);
             QCOMPARE(sharp.size(), (QSizeF(16, 16) * ratio).toSize());
             QCOMPARE(sharp.deviceIndependentSize(), QSizeF(16, 16));
+        }
+    }
+
+    void bundledPixmapsKeepTheirLogicalSize_data()
+    {
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("1, opaque") << qreal(1.0) << QColor(0x20, 0x80, 0xC0);
+        QTest::newRow("1.5, opaque") << qreal(1.5) << QColor(0x20, 0x80, 0xC0);
+        QTest::newRow("2, opaque") << qreal(2.0) << QColor(0x20, 0x80, 0xC0);
+        QTest::newRow("2, half opaque") << qreal(2.0) << QColor(0x20, 0x80, 0xC0, 128);
+    }
+    void bundledPixmapsKeepTheirLogicalSize()
+    {
+        QFETCH(qreal, dpr);
+        QFETCH(QColor, colour);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("square.svg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kDrawing.toUtf8());
+        file.close();
+
+        const QPixmap pixmap = BundledIcon::pixmap(path, colour, QSize(16, 16), dpr);
+        QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(16, 16));
+        QCOMPARE(pixmap.size(), QSize(qRound(16 * dpr), qRound(16 * dpr)));
+        const QColor centre = pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
+        // (Stored premultiplied: a translucent colour comes back within a step.)
+        QVERIFY2(Ink::near(centre, colour, 2), qPrintable(centre.name(QColor::HexArgb)));
+        QVERIFY(qAbs(centre.alpha() - colour.alpha()) <= 2);
+        QVERIFY(BundledIcon::pixmap(dir.filePath(QStringLiteral("none.svg")), colour,
+                                    QSize(16, 16), dpr)
+                    .isNull());
+
+        // An icon in a fixed colour keeps it in every look, and is as sharp.
+        const QIcon fixed = BundledIcon::fromResource(path, colour);
+        for (const bool dark : {false, true}) {
+            AppearancePalette::apply(dark);
+            const QPixmap drawn = fixed.pixmap(QSize(16, 16), dpr);
+            QCOMPARE(drawn.deviceIndependentSize(), QSizeF(16, 16));
+            QVERIFY(Ink::near(drawn.toImage().pixelColor(drawn.width() / 2, drawn.height() / 2),
+                              colour, 2));
+        }
+    }
+
+    void iconLabelsFollowTheLook()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("square.svg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kDrawing.toUtf8());
+        file.close();
+        QWidget window;
+        BundledIconLabel label(path, 32, QPalette::WindowText, &window);
+        label.resize(48, 48);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const bool dark : {true, false}) {
+            AppearancePalette::apply(dark);
+            // Widgets hear of a new application palette through the event loop.
+            QCoreApplication::processEvents();
+            const QImage image = label.grab().toImage();
+            QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2).rgb(),
+                     QApplication::palette().color(QPalette::WindowText).rgb());
+            QCOMPARE(image.pixelColor(1, 1).rgb(),
+                     QApplication::palette().color(QPalette::Window).rgb());
         }
     }
 };

@@ -1,14 +1,10 @@
 #include "Editor/Views/EditorIcon.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QHash>
-#include <QPainter>
-#include <QPalette>
-#include <QPixmap>
-#include <QSvgRenderer>
+#include "Platform/Views/BundledIcon.h"
 
-namespace {
+#include <QHash>
+
+namespace EditorIcon {
 
 QString resourcePath(const QString &symbol)
 {
@@ -49,33 +45,14 @@ QString resourcePath(const QString &symbol)
     return name.isEmpty() ? QString() : QStringLiteral(":/icons/%1.svg").arg(name);
 }
 
-} // namespace
-
-namespace EditorIcon {
-
 QIcon icon(const QString &symbol)
 {
-    return tinted(symbol, QApplication::palette().color(QPalette::WindowText));
+    return BundledIcon::fromResource(resourcePath(symbol));
 }
 
 QIcon tinted(const QString &symbol, const QColor &color)
 {
-    QFile file(resourcePath(symbol));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray svg = file.readAll();
-    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    QSvgRenderer renderer(svg);
-    QIcon result;
-    for (const int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return BundledIcon::fromResource(resourcePath(symbol), color);
 }
 
 } // namespace EditorIcon

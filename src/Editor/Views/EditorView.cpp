@@ -17,6 +17,7 @@
 #include "Editor/Views/ReaderWindowController.h"
 #include "Editor/Views/SplitEditorView.h"
 #include "Platform/FileManager.h"
+#include "Platform/Views/BundledIconLabel.h"
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/ThemeManager.h"
@@ -173,12 +174,12 @@ QWidget *EditorView::makeEmptyState()
     auto *layout = new QVBoxLayout(page);
     layout->setSpacing(16);
     layout->addStretch(1);
-    auto *icon = new QLabel(page);
-    const int iconSize = qRound(ScaledFont::pixelSize(ScaledFont::font(48)));
-    icon->setPixmap(
-        EditorIcon::tinted(QStringLiteral("doc.text"), palette().color(QPalette::PlaceholderText))
-            .pixmap(iconSize, iconSize));
-    icon->setAlignment(Qt::AlignCenter);
+    // Drawn in the caption colour of the palette of the moment.
+    auto *icon = new BundledIconLabel(EditorIcon::resourcePath(QStringLiteral("doc.text")),
+                                      qRound(ScaledFont::pixelSize(ScaledFont::font(48))),
+                                      QPalette::PlaceholderText, page);
+    icon->setObjectName(QStringLiteral("emptyStateIcon"));
+    icon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_emptyTitle = new QLabel(page);
     m_emptyTitle->setObjectName(QStringLiteral("emptyStateTitle"));
     m_emptyTitle->setAlignment(Qt::AlignCenter);

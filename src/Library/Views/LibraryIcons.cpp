@@ -1,6 +1,6 @@
 #include "Library/Views/LibraryIcons.h"
 
-#include <QPainter>
+#include "Platform/Views/BundledIcon.h"
 
 namespace LibraryIcons {
 
@@ -15,22 +15,14 @@ QString bundledPath(const QString &name)
 
 QIcon icon(const QString &name, const QString &themeName)
 {
-    const QIcon bundled(bundledPath(name));
-    return themeName.isEmpty() ? bundled : QIcon::fromTheme(themeName, bundled);
+    if (themeName.isEmpty())
+        return BundledIcon::fromResource(bundledPath(name));
+    return BundledIcon::themedOrBundled(themeName, bundledPath(name));
 }
 
 QPixmap tinted(const QString &name, const QColor &colour, int size, qreal devicePixelRatio)
 {
-    const int device = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap pixmap = QIcon(bundledPath(name)).pixmap(QSize(device, device));
-    if (pixmap.isNull())
-        return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    return BundledIcon::pixmap(bundledPath(name), colour, QSize(size, size), devicePixelRatio);
 }
 
 } // namespace LibraryIcons

@@ -297,6 +297,65 @@ QToolButton *iconButton(const QString &icon, const QColor &colour, QWidget *pare
     return button;
 }
 
+// The folder tree's "New Folder" control: a plus and the label in the
+// palette's caption colour, drawn at every paint from the palette of the
+// moment, so it follows a switch of look like the rows around it.
+class NewFolderButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        return QSize(2 * padding + iconSize() + spacing + metrics.horizontalAdvance(text()),
+                     metrics.height() + 8);
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(2 * padding + iconSize(), fontMetrics().height() + 8);
+    }
+
+    // Where the plus and the label go, in the button's coordinates.
+    QRect iconRect() const
+    {
+        return QRect(padding, (height() - iconSize()) / 2, iconSize(), iconSize());
+    }
+    QRect textRect() const
+    {
+        const int left = iconRect().right() + 1 + spacing;
+        return QRect(left, 0, qMax(0, width() - padding - left), height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPalette &colours = palette();
+        if (underMouse() || isDown() || hasFocus()) {
+            QColor fill = colours.color(QPalette::Text);
+            fill.setAlphaF(isDown() ? 0.12 : 0.06);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()).adjusted(0, 1, -4, -1), 6, 6);
+            painter.fillPath(shape, fill);
+        }
+        const QColor colour = colours.color(QPalette::PlaceholderText);
+        painter.drawPixmap(iconRect().topLeft(), LibraryIcons::tinted(QStringLiteral("plus"),
+                                                                      colour, iconSize(),
+                                                                      devicePixelRatioF()));
+        painter.setPen(colour);
+        const QRect area = textRect();
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+
+private:
+    static constexpr int padding = 4;
+    static constexpr int spacing = 6;
+    int iconSize() const { return fontMetrics().height() - 2; }
+};
+
 const QColor green(0x2E, 0xA0, 0x4F);
 const QColor orange(0xF0, 0x8C, 0x00);
 
@@ -328,9 +387,12 @@ SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWid
     footerLayout->setContentsMargins(16, 4, 16, 8);
     auto *logo = new QLabel(footer);
     logo->setObjectName(QStringLiteral("sidebarLogo"));
-    QPixmap pixmap = QIcon(QStringLiteral(":/icons/qel-folian.svg")).pixmap(QSize(12, 12));
+    QPixmap pixmap = QIcon(QStringLiteral(":/icons/qel-folian.svg"))
+                         .pixmap(QSize(12, 12), logo->devicePixelRatioF());
     if (!pixmap.isNull()) {
+        // Drawn for the screen's pixel density, 12 logical pixels across.
         QPixmap faded(pixmap.size());
+        faded.setDevicePixelRatio(pixmap.devicePixelRatio());
         faded.fill(Qt::transparent);
         QPainter painter(&faded);
         painter.setOpacity(0.4);
@@ -443,15 +505,11 @@ void SidebarView::installNewFolderControl()
     m_newFolderItem = new QTreeWidgetItem(m_foldersGroup);
     m_newFolderItem->setData(0, KindRole, int(RowKind::newFolder));
     m_newFolderItem->setFlags(Qt::ItemIsEnabled);
-    auto *button = new QPushButton(m_tree);
+    auto *button = new NewFolderButton(m_tree);
     button->setObjectName(QStringLiteral("sidebarNewFolderButton"));
     button->setFlat(true);
-    button->setIcon(QIcon(
-        LibraryIcons::tinted(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText),
-                             QFontMetrics(font()).height(), devicePixelRatioF())));
+    button->setAttribute(Qt::WA_Hover);
     button->setText(AppLanguage::pick(QStringLiteral("Nowy folder"), QStringLiteral("New Folder")));
-    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
-    button->setForegroundRole(QPalette::PlaceholderText);
     connect(button, &QPushButton::clicked, this, &SidebarView::openNewFolderField);
     m_tree->setItemWidget(m_newFolderItem, 0, button);
 }

@@ -14,6 +14,46 @@
 
 namespace {
 
+// The drawing with "currentColor" made one opaque colour.
+QByteArray tinted(QByteArray svg, const QColor &colour)
+{
+    svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
+    return svg;
+}
+
+// The drawing filling `pixels` device pixels, for a screen of the given
+// ratio.
+QPixmap render(const QByteArray &svg, const QColor &colour, QSize pixels, qreal ratio)
+{
+    if (pixels.isEmpty() || svg.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        QSvgRenderer renderer(tinted(svg, colour));
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        if (colour.alpha() < 255) {
+            // A translucent colour dims the finished drawing as a whole, so
+            // strokes that cross (the two bars of a plus) are not darker
+            // where they meet.
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.fillRect(image.rect(), QColor(0, 0, 0, colour.alpha()));
+        }
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+QByteArray readDrawing(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
 class TintedSvgEngine : public QIconEngine
 {
 public:
@@ -23,10 +63,11 @@ public:
     {
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        QSvgRenderer renderer(tinted(colour(mode)));
-        renderer.render(painter, QRectF(rect));
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect,
+                            scaledPixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state, ratio));
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -38,28 +79,18 @@ public:
     {
         // QIcon hands over the size in device pixels already, with the
         // ratio it was scaled by.
-        const QSize pixels = size;
-        if (pixels.isEmpty())
-            return {};
         const QColor tint = colour(mode);
         const QString cacheKey = QStringLiteral("%1/%2x%3/%4")
                                      .arg(tint.rgba())
-                                     .arg(pixels.width())
-                                     .arg(pixels.height())
+                                     .arg(size.width())
+                                     .arg(size.height())
                                      .arg(scale);
         if (const auto cached = m_cache.constFind(cacheKey); cached != m_cache.constEnd())
             return *cached;
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            QSvgRenderer renderer(tinted(tint));
-            renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-        }
-        QPixmap pixmap = QPixmap::fromImage(std::move(image));
-        pixmap.setDevicePixelRatio(scale);
+        QPixmap pixmap = render(m_svg, tint, size, scale);
         // A few sizes in a few colours: small enough to keep them all.
-        m_cache.insert(cacheKey, pixmap);
+        if (!pixmap.isNull())
+            m_cache.insert(cacheKey, pixmap);
         return pixmap;
     }
 
@@ -89,19 +120,6 @@ private:
         return palette.color(QPalette::Active, QPalette::WindowText);
     }
 
-    QByteArray tinted(const QColor &colour) const
-    {
-        QByteArray svg = m_svg;
-        svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
-        if (colour.alpha() < 255) {
-            // SVG colours carry no opacity of their own: dim the drawing.
-            svg.replace("<svg ",
-                        QByteArray("<svg opacity=\"") +
-                            QByteArray::number(colour.alphaF(), 'f', 3) + "\" ");
-        }
-        return svg;
-    }
-
     QByteArray m_svg;
     std::optional<QColor> m_fixed;
     QHash<QString, QPixmap> m_cache;
@@ -113,18 +131,18 @@ namespace BundledIcon {
 
 QIcon fromResource(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray svg = readDrawing(path);
+    if (svg.isEmpty())
         return {};
-    return QIcon(new TintedSvgEngine(file.readAll()));
+    return QIcon(new TintedSvgEngine(std::move(svg)));
 }
 
 QIcon fromResource(const QString &path, const QColor &colour)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray svg = readDrawing(path);
+    if (svg.isEmpty())
         return {};
-    return QIcon(new TintedSvgEngine(file.readAll(), colour));
+    return QIcon(new TintedSvgEngine(std::move(svg), colour));
 }
 
 QIcon themedOrBundled(const QString &themeName, const QString &resourcePath)
@@ -132,6 +150,12 @@ QIcon themedOrBundled(const QString &themeName, const QString &resourcePath)
     if (QIcon::hasThemeIcon(themeName))
         return QIcon::fromTheme(themeName);
     return fromResource(resourcePath);
+}
+
+QPixmap pixmap(const QString &path, const QColor &colour, QSize size, qreal devicePixelRatio)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    return render(readDrawing(path), colour, (QSizeF(size) * ratio).toSize(), ratio);
 }
 
 } // namespace BundledIcon
