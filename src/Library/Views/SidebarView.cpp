@@ -333,12 +333,19 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPalette &colours = palette();
-        if (underMouse() || isDown() || hasFocus()) {
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 1.5, -4.5, -1.5);
+        if (underMouse() || isDown()) {
             QColor fill = colours.color(QPalette::Text);
             fill.setAlphaF(isDown() ? 0.12 : 0.06);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()).adjusted(0, 1, -4, -1), 6, 6);
-            painter.fillPath(shape, fill);
+            QPainterPath path;
+            path.addRoundedRect(shape, 6, 6);
+            painter.fillPath(path, fill);
+        }
+        // Outlined only when the keyboard brought the focus here, as the
+        // style does for its own buttons.
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            painter.setPen(QPen(colours.color(QPalette::Highlight), 1));
+            painter.drawRoundedRect(shape, 6, 6);
         }
         const QColor colour = colours.color(QPalette::PlaceholderText);
         painter.drawPixmap(iconRect().topLeft(), LibraryIcons::tinted(QStringLiteral("plus"),
