@@ -25,8 +25,12 @@ Run runTestFunction(const QString &testClass, const QString &testFunction)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // Tests run in parallel: each starts its search for a free display
+    // number at its own place, so two never race for the same one.
+    const qint64 firstDisplay = 100 + QCoreApplication::applicationPid() % 800;
     child.start(xvfbRun,
-                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(firstDisplay),
+                 QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
                  QCoreApplication::applicationFilePath(), testFunction});
     if (!child.waitForStarted()) {
         run.report = "xvfb-run did not start";
