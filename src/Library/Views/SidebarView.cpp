@@ -6,11 +6,12 @@
 #include "Library/NoteListViewModel.h"
 #include "Library/SidebarController.h"
 #include "Library/Views/LibraryIcons.h"
-#include "Library/Views/NoteRowDelegate.h"
+#include "Library/Views/NewFolderButton.h"
+#include "Library/Views/SidebarDelegate.h"
+#include "Library/Views/SidebarRows.h"
+#include "Library/Views/SidebarTree.h"
 #include "State/AppState.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,245 +19,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+using namespace SidebarRows;
+
 namespace {
-
-enum Role {
-    KindRole = Qt::UserRole + 1,
-    FilterKindRole,
-    FolderIDRole,
-    TagNameRole,
-    TagPathRole,
-    CountRole,
-    IconRole,
-    DropHoverRole,
-};
-
-enum class RowKind { group, filter, folder, tag, newFolder };
-
-RowKind kindOf(const QTreeWidgetItem *item)
-{
-    return item ? RowKind(item->data(0, KindRole).toInt()) : RowKind::group;
-}
-
-QColor accent(const QPalette &palette)
-{
-    return palette.color(QPalette::Highlight);
-}
-
-SidebarFilter filterOf(const QTreeWidgetItem *item)
-{
-    switch (kindOf(item)) {
-    case RowKind::filter:
-        switch (SidebarFilter::Kind(item->data(0, FilterKindRole).toInt())) {
-        case SidebarFilter::Kind::localFiles:
-            return SidebarFilter::localFiles();
-        case SidebarFilter::Kind::archived:
-            return SidebarFilter::archived();
-        case SidebarFilter::Kind::trash:
-            return SidebarFilter::trash();
-        default:
-            return SidebarFilter::allNotes();
-        }
-    case RowKind::folder: {
-        Folder folder;
-        folder.id = item->data(0, FolderIDRole).toUuid();
-        folder.name = item->data(0, Qt::DisplayRole).toString();
-        return SidebarFilter::folder(folder);
-    }
-    case RowKind::tag: {
-        const QString path = item->data(0, TagPathRole).toString();
-        return SidebarFilter::tag(
-            Tag(Tag::pathId(path), item->data(0, TagNameRole).toString(), path));
-    }
-    default:
-        break;
-    }
-    return SidebarFilter::allNotes();
-}
-
-// Rows as the sidebar draws them: the chosen one on an accent-tinted
-// rounded background in the accent colour, counts in a capsule, the drop
-// target outlined while a drag hovers over it, group headings in small
-// secondary text.
-class SidebarDelegate : public QStyledItemDelegate
-{
-public:
-    SidebarDelegate(SidebarController &controller, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_controller(controller)
-    {
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        const int base = QFontMetrics(option.font).height();
-        size.setHeight(RowKind(index.data(KindRole).toInt()) == RowKind::group ? base + 10
-                                                                               : base + 10);
-        return size;
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        const auto *tree = static_cast<const QTreeWidget *>(option.widget);
-        QTreeWidgetItem *item = tree->itemFromIndex(index);
-        const RowKind kind = kindOf(item);
-        const QPalette &palette = option.palette;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        QRect row = option.rect.adjusted(0, 1, -4, -1);
-
-        if (kind == RowKind::group) {
-            QFont font = option.font;
-            font.setPointSizeF(font.pointSizeF() * 0.85);
-            font.setWeight(QFont::DemiBold);
-            painter->setFont(font);
-            QColor colour = palette.color(QPalette::Text);
-            colour.setAlphaF(0.55);
-            painter->setPen(colour);
-            painter->drawText(row.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom,
-                              item->text(0));
-            painter->restore();
-            return;
-        }
-        if (kind == RowKind::newFolder) {
-            painter->restore();
-            return;
-        }
-
-        const bool chosen = m_controller.isChosen(filterOf(item));
-        if (chosen) {
-            QColor fill = accent(palette);
-            fill.setAlphaF(0.15);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(row), 6, 6);
-            painter->fillPath(shape, fill);
-        }
-        if (item->data(0, DropHoverRole).toBool()) {
-            painter->setPen(QPen(accent(palette), 2));
-            painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 6, 6);
-        }
-        const QColor foreground = chosen ? accent(palette) : palette.color(QPalette::Text);
-        const int iconSize = QFontMetrics(option.font).height() - 2;
-        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        int x = row.left() + 4;
-        const QString icon = item->data(0, IconRole).toString();
-        if (!icon.isEmpty()) {
-            painter->drawPixmap(x, row.center().y() - iconSize / 2,
-                                LibraryIcons::tinted(icon, foreground, iconSize, dpr));
-            x += iconSize + 6;
-        }
-
-        int right = row.right() - 4;
-        const qint64 count = item->data(0, CountRole).toLongLong();
-        if (count >= 1) {
-            const QFont countFont = NoteRowDelegate::font(UISize::scaledSize(10));
-            const QFontMetrics metrics(countFont);
-            const QString text = QString::number(count);
-            const QRect capsule(right - metrics.horizontalAdvance(text) - 12,
-                                row.center().y() - (metrics.height() + 4) / 2,
-                                metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
-            QColor fill = palette.color(QPalette::Text);
-            fill.setAlphaF(0.08);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(fill);
-            painter->drawRoundedRect(capsule, capsule.height() / 2.0, capsule.height() / 2.0);
-            QColor secondary = palette.color(QPalette::Text);
-            secondary.setAlphaF(0.62);
-            painter->setPen(secondary);
-            painter->setFont(countFont);
-            painter->drawText(capsule, Qt::AlignCenter, text);
-            right = capsule.left() - 6;
-        }
-        painter->setPen(foreground);
-        painter->setFont(option.font);
-        const QFontMetrics metrics(option.font);
-        painter->drawText(QRect(x, row.top(), right - x, row.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(item->text(0), Qt::ElideRight, right - x));
-        painter->restore();
-    }
-
-private:
-    SidebarController &m_controller;
-};
-
-// The tree as a drop destination for dragged notes.
-class SidebarTree : public QTreeWidget
-{
-public:
-    explicit SidebarTree(SidebarView *sidebar)
-        : QTreeWidget(sidebar)
-        , m_sidebar(sidebar)
-    {
-        setAcceptDrops(true);
-        viewport()->setAcceptDrops(true);
-        setDropIndicatorShown(false);
-    }
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override
-    {
-        if (event->mimeData()->hasText())
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
-
-    void dragMoveEvent(QDragMoveEvent *event) override
-    {
-        QTreeWidgetItem *item = itemAt(event->position().toPoint());
-        hover(SidebarView::acceptsDrop(item) ? item : nullptr);
-        if (m_hovered)
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
-
-    void dragLeaveEvent(QDragLeaveEvent *event) override
-    {
-        hover(nullptr);
-        QTreeWidget::dragLeaveEvent(event);
-    }
-
-    void dropEvent(QDropEvent *event) override
-    {
-        QTreeWidgetItem *item = itemAt(event->position().toPoint());
-        hover(nullptr);
-        const QStringList items =
-            event->mimeData()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (SidebarView::acceptsDrop(item) && m_sidebar->dropNotes(item, items))
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
-
-private:
-    void hover(QTreeWidgetItem *item)
-    {
-        if (item == m_hovered)
-            return;
-        if (m_hovered)
-            m_hovered->setData(0, DropHoverRole, false);
-        m_hovered = item;
-        if (m_hovered)
-            m_hovered->setData(0, DropHoverRole, true);
-    }
-
-    SidebarView *m_sidebar;
-    QTreeWidgetItem *m_hovered = nullptr;
-};
 
 QTreeWidgetItem *groupItem(QTreeWidget *tree)
 {
@@ -296,72 +68,6 @@ QToolButton *iconButton(const QString &icon, const QColor &colour, QWidget *pare
     button->setIcon(QIcon(LibraryIcons::tinted(icon, colour, size, parent->devicePixelRatioF())));
     return button;
 }
-
-// The folder tree's "New Folder" control: a plus and the label in the
-// palette's caption colour, drawn at every paint from the palette of the
-// moment, so it follows a switch of look like the rows around it.
-class NewFolderButton : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics = fontMetrics();
-        return QSize(2 * padding + iconSize() + spacing + metrics.horizontalAdvance(text()),
-                     metrics.height() + 8);
-    }
-    QSize minimumSizeHint() const override
-    {
-        return QSize(2 * padding + iconSize(), fontMetrics().height() + 8);
-    }
-
-    // Where the plus and the label go, in the button's coordinates.
-    QRect iconRect() const
-    {
-        return QRect(padding, (height() - iconSize()) / 2, iconSize(), iconSize());
-    }
-    QRect textRect() const
-    {
-        const int left = iconRect().right() + 1 + spacing;
-        return QRect(left, 0, qMax(0, width() - padding - left), height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPalette &colours = palette();
-        const QRectF shape = QRectF(rect()).adjusted(0.5, 1.5, -4.5, -1.5);
-        if (underMouse() || isDown()) {
-            QColor fill = colours.color(QPalette::Text);
-            fill.setAlphaF(isDown() ? 0.12 : 0.06);
-            QPainterPath path;
-            path.addRoundedRect(shape, 6, 6);
-            painter.fillPath(path, fill);
-        }
-        // Outlined only when the keyboard brought the focus here, as the
-        // style does for its own buttons.
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            painter.setPen(QPen(colours.color(QPalette::Highlight), 1));
-            painter.drawRoundedRect(shape, 6, 6);
-        }
-        const QColor colour = colours.color(QPalette::PlaceholderText);
-        painter.drawPixmap(iconRect().topLeft(), LibraryIcons::tinted(QStringLiteral("plus"),
-                                                                      colour, iconSize(),
-                                                                      devicePixelRatioF()));
-        painter.setPen(colour);
-        const QRect area = textRect();
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-
-private:
-    static constexpr int padding = 4;
-    static constexpr int spacing = 6;
-    int iconSize() const { return fontMetrics().height() - 2; }
-};
 
 const QColor green(0x2E, 0xA0, 0x4F);
 const QColor orange(0xF0, 0x8C, 0x00);
