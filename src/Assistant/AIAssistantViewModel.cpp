@@ -58,7 +58,9 @@ AIAssistantViewModel::AIAssistantViewModel(Settings &settings, AIProviderFactory
     , m_selectedProviderType(AIProviderChoice::loadSavedProvider(settings))
     , m_selectedModel(AIProviderChoice::loadSavedModel(settings, m_selectedProviderType))
 {
-    refreshKeyPresence();
+    // The keyring is first asked when the panel is shown (refreshProvider):
+    // a keyring that is slow to start or waits for its password must never
+    // hold up the window's start.
     connect(&m_factory, &AIProviderFactory::keysChanged, this, [this] {
         // A key saved or removed in the settings reaches the next request.
         m_provider.reset();

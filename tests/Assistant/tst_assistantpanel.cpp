@@ -67,6 +67,8 @@ struct PanelFixture
         panel = std::make_unique<AIAssistantPanelView>(*model, &editor);
         panel->resize(340, 640);
         panel->show();
+        // As the editor does each time the panel appears.
+        model->refreshProvider();
     }
     template <typename T>
     T *child(const char *name)

@@ -366,6 +366,10 @@ private slots:
     void keyPresenceIsRememberedAndRefreshedWhenKeysChange()
     {
         Fixture f;
+        // Made with the window, the model leaves the keyring alone until
+        // its panel is shown.
+        QCOMPARE(f.factory.keyQueries, 0);
+        f.model->refreshProvider();
         QVERIFY(f.model->hasKey(AIProviderType::claude));
         QVERIFY(!f.model->hasKey(AIProviderType::gemini));
         const int queries = f.factory.keyQueries;
