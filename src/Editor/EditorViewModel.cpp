@@ -17,7 +17,6 @@
 #include "Store/Text/TagExtraction.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -26,11 +25,6 @@
 using ChangeOnly::assign;
 
 namespace {
-
-QString errorText(const std::exception &error)
-{
-    return AppError::messageOf(error);
-}
 
 bool tracksFile(const Note &note)
 {
@@ -314,8 +308,8 @@ void EditorViewModel::save(SaveSource source)
         if (m_notice.kind == EditorNotice::Kind::saveFailed)
             setNotice({});
     } catch (const std::exception &error) {
-        Log::line(QStringLiteral("Error saving note: ") + errorText(error));
-        setNotice({EditorNotice::Kind::saveFailed, errorText(error)});
+        Log::line(QStringLiteral("Error saving note: ") + AppError::messageOf(error));
+        setNotice({EditorNotice::Kind::saveFailed, AppError::messageOf(error)});
     }
 
     emit m_notifications.noteDidUpdate(copy);
@@ -480,8 +474,8 @@ std::optional<QString> EditorViewModel::saveImageAttachment(const QByteArray &da
         return QStringLiteral("![image](attachment://") +
             attachment.id.toString(QUuid::WithoutBraces).toUpper() + u')';
     } catch (const std::exception &error) {
-        Log::line(QStringLiteral("Error saving image attachment: ") + errorText(error));
-        setNotice({EditorNotice::Kind::imageSaveFailed, errorText(error)});
+        Log::line(QStringLiteral("Error saving image attachment: ") + AppError::messageOf(error));
+        setNotice({EditorNotice::Kind::imageSaveFailed, AppError::messageOf(error)});
         return std::nullopt;
     }
 }
