@@ -280,14 +280,14 @@ private slots:
         for (int request = 0; request < 2; ++request) {
             m_view->listView()->setFocus();
             QTRY_VERIFY(m_view->listView()->hasFocus());
-            m_state->setSearchActive(true);
+            f->state.setSearchActive(true);
             QTRY_VERIFY(m_view->searchField()->hasFocus());
             QCOMPARE(m_view->searchField()->selectedText(), QStringLiteral("Notatka"));
-            QVERIFY(!m_state->isSearchActive());
+            QVERIFY(!f->state.isSearchActive());
         }
         // Typing replaces the old query.
         QTest::keyClicks(m_view->searchField(), QStringLiteral("2"));
-        QCOMPARE(m_state->searchQuery(), QStringLiteral("2"));
+        QCOMPARE(f->state.searchQuery(), QStringLiteral("2"));
     }
 
     void contextMenuOffersTheNotesActions()
