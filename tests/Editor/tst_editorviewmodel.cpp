@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(f->model.htmlPreview(), QString());
 
         const Note note = f->insertNote(QStringLiteral("*hi*"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         const QString body = f->model.htmlBody();
         QSignalSpy pages(&f->model, &EditorViewModel::htmlPreviewChanged);
         for (const Theme &theme : {f->themes.lightTheme(), Theme::sepia()}) {
