@@ -125,8 +125,8 @@ void setUp()
     f.note.content = f.text;
     NoteRepository(db).update(f.note);
 
-    f.model = std::make_unique<EditorViewModel>(*f.themes, *f.settings, f.notifications);
-    f.model->load(f.note, db);
+    f.model = std::make_unique<EditorViewModel>(*f.themes, *f.settings, f.notifications, db);
+    f.model->load(f.note);
 }
 
 // One pause in typing as the editor handles it: an edit, then the render

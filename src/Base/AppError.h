@@ -16,6 +16,9 @@ public:
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
+    // The message of any failure: an AppError's own, another's what().
+    static QString messageOf(const std::exception &error);
+
 private:
     QString m_message;
     QByteArray m_utf8;

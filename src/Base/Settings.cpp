@@ -249,7 +249,3 @@ QString Settings::updateFeedURL() const
 {
     return string(updateFeedURLKey);
 }
-void Settings::setUpdateFeedURL(const QString &address)
-{
-    setValue(updateFeedURLKey, address);
-}

@@ -97,7 +97,6 @@ public:
     QString supportEmail() const;
     // Empty when no update feed is configured: update checks are then off.
     QString updateFeedURL() const;
-    void setUpdateFeedURL(const QString &address);
 
 signals:
     void changed(const QString &key);

@@ -26,9 +26,6 @@ public:
     // Whether a line after the block holds a fence.
     bool fenceFollows(const QTextBlock &block) const { return m_lastFence > block.position(); }
 
-    // The start of the last line holding a fence; -1 when there is none.
-    int lastFencePosition() const { return m_lastFence; }
-
 private:
     int lastFenceFrom(QTextBlock block) const;
 

@@ -7,8 +7,7 @@
 
 namespace EditorScreenRules {
 
-void selectedNoteChanged(EditorViewModel &model, const std::optional<Note> &note,
-                         SqliteConnection &context)
+void selectedNoteChanged(EditorViewModel &model, const std::optional<Note> &note)
 {
     if (!note) {
         model.clear();
@@ -18,15 +17,15 @@ void selectedNoteChanged(EditorViewModel &model, const std::optional<Note> &note
         model.adoptStoredNote(*note);
         return;
     }
-    model.load(*note, context);
+    model.load(*note);
 }
 
-void reloadCurrentNoteFromDisk(EditorViewModel &model, SqliteConnection &context)
+void reloadCurrentNoteFromDisk(EditorViewModel &model)
 {
     if (!model.note() || model.isModified())
         return;
     const Note note = *model.note();
-    model.load(note, context);
+    model.load(note);
 }
 
 namespace {

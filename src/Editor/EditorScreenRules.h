@@ -8,7 +8,6 @@
 #include <optional>
 
 class EditorViewModel;
-class SqliteConnection;
 
 // The editor screen's reactions, as plain rules over the editor model.
 // "Rules", not a controller: they hold no state and own nothing; the view
@@ -19,12 +18,11 @@ namespace EditorScreenRules {
 // editor when nothing is selected. The open note announced again (after a
 // save, a pin, an archive) is not loaded again: its new stored state is
 // taken and the text being edited stays.
-void selectedNoteChanged(EditorViewModel &model, const std::optional<Note> &note,
-                         SqliteConnection &context);
+void selectedNoteChanged(EditorViewModel &model, const std::optional<Note> &note);
 
 // The notes list asks for the open note's file to be read again: only while
 // there are no edits since it was loaded, so that no edit is lost.
-void reloadCurrentNoteFromDisk(EditorViewModel &model, SqliteConnection &context);
+void reloadCurrentNoteFromDisk(EditorViewModel &model);
 
 // The body the reader window shows: the rendered preview body with the last
 // edit rendered first; rendered afresh when that body is empty.

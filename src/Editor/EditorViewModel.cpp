@@ -6,20 +6,17 @@
 #include "Base/Log.h"
 #include "Base/Settings.h"
 #include "Editor/EditorTextView.h"
+#include "Editor/FormattingMarkup.h"
 #include "Editor/ImageFileChooser.h"
 #include "Editor/ImageFileType.h"
-#include "Editor/LocalFileError.h"
-#include "Editor/TrackedFile.h"
 #include "Preview/PreviewPage.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
-#include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/HtmlImagePasses.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -28,13 +25,6 @@
 using ChangeOnly::assign;
 
 namespace {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *appError = dynamic_cast<const AppError *>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
 
 bool tracksFile(const Note &note)
 {
@@ -51,13 +41,25 @@ Tag tagForPath(const QString &path)
 } // namespace
 
 EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
-                                 AppNotifications &notifications, QObject *parent)
+                                 AppNotifications &notifications, SqliteConnection &store,
+                                 QObject *parent)
     : QObject(parent)
     , m_themes(themes)
     , m_settings(settings)
     , m_notifications(notifications)
+    , m_repository(store)
+    , m_attachmentRepository(store)
+    , m_fileSession(*this)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
+    connect(&m_fileSession, &TrackedFileSession::pathChanged, this,
+            &EditorViewModel::activeFilePathChanged);
+    connect(&m_fileSession, &TrackedFileSession::watcherChanged, this,
+            &EditorViewModel::fileWatcherChanged);
+    connect(&m_fileSession, &TrackedFileSession::writingChanged, this,
+            &EditorViewModel::isWritingFileChanged);
+    connect(&m_fileSession, &TrackedFileSession::checked, this, &EditorViewModel::fileChecked);
+
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMilliseconds);
     connect(&m_debounce, &QTimer::timeout, this, [this] {
@@ -128,12 +130,6 @@ void EditorViewModel::setScrollPercent(double percent)
         emit scrollPercentChanged();
 }
 
-void EditorViewModel::setScrollSource(ScrollSource source)
-{
-    if (assign(m_scrollSource, source))
-        emit scrollSourceChanged();
-}
-
 void EditorViewModel::reportEditorScroll(double fraction)
 {
     reportScroll(fraction, ScrollSource::editor);
@@ -184,12 +180,6 @@ void EditorViewModel::dismissNotice()
     setNotice({});
 }
 
-void EditorViewModel::setWritingFile(bool writing)
-{
-    if (assign(m_isWritingFile, writing))
-        emit isWritingFileChanged();
-}
-
 Theme EditorViewModel::editorTheme() const
 {
     Theme theme = m_themes.currentTheme();
@@ -231,142 +221,31 @@ void EditorViewModel::setActiveTextView(EditorTextView *view)
     emit activeTextViewChanged();
 }
 
-QString EditorViewModel::activeFilePath() const
-{
-    return m_trackedFile ? m_trackedFile->path() : QString();
-}
-
-bool EditorViewModel::isWatchingFile() const
-{
-    return m_trackedFile && m_trackedFile->isWatching();
-}
-
 // --- Life cycle ------------------------------------------------------------
 
-void EditorViewModel::load(const Note &note, SqliteConnection &context)
+void EditorViewModel::load(const Note &note)
 {
     // The previous note's last edits belong to it, not to this one.
     flushPendingEdit();
-    closeTrackedFile();
+    m_fileSession.close();
 
     setNote(note);
-    m_repository = std::make_unique<NoteRepository>(context);
-    m_attachmentRepository = std::make_unique<AttachmentRepository>(context);
     m_imageCache.clear();
-    emit repositoryChanged();
     setModified(false);
     setNotice({});
 
     if (tracksFile(note))
-        openTrackedFile(note);
+        m_fileSession.open(note);
     else
         setContent(note.content);
 
     renderPreview();
 }
 
-void EditorViewModel::openTrackedFile(const Note &note)
-{
-    try {
-        bool isStale = false;
-        BookmarkAccess access = BookmarkManager::resolve(*note.bookmarkData, &isStale);
-        auto file = std::make_unique<TrackedFile>(std::move(access));
-        if (m_fileReloadDelay >= 0)
-            file->setReloadDelay(m_fileReloadDelay);
-
-        if (isStale) {
-            // Another program replaced the file (a new inode): remember the
-            // file as it is now, so the bookmark keeps finding it.
-            try {
-                Note renewed = note;
-                renewed.bookmarkData = BookmarkManager::makeBookmarkData(file->path());
-                renewed.sourceFilePath = file->path();
-                setNote(renewed);
-                try {
-                    m_repository->update(renewed);
-                } catch (const std::exception &) {
-                    // The renewed bookmark is stored with the next save.
-                }
-            } catch (const std::exception &) {
-                // The old bookmark still resolves; loading goes on.
-            }
-        }
-
-        const QString text = file->read();
-        connect(file.get(), &TrackedFile::diskTextChanged, this,
-                &EditorViewModel::onDiskTextChanged);
-        connect(file.get(), &TrackedFile::presenceChanged, this,
-                &EditorViewModel::onFilePresenceChanged);
-        connect(file.get(), &TrackedFile::checked, this, &EditorViewModel::fileChecked);
-        file->startWatching();
-        m_trackedFile = std::move(file);
-        setContent(text);
-        showTextTheFileLacks(note);
-        emit activeFilePathChanged();
-        emit fileWatcherChanged();
-    } catch (const std::exception &error) {
-        // The file stays closed: it is shown from the store and never
-        // written, so a file we could not read is not replaced.
-        Log::line(QStringLiteral("Error loading local file: ") + errorText(error));
-        setContent(note.content);
-        setNotice({EditorNotice::Kind::fileNotLoaded, errorText(error)});
-    }
-}
-
-void EditorViewModel::showTextTheFileLacks(const Note &note)
-{
-    const QString fileText = m_content;
-    const bool hasTypedText = !note.content.isEmpty() && note.content != fileText;
-    if (hasTypedText) {
-        // The store kept typing the file never took: it is what the user
-        // last saw, so it is shown, and the file's text waits for a choice.
-        setContent(note.content);
-        m_diskTextAwaitingChoice = fileText;
-        setNotice({m_notesLeftWithDiskChange.contains(note.id)
-                       ? EditorNotice::Kind::fileChangedOnDisk
-                       : EditorNotice::Kind::unsavedFileText,
-                   m_trackedFile->path()});
-    }
-    m_notesLeftWithDiskChange.remove(note.id);
-
-    // The stored note was counted when the file was last saved here (or
-    // never, when it was just opened): count what is shown now. A stored
-    // copy the file already holds is no longer needed.
-    const auto words = NoteText::wordCount(m_content);
-    const bool copyInFile = !note.content.isEmpty() && !hasTypedText;
-    if (!m_note || (m_note->wordCount == words && !copyInFile))
-        return;
-    Note copy = *m_note;
-    copy.wordCount = words;
-    if (copyInFile)
-        copy.content = QString();
-    setNote(copy);
-    if (m_repository) {
-        try {
-            m_repository->update(copy);
-        } catch (const std::exception &) {
-            // The count is stored again with the next save.
-        }
-    }
-}
-
-void EditorViewModel::closeTrackedFile()
-{
-    if (!m_trackedFile)
-        return;
-    if (m_note && m_diskTextAwaitingChoice &&
-        m_notice.kind == EditorNotice::Kind::fileChangedOnDisk)
-        m_notesLeftWithDiskChange.insert(m_note->id);
-    m_trackedFile.reset();
-    m_diskTextAwaitingChoice.reset();
-    emit activeFilePathChanged();
-    emit fileWatcherChanged();
-}
-
 void EditorViewModel::clear()
 {
     flushPendingEdit();
-    closeTrackedFile();
+    m_fileSession.close();
     setNote(std::nullopt);
     setContent(QString());
     setHtmlPreview(QString());
@@ -395,6 +274,11 @@ void EditorViewModel::flushPendingEdit()
 
 void EditorViewModel::saveNow()
 {
+    save(SaveSource::edit);
+}
+
+void EditorViewModel::save(SaveSource source)
+{
     if (!m_note)
         return;
 
@@ -402,64 +286,63 @@ void EditorViewModel::saveNow()
     copy.title = NoteText::extractTitle(m_content);
     copy.modifiedAt = m_clock();
     copy.wordCount = NoteText::wordCount(m_content);
-    copy.tags.clear();
-    for (const QString &path : TagExtraction::extractTags(m_content))
-        copy.tags.append(tagForPath(path));
-
-    // A tracked note is stored empty once its file holds the text. Until
-    // then (no file, a file that could not be read, a write that failed or
-    // waits for the user's choice) the store keeps the text, so nothing
-    // typed is lost.
-    const bool fileHasText = tracksFile(copy) && m_trackedFile && writeThrough();
-    copy.content = fileHasText ? QString() : m_content;
+    if (source == SaveSource::edit) {
+        copy.tags.clear();
+        for (const QString &path : TagExtraction::extractTags(m_content))
+            copy.tags.append(tagForPath(path));
+        // A tracked note is stored empty once its file holds the text.
+        // Until then (no file, a file that could not be read, a write that
+        // failed or waits for the user's choice) the store keeps the text,
+        // so nothing typed is lost.
+        const bool fileHasText =
+            tracksFile(copy) && m_fileSession.isOpen() && m_fileSession.writeThrough(m_content);
+        copy.content = fileHasText ? QString() : m_content;
+    } else {
+        copy.content = QString(); // the file holds the text shown
+    }
 
     setNote(copy);
 
-    if (m_repository) {
-        try {
-            m_repository->update(copy);
-            if (m_notice.kind == EditorNotice::Kind::saveFailed)
-                setNotice({});
-        } catch (const std::exception &error) {
-            Log::line(QStringLiteral("Error saving note: ") + errorText(error));
-            setNotice({EditorNotice::Kind::saveFailed, errorText(error)});
-        }
+    try {
+        m_repository.update(copy);
+        if (m_notice.kind == EditorNotice::Kind::saveFailed)
+            setNotice({});
+    } catch (const std::exception &error) {
+        Log::line(QStringLiteral("Error saving note: ") + AppError::messageOf(error));
+        setNotice({EditorNotice::Kind::saveFailed, AppError::messageOf(error)});
     }
 
     emit m_notifications.noteDidUpdate(copy);
 }
 
-bool EditorViewModel::writeThrough()
+void EditorViewModel::storeQuietly(const Note &note)
 {
-    // While the user has not chosen between the editor's text and a newer
-    // text on disk, or what to do about a file that went missing or was
-    // replaced, the file is left as it is.
-    if (m_diskTextAwaitingChoice || m_trackedFile->presence() != TrackedFile::Presence::present)
-        return false;
-    setWritingFile(true);
+    setNote(note);
     try {
-        QString diskText;
-        const TrackedFile::WriteResult result = m_trackedFile->write(m_content, &diskText);
-        setWritingFile(false);
-        switch (result) {
-        case TrackedFile::WriteResult::saved:
-            if (m_notice.kind == EditorNotice::Kind::fileWriteFailed)
-                setNotice({});
-            return true;
-        case TrackedFile::WriteResult::changedOnDisk:
-            m_diskTextAwaitingChoice = diskText;
-            setNotice({EditorNotice::Kind::fileChangedOnDisk, m_trackedFile->path()});
-            return false;
-        case TrackedFile::WriteResult::missing:
-        case TrackedFile::WriteResult::replaced:
-            return false; // the presence change put up the notice
-        }
-    } catch (const std::exception &error) {
-        setWritingFile(false);
-        Log::line(QStringLiteral("Error writing to local file: ") + errorText(error));
-        setNotice({EditorNotice::Kind::fileWriteFailed, errorText(error)});
+        m_repository.update(note);
+    } catch (const std::exception &) {
+        // The note is stored again with the next save.
     }
-    return false;
+}
+
+void EditorViewModel::takeFileText(const QString &text)
+{
+    m_debounce.stop();
+    setContent(text);
+    renderPreview();
+    save(SaveSource::file);
+}
+
+void EditorViewModel::saveEditNow()
+{
+    m_debounce.stop();
+    saveNow();
+}
+
+void EditorViewModel::saveSoon()
+{
+    if (!m_debounce.isActive())
+        m_debounce.start();
 }
 
 std::optional<Note> EditorViewModel::currentNote() const
@@ -510,9 +393,7 @@ void EditorViewModel::restylePreview()
 
 QString EditorViewModel::resolveAttachmentImages(const QString &html)
 {
-    if (!m_attachmentRepository)
-        return html;
-    const AttachmentRepository &repository = *m_attachmentRepository;
+    const AttachmentRepository &repository = m_attachmentRepository;
     return HtmlImagePasses::resolveAttachmentURIs(html, [this, &repository](const QUuid &id) {
         return m_imageCache.attachmentURI(repository, id);
     });
@@ -520,148 +401,34 @@ QString EditorViewModel::resolveAttachmentImages(const QString &html)
 
 // --- Tracked file ------------------------------------------------------------
 
-void EditorViewModel::onDiskTextChanged(const QString &text)
-{
-    if (!m_trackedFile)
-        return;
-    if (m_content == m_trackedFile->syncedText() && !m_debounce.isActive()) {
-        applyDiskText(text);
-        return;
-    }
-    if (m_content == text) {
-        // Both sides hold the same text: nothing to choose.
-        m_trackedFile->acceptDiskText(text);
-        m_diskTextAwaitingChoice.reset();
-        if (m_notice.kind == EditorNotice::Kind::fileChangedOnDisk)
-            setNotice({});
-        return;
-    }
-    // Unsaved edits and a different text on disk: keep both, and ask.
-    m_diskTextAwaitingChoice = text;
-    setNotice({EditorNotice::Kind::fileChangedOnDisk, m_trackedFile->path()});
-}
-
-void EditorViewModel::applyDiskText(const QString &text)
-{
-    m_trackedFile->acceptDiskText(text);
-    m_diskTextAwaitingChoice.reset();
-    setContent(text);
-    renderPreview();
-    if (!m_note)
-        return;
-    Note copy = *m_note;
-    copy.title = NoteText::extractTitle(text);
-    copy.wordCount = NoteText::wordCount(text);
-    copy.modifiedAt = m_clock();
-    copy.content = QString(); // the file holds the text shown
-    setNote(copy);
-    if (m_repository) {
-        try {
-            m_repository->update(copy);
-        } catch (const std::exception &error) {
-            Log::line(QStringLiteral("Error saving note: ") + errorText(error));
-            setNotice({EditorNotice::Kind::saveFailed, errorText(error)});
-        }
-    }
-    emit m_notifications.noteDidUpdate(copy);
-}
-
-void EditorViewModel::onFilePresenceChanged()
-{
-    if (!m_trackedFile)
-        return;
-    const QString path = m_trackedFile->path();
-    switch (m_trackedFile->presence()) {
-    case TrackedFile::Presence::missing:
-        Log::line(QStringLiteral("[EditorViewModel] Local file was deleted/moved: ") + path);
-        setNotice({EditorNotice::Kind::fileMissing, path});
-        break;
-    case TrackedFile::Presence::replaced:
-        Log::line(QStringLiteral("[EditorViewModel] Local file was replaced: ") + path);
-        setNotice({EditorNotice::Kind::fileReplaced, path});
-        break;
-    case TrackedFile::Presence::present:
-        // A regular file is back at the path (the file's text, if it
-        // differs, follows as a change on disk).
-        if (m_notice.kind == EditorNotice::Kind::fileMissing ||
-            m_notice.kind == EditorNotice::Kind::fileReplaced)
-            setNotice({});
-        // Typing kept while the file was away goes to it with a save.
-        if (!m_diskTextAwaitingChoice && m_content != m_trackedFile->syncedText() &&
-            !m_debounce.isActive())
-            m_debounce.start();
-        break;
-    }
-}
-
 void EditorViewModel::reloadFromDisk()
 {
-    if (!m_trackedFile || !m_diskTextAwaitingChoice)
-        return;
-    const QString text = *m_diskTextAwaitingChoice;
-    m_debounce.stop();
-    setNotice({});
-    applyDiskText(text);
+    m_fileSession.reloadFromDisk();
 }
 
 void EditorViewModel::keepEditorText()
 {
-    if (!m_trackedFile || !m_diskTextAwaitingChoice)
-        return;
-    // The file as it is now is the one the user chose to write over.
-    m_trackedFile->acceptDiskText(*m_diskTextAwaitingChoice);
-    m_diskTextAwaitingChoice.reset();
-    setNotice({});
-    m_debounce.stop();
-    saveNow();
+    m_fileSession.keepEditorText();
 }
 
 void EditorViewModel::retryFileWrite()
 {
-    if (!m_trackedFile)
-        return;
-    if (m_trackedFile->presence() != TrackedFile::Presence::present) {
-        saveFileAgain();
-        return;
-    }
-    if (m_diskTextAwaitingChoice) {
-        keepEditorText();
-        return;
-    }
-    if (m_notice.kind == EditorNotice::Kind::fileWriteFailed)
-        setNotice({});
-    m_debounce.stop();
-    saveNow();
+    m_fileSession.retryWrite();
 }
 
 void EditorViewModel::saveFileAgain()
 {
-    if (!m_trackedFile)
-        return;
-    m_debounce.stop();
-    setWritingFile(true);
-    try {
-        m_trackedFile->writeAgain(m_content);
-        setWritingFile(false);
-        m_diskTextAwaitingChoice.reset();
-        setNotice({});
-    } catch (const std::exception &error) {
-        setWritingFile(false);
-        Log::line(QStringLiteral("Error writing to local file: ") + errorText(error));
-        setNotice({EditorNotice::Kind::fileWriteFailed, errorText(error)});
-    }
-    saveNow();
+    m_fileSession.saveAgain();
 }
 
 void EditorViewModel::stopTrackingFile()
 {
-    if (!m_note || !m_trackedFile)
+    if (!m_note || !m_fileSession.isOpen())
         return;
     m_debounce.stop();
     Note copy = *m_note;
     copy.bookmarkData.reset();
-    m_diskTextAwaitingChoice.reset();
-    closeTrackedFile();
+    m_fileSession.stopTracking();
     setNote(copy);
     setNotice({});
     // No longer tracked: the store keeps the editor's text as the note's.
@@ -689,30 +456,12 @@ void EditorViewModel::runNoticeAction(EditorNotice::Action action)
     }
 }
 
-void EditorViewModel::setFileReloadDelay(int milliseconds)
-{
-    m_fileReloadDelay = milliseconds;
-    if (m_trackedFile)
-        m_trackedFile->setReloadDelay(milliseconds);
-}
-
-bool EditorViewModel::hasPendingFileReload() const
-{
-    return m_trackedFile && m_trackedFile->hasPendingReload();
-}
-
-void EditorViewModel::flushPendingFileReload()
-{
-    if (m_trackedFile)
-        m_trackedFile->flushPendingReload();
-}
-
 // --- Images and formatting ---------------------------------------------------
 
 std::optional<QString> EditorViewModel::saveImageAttachment(const QByteArray &data,
                                                             const QString &filename)
 {
-    if (!m_note || !m_attachmentRepository)
+    if (!m_note)
         return std::nullopt;
     const std::optional<QString> mimeType = ImageFileType::sniffMIMEType(data);
     if (!mimeType) {
@@ -721,12 +470,12 @@ std::optional<QString> EditorViewModel::saveImageAttachment(const QByteArray &da
     }
     try {
         const Attachment attachment =
-            m_attachmentRepository->insert(m_note->id, filename, *mimeType, data);
+            m_attachmentRepository.insert(m_note->id, filename, *mimeType, data);
         return QStringLiteral("![image](attachment://") +
             attachment.id.toString(QUuid::WithoutBraces).toUpper() + u')';
     } catch (const std::exception &error) {
-        Log::line(QStringLiteral("Error saving image attachment: ") + errorText(error));
-        setNotice({EditorNotice::Kind::imageSaveFailed, errorText(error)});
+        Log::line(QStringLiteral("Error saving image attachment: ") + AppError::messageOf(error));
+        setNotice({EditorNotice::Kind::imageSaveFailed, AppError::messageOf(error)});
         return std::nullopt;
     }
 }
@@ -762,105 +511,39 @@ void EditorViewModel::applyFormatting(const FormattingAction &action)
         return;
     }
     view->focusTextView();
-    using Kind = FormattingAction::Kind;
-    switch (action.kind) {
-    case Kind::heading:
+    const FormattingMarkup markup = FormattingMarkup::of(action.kind);
+    using Shape = FormattingMarkup::Shape;
+    switch (markup.shape) {
+    case Shape::heading:
         view->setHeading(action.level);
         break;
-    case Kind::bold:
-        view->wrapSelection(QStringLiteral("**"), QStringLiteral("**"),
-                            QStringLiteral("bold text"));
+    case Shape::wrap:
+        view->wrapSelection(markup.open, markup.close, markup.sample);
         break;
-    case Kind::italic:
-        view->wrapSelection(QStringLiteral("*"), QStringLiteral("*"),
-                            QStringLiteral("italic text"));
+    case Shape::linePrefix:
+        view->toggleLinePrefix(markup.open);
         break;
-    case Kind::strikethrough:
-        view->wrapSelection(QStringLiteral("~~"), QStringLiteral("~~"),
-                            QStringLiteral("strikethrough"));
+    case Shape::block:
+        view->insertBlock(markup.sample);
         break;
-    case Kind::inlineCode:
-        view->wrapSelection(QStringLiteral("`"), QStringLiteral("`"), QStringLiteral("code"));
-        break;
-    case Kind::codeBlock:
-        view->insertBlock(QString::fromLatin1(FormattingSamples::codeBlock));
-        break;
-    case Kind::link:
+    case Shape::link:
         view->insertLink();
         break;
-    case Kind::image:
+    case Shape::image:
         insertImage();
-        break;
-    case Kind::taskList:
-        view->toggleLinePrefix(QStringLiteral("- [ ] "));
-        break;
-    case Kind::bulletList:
-        view->toggleLinePrefix(QStringLiteral("- "));
-        break;
-    case Kind::numberedList:
-        view->toggleLinePrefix(QStringLiteral("1. "));
-        break;
-    case Kind::blockquote:
-        view->toggleLinePrefix(QStringLiteral("> "));
-        break;
-    case Kind::horizontalRule:
-        view->insertBlock(QStringLiteral("---"));
-        break;
-    case Kind::table:
-        view->insertBlock(QString::fromLatin1(FormattingSamples::table));
         break;
     }
 }
 
 void EditorViewModel::appendFormatting(const FormattingAction &action)
 {
-    using Kind = FormattingAction::Kind;
-    QString sample;
-    switch (action.kind) {
-    case Kind::heading:
-        sample = u'\n' + QString(std::clamp(action.level, 1, 6), u'#') + u' ';
-        break;
-    case Kind::bold:
-        sample = QStringLiteral("**bold text**");
-        break;
-    case Kind::italic:
-        sample = QStringLiteral("*italic text*");
-        break;
-    case Kind::strikethrough:
-        sample = QStringLiteral("~~strikethrough~~");
-        break;
-    case Kind::inlineCode:
-        sample = QStringLiteral("`code`");
-        break;
-    case Kind::codeBlock:
-        appendToContent(QString::fromLatin1(FormattingSamples::codeBlock));
-        return;
-    case Kind::link:
-        sample = QStringLiteral("[link text](url)");
-        break;
-    case Kind::image:
+    const FormattingMarkup markup = FormattingMarkup::of(action.kind);
+    if (markup.shape == FormattingMarkup::Shape::image)
         insertImage();
-        return;
-    case Kind::taskList:
-        sample = QStringLiteral("\n- [ ] ");
-        break;
-    case Kind::bulletList:
-        sample = QStringLiteral("\n- ");
-        break;
-    case Kind::numberedList:
-        sample = QStringLiteral("\n1. ");
-        break;
-    case Kind::blockquote:
-        sample = QStringLiteral("\n> ");
-        break;
-    case Kind::horizontalRule:
-        appendToContent(QStringLiteral("---"));
-        return;
-    case Kind::table:
-        appendToContent(QString::fromLatin1(FormattingSamples::table));
-        return;
-    }
-    contentDidChange(m_content + sample);
+    else if (markup.shape == FormattingMarkup::Shape::block)
+        appendToContent(markup.sample);
+    else
+        contentDidChange(m_content + markup.appendedText(action.level));
 }
 
 void EditorViewModel::appendToContent(const QString &text)

@@ -3,6 +3,8 @@
 #include "Editor/EditorNotice.h"
 #include "Editor/FormattingAction.h"
 #include "Editor/PreviewImageCache.h"
+#include "Editor/TrackedFileEditor.h"
+#include "Editor/TrackedFileSession.h"
 #include "Preview/ScrollSource.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/Theme.h"
@@ -13,12 +15,10 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class AppNotifications;
@@ -27,7 +27,6 @@ class ImageFileChooser;
 class Settings;
 class SqliteConnection;
 class ThemeManager;
-class TrackedFile;
 
 // The editing state of the one note the editor shows: the note, its
 // Markdown text, the rendered preview, the shared scroll position of split
@@ -46,12 +45,13 @@ class TrackedFile;
 // A tracked note (one with a source file path and a bookmark) shows the
 // file's text and is stored with an empty content; its file is written only
 // after it was read, and changes made by other programs come back into the
-// editor unless they would overwrite unsaved edits: then the notice asks.
+// editor unless they would overwrite unsaved edits: then the notice asks
+// (TrackedFileSession decides; this model shows, saves and stores).
 // Whenever the file does not take the editor's text (a failed write, a
 // choice left open, a file moved, deleted or replaced), the store keeps
 // that text as the note's content until the file has it, and opening the
 // note again shows it with the choice to write it or take the file's.
-class EditorViewModel : public QObject
+class EditorViewModel : public QObject, private TrackedFileEditor
 {
     Q_OBJECT
     Q_PROPERTY(bool hasNote READ hasNote NOTIFY noteChanged)
@@ -73,8 +73,9 @@ public:
     // The fixed pause between the last edit and the render and save.
     static constexpr int debounceMilliseconds = 150;
 
+    // The note and its images are stored through `store`.
     EditorViewModel(ThemeManager &themes, Settings &settings, AppNotifications &notifications,
-                    QObject *parent = nullptr);
+                    SqliteConnection &store, QObject *parent = nullptr);
     ~EditorViewModel() override;
 
     // --- State ---------------------------------------------------------
@@ -96,7 +97,6 @@ public:
     double scrollPercent() const { return m_scrollPercent; }
     void setScrollPercent(double percent);
     ScrollSource scrollSource() const { return m_scrollSource; }
-    void setScrollSource(ScrollSource source);
     // What the panes report when the user scrolls them: the fraction
     // (limited to 0 to 1) and the side, both stored before either signal.
     void reportEditorScroll(double fraction);
@@ -121,17 +121,13 @@ public:
     EditorTextView *activeTextView() const;
     void setActiveTextView(EditorTextView *view);
 
-    // The stores of the loaded note; none before the first load.
-    NoteRepository *repository() const { return m_repository.get(); }
-    AttachmentRepository *attachmentRepository() const { return m_attachmentRepository.get(); }
-
     // The tracked file the model has open and read; empty when none.
-    QString activeFilePath() const;
-    bool isWritingFile() const { return m_isWritingFile; }
-    bool isWatchingFile() const;
+    QString activeFilePath() const { return m_fileSession.path(); }
+    bool isWritingFile() const { return m_fileSession.isWriting(); }
+    bool isWatchingFile() const { return m_fileSession.isWatching(); }
 
     // What the editor shows above the text, if anything.
-    const EditorNotice &notice() const { return m_notice; }
+    const EditorNotice &notice() const override { return m_notice; }
     QString noticeText() const { return m_notice.text(); }
     void dismissNotice();
 
@@ -140,7 +136,7 @@ public:
     // Saves a pending edit of the current note, closes its file, then
     // shows the given note (reading its file when it tracks one) and
     // renders it at once.
-    void load(const Note &note, SqliteConnection &context);
+    void load(const Note &note);
     // Takes a newer stored state of the open note (pinned, archived, title
     // after a save...) without touching the text being edited. Nothing when
     // the note is not the open one.
@@ -158,7 +154,7 @@ public:
 
     // Renders and saves a pending edit now instead of after the pause.
     void flushPendingEdit();
-    bool hasPendingEdit() const { return m_debounce.isActive(); }
+    bool hasPendingEdit() const override { return m_debounce.isActive(); }
     // The pause, for tests; 150 ms otherwise.
     void setDebounceInterval(int milliseconds) { m_debounce.setInterval(milliseconds); }
     // Where save dates come from; the system clock unless a test sets one.
@@ -189,11 +185,11 @@ public:
     // Carries out one of the notice's actions.
     void runNoticeAction(EditorNotice::Action action);
     // For tests: the wait between a file event and the re-read (100 ms).
-    void setFileReloadDelay(int milliseconds);
+    void setFileReloadDelay(int milliseconds) { m_fileSession.setReloadDelay(milliseconds); }
     // For tests: reads the file now when an event is waiting.
-    void flushPendingFileReload();
+    void flushPendingFileReload() { m_fileSession.flushPendingReload(); }
     // Whether a file event is waiting for its re-read.
-    bool hasPendingFileReload() const;
+    bool hasPendingFileReload() const { return m_fileSession.hasPendingReload(); }
 
     // --- Images and formatting ------------------------------------------
 
@@ -222,7 +218,6 @@ signals:
     void selectionChanged();
     void editorThemeChanged();
     void activeTextViewChanged();
-    void repositoryChanged();
     void activeFilePathChanged();
     void isWritingFileChanged();
     void fileWatcherChanged();
@@ -231,22 +226,29 @@ signals:
     void noticeChanged();
 
 private:
+    // What a save stores: typing, whose title, count, tags and date are
+    // derived afresh and which is written through to a tracked file; or a
+    // tracked file's own text taken into the editor, which the file already
+    // holds and whose stored tags stay until the next edit.
+    enum class SaveSource { edit, file };
+    void save(SaveSource source);
+
+    // TrackedFileEditor
+    const QString &editorText() const override { return m_content; }
+    void showText(const QString &text) override { setContent(text); }
+    void showNotice(EditorNotice notice) override { setNotice(std::move(notice)); }
+    void storeQuietly(const Note &note) override;
+    void takeFileText(const QString &text) override;
+    void saveEditNow() override;
+    void saveSoon() override;
+
     void setNote(const std::optional<Note> &note);
     void setContent(const QString &content);
     void setHtmlPreview(const QString &html);
     void setHtmlBody(const QString &html);
     void setModified(bool modified);
     void setNotice(EditorNotice notice);
-    void setWritingFile(bool writing);
     void reportScroll(double fraction, ScrollSource source);
-
-    void openTrackedFile(const Note &note);
-    void closeTrackedFile();
-    bool writeThrough();
-    void onDiskTextChanged(const QString &text);
-    void onFilePresenceChanged();
-    void showTextTheFileLacks(const Note &note);
-    void applyDiskText(const QString &text);
     void onThemeInputsChanged();
     void restylePreview();
 
@@ -266,17 +268,11 @@ private:
     EditorTextView *m_activeTextView = nullptr;
     QPointer<QObject> m_activeTextViewObject;
     MarkdownParserService m_markdownParser;
-    std::unique_ptr<NoteRepository> m_repository;
-    std::unique_ptr<AttachmentRepository> m_attachmentRepository;
+    NoteRepository m_repository;
+    AttachmentRepository m_attachmentRepository;
     QTimer m_debounce;
-    std::unique_ptr<TrackedFile> m_trackedFile;
-    bool m_isWritingFile = false;
-    int m_fileReloadDelay = -1;
-    std::optional<QString> m_diskTextAwaitingChoice;
-    // Tracked notes left while the file's change waited for a choice: the
-    // same notice comes back when they are opened again.
-    QSet<QUuid> m_notesLeftWithDiskChange;
     EditorNotice m_notice;
+    TrackedFileSession m_fileSession;
     PreviewImageCache m_imageCache;
     ImageFileChooser *m_imageFileChooser = nullptr;
     Clock m_clock;

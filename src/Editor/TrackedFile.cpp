@@ -158,11 +158,9 @@ void TrackedFile::writeAgain(const QString &text)
 
 void TrackedFile::commit(const QString &text)
 {
-    m_isWriting = true;
     QString error;
     const bool written =
         AtomicFileWriter::write(path(), LocalFileText::encode(text, m_format), &error);
-    m_isWriting = false;
     if (!written)
         throw LocalFileError::cannotWrite(path(), error);
     m_syncedText = text;

@@ -43,7 +43,6 @@ public:
     // Reads the whole file as UTF-8 and makes its text the synced text.
     // Throws LocalFileError.
     QString read();
-    bool hasBeenRead() const { return m_hasBeenRead; }
     const QString &syncedText() const { return m_syncedText; }
 
     // Where the file stands, as last seen by a check or a write.
@@ -80,7 +79,6 @@ public:
     // save it again after the file went missing or was replaced); a link
     // there is replaced, not followed. Throws LocalFileError.
     void writeAgain(const QString &text);
-    bool isWriting() const { return m_isWriting; }
 
     // Takes text seen on disk (and reported by diskTextChanged) as the
     // synced text, and the file as it is now as the one last seen, once
@@ -132,7 +130,6 @@ private:
     LocalFileText::Format m_format;
     QString m_syncedText;
     bool m_hasBeenRead = false;
-    bool m_isWriting = false;
     Presence m_presence = Presence::present;
     Identity m_lastSeen;
     QFileSystemWatcher *m_watcher = nullptr;

@@ -35,7 +35,6 @@ public:
     // Configures the model on the store, loads the list and opens the files
     // queued before the list existed. Run when the column first shows.
     void initialLoad(SqliteConnection &context);
-    bool isLoaded() const { return m_loaded; }
 
     // Reloads by the filter and sort option, or searches when a query is
     // entered.

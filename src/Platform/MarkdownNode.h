@@ -57,7 +57,6 @@ public:
     }
 
     Kind kind() const { return m_kind; }
-    bool isList() const { return m_kind == Kind::OrderedList || m_kind == Kind::UnorderedList; }
 
     // The child nodes in document order.
     const std::vector<MarkdownNode> &children() const { return m_children; }

@@ -21,7 +21,7 @@ struct EditorFixture
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
     ThemeManager themes{dir.filePath(QStringLiteral("Themes")), settings, [] { return false; }};
     AppNotifications notifications;
-    EditorViewModel model{themes, settings, notifications};
+    EditorViewModel model{themes, settings, notifications, store.db()};
     QSignalSpy updates{&notifications, &AppNotifications::noteDidUpdate};
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
 

@@ -95,7 +95,7 @@ void TestEditorScreen::controlsReachTheTextView()
     QFETCH(FormattingControl, control);
     QFETCH(QString, call);
     EditorFixture f;
-    f.model.load(f.insertNote(QStringLiteral("abc")), f.store.db());
+    f.model.load(f.insertNote(QStringLiteral("abc")));
     RecordingTextView view;
     f.model.setActiveTextView(&view);
 
@@ -127,7 +127,7 @@ void TestEditorScreen::controlsFallBackWithoutATextView()
     QFETCH(QString, content);
     EditorFixture f;
     const Note note = f.insertNote(QStringLiteral("abc"));
-    f.model.load(note, f.store.db());
+    f.model.load(note);
     FormattingControls::run(f.model, control, 3);
     QCOMPARE(f.model.content().left(3), QStringLiteral("abc"));
     if (control != FormattingControl::headings && control != FormattingControl::horizontalRule)
@@ -279,7 +279,7 @@ void TestEditorScreen::assistantRanges()
     QFETCH(int, length);
     QFETCH(QString, expected);
     EditorFixture f;
-    f.model.load(f.insertNote(QStringLiteral("hello world")), f.store.db());
+    f.model.load(f.insertNote(QStringLiteral("hello world")));
     // Without a text view the result is dropped.
     EditorScreenRules::applyAssistantResult(f.model, insertion, QStringLiteral("R"));
     QCOMPARE(f.model.content(), QStringLiteral("hello world"));
@@ -305,16 +305,16 @@ void TestEditorScreen::reloadOnlyWithoutEdits()
     note.sourceFilePath = path;
     note.bookmarkData = BookmarkManager::makeBookmarkData(path);
     f.model.setFileReloadDelay(60 * 60 * 1000); // only the reaction re-reads
-    f.model.load(note, f.store.db());
+    f.model.load(note);
     QCOMPARE(f.model.content(), QStringLiteral("one"));
 
     write("two");
-    EditorScreenRules::reloadCurrentNoteFromDisk(f.model, f.store.db());
+    EditorScreenRules::reloadCurrentNoteFromDisk(f.model);
     QCOMPARE(f.model.content(), QStringLiteral("two"));
 
     f.model.contentDidChange(QStringLiteral("edited"));
     write("three");
-    EditorScreenRules::reloadCurrentNoteFromDisk(f.model, f.store.db());
+    EditorScreenRules::reloadCurrentNoteFromDisk(f.model);
     QCOMPARE(f.model.content(), QStringLiteral("edited"));
 }
 
@@ -322,15 +322,15 @@ void TestEditorScreen::reannouncedNoteKeepsTheTextBeingEdited()
 {
     EditorFixture f;
     Note note = f.insertNote(QStringLiteral("text"));
-    EditorScreenRules::selectedNoteChanged(f.model, note, f.store.db());
+    EditorScreenRules::selectedNoteChanged(f.model, note);
     f.model.contentDidChange(QStringLiteral("text typed"));
     note.isPinned = true;
-    EditorScreenRules::selectedNoteChanged(f.model, note, f.store.db());
+    EditorScreenRules::selectedNoteChanged(f.model, note);
     QCOMPARE(f.model.content(), QStringLiteral("text typed"));
     QVERIFY(f.model.note()->isPinned);
     QVERIFY(f.model.hasPendingEdit());
 
-    EditorScreenRules::selectedNoteChanged(f.model, std::nullopt, f.store.db());
+    EditorScreenRules::selectedNoteChanged(f.model, std::nullopt);
     QVERIFY(!f.model.hasNote());
     // Clearing saved the edit first.
     QCOMPARE(f.stored(note.id).content, QStringLiteral("text typed"));
@@ -339,7 +339,7 @@ void TestEditorScreen::reannouncedNoteKeepsTheTextBeingEdited()
 void TestEditorScreen::readerAndEmailTakeTheLastEdit()
 {
     EditorFixture f;
-    f.model.load(f.insertNote(QStringLiteral("# Old")), f.store.db());
+    f.model.load(f.insertNote(QStringLiteral("# Old")));
     f.model.contentDidChange(QStringLiteral("# New & <b>"));
     QVERIFY(EditorScreenRules::readerBody(f.model).contains(QStringLiteral("New")));
 

@@ -109,7 +109,7 @@ private slots:
     void editsRenderAndSaveOnceAfterThePause()
     {
         const Note note = f->insertNote(QStringLiteral("# Old"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QSignalSpy bodies(&f->model, &EditorViewModel::htmlBodyChanged);
         f->model.setDebounceInterval(20);
 
@@ -133,7 +133,7 @@ private slots:
     void eachEditRestartsThePause()
     {
         const Note note = f->insertNote(QStringLiteral("a"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         f->model.setDebounceInterval(60 * 60 * 1000);
         f->model.contentDidChange(QStringLiteral("ab"));
         f->model.contentDidChange(QStringLiteral("abc"));
@@ -150,9 +150,9 @@ private slots:
     {
         const Note first = f->insertNote(QStringLiteral("first"));
         const Note second = f->insertNote(QStringLiteral("second"));
-        f->model.load(first, f->store.db());
+        f->model.load(first);
         f->model.contentDidChange(QStringLiteral("first, edited"));
-        f->model.load(second, f->store.db());
+        f->model.load(second);
 
         QCOMPARE(f->stored(first.id).content, QStringLiteral("first, edited"));
         QCOMPARE(f->updates.count(), 1);
@@ -167,7 +167,7 @@ private slots:
     void clearingSavesThePendingEditFirst()
     {
         const Note note = f->insertNote(QStringLiteral("text"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         f->model.contentDidChange(QStringLiteral("text and more"));
         f->model.clear();
         QCOMPARE(f->stored(note.id).content, QStringLiteral("text and more"));
@@ -192,7 +192,7 @@ private slots:
     void savingDerivesTitleWordsTagsAndDate()
     {
         const Note note = f->insertNote(QStringLiteral("x"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         f->now = f->now.addSecs(90);
         f->model.contentDidChange(QStringLiteral("\n   \n#c notes about #a/b here"));
         f->model.flushPendingEdit();
@@ -218,21 +218,21 @@ private slots:
     void anEmptyTextIsUntitledAndStaysModified()
     {
         const Note note = f->insertNote(QStringLiteral("something"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QVERIFY(!f->model.isModified());
         f->model.contentDidChange(QString());
         f->model.flushPendingEdit();
         QCOMPARE(f->lastUpdate().title, QStringLiteral("Untitled"));
         f->model.saveNow();
         QVERIFY(f->model.isModified());
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QVERIFY(!f->model.isModified());
     }
 
     void aFailedSaveKeepsTheTextAndSaysSo()
     {
         const Note note = f->insertNote(QStringLiteral("before"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         const int tagsBefore = f->count(QStringLiteral("TagEntity"));
         f->store.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON NoteEntity "
                                              "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
@@ -268,7 +268,7 @@ private slots:
         note.bookmarkData = BookmarkManager::makeBookmarkData(path);
         NoteRepository(f->store.db()).update(note);
 
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QCOMPARE(f->model.content(), QStringLiteral("# From disk\n"));
         QCOMPARE(f->model.activeFilePath(), QFileInfo(path).canonicalFilePath());
         QVERIFY(f->model.htmlBody().contains(QStringLiteral("From disk")));
@@ -306,7 +306,7 @@ private slots:
             QFile::remove(path);
 
         StdoutCapture out;
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QVERIFY(out.text().contains(QStringLiteral("Error loading local file: ")));
         QCOMPARE(f->model.content(), QStringLiteral("stored copy"));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileNotLoaded);
@@ -336,7 +336,7 @@ private slots:
         QVERIFY(::rename(QFile::encodeName(fresh).constData(),
                          QFile::encodeName(path).constData()) == 0);
 
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QCOMPARE(f->model.content(), QStringLiteral("new text"));
         QVERIFY(f->model.note()->bookmarkData != note.bookmarkData);
         QCOMPARE(f->stored(note.id).bookmarkData, f->model.note()->bookmarkData);
@@ -348,13 +348,13 @@ private slots:
     void loadingRendersAtOnce()
     {
         const Note note = f->insertNote(QString());
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QCOMPARE(f->model.htmlBody(), QString());
         QCOMPARE(f->model.htmlPreview(),
                  PreviewPage::build(ThemeManager::css(f->themes.currentTheme()), QString()));
 
         const Note other = f->insertNote(QStringLiteral("*hi*"));
-        f->model.load(other, f->store.db());
+        f->model.load(other);
         QCOMPARE(f->model.htmlBody(), QStringLiteral("<p><em>hi</em></p>\n"));
     }
 
@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(f->model.htmlPreview(), QString());
 
         const Note note = f->insertNote(QStringLiteral("*hi*"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         const QString body = f->model.htmlBody();
         QSignalSpy pages(&f->model, &EditorViewModel::htmlPreviewChanged);
         for (const Theme &theme : {f->themes.lightTheme(), Theme::sepia()}) {
@@ -382,7 +382,7 @@ private slots:
         const Note note = f->insertNote(QString());
         QCOMPARE(f->model.resolveAttachmentImages(QStringLiteral("attachment://x")),
                  QStringLiteral("attachment://x")); // no store yet
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         const Attachment stored =
             AttachmentRepository(f->store.db())
                 .insert(note.id, QStringLiteral("a.png"), QStringLiteral("image/png"), pngBytes());
@@ -409,7 +409,7 @@ private slots:
         const QString image = f->dir.filePath(QStringLiteral("pic.png"));
         writeFile(image, pngBytes(2, 2, Qt::red));
         const Note note = f->insertNote(QStringLiteral("![p](%1){width=50%}").arg(image));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QVERIFY(
             f->model.htmlBody().contains(QString::fromLatin1(pngBytes(2, 2, Qt::red).toBase64())));
         QVERIFY(f->model.htmlBody().contains(QStringLiteral("style=\"width:50%;\"")));
@@ -457,7 +457,7 @@ private slots:
         QFETCH(QString, filename);
         QFETCH(QString, mimeType);
         const Note note = f->insertNote(QString());
-        f->model.load(note, f->store.db());
+        f->model.load(note);
 
         const std::optional<QString> markdown = f->model.saveImageAttachment(bytes, filename);
         if (mimeType.isEmpty()) {
@@ -483,7 +483,7 @@ private slots:
     {
         const Note note = f->insertNote(QString());
         QVERIFY(!f->model.saveImageAttachment(pngBytes(), QStringLiteral("a.png"))); // no note
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         const auto first = f->model.saveImageAttachment(pngBytes(), QStringLiteral("a.png"));
         const auto second = f->model.saveImageAttachment(pngBytes(), QStringLiteral("a.png"));
         QVERIFY(first && second);
@@ -497,7 +497,7 @@ private slots:
     void aFailedAttachmentSaveLeavesNothing()
     {
         const Note note = f->insertNote(QString());
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         f->store.db().execute(
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON AttachmentEntity "
                            "BEGIN SELECT RAISE(ABORT, 'no room'); END"));
@@ -514,7 +514,7 @@ private slots:
         FakeChooser chooser;
         f->model.setImageFileChooser(&chooser);
         const Note note = f->insertNote(QStringLiteral("abc"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
 
         f->model.insertImage(); // cancelled
         QCOMPARE(chooser.askedTitle, QStringLiteral("Wybierz obraz do wstawienia"));
@@ -590,7 +590,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         const Note note = f->insertNote(before);
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         f->model.applyFormatting(action);
         QCOMPARE(f->model.content(), after);
         // An appended sample is an edit like typing: it is saved.
@@ -627,7 +627,7 @@ private slots:
         QFETCH(FormattingAction, action);
         QFETCH(QString, call);
         const Note note = f->insertNote(QStringLiteral("abc"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         FakeTextView view;
         f->model.setActiveTextView(&view);
         f->model.applyFormatting(action);
@@ -638,7 +638,7 @@ private slots:
     void aDestroyedTextViewIsForgotten()
     {
         const Note note = f->insertNote(QStringLiteral("abc"));
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QSignalSpy changes(&f->model, &EditorViewModel::activeTextViewChanged);
         {
             FakeTextView view;
@@ -660,7 +660,7 @@ private slots:
         QSignalSpy scroll(&f->model, &EditorViewModel::scrollPercentChanged);
         QSignalSpy source(&f->model, &EditorViewModel::scrollSourceChanged);
         QSignalSpy selection(&f->model, &EditorViewModel::selectionChanged);
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         f->model.contentDidChange(QStringLiteral("same"));
         QCOMPARE(content.count(), 1);
         f->model.reportEditorScroll(0.5);

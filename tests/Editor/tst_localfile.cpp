@@ -72,7 +72,7 @@ private:
         NoteRepository(f->store.db()).update(note);
         f->model.setDebounceInterval(longPause);
         f->model.setFileReloadDelay(reloadDelay);
-        f->model.load(note, f->store.db());
+        f->model.load(note);
         QVERIFY(f->model.isWatchingFile());
     }
 
@@ -81,8 +81,8 @@ private:
     void switchAwayAndBack()
     {
         const Note other = f->insertNote(QStringLiteral("other"));
-        f->model.load(other, f->store.db());
-        f->model.load(f->stored(note.id), f->store.db());
+        f->model.load(other);
+        f->model.load(f->stored(note.id));
     }
 
     QString storedText() { return f->stored(note.id).content; }
@@ -122,6 +122,26 @@ private slots:
         QCOMPARE(updated.content, QString());
         QCOMPARE(f->stored(note.id).title, QStringLiteral("Changed outside"));
         QVERIFY(!f->model.isModified());
+    }
+
+    // Taking the file's text is a save like any other: once the store takes
+    // it, the notice of an earlier failed save is gone.
+    void aStoredOutsideChangeEndsTheFailedSaveNotice()
+    {
+        open("# First\n");
+        f->store.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON NoteEntity "
+                                             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        StdoutCapture out;
+        type(QStringLiteral("# Typed\n"), true);
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::saveFailed);
+        QCOMPARE(bytes(), QByteArray("# Typed\n"));
+
+        f->store.db().execute(QStringLiteral("DROP TRIGGER refuse"));
+        write("# Changed outside\n");
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.content(), QStringLiteral("# Changed outside\n"),
+                                  timeout);
+        QCOMPARE(f->stored(note.id).title, QStringLiteral("Changed outside"));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
     }
 
     void ourOwnSaveIsNotReadBackAndLaterTypingIsKept()
@@ -452,12 +472,12 @@ private slots:
     {
         open("old file\n");
         f->model.setFileReloadDelay(longPause);
-        f->model.load(note, f->store.db()); // the file is watched with the long delay
+        f->model.load(note); // the file is watched with the long delay
         write("changed old file\n");
         QTRY_VERIFY_WITH_TIMEOUT(f->model.hasPendingFileReload(), timeout);
 
         const Note other = f->insertNote(QStringLiteral("other note"));
-        f->model.load(other, f->store.db());
+        f->model.load(other);
         QVERIFY(!f->model.hasPendingFileReload());
         f->model.flushPendingFileReload();
         QCOMPARE(f->model.content(), QStringLiteral("other note"));

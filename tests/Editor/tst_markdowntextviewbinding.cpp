@@ -43,7 +43,7 @@ void TestMarkdownTextViewBinding::textFlowsBothWays()
 {
     EditorFixture f;
     f.model.setDebounceInterval(60000);
-    f.model.load(f.insertNote(u"first"_qs), f.store.db());
+    f.model.load(f.insertNote(u"first"_qs));
     MarkdownTextView view;
     new MarkdownTextViewBinding(view, f.model, MarkdownTextViewBinding::Scrolling::shared);
     QCOMPARE(view.text(), u"first"_qs);
@@ -56,7 +56,7 @@ void TestMarkdownTextViewBinding::textFlowsBothWays()
 
     // Another note replaces the text; the selection is kept where it fits.
     view.setSelectedRange({2, 2});
-    f.model.load(f.insertNote(u"second note"_qs), f.store.db());
+    f.model.load(f.insertNote(u"second note"_qs));
     QCOMPARE(view.text(), u"second note"_qs);
     QCOMPARE(view.selectedRange(), (TextRange{2, 2}));
 }
@@ -64,7 +64,7 @@ void TestMarkdownTextViewBinding::textFlowsBothWays()
 void TestMarkdownTextViewBinding::selectionReachesTheModel()
 {
     EditorFixture f;
-    f.model.load(f.insertNote(u"hello world"_qs), f.store.db());
+    f.model.load(f.insertNote(u"hello world"_qs));
     MarkdownTextView view;
     new MarkdownTextViewBinding(view, f.model, MarkdownTextViewBinding::Scrolling::none);
     view.setSelectedRange({6, 5});
@@ -76,7 +76,7 @@ void TestMarkdownTextViewBinding::selectionReachesTheModel()
 void TestMarkdownTextViewBinding::editorSettingsReachTheView()
 {
     EditorFixture f;
-    f.model.load(f.insertNote(u"abc"_qs), f.store.db());
+    f.model.load(f.insertNote(u"abc"_qs));
     MarkdownTextView view;
     new MarkdownTextViewBinding(view, f.model, MarkdownTextViewBinding::Scrolling::none);
     const double before = view.style().baseFont.pointSizeF();
@@ -88,7 +88,7 @@ void TestMarkdownTextViewBinding::editorSettingsReachTheView()
 void TestMarkdownTextViewBinding::scrollingIsSharedInSplitModeOnly()
 {
     EditorFixture f;
-    f.model.load(f.insertNote(longNote()), f.store.db());
+    f.model.load(f.insertNote(longNote()));
 
     MarkdownTextView split;
     new MarkdownTextViewBinding(split, f.model, MarkdownTextViewBinding::Scrolling::shared);
@@ -121,7 +121,7 @@ void TestMarkdownTextViewBinding::scrollingIsSharedInSplitModeOnly()
 void TestMarkdownTextViewBinding::formattingActsOnTheView()
 {
     EditorFixture f;
-    f.model.load(f.insertNote(u"word"_qs), f.store.db());
+    f.model.load(f.insertNote(u"word"_qs));
     auto *view = new MarkdownTextView;
     new MarkdownTextViewBinding(*view, f.model, MarkdownTextViewBinding::Scrolling::none);
     QCOMPARE(f.model.activeTextView(), static_cast<EditorTextView *>(view));

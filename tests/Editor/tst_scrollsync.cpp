@@ -77,7 +77,7 @@ private slots:
              {&EditorViewModel::scrollPercentChanged, &EditorViewModel::scrollSourceChanged,
               &EditorViewModel::htmlBodyChanged})
             connect(&f->model, signal, this, &ScrollSyncTest::refresh);
-        f->model.load(f->insertNote(QStringLiteral("text")), f->store.db());
+        f->model.load(f->insertNote(QStringLiteral("text")));
     }
 
     void cleanup()

@@ -23,7 +23,7 @@ private slots:
         QString text;
         for (int i = 0; i < 300; ++i)
             text += QStringLiteral("Line %1\n\n").arg(i);
-        f.model.load(f.insertNote(text), f.store.db());
+        f.model.load(f.insertNote(text));
 
         SplitEditorView split(f.model);
         split.resize(1000, 600);

@@ -1,16 +1,13 @@
 // qf-test-labels: gui
+#include "FakeNoteListPrompts.h"
 #include "Library/NoteListController.h"
-#include "Library/NoteListPrompts.h"
 #include "Library/SidebarController.h"
 #include "Library/Views/LibraryIcons.h"
 #include "Library/Views/NoteListView.h"
 #include "Library/Views/SidebarView.h"
+#include "LibraryFixture.h"
 #include "Platform/Views/AppearancePalette.h"
-#include "State/AppNotifications.h"
-#include "State/AppState.h"
 #include "Support/Ink.h"
-#include "Support/TemporarySettings.h"
-#include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -20,21 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-class NoPrompts : public NoteListPrompts
-{
-public:
-    bool confirmDeletePermanently(const QString &) override { return false; }
-    UpgradeChoice chooseUpgradeText(const QString &, const QString &) override
-    {
-        return UpgradeChoice::cancel;
-    }
-    QStringList chooseFilesToOpen() override { return {}; }
-    QStringList chooseImportFiles() override { return {}; }
-    QString chooseImportFolder() override { return {}; }
-    void showImportSummary(const QString &) override { }
-    void revealInFileManager(const QString &) override { }
-};
 
 // Whether any pixel of a column of logical pixels, within a band of rows,
 // stands out from the background.
@@ -61,10 +43,7 @@ class LibraryIconsTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporarySettings> m_settings;
-    std::unique_ptr<TemporaryStore> m_store;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<AppNotifications> m_notifications;
+    std::unique_ptr<LibraryFixture> f;
 
 private slots:
     void initTestCase()
@@ -75,15 +54,11 @@ private slots:
     void init()
     {
         AppearancePalette::apply(false);
-        m_settings = std::make_unique<TemporarySettings>();
-        m_store = std::make_unique<TemporaryStore>();
-        m_state = std::make_unique<AppState>();
-        m_notifications = std::make_unique<AppNotifications>();
+        f = std::make_unique<LibraryFixture>();
     }
     void cleanup()
     {
-        m_store.reset();
-        m_settings.reset();
+        f.reset();
         AppearancePalette::apply(false);
     }
 
@@ -114,9 +89,9 @@ private slots:
 
     void sidebarIconsStayBesideTheirLabels()
     {
-        SidebarController controller(*m_state, *m_notifications);
-        controller.initialLoad(m_store->db());
-        SidebarView view(controller, *m_state);
+        SidebarController controller(f->state, f->notifications);
+        controller.initialLoad(f->store.db());
+        SidebarView view(controller, f->state);
         view.resize(240, 500);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -158,9 +133,9 @@ private slots:
     // sidebar is built before the chosen theme's look is applied).
     void newFolderLabelFollowsTheLook()
     {
-        SidebarController controller(*m_state, *m_notifications);
-        controller.initialLoad(m_store->db());
-        SidebarView view(controller, *m_state);
+        SidebarController controller(f->state, f->notifications);
+        controller.initialLoad(f->store.db());
+        SidebarView view(controller, f->state);
         view.resize(240, 500);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -201,10 +176,10 @@ private slots:
     {
         if (QIcon::hasThemeIcon(QStringLiteral("document-new")))
             QSKIP("the desktop's icon theme draws these buttons");
-        NoPrompts prompts;
-        NoteListController controller(*m_state, *m_notifications, prompts);
-        controller.initialLoad(m_store->db());
-        NoteListView view(controller, *m_state, *m_notifications);
+        FakeNoteListPrompts prompts;
+        NoteListController controller(f->state, f->notifications, prompts);
+        controller.initialLoad(f->store.db());
+        NoteListView view(controller, f->state, f->notifications);
         view.resize(300, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

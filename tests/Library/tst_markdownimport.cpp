@@ -1,16 +1,11 @@
 #include "Library/ImportImagePass.h"
 #include "Library/MarkdownImporter.h"
-#include "Library/NoteListController.h"
-#include "Library/NoteListPrompts.h"
+#include "NoteListFixture.h"
 #include "Platform/FileSizeLimits.h"
-#include "State/AppNotifications.h"
-#include "State/AppState.h"
 #include "Store/Model/AttachmentRepository.h"
 #include "Store/Model/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
-#include "Support/TemporarySettings.h"
-#include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -23,22 +18,6 @@
 Q_DECLARE_METATYPE(MarkdownImporter::Result)
 
 namespace {
-
-class ImportPrompts : public NoteListPrompts
-{
-public:
-    QStringList summaries;
-    bool confirmDeletePermanently(const QString &) override { return false; }
-    UpgradeChoice chooseUpgradeText(const QString &, const QString &) override
-    {
-        return UpgradeChoice::cancel;
-    }
-    QStringList chooseFilesToOpen() override { return {}; }
-    QStringList chooseImportFiles() override { return {}; }
-    QString chooseImportFolder() override { return {}; }
-    void showImportSummary(const QString &text) override { summaries.append(text); }
-    void revealInFileManager(const QString &) override { }
-};
 
 QByteArray png()
 {
@@ -58,12 +37,7 @@ class MarkdownImportTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporarySettings> m_settings;
-    std::unique_ptr<TemporaryStore> m_store;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<AppNotifications> m_notifications;
-    std::unique_ptr<ImportPrompts> m_prompts;
-    std::unique_ptr<NoteListController> m_controller;
+    std::unique_ptr<NoteListFixture> f;
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString write(const QString &relative, const QByteArray &bytes)
@@ -89,7 +63,7 @@ class MarkdownImportTest : public QObject
     QStringList contents()
     {
         SqliteStatement statement =
-            m_store->db().prepare(QStringLiteral("SELECT content FROM NoteEntity ORDER BY rowid"));
+            f->store.db().prepare(QStringLiteral("SELECT content FROM NoteEntity ORDER BY rowid"));
         QStringList texts;
         while (statement.step())
             texts.append(statement.columnText(0));
@@ -99,14 +73,14 @@ class MarkdownImportTest : public QObject
     int notes()
     {
         SqliteStatement statement =
-            m_store->db().prepare(QStringLiteral("SELECT count(*) FROM NoteEntity"));
+            f->store.db().prepare(QStringLiteral("SELECT count(*) FROM NoteEntity"));
         return statement.step() ? statement.columnInt(0) : -1;
     }
 
     MarkdownImporter::Result run(const QStringList &paths)
     {
-        QSignalSpy finished(&m_controller->importer(), &MarkdownImporter::finished);
-        m_controller->importPaths(paths);
+        QSignalSpy finished(&f->controller.importer(), &MarkdownImporter::finished);
+        f->controller.importPaths(paths);
         if (!finished.wait(60000))
             qFatal("import did not finish");
         return finished.first().first().value<MarkdownImporter::Result>();
@@ -120,21 +94,11 @@ private slots:
     }
     void init()
     {
-        m_settings = std::make_unique<TemporarySettings>();
-        m_store = std::make_unique<TemporaryStore>();
-        m_state = std::make_unique<AppState>();
-        m_notifications = std::make_unique<AppNotifications>();
-        m_prompts = std::make_unique<ImportPrompts>();
-        m_controller = std::make_unique<NoteListController>(*m_state, *m_notifications, *m_prompts);
-        m_controller->initialLoad(m_store->db());
+        f = std::make_unique<NoteListFixture>();
+        f->controller.initialLoad(f->store.db());
         m_dir = std::make_unique<QTemporaryDir>();
     }
-    void cleanup()
-    {
-        m_controller.reset();
-        m_store.reset();
-        m_settings.reset();
-    }
+    void cleanup() { f.reset(); }
 
     void folderTakesMarkdownFilesOnly()
     {
@@ -152,23 +116,23 @@ private slots:
         QVERIFY(result.skippedFiles.isEmpty());
         QVERIFY(!result.lastImportedNote);
         QCOMPARE(notes(), 4);
-        QVERIFY(m_state->selectedNoteID().isNull());
-        QCOMPARE(m_prompts->summaries, QStringList{"Zaimportowano 4 z 4 plików."});
+        QVERIFY(f->state.selectedNoteID().isNull());
+        QCOMPARE(f->prompts.summaries, QStringList{"Zaimportowano 4 z 4 plików."});
         // The tag of the text is linked at once.
-        QCOMPARE(NoteRepository(m_store->db()).search(QStringLiteral("text")).first().tags.size(),
+        QCOMPARE(NoteRepository(f->store.db()).search(QStringLiteral("text")).first().tags.size(),
                  1);
     }
 
     void unreadableFilesAreListed()
     {
-        m_settings->settings().setAppLanguage(QStringLiteral("en"));
+        f->settings.settings().setAppLanguage(QStringLiteral("en"));
         QStringList paths;
         for (int i = 0; i < 12; ++i)
             paths.append(
                 write(QStringLiteral("bad%1.md").arg(i, 2, 10, QLatin1Char('0')), "\xff\xfe bad"));
         const MarkdownImporter::Result result = run(paths);
         QCOMPARE(result.skippedFiles.size(), 12);
-        const QString summary = m_prompts->summaries.first();
+        const QString summary = f->prompts.summaries.first();
         QVERIFY(summary.startsWith(
             QStringLiteral("Imported 0 of 12 file(s).\n\nSkipped:\n  • bad00.md")));
         QVERIFY(summary.contains(QStringLiteral("  • bad09.md")));
@@ -181,10 +145,10 @@ private slots:
         const QString path = write("one.md", "\n\n  First line  \nrest");
         const MarkdownImporter::Result result = run({path});
         QCOMPARE(result.importedFiles, 1);
-        QVERIFY(m_prompts->summaries.isEmpty());
-        QCOMPARE(m_state->selectedNote()->title, QStringLiteral("First line"));
-        QCOMPARE(*m_state->selectedNote()->sourceFilePath, path);
-        QVERIFY(!m_state->selectedNote()->bookmarkData);
+        QVERIFY(f->prompts.summaries.isEmpty());
+        QCOMPARE(f->state.selectedNote()->title, QStringLiteral("First line"));
+        QCOMPARE(*f->state.selectedNote()->sourceFilePath, path);
+        QVERIFY(!f->state.selectedNote()->bookmarkData);
     }
 
     // Each reference is imported twice: with the folder above the note
@@ -256,7 +220,7 @@ private slots:
             QVERIFY2(match.hasMatch(), qPrintable(stored[i]));
             QCOMPARE(match.captured(2), suffix);
             const Attachment attachment =
-                *AttachmentRepository(m_store->db()).fetch(QUuid::fromString(match.captured(1)));
+                *AttachmentRepository(f->store.db()).fetch(QUuid::fromString(match.captured(1)));
             QCOMPARE(attachment.mimeType, QStringLiteral("image/png"));
             QCOMPARE(attachment.data, png());
         }
@@ -288,7 +252,7 @@ private slots:
     // summary says why; chosen on its own or found in a folder.
     void oversizedTextFilesAreRefusedUnread()
     {
-        m_settings->settings().setAppLanguage(QStringLiteral("en"));
+        f->settings.settings().setAppLanguage(QStringLiteral("en"));
         const QString chosen =
             writeSparse("big.md", "# Big\n", FileSizeLimits::maxTextFileBytes + 1);
         writeSparse("folder/huge.txt", "# Huge\n", qint64(2) * 1024 * 1024 * 1024);
@@ -298,11 +262,11 @@ private slots:
         QCOMPARE(result.importedFiles, 1);
         QCOMPARE(result.tooLargeFiles, 2);
         QCOMPARE(contents(), QStringList{"# Small\n"});
-        QCOMPARE(m_prompts->summaries,
+        QCOMPARE(f->prompts.summaries,
                  QStringList{"Imported 1 of 3 file(s).\n\nSkipped:\n  • big.md\n  • huge.txt"
                              "\n\nFiles larger than 5 MB are not imported."});
 
-        m_settings->settings().setAppLanguage(QStringLiteral("pl"));
+        f->settings.settings().setAppLanguage(QStringLiteral("pl"));
         QCOMPARE(MarkdownImporter::summaryText(result),
                  "Zaimportowano 1 z 3 plików.\n\nPominięte:\n  • big.md\n  • huge.txt"
                  "\n\nPliki większe niż 5 MB nie są importowane.");
@@ -338,7 +302,7 @@ private slots:
     {
         write("root/a.png", png());
         const QString path = write("root/n.md", "# T #newtag\n![a](a.png)\n");
-        m_store->db().execute(
+        f->store.db().execute(
             QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF content ON NoteEntity "
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         const MarkdownImporter::Result result = run({path});
@@ -346,7 +310,7 @@ private slots:
         QCOMPARE(result.skippedFiles, QStringList{"n.md"});
         QCOMPARE(notes(), 0);
         SqliteStatement attachments =
-            m_store->db().prepare(QStringLiteral("SELECT count(*) FROM AttachmentEntity"));
+            f->store.db().prepare(QStringLiteral("SELECT count(*) FROM AttachmentEntity"));
         QVERIFY(attachments.step());
         QCOMPARE(attachments.columnInt(0), 0);
     }
@@ -357,11 +321,11 @@ private slots:
         for (int i = 0; i < 400; ++i)
             paths.append(write(QStringLiteral("many/%1.md").arg(i),
                                QString(3000, QLatin1Char('w')).toUtf8()));
-        QSignalSpy finished(&m_controller->importer(), &MarkdownImporter::finished);
-        QSignalSpy progress(&m_controller->importer(), &MarkdownImporter::progress);
-        m_controller->importPaths({m_dir->filePath("many")});
+        QSignalSpy finished(&f->controller.importer(), &MarkdownImporter::finished);
+        QSignalSpy progress(&f->controller.importer(), &MarkdownImporter::progress);
+        f->controller.importPaths({m_dir->filePath("many")});
         QVERIFY(progress.wait(60000));
-        m_controller->importer().cancel();
+        f->controller.importer().cancel();
         QVERIFY(finished.wait(60000));
         const auto result = finished.first().first().value<MarkdownImporter::Result>();
         QVERIFY(result.cancelled);

@@ -1,8 +1,5 @@
-#include "Library/NoteListController.h"
-#include "Library/NoteListPrompts.h"
 #include "Library/NoteListViewModel.h"
-#include "State/AppNotifications.h"
-#include "State/AppState.h"
+#include "NoteListFixture.h"
 #include "State/PendingLocalFiles.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/FolderRepository.h"
@@ -12,8 +9,6 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Support/StdoutCapture.h"
-#include "Support/TemporarySettings.h"
-#include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -23,33 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class FakePrompts : public NoteListPrompts
-{
-public:
-    bool confirmDelete = true;
-    int deleteQuestions = 0;
-    UpgradeChoice upgrade = UpgradeChoice::useFile;
-    int upgradeQuestions = 0;
-    QStringList filesToOpen;
-    QStringList revealed;
-
-    bool confirmDeletePermanently(const QString &) override
-    {
-        ++deleteQuestions;
-        return confirmDelete;
-    }
-    UpgradeChoice chooseUpgradeText(const QString &, const QString &) override
-    {
-        ++upgradeQuestions;
-        return upgrade;
-    }
-    QStringList chooseFilesToOpen() override { return filesToOpen; }
-    QStringList chooseImportFiles() override { return {}; }
-    QString chooseImportFolder() override { return {}; }
-    void showImportSummary(const QString &) override { }
-    void revealInFileManager(const QString &path) override { revealed.append(path); }
-};
 
 int count(SqliteConnection &db, const QString &sql)
 {
@@ -65,17 +33,12 @@ class NoteListTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporaryStore> m_store;
-    std::unique_ptr<TemporarySettings> m_settings;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<AppNotifications> m_notifications;
-    std::unique_ptr<FakePrompts> m_prompts;
-    std::unique_ptr<NoteListController> m_controller;
+    std::unique_ptr<NoteListFixture> f;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     QTemporaryDir m_files;
 
-    SqliteConnection &db() { return m_store->db(); }
-    NoteListViewModel &model() { return m_controller->model(); }
+    SqliteConnection &db() { return f->store.db(); }
+    NoteListViewModel &model() { return f->controller.model(); }
     NoteRepository repository() { return NoteRepository(db()); }
 
     // A stored note with a modification time `minutes` after a fixed start.
@@ -117,23 +80,18 @@ private slots:
 
     void init()
     {
-        m_settings = std::make_unique<TemporarySettings>();
-        m_store = std::make_unique<TemporaryStore>();
-        m_state = std::make_unique<AppState>();
-        m_notifications = std::make_unique<AppNotifications>();
-        m_prompts = std::make_unique<FakePrompts>();
-        m_controller = std::make_unique<NoteListController>(*m_state, *m_notifications, *m_prompts);
+        f = std::make_unique<NoteListFixture>();
+        f->prompts.confirmDelete = true;
+        f->prompts.upgrade = NoteListPrompts::UpgradeChoice::useFile;
         m_tester = std::make_unique<QAbstractItemModelTester>(
-            &m_controller->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            &f->controller.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         PendingLocalFiles::takeAll();
     }
 
     void cleanup()
     {
         m_tester.reset();
-        m_controller.reset();
-        m_store.reset();
-        m_settings.reset();
+        f.reset();
     }
 
     void nothingHappensBeforeConfiguration()
@@ -153,74 +111,74 @@ private slots:
     {
         note(QStringLiteral("pinned"), 1, true);
         note(QStringLiteral("plain"), 2);
-        m_controller->initialLoad(db());
+        f->controller.initialLoad(db());
         QCOMPARE(titles(), (QStringList{"pinned", "plain"}));
 
         FolderRepository folders(db());
         Folder folder = folders.createFolder(QStringLiteral("Praca"));
-        m_state->setSidebarFilter(
+        f->state.setSidebarFilter(
             SidebarFilter::tag(Tag(QStringLiteral("projects"), QStringLiteral("work/projects"))));
         // The editor hears of the new note once it is the selected one.
         QUuid selectedWhenTold;
-        QSignalSpy told(m_controller.get(), &NoteListController::noteCreated);
-        connect(m_controller.get(), &NoteListController::noteCreated, this,
-                [&] { selectedWhenTold = m_state->selectedNote()->id; });
-        m_controller->createNewNote();
+        QSignalSpy told(&f->controller, &NoteListController::noteCreated);
+        connect(&f->controller, &NoteListController::noteCreated, this,
+                [&] { selectedWhenTold = f->state.selectedNote()->id; });
+        f->controller.createNewNote();
         QCOMPARE(model().count(), 1);
         QCOMPARE(told.count(), 1);
-        QCOMPARE(told.first().first().toUuid(), m_state->selectedNoteID());
-        QCOMPARE(selectedWhenTold, m_state->selectedNoteID());
+        QCOMPARE(told.first().first().toUuid(), f->state.selectedNoteID());
+        QCOMPARE(selectedWhenTold, f->state.selectedNoteID());
         const Note created = *repository().fetchByID(model().noteIDs().first());
         QCOMPARE(created.content, QStringLiteral("# \n"));
         QCOMPARE(created.title, QString());
         QCOMPARE(created.tags.size(), 1);
         QCOMPARE(created.tags.first().fullPath, QStringLiteral("work/projects"));
-        QCOMPARE(m_state->selectedNoteID(), created.id);
-        QCOMPARE(m_state->selectedNote()->id, created.id);
+        QCOMPARE(f->state.selectedNoteID(), created.id);
+        QCOMPARE(f->state.selectedNote()->id, created.id);
 
-        m_state->setSidebarFilter(SidebarFilter::folder(folder));
-        m_controller->createNewNote();
-        QCOMPARE(repository().fetchByID(m_state->selectedNoteID())->folderIDs,
+        f->state.setSidebarFilter(SidebarFilter::folder(folder));
+        f->controller.createNewNote();
+        QCOMPARE(repository().fetchByID(f->state.selectedNoteID())->folderIDs,
                  QList<QUuid>{folder.id});
 
         // All notes: the new one above the pinned one until the next load.
-        m_state->setSidebarFilter(SidebarFilter::allNotes());
-        m_controller->createNewNote();
+        f->state.setSidebarFilter(SidebarFilter::allNotes());
+        f->controller.createNewNote();
         QCOMPARE(titles().mid(0, 2), (QStringList{"", "pinned"}));
-        m_controller->refresh();
+        f->controller.refresh();
         QCOMPARE(titles().first(), QStringLiteral("pinned"));
 
         // A folder deleted meanwhile: the note goes in no folder, silently.
         folders.deleteFolder(folder.id);
-        m_state->setSidebarFilter(SidebarFilter::folder(folder));
+        f->state.setSidebarFilter(SidebarFilter::folder(folder));
         StdoutCapture output;
-        m_controller->createNewNote();
-        QVERIFY(repository().fetchByID(m_state->selectedNoteID())->folderIDs.isEmpty());
+        f->controller.createNewNote();
+        QVERIFY(repository().fetchByID(f->state.selectedNoteID())->folderIDs.isEmpty());
         QCOMPARE(output.text(), QString());
     }
 
     void failedCreateLeavesNothingAndSelectsNothing()
     {
         const QUuid existing = note(QStringLiteral("kept"), 1);
-        m_controller->initialLoad(db());
-        m_state->setSelectedNoteID(existing);
+        f->controller.initialLoad(db());
+        f->state.setSelectedNoteID(existing);
         Folder folder = FolderRepository(db()).createFolder(QStringLiteral("F"));
         db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON NoteFolders BEGIN "
                                     "SELECT RAISE(ABORT, 'disk full'); END"));
-        m_state->setSidebarFilter(SidebarFilter::folder(folder));
-        m_state->setSelectedNoteID(existing);
+        f->state.setSidebarFilter(SidebarFilter::folder(folder));
+        f->state.setSelectedNoteID(existing);
         StdoutCapture output;
         QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
-        QSignalSpy told(m_controller.get(), &NoteListController::noteCreated);
+        QSignalSpy told(&f->controller, &NoteListController::noteCreated);
         // A tag filter's tag would be created with the note: it goes too.
         QVERIFY(!model().createNote(QStringLiteral("nowy/tag"), folder.id));
-        m_controller->createNewNote();
+        f->controller.createNewNote();
         QVERIFY(output.text().startsWith(QStringLiteral("Error creating note: ")));
         QCOMPARE(inserted.count(), 0);
         QCOMPARE(told.count(), 0);
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM TagEntity")), 0);
-        QCOMPARE(m_state->selectedNoteID(), existing);
+        QCOMPARE(f->state.selectedNoteID(), existing);
     }
 
     void filterChangeClearsASelectionThatLeftTheList()
@@ -228,30 +186,30 @@ private slots:
         const QUuid live = note(QStringLiteral("live"), 1);
         const QUuid gone = note(QStringLiteral("gone"), 2);
         repository().moveToTrash(gone);
-        m_controller->initialLoad(db());
-        m_state->setSelectedNoteID(live);
-        QCOMPARE(m_state->selectedNote()->id, live);
+        f->controller.initialLoad(db());
+        f->state.setSelectedNoteID(live);
+        QCOMPARE(f->state.selectedNote()->id, live);
 
-        m_state->setSidebarFilter(SidebarFilter::unfiled());
-        QCOMPARE(m_state->selectedNoteID(), live);
-        m_state->setSidebarFilter(SidebarFilter::trash());
+        f->state.setSidebarFilter(SidebarFilter::unfiled());
+        QCOMPARE(f->state.selectedNoteID(), live);
+        f->state.setSidebarFilter(SidebarFilter::trash());
         QCOMPARE(titles(), QStringList{"gone"});
-        QVERIFY(m_state->selectedNoteID().isNull());
-        QVERIFY(!m_state->selectedNote());
+        QVERIFY(f->state.selectedNoteID().isNull());
+        QVERIFY(!f->state.selectedNote());
     }
 
     void searchFollowsTheQueryAndSurvivesSortAndFolderChanges()
     {
         note(QStringLiteral("Zażółć"), 1);
         note(QStringLiteral("other"), 2);
-        m_controller->initialLoad(db());
-        m_state->setSearchQuery(QStringLiteral("z"));
+        f->controller.initialLoad(db());
+        f->state.setSearchQuery(QStringLiteral("z"));
         QCOMPARE(titles(), QStringList{"Zażółć"});
-        m_state->setSortOption(SortOption::title);
+        f->state.setSortOption(SortOption::title);
         QCOMPARE(titles(), QStringList{"Zażółć"});
-        emit m_notifications->folderDidChange();
+        emit f->notifications.folderDidChange();
         QCOMPARE(titles(), QStringList{"Zażółć"});
-        m_state->setSearchQuery(QString());
+        f->state.setSearchQuery(QString());
         QCOMPARE(titles(), (QStringList{"Zażółć", "other"}));
     }
 
@@ -261,14 +219,14 @@ private slots:
         note(QStringLiteral("b"), 2);
         const QUuid hidden = note(QStringLiteral("hidden"), 1);
         repository().toggleArchive(hidden);
-        m_controller->initialLoad(db());
+        f->controller.initialLoad(db());
         QCOMPARE(titles(), (QStringList{"a", "b"}));
         QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
 
         Note unlisted = *repository().fetchByID(hidden);
         unlisted.title = QStringLiteral("changed");
-        emit m_notifications->noteDidUpdate(unlisted);
+        emit f->notifications.noteDidUpdate(unlisted);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(model().count(), 2);
 
@@ -276,7 +234,7 @@ private slots:
         saved.title = QStringLiteral("a2");
         saved.isPinned = true;
         saved.modifiedAt = saved.modifiedAt.addYears(-1);
-        emit m_notifications->noteDidUpdate(saved);
+        emit f->notifications.noteDidUpdate(saved);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(titles(), (QStringList{"a2", "b"}));
         QVERIFY(model().row(0).isPinned);
@@ -288,14 +246,14 @@ private slots:
         const QUuid a = note(QStringLiteral("a"), 3);
         const QUuid b = note(QStringLiteral("b"), 2);
         note(QStringLiteral("c"), 1);
-        m_controller->initialLoad(db());
+        f->controller.initialLoad(db());
         titles(); // the rows are read, as a view would
         QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
         QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy counted(&model(), &NoteListViewModel::countChanged);
 
-        m_controller->refresh();
+        f->controller.refresh();
         QCOMPARE(changed.count() + reset.count() + removed.count() + counted.count(), 0);
 
         // Changed behind the list's back: that row only.
@@ -303,13 +261,13 @@ private slots:
         note.content = QStringLiteral("nowa treść");
         repository().update(note);
         repository().togglePin(a); // b stays second: a goes first anyway
-        m_controller->refresh();
+        f->controller.refresh();
         QCOMPARE(reset.count(), 0);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(model().row(1).preview, QStringLiteral("nowa treść"));
 
         repository().deleteNote(b);
-        m_controller->refresh();
+        f->controller.refresh();
         QCOMPARE(reset.count(), 0);
         QCOMPARE(removed.count(), 1);
         QCOMPARE(counted.count(), 1);
@@ -331,41 +289,41 @@ private slots:
         const QUuid id = note(QStringLiteral("a"), 1);
         const QUuid elsewhere = note(QStringLiteral("archived"), 2);
         repository().toggleArchive(elsewhere);
-        m_controller->initialLoad(db());
-        m_state->setSelectedNoteID(id);
+        f->controller.initialLoad(db());
+        f->state.setSelectedNoteID(id);
 
         // A note outside the list: nothing at all.
-        emit m_notifications->noteAction({elsewhere, NoteActionType(type)});
+        emit f->notifications.noteAction({elsewhere, NoteActionType(type)});
         QVERIFY(repository().fetchByID(elsewhere)->isArchived);
         QVERIFY(!repository().fetchByID(elsewhere)->isPinned);
 
-        emit m_notifications->noteAction({id, NoteActionType(type)});
+        emit f->notifications.noteAction({id, NoteActionType(type)});
         QTEST(model().contains(id), "stillListed");
-        QTEST(m_state->selectedNoteID() == id, "stillSelected");
-        QCOMPARE(m_state->selectedNote().has_value(), m_state->selectedNoteID() == id);
+        QTEST(f->state.selectedNoteID() == id, "stillSelected");
+        QCOMPARE(f->state.selectedNote().has_value(), f->state.selectedNoteID() == id);
     }
 
     void menuActionsKeepTheSelectionButDeleteAsksAndClearsIt()
     {
         const QUuid id = note(QStringLiteral("a"), 1);
         const QUuid other = note(QStringLiteral("b"), 2);
-        m_controller->initialLoad(db());
-        m_state->setSelectedNoteID(id);
-        m_controller->moveToTrash(id);
+        f->controller.initialLoad(db());
+        f->state.setSelectedNoteID(id);
+        f->controller.moveToTrash(id);
         QVERIFY(!model().contains(id));
-        QCOMPARE(m_state->selectedNoteID(), id);
+        QCOMPARE(f->state.selectedNoteID(), id);
 
-        m_state->setSidebarFilter(SidebarFilter::trash());
-        m_state->setSelectedNoteID(id);
-        m_prompts->confirmDelete = false;
-        m_controller->deletePermanently(id);
-        QCOMPARE(m_prompts->deleteQuestions, 1);
+        f->state.setSidebarFilter(SidebarFilter::trash());
+        f->state.setSelectedNoteID(id);
+        f->prompts.confirmDelete = false;
+        f->controller.deletePermanently(id);
+        QCOMPARE(f->prompts.deleteQuestions, 1);
         QVERIFY(repository().fetchByID(id));
-        m_prompts->confirmDelete = true;
-        m_controller->deletePermanently(id);
+        f->prompts.confirmDelete = true;
+        f->controller.deletePermanently(id);
         QVERIFY(!repository().fetchByID(id));
-        QVERIFY(m_state->selectedNoteID().isNull());
-        QVERIFY(!m_state->selectedNote());
+        QVERIFY(f->state.selectedNoteID().isNull());
+        QVERIFY(!f->state.selectedNote());
         QVERIFY(repository().fetchByID(other));
     }
 
@@ -373,13 +331,13 @@ private slots:
     {
         const QUuid id = note(QStringLiteral("a"), 1);
         Folder folder = FolderRepository(db()).createFolder(QStringLiteral("F"));
-        m_controller->initialLoad(db());
-        m_state->setSidebarFilter(SidebarFilter::folder(folder));
-        QSignalSpy announced(m_notifications.get(), &AppNotifications::folderDidChange);
-        m_controller->addToFolder(id, folder.id);
+        f->controller.initialLoad(db());
+        f->state.setSidebarFilter(SidebarFilter::folder(folder));
+        QSignalSpy announced(&f->notifications, &AppNotifications::folderDidChange);
+        f->controller.addToFolder(id, folder.id);
         QCOMPARE(announced.count(), 1);
         QCOMPARE(titles(), QStringList{"a"});
-        m_controller->removeFromAllFolders(id);
+        f->controller.removeFromAllFolders(id);
         QCOMPARE(announced.count(), 2);
         QCOMPARE(model().count(), 0);
     }
@@ -392,12 +350,12 @@ private slots:
         PendingLocalFiles::append(request(second, QString()));
         // The first also arrives by notification before the list is loaded:
         // it waits in the queue and is opened from there, once.
-        emit m_notifications->openLocalFile(request(first, QStringLiteral("# Notes\ntext")));
-        m_controller->initialLoad(db());
+        emit f->notifications.openLocalFile(request(first, QStringLiteral("# Notes\ntext")));
+        f->controller.initialLoad(db());
         QVERIFY(PendingLocalFiles::all().isEmpty());
-        QCOMPARE(m_state->sidebarFilter(), SidebarFilter::localFiles());
+        QCOMPARE(f->state.sidebarFilter(), SidebarFilter::localFiles());
         QCOMPARE(titles(), (QStringList{"Untitled", "Notes"}));
-        QCOMPARE(m_state->selectedNote()->title, QStringLiteral("Untitled"));
+        QCOMPARE(f->state.selectedNote()->title, QStringLiteral("Untitled"));
         const Note tracked = *repository().fetchBySourceFilePath(first);
         QCOMPARE(tracked.content, QString());
         QVERIFY(tracked.bookmarkData);
@@ -407,33 +365,33 @@ private slots:
         const QString third = file(QStringLiteral("three.md"), QStringLiteral("# Three"));
         const LocalFileOpenRequest late = request(third, QStringLiteral("# Three"));
         PendingLocalFiles::append(late);
-        emit m_notifications->openLocalFile(late);
-        m_controller->processPendingLocalFileRequests();
+        emit f->notifications.openLocalFile(late);
+        f->controller.processPendingLocalFileRequests();
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 3);
-        QCOMPARE(m_state->selectedNote()->title, QStringLiteral("Three"));
+        QCOMPARE(f->state.selectedNote()->title, QStringLiteral("Three"));
     }
 
     void reopeningATrackedFileMakesNoSecondNote()
     {
         const QString path = file(QStringLiteral("a.md"), QStringLiteral("# A"));
         QVERIFY(QFile::link(path, m_files.filePath(QStringLiteral("link.md"))));
-        m_controller->initialLoad(db());
-        m_controller->openLocalFile(request(path, QStringLiteral("# A")));
-        const QUuid id = m_state->selectedNoteID();
+        f->controller.initialLoad(db());
+        f->controller.openLocalFile(request(path, QStringLiteral("# A")));
+        const QUuid id = f->state.selectedNoteID();
         const QByteArray bookmark = *repository().fetchByID(id)->bookmarkData;
 
         // Selected: the editor is asked to read the file again, nothing else.
-        QSignalSpy reload(m_notifications.get(), &AppNotifications::reloadCurrentNoteFromDisk);
-        m_controller->openLocalFile(
+        QSignalSpy reload(&f->notifications, &AppNotifications::reloadCurrentNoteFromDisk);
+        f->controller.openLocalFile(
             request(m_files.filePath(QStringLiteral("link.md")), QStringLiteral("# A")));
         QCOMPARE(reload.count(), 1);
 
-        m_state->setSidebarFilter(SidebarFilter::allNotes());
-        m_state->setSelectedNoteID({});
-        m_controller->openLocalFile(
+        f->state.setSidebarFilter(SidebarFilter::allNotes());
+        f->state.setSelectedNoteID({});
+        f->controller.openLocalFile(
             request(m_files.path() + QStringLiteral("/./a.md"), QStringLiteral("# A")));
-        QCOMPARE(m_state->selectedNoteID(), id);
-        QCOMPARE(m_state->sidebarFilter(), SidebarFilter::localFiles());
+        QCOMPARE(f->state.selectedNoteID(), id);
+        QCOMPARE(f->state.sidebarFilter(), SidebarFilter::localFiles());
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
         QCOMPARE(*repository().fetchByID(id)->bookmarkData, bookmark);
     }
@@ -466,11 +424,11 @@ private slots:
         NoteEntity imported = TemporaryStore::newNote(QStringLiteral("A"), storedText);
         imported.sourceFilePath = path;
         imported.insert(db());
-        m_prompts->upgrade = NoteListPrompts::UpgradeChoice(choice);
-        m_controller->initialLoad(db());
-        m_controller->openLocalFile(request(path, QStringLiteral("# A\nfile")));
+        f->prompts.upgrade = NoteListPrompts::UpgradeChoice(choice);
+        f->controller.initialLoad(db());
+        f->controller.openLocalFile(request(path, QStringLiteral("# A\nfile")));
 
-        QTEST(m_prompts->upgradeQuestions, "questions");
+        QTEST(f->prompts.upgradeQuestions, "questions");
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QTEST(QString::fromUtf8(written.readAll()), "fileAfter");
@@ -487,16 +445,16 @@ private slots:
         const ExternalFileImportRequest request{QStringLiteral("# Plan dnia\nkupić chleb #dom"),
                                                 QUrl::fromLocalFile(path)};
         // Before the list is shown there is nowhere to put it.
-        emit m_notifications->importExternalFile(request);
+        emit f->notifications.importExternalFile(request);
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
 
-        m_controller->initialLoad(db());
-        m_state->setSidebarFilter(
+        f->controller.initialLoad(db());
+        f->state.setSidebarFilter(
             SidebarFilter::tag(Tag(QStringLiteral("projects"), QStringLiteral("work/projects"))));
-        emit m_notifications->importExternalFile(request);
+        emit f->notifications.importExternalFile(request);
         QCOMPARE(titles(), QStringList{QStringLiteral("Plan dnia")});
-        const Note imported = *repository().fetchByID(m_state->selectedNoteID());
-        QCOMPARE(m_state->selectedNote()->id, imported.id);
+        const Note imported = *repository().fetchByID(f->state.selectedNoteID());
+        QCOMPARE(f->state.selectedNote()->id, imported.id);
         QCOMPARE(imported.content, request.content);
         QCOMPARE(imported.sourceFilePath, std::optional<QString>(path));
         QStringList tags;
@@ -510,16 +468,16 @@ private slots:
     {
         const QString fifo = m_files.filePath(QStringLiteral("pipe.md"));
         QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-        m_prompts->filesToOpen = {fifo, file(QStringLiteral("x.pdf"), QStringLiteral("x"))};
-        m_controller->initialLoad(db());
-        emit m_notifications->openMarkdownPreview();
+        f->prompts.filesToOpen = {fifo, file(QStringLiteral("x.pdf"), QStringLiteral("x"))};
+        f->controller.initialLoad(db());
+        emit f->notifications.openMarkdownPreview();
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 0);
     }
 
     void dragCarriesTheUpperCaseIdentifier()
     {
         const QUuid id = note(QStringLiteral("a"), 1);
-        m_controller->initialLoad(db());
+        f->controller.initialLoad(db());
         std::unique_ptr<QMimeData> data(model().mimeData({model().index(0)}));
         QCOMPARE(data->text(), id.toString(QUuid::WithoutBraces).toUpper());
         QCOMPARE(data->text().size(), 36);

@@ -1,44 +1,20 @@
 // qf-test-labels: gui
-#include "Library/NoteListController.h"
-#include "Library/NoteListPrompts.h"
 #include "Library/Views/NoteListView.h"
-#include "State/AppNotifications.h"
-#include "State/AppState.h"
+#include "NoteListFixture.h"
 #include "Store/Model/NoteEntity.h"
-#include "Support/TemporarySettings.h"
-#include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
-
-namespace {
-
-class NoPrompts : public NoteListPrompts
-{
-public:
-    bool confirmDeletePermanently(const QString &) override { return false; }
-    UpgradeChoice chooseUpgradeText(const QString &, const QString &) override
-    {
-        return UpgradeChoice::cancel;
-    }
-    QStringList chooseFilesToOpen() override { return {}; }
-    QStringList chooseImportFiles() override { return {}; }
-    QString chooseImportFolder() override { return {}; }
-    void showImportSummary(const QString &) override { }
-    void revealInFileManager(const QString &) override { }
-};
-
-} // namespace
 
 // The column over a real store: what it shows and how its selection, search
 // field and sort picker stay in step with the application's state.
@@ -46,12 +22,7 @@ class NoteListViewTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporarySettings> m_settings;
-    std::unique_ptr<TemporaryStore> m_store;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<AppNotifications> m_notifications;
-    NoPrompts m_prompts;
-    std::unique_ptr<NoteListController> m_controller;
+    std::unique_ptr<NoteListFixture> f;
     std::unique_ptr<NoteListView> m_view;
 
     QList<QUuid> addNotes(int count)
@@ -62,7 +33,7 @@ class NoteListViewTest : public QObject
                                                       QStringLiteral("Treść %1 #tag").arg(i));
             note.modifiedAt = note.modifiedAt.addSecs(-i * 60);
             note.wordCount = i;
-            note.insert(m_store->db());
+            note.insert(f->store.db());
             ids.append(note.id);
         }
         return ids;
@@ -74,9 +45,9 @@ class NoteListViewTest : public QObject
     {
         NoteEntity note = TemporaryStore::newNote(QStringLiteral("Plik"));
         note.modifiedAt = note.modifiedAt.addDays(-1);
-        note.sourceFilePath = m_store->folder() + QStringLiteral("/plik.md");
+        note.sourceFilePath = f->store.folder() + QStringLiteral("/plik.md");
         note.bookmarkData = QByteArray("bookmark");
-        note.insert(m_store->db());
+        note.insert(f->store.db());
         return note.id;
     }
 
@@ -89,8 +60,8 @@ class NoteListViewTest : public QObject
 
     void show()
     {
-        m_controller->initialLoad(m_store->db());
-        m_view = std::make_unique<NoteListView>(*m_controller, *m_state, *m_notifications);
+        f->controller.initialLoad(f->store.db());
+        m_view = std::make_unique<NoteListView>(f->controller, f->state, f->notifications);
         m_view->resize(300, 700);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -98,20 +69,11 @@ class NoteListViewTest : public QObject
 
 private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
-    void init()
-    {
-        m_settings = std::make_unique<TemporarySettings>();
-        m_store = std::make_unique<TemporaryStore>();
-        m_state = std::make_unique<AppState>();
-        m_notifications = std::make_unique<AppNotifications>();
-        m_controller = std::make_unique<NoteListController>(*m_state, *m_notifications, m_prompts);
-    }
+    void init() { f = std::make_unique<NoteListFixture>(); }
     void cleanup()
     {
         m_view.reset();
-        m_controller.reset();
-        m_store.reset();
-        m_settings.reset();
+        f.reset();
     }
 
     void countFollowsPolishPlurals_data()
@@ -141,7 +103,7 @@ private slots:
         show();
         QTEST(m_view->countLabel()->text(), "polish");
         QCOMPARE(m_view->searchField()->placeholderText(), QStringLiteral("Szukaj..."));
-        m_settings->settings().setAppLanguage(QStringLiteral("en"));
+        f->settings.settings().setAppLanguage(QStringLiteral("en"));
         QEvent change(QEvent::LanguageChange);
         QApplication::sendEvent(m_view.get(), &change);
         QTEST(m_view->countLabel()->text(), "english");
@@ -158,19 +120,19 @@ private slots:
         // Clicking a row selects its note for the editor.
         const QRect second = list->visualRect(list->model()->index(1, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-        QCOMPARE(m_state->selectedNoteID(), ids[1]);
-        QCOMPARE(m_state->selectedNote()->id, ids[1]);
+        QCOMPARE(f->state.selectedNoteID(), ids[1]);
+        QCOMPARE(f->state.selectedNote()->id, ids[1]);
 
         // The state's selection shows in the list, scrolled into view.
-        m_state->setSelectedNoteID(ids[35]);
+        f->state.setSelectedNoteID(ids[35]);
         QVERIFY(list->selectionModel()->isRowSelected(35, {}));
         QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->model()->index(35, 0))));
-        QCOMPARE(m_state->selectedNote()->id, ids[35]);
+        QCOMPARE(f->state.selectedNote()->id, ids[35]);
 
         // A new note is selected in the list as well.
-        emit m_notifications->createNewNote();
+        emit f->notifications.createNewNote();
         QVERIFY(list->selectionModel()->isRowSelected(0, {}));
-        QCOMPARE(m_state->selectedNoteID(), m_controller->model().noteIDs().first());
+        QCOMPARE(f->state.selectedNoteID(), f->controller.model().noteIDs().first());
     }
 
     // Rows leaving the list never hand the selection to a neighbour: only
@@ -189,21 +151,21 @@ private slots:
         const QList<QUuid> ids = addNotes(3);
         const QUuid local = addLocalFileNote();
         show();
-        QCOMPARE(m_controller->model().noteIDs(), (ids + QList<QUuid>{local}));
+        QCOMPARE(f->controller.model().noteIDs(), (ids + QList<QUuid>{local}));
         const QUuid chosen = selectLocalFile ? local : ids[0];
-        clickRow(m_controller->model().indexOf(chosen));
-        QCOMPARE(m_state->selectedNoteID(), chosen);
+        clickRow(f->controller.model().indexOf(chosen));
+        QCOMPARE(f->state.selectedNoteID(), chosen);
 
-        m_state->setSidebarFilter(SidebarFilter::localFiles());
-        QCOMPARE(m_controller->model().noteIDs(), QList<QUuid>{local});
+        f->state.setSidebarFilter(SidebarFilter::localFiles());
+        QCOMPARE(f->controller.model().noteIDs(), QList<QUuid>{local});
         QListView *list = m_view->listView();
         if (kept) {
-            QCOMPARE(m_state->selectedNoteID(), local);
-            QCOMPARE(m_state->selectedNote()->id, local);
+            QCOMPARE(f->state.selectedNoteID(), local);
+            QCOMPARE(f->state.selectedNote()->id, local);
             QVERIFY(list->selectionModel()->isRowSelected(0, {}));
         } else {
-            QCOMPARE(m_state->selectedNoteID(), QUuid());
-            QVERIFY(!m_state->selectedNote());
+            QCOMPARE(f->state.selectedNoteID(), QUuid());
+            QVERIFY(!f->state.selectedNote());
             QVERIFY(!list->selectionModel()->hasSelection());
         }
     }
@@ -212,24 +174,24 @@ private slots:
     {
         NoteEntity archived = TemporaryStore::newNote(QStringLiteral("W archiwum"));
         archived.isArchived = true;
-        archived.insert(m_store->db());
-        m_state->setSidebarFilter(SidebarFilter::archived());
+        archived.insert(f->store.db());
+        f->state.setSidebarFilter(SidebarFilter::archived());
         show();
-        const QString path = m_store->folder() + QStringLiteral("/nowa.md");
+        const QString path = f->store.folder() + QStringLiteral("/nowa.md");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("# Zaimportowana\n\ntekst\n");
         file.close();
 
-        QSignalSpy finished(&m_controller->importer(), &MarkdownImporter::finished);
-        m_controller->importPaths({path});
+        QSignalSpy finished(&f->controller.importer(), &MarkdownImporter::finished);
+        f->controller.importPaths({path});
         QVERIFY(finished.wait(60000));
         // The archive list drops the imported note again; the import's
         // note stays the selection, the archived neighbour is not chosen.
-        QCOMPARE(m_controller->model().noteIDs(), QList<QUuid>{archived.id});
-        QVERIFY(m_state->selectedNote());
-        QCOMPARE(m_state->selectedNote()->title, QStringLiteral("Zaimportowana"));
-        QCOMPARE(m_state->selectedNoteID(), m_state->selectedNote()->id);
+        QCOMPARE(f->controller.model().noteIDs(), QList<QUuid>{archived.id});
+        QVERIFY(f->state.selectedNote());
+        QCOMPARE(f->state.selectedNote()->title, QStringLiteral("Zaimportowana"));
+        QCOMPARE(f->state.selectedNoteID(), f->state.selectedNote()->id);
         QVERIFY(!m_view->listView()->selectionModel()->hasSelection());
     }
 
@@ -252,12 +214,12 @@ private slots:
         QFETCH(bool, kept);
         const QList<QUuid> ids = addNotes(3) + QList<QUuid>{addLocalFileNote()};
         show();
-        QCOMPARE(m_controller->model().noteIDs(), ids);
+        QCOMPARE(f->controller.model().noteIDs(), ids);
         // The local file's row is last: its neighbour is the row before it.
         const int row = tracked ? 3 : 1;
         const QUuid chosen = ids[row];
         clickRow(row);
-        QCOMPARE(m_state->selectedNoteID(), chosen);
+        QCOMPARE(f->state.selectedNoteID(), chosen);
 
         std::unique_ptr<QMenu> menu(m_view->contextMenu(row));
         QVERIFY(menu);
@@ -270,20 +232,20 @@ private slots:
         action->trigger();
         QList<QUuid> remaining = ids;
         remaining.removeAt(row);
-        QCOMPARE(m_controller->model().noteIDs(), remaining);
+        QCOMPARE(f->controller.model().noteIDs(), remaining);
         QVERIFY(!m_view->listView()->selectionModel()->hasSelection());
         if (kept) {
-            QCOMPARE(m_state->selectedNoteID(), chosen);
-            QCOMPARE(m_state->selectedNote()->id, chosen);
+            QCOMPARE(f->state.selectedNoteID(), chosen);
+            QCOMPARE(f->state.selectedNote()->id, chosen);
         } else {
-            QCOMPARE(m_state->selectedNoteID(), QUuid());
-            QVERIFY(!m_state->selectedNote());
+            QCOMPARE(f->state.selectedNoteID(), QUuid());
+            QVERIFY(!f->state.selectedNote());
         }
 
         // The user's own click still chooses a note.
         clickRow(0);
-        QCOMPARE(m_state->selectedNoteID(), ids[0]);
-        QCOMPARE(m_state->selectedNote()->id, ids[0]);
+        QCOMPARE(f->state.selectedNoteID(), ids[0]);
+        QCOMPARE(f->state.selectedNote()->id, ids[0]);
     }
 
     void searchFieldAndSortPickerDriveTheState()
@@ -291,9 +253,9 @@ private slots:
         addNotes(3);
         show();
         QTest::keyClicks(m_view->searchField(), QStringLiteral("1"));
-        QCOMPARE(m_state->searchQuery(), QStringLiteral("1"));
+        QCOMPARE(f->state.searchQuery(), QStringLiteral("1"));
         QCOMPARE(m_view->countLabel()->text(), QStringLiteral("1 notatka"));
-        m_state->setSearchQuery(QString());
+        f->state.setSearchQuery(QString());
         QCOMPARE(m_view->searchField()->text(), QString());
         QCOMPARE(m_view->countLabel()->text(), QStringLiteral("3 notatki"));
 
@@ -302,8 +264,8 @@ private slots:
         QCOMPARE(sort->itemText(3), QStringLiteral("Liczba słów"));
         sort->setCurrentIndex(3);
         emit sort->activated(3);
-        QCOMPARE(m_state->sortOption(), SortOption::wordCount);
-        QCOMPARE(m_controller->model().row(0).title, QStringLiteral("Notatka 2"));
+        QCOMPARE(f->state.sortOption(), SortOption::wordCount);
+        QCOMPARE(f->controller.model().row(0).title, QStringLiteral("Notatka 2"));
     }
 
     // Find in All Notes sets the flag; the column answers each request by
@@ -318,14 +280,14 @@ private slots:
         for (int request = 0; request < 2; ++request) {
             m_view->listView()->setFocus();
             QTRY_VERIFY(m_view->listView()->hasFocus());
-            m_state->setSearchActive(true);
+            f->state.setSearchActive(true);
             QTRY_VERIFY(m_view->searchField()->hasFocus());
             QCOMPARE(m_view->searchField()->selectedText(), QStringLiteral("Notatka"));
-            QVERIFY(!m_state->isSearchActive());
+            QVERIFY(!f->state.isSearchActive());
         }
         // Typing replaces the old query.
         QTest::keyClicks(m_view->searchField(), QStringLiteral("2"));
-        QCOMPARE(m_state->searchQuery(), QStringLiteral("2"));
+        QCOMPARE(f->state.searchQuery(), QStringLiteral("2"));
     }
 
     void contextMenuOffersTheNotesActions()
@@ -341,7 +303,7 @@ private slots:
             labels,
             (QStringList{"Przypnij", "Archiwizuj", "---", "Foldery", "---", "Przenieś do kosza"}));
         menu->actions().first()->trigger();
-        QVERIFY(m_controller->model().row(0).isPinned);
+        QVERIFY(f->controller.model().row(0).isPinned);
     }
 };
 

@@ -1,15 +1,12 @@
 #include "Library/SidebarController.h"
 #include "Library/SidebarViewModel.h"
-#include "State/AppNotifications.h"
-#include "State/AppState.h"
+#include "LibraryFixture.h"
 #include "Store/Model/FolderRepository.h"
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/NoteRepository.h"
 #include "Store/Text/TagExtraction.h"
 #include "Store/Text/TagTree.h"
 #include "Support/StdoutCapture.h"
-#include "Support/TemporarySettings.h"
-#include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -39,20 +36,17 @@ class SidebarTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporarySettings> m_settings;
-    std::unique_ptr<TemporaryStore> m_store;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<AppNotifications> m_notifications;
+    std::unique_ptr<LibraryFixture> f;
     std::unique_ptr<SidebarController> m_controller;
 
     SidebarViewModel &model() { return m_controller->model(); }
-    SqliteConnection &db() { return m_store->db(); }
+    SqliteConnection &db() { return f->store.db(); }
 
     // A note saved the way the editor saves it (its tags linked from its text).
     QUuid save(const QString &content, bool archived = false, bool trashed = false,
                bool bookmark = false)
     {
-        const NoteEntity entity = m_store->insertNote(QStringLiteral("n"));
+        const NoteEntity entity = f->store.insertNote(QStringLiteral("n"));
         NoteRepository repository(db());
         Note note = *repository.fetchByID(entity.id);
         note.content = content;
@@ -75,17 +69,13 @@ private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
     void init()
     {
-        m_settings = std::make_unique<TemporarySettings>();
-        m_store = std::make_unique<TemporaryStore>();
-        m_state = std::make_unique<AppState>();
-        m_notifications = std::make_unique<AppNotifications>();
-        m_controller = std::make_unique<SidebarController>(*m_state, *m_notifications);
+        f = std::make_unique<LibraryFixture>();
+        m_controller = std::make_unique<SidebarController>(f->state, f->notifications);
     }
     void cleanup()
     {
         m_controller.reset();
-        m_store.reset();
-        m_settings.reset();
+        f.reset();
     }
 
     void emptyStoreAndNothingBeforeSetup()
@@ -99,11 +89,12 @@ private slots:
         QCOMPARE(model().allNotesCount(), 0);
         QVERIFY(model().tagTree().isEmpty());
 
-        m_store = std::make_unique<TemporaryStore>();
-        m_controller->initialLoad(db());
+        TemporaryStore empty;
+        m_controller->initialLoad(empty.db());
         QCOMPARE(model().allNotesCount() + model().trashCount(), 0);
         QVERIFY(model().folders().isEmpty());
         QVERIFY(model().tagTree().isEmpty());
+        m_controller.reset(); // before the store it was set up on goes
     }
 
     void counts()
@@ -123,7 +114,7 @@ private slots:
         QSignalSpy all(&model(), &SidebarViewModel::allNotesCountChanged);
         QSignalSpy trash(&model(), &SidebarViewModel::trashCountChanged);
         save(QString());
-        emit m_notifications->noteDidUpdate(Note());
+        emit f->notifications.noteDidUpdate(Note());
         QCOMPARE(all.count(), 1);
         QCOMPARE(trash.count(), 0);
     }
@@ -157,11 +148,11 @@ private slots:
         // Ids come from the paths: a reload with no change tells nobody, and
         // a chosen tag stays chosen.
         QSignalSpy changed(&model(), &SidebarViewModel::tagTreeChanged);
-        emit m_notifications->noteDidUpdate(Note());
+        emit f->notifications.noteDidUpdate(Note());
         QCOMPARE(changed.count(), 0);
         const Tag work = model().tagTree().last();
         m_controller->selectFilter(SidebarFilter::tag(work));
-        emit m_notifications->noteDidUpdate(Note());
+        emit f->notifications.noteDidUpdate(Note());
         QVERIFY(m_controller->isChosen(SidebarFilter::tag(model().tagTree().last())));
     }
 
@@ -174,7 +165,7 @@ private slots:
         Note note = *repository.fetchByID(id);
         note.content = QStringLiteral("no tags");
         repository.update(note);
-        emit m_notifications->noteDidUpdate(note);
+        emit f->notifications.noteDidUpdate(note);
         QVERIFY(model().tagTree().isEmpty());
     }
 
@@ -229,10 +220,10 @@ private slots:
         folders["child"] = *model().createFolder(QStringLiteral("child"), folders["parent"].id);
         folders["other"] = *model().createFolder(QStringLiteral("other"), folders["top"].id);
         m_controller->selectFilter(SidebarFilter::folder(folders[chosen]));
-        QSignalSpy announced(m_notifications.get(), &AppNotifications::folderDidChange);
+        QSignalSpy announced(&f->notifications, &AppNotifications::folderDidChange);
         m_controller->deleteFolder(folders[deleted].id);
         QCOMPARE(announced.count(), 1);
-        QTEST(m_state->sidebarFilter() == SidebarFilter::allNotes(), "reset");
+        QTEST(f->state.sidebarFilter() == SidebarFilter::allNotes(), "reset");
     }
 
     void droppedTexts_data()
@@ -265,7 +256,7 @@ private slots:
         FolderRepository folders(db());
         folders.addNoteToFolder(inA, a);
         folders.addNoteToFolder(inB, b);
-        QSignalSpy announced(m_notifications.get(), &AppNotifications::folderDidChange);
+        QSignalSpy announced(&f->notifications, &AppNotifications::folderDidChange);
 
         // Not in another folder: filed at once; A on A changes nothing.
         QCOMPARE(m_controller->dropOnFolder({upper(loose), upper(inA)}, a),
@@ -317,7 +308,7 @@ private slots:
         const QUuid note = save(QString());
         db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON NoteFolders BEGIN "
                                     "SELECT RAISE(ABORT, 'disk full'); END"));
-        QSignalSpy announced(m_notifications.get(), &AppNotifications::folderDidChange);
+        QSignalSpy announced(&f->notifications, &AppNotifications::folderDidChange);
         StdoutCapture output;
         QCOMPARE(m_controller->dropOnFolder({upper(note)}, a),
                  SidebarController::DropResult::refused);

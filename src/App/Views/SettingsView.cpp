@@ -101,11 +101,6 @@ QString SettingsView::tabTitle(int index) const
     return button ? button->text() : QString();
 }
 
-int SettingsView::currentTab() const
-{
-    return m_panes->currentIndex();
-}
-
 void SettingsView::setCurrentTab(int index)
 {
     if (QAbstractButton *button = m_tabButtons->button(index)) {

@@ -22,7 +22,6 @@ public:
 
     int tabCount() const;
     QString tabTitle(int index) const;
-    int currentTab() const;
     void setCurrentTab(int index);
 
 protected:

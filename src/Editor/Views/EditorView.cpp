@@ -83,9 +83,8 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
     , m_appState(appState)
     , m_notifications(notifications)
     , m_themes(themes)
-    , m_context(context)
     , m_reader(reader)
-    , m_model(new EditorViewModel(themes, settings, notifications, this))
+    , m_model(new EditorViewModel(themes, settings, notifications, context, this))
     , m_pages(new QStackedWidget(this))
     , m_imageChooser(std::make_unique<ImageFileDialog>(this))
 {
@@ -129,14 +128,14 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
 
     connect(m_model, &EditorViewModel::noteChanged, this, &EditorView::showNoteOrEmptyState);
     connect(&appState, &AppState::selectedNoteChanged, this, [this] {
-        EditorScreenRules::selectedNoteChanged(*m_model, m_appState.selectedNote(), m_context);
+        EditorScreenRules::selectedNoteChanged(*m_model, m_appState.selectedNote());
     });
     connect(&appState, &AppState::editorModeChanged, this, &EditorView::showContentForMode);
     connect(&appState, &AppState::isAIAssistantVisibleChanged, this,
             &EditorView::showAssistantPanel);
 
     connect(&notifications, &AppNotifications::reloadCurrentNoteFromDisk, this,
-            [this] { EditorScreenRules::reloadCurrentNoteFromDisk(*m_model, m_context); });
+            [this] { EditorScreenRules::reloadCurrentNoteFromDisk(*m_model); });
     connect(&notifications, &AppNotifications::openReaderMode, this, &EditorView::openReaderMode);
     connect(&notifications, &AppNotifications::sendAsEmail, this, &EditorView::sendAsEmail);
     // The Format menu's items (and their keys, bound once there) act on the
@@ -161,7 +160,7 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
             [format](int level) { format(FormattingControl::headings, level); });
 
     if (appState.selectedNote())
-        EditorScreenRules::selectedNoteChanged(*m_model, appState.selectedNote(), m_context);
+        EditorScreenRules::selectedNoteChanged(*m_model, appState.selectedNote());
     showNoteOrEmptyState();
 }
 

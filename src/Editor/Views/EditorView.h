@@ -68,7 +68,6 @@ private:
     AppState &m_appState;
     AppNotifications &m_notifications;
     ThemeManager &m_themes;
-    SqliteConnection &m_context;
     ReaderWindowController &m_reader;
     EditorViewModel *m_model;
     EmailComposer m_composeEmail;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Editor/TrackedFileEditor.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class TrackedFile;
+struct Note;
+
+// The open note's file on disk as the editor sees it: opening and closing
+// it, writing the editor's text through to it, and deciding what the editor
+// shows and asks when the file changes, goes missing or is replaced, or a
+// write fails. The file itself (reading, writing, watching) is TrackedFile's.
+//
+// A change on disk while the editor holds the file's text comes straight
+// into the editor; a change against unsaved typing waits for the user's
+// choice, and until then nothing is written. A note left with that choice
+// open asks it again when it is opened next.
+class TrackedFileSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TrackedFileSession(TrackedFileEditor &editor, QObject *parent = nullptr);
+    ~TrackedFileSession() override;
+
+    bool isOpen() const { return m_file != nullptr; }
+    // Empty when no file is open.
+    QString path() const;
+    bool isWatching() const;
+    bool isWriting() const { return m_isWriting; }
+
+    // Opens the note's file, renews a stale bookmark, shows the file's text
+    // (or the typing the store kept for it) and starts watching. A file that
+    // cannot be read stays closed and the note's stored text is shown.
+    void open(const Note &note);
+    void close();
+
+    // Writes the text to the file; true when the file holds it. Nothing is
+    // written while a choice is open or the file is not where it was.
+    bool writeThrough(const QString &text);
+
+    // The user's answers to the notice (see EditorViewModel).
+    void reloadFromDisk();
+    void keepEditorText();
+    void retryWrite();
+    void saveAgain();
+    // Closes the file without remembering an open choice.
+    void stopTracking();
+
+    void setReloadDelay(int milliseconds);
+    void flushPendingReload();
+    bool hasPendingReload() const;
+
+signals:
+    void pathChanged();
+    void watcherChanged();
+    void writingChanged();
+    // The file was read again after an event (changed or not).
+    void checked();
+
+private:
+    void setWriting(bool writing);
+    // `note` as the store had it; `shown`, the same with a renewed
+    // bookmark, if any.
+    void showTextTheFileLacks(const Note &note, const Note &shown);
+    void onDiskTextChanged(const QString &text);
+    void onPresenceChanged();
+    void reportWriteError(const QString &message);
+
+    TrackedFileEditor &m_editor;
+    std::unique_ptr<TrackedFile> m_file;
+    QUuid m_noteID;
+    bool m_isWriting = false;
+    int m_reloadDelay = -1;
+    std::optional<QString> m_diskTextAwaitingChoice;
+    // Notes left while the file's change waited for a choice: the same
+    // notice comes back when they are opened again.
+    QSet<QUuid> m_notesLeftWithDiskChange;
+};
