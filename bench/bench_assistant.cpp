@@ -1,7 +1,7 @@
 // Replies shaped to make the chat's inline formatting grow with the square of
 // their length: each is formatted at 64 K to 512 K characters, and the fitted
 // complexity printed under each group must stay linear.
-#include "Assistant/InlineMarkdown.h"
+#include "Assistant/Formatting/InlineMarkdown.h"
 
 #include <QString>
 

@@ -7,9 +7,9 @@
 #include "App/Views/MarkdownGuideView.h"
 #include "App/Views/SettingsView.h"
 #include "Assistant/AIAssistantViewModel.h"
-#include "Assistant/KeychainProviderFactory.h"
-#include "Assistant/KeychainService.h"
-#include "Assistant/SystemKeyring.h"
+#include "Assistant/Keyring/KeychainService.h"
+#include "Assistant/Keyring/SystemKeyring.h"
+#include "Assistant/Providers/KeychainProviderFactory.h"
 #include "Assistant/Views/AIAssistantPanelView.h"
 #include "Base/AppError.h"
 #include "Base/AppLanguage.h"
@@ -49,9 +49,8 @@
 // would stay empty and the program end without a word.
 static bool webEngineSandboxBlocksRoot()
 {
-    return ::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
-           && !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
-                   .contains(QLatin1String("--no-sandbox"));
+    return ::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") &&
+        !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
 }
 
 int main(int argc, char *argv[])
@@ -93,8 +92,9 @@ int main(int argc, char *argv[])
     ScaledFont::followInterfaceSize(interface);
     if (webEngineSandboxBlocksRoot()) {
         const QString reason = AppLanguage::pick(
-            QStringLiteral("qel Folian: uruchomiony jako root wymaga zmiennej "
-                           "QTWEBENGINE_DISABLE_SANDBOX=1 (albo uruchom go jako zwykły użytkownik)."),
+            QStringLiteral(
+                "qel Folian: uruchomiony jako root wymaga zmiennej "
+                "QTWEBENGINE_DISABLE_SANDBOX=1 (albo uruchom go jako zwykły użytkownik)."),
             QStringLiteral("qel Folian: running as root needs QTWEBENGINE_DISABLE_SANDBOX=1 "
                            "in the environment (or run it as a regular user)."));
         std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());

@@ -1,8 +1,8 @@
 #include "Assistant/AIAssistantViewModel.h"
 
 #include "Assistant/AIProviderChoice.h"
-#include "Assistant/AIProviderFactory.h"
-#include "Assistant/AIStream.h"
+#include "Assistant/Providers/AIProviderFactory.h"
+#include "Assistant/Providers/AIStream.h"
 #include "Base/AppLanguage.h"
 #include "Base/ChangeOnly.h"
 #include "Store/Text/Graphemes.h"

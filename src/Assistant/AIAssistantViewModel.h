@@ -3,9 +3,9 @@
 #include "Assistant/AIActionResultType.h"
 #include "Assistant/AIDocumentAction.h"
 #include "Assistant/AIMessage.h"
-#include "Assistant/AIProviderService.h"
 #include "Assistant/AIProviderType.h"
 #include "Assistant/AIQuickAction.h"
+#include "Assistant/Providers/AIProviderService.h"
 
 #include <QList>
 #include <QMap>

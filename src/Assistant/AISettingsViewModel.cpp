@@ -1,8 +1,8 @@
 #include "Assistant/AISettingsViewModel.h"
 
 #include "Assistant/AIProviderChoice.h"
-#include "Assistant/KeychainError.h"
-#include "Assistant/KeychainService.h"
+#include "Assistant/Keyring/KeychainError.h"
+#include "Assistant/Keyring/KeychainService.h"
 #include "Base/Log.h"
 #include "Base/Settings.h"
 

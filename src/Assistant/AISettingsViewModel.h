@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Assistant/AIProviderType.h"
-#include "Assistant/KeychainError.h"
+#include "Assistant/Keyring/KeychainError.h"
 
 #include <QObject>
 #include <QString>

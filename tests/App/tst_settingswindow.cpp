@@ -1,7 +1,7 @@
 // qf-test-labels: gui
 #include "App/Views/SettingsView.h"
 #include "App/Views/UISizeCard.h"
-#include "Assistant/KeychainService.h"
+#include "Assistant/Keyring/KeychainService.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/Stepper.h"

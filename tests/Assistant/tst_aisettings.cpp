@@ -4,11 +4,11 @@
 
 #include "Assistant/AIProviderChoice.h"
 #include "Assistant/AISettingsViewModel.h"
-#include "Assistant/ClaudeProvider.h"
-#include "Assistant/GeminiProvider.h"
-#include "Assistant/KeychainProviderFactory.h"
-#include "Assistant/KeychainService.h"
-#include "Assistant/OpenAIProvider.h"
+#include "Assistant/Keyring/KeychainService.h"
+#include "Assistant/Providers/ClaudeProvider.h"
+#include "Assistant/Providers/GeminiProvider.h"
+#include "Assistant/Providers/KeychainProviderFactory.h"
+#include "Assistant/Providers/OpenAIProvider.h"
 #include "Assistant/Views/AISettingsView.h"
 #include "Base/AppLanguage.h"
 #include "Support/InMemorySecretStore.h"
@@ -174,8 +174,9 @@ private slots:
         }
         QCOMPARE(pane.stored("claude"), QByteArray("sk-old"));
         QVERIFY(!pane.model.showSavedConfirmation());
-        QCOMPARE(pane.model.failure(), typed.isEmpty() ? AISettingsViewModel::Failure::remove
-                                                       : AISettingsViewModel::Failure::save);
+        QCOMPARE(pane.model.failure(),
+                 typed.isEmpty() ? AISettingsViewModel::Failure::remove
+                                 : AISettingsViewModel::Failure::save);
         QCOMPARE(pane.model.failureKind(), kind);
         QCOMPARE(log.trimmed(), logged);
         QVERIFY(!log.contains(QLatin1String("sk-")));
@@ -384,9 +385,10 @@ private slots:
                  QStringLiteral("Could not save the key: the system keyring is unavailable (it is "
                                 "not running or has no place for keys)."));
         temporary.settings().setAppLanguage(QStringLiteral("pl"));
-        QTRY_COMPARE(failure->text(),
-                     QStringLiteral("Nie udało się zapisać klucza: pęk kluczy systemu jest "
-                                    "niedostępny (nie działa lub nie ma w nim miejsca na klucze)."));
+        QTRY_COMPARE(
+            failure->text(),
+            QStringLiteral("Nie udało się zapisać klucza: pęk kluczy systemu jest "
+                           "niedostępny (nie działa lub nie ma w nim miejsca na klucze)."));
         temporary.settings().setAppLanguage(QStringLiteral("en"));
         QVERIFY(!saved->isVisible());
 

@@ -3,7 +3,7 @@
 // by scripted providers, and the editor actions on a text edit.
 
 #include "Assistant/AIAssistantViewModel.h"
-#include "Assistant/InlineMarkdown.h"
+#include "Assistant/Formatting/InlineMarkdown.h"
 #include "Assistant/Support/ScriptedProvider.h"
 #include "Assistant/Views/AIAssistantPanelView.h"
 #include "Assistant/Views/AIChatMessageView.h"
@@ -406,8 +406,9 @@ private slots:
             work = [view] { return view->formattingWork(); };
         }
         QTRY_COMPARE(label->text(), html);
-        QVERIFY2(work() <= 4 * once,
-                 qPrintable(QStringLiteral("%1 steps, %2 for the whole reply").arg(work()).arg(once)));
+        QVERIFY2(
+            work() <= 4 * once,
+            qPrintable(QStringLiteral("%1 steps, %2 for the whole reply").arg(work()).arg(once)));
         f.lastStream()->end();
         QCOMPARE(label->text(), html);
     }
@@ -462,7 +463,8 @@ private slots:
                 button->objectName().startsWith(QLatin1String("document_")))
                 fits(button);
         }
-        QVERIFY(view->findChild<SymbolView *>(QStringLiteral("documentActionsSymbol"))->isVisible());
+        QVERIFY(
+            view->findChild<SymbolView *>(QStringLiteral("documentActionsSymbol"))->isVisible());
 
         view->findChild<QToolButton *>(QStringLiteral("document_spellCheck"))->click();
         f.lastStream()->deliver(QStringLiteral("1. kot → kot"));

@@ -1,7 +1,7 @@
 // The Claude provider: its request on the wire, its events and its error
 // bodies, played against a local HTTP server.
 
-#include "Assistant/ClaudeProvider.h"
+#include "Assistant/Providers/ClaudeProvider.h"
 #include "Assistant/Support/StreamRecorder.h"
 #include "Support/FakeHttpServer.h"
 

@@ -1,7 +1,7 @@
 // The Gemini provider: its turns, its request on the wire, its events and
 // its error bodies, played against a local HTTP server.
 
-#include "Assistant/GeminiProvider.h"
+#include "Assistant/Providers/GeminiProvider.h"
 #include "Assistant/Support/StreamRecorder.h"
 #include "Support/FakeHttpServer.h"
 

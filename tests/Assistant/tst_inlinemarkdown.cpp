@@ -1,5 +1,5 @@
-#include "Assistant/GrowingReplyHtml.h"
-#include "Assistant/InlineMarkdown.h"
+#include "Assistant/Formatting/GrowingReplyHtml.h"
+#include "Assistant/Formatting/InlineMarkdown.h"
 
 #include <QtTest>
 
@@ -119,17 +119,39 @@ private slots:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("middle");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("opening brackets") << "[" << "" << "";
-        QTest::newRow("opening angle brackets") << "<" << "" << "";
-        QTest::newRow("angle brackets before one closing") << "<http:" << "" << ">";
-        QTest::newRow("labels before unclosed parentheses") << "[a](" << "" << "";
-        QTest::newRow("closing stars without openers") << "a* " << "" << "";
-        QTest::newRow("opening stars without closers") << "*a " << "" << "";
-        QTest::newRow("arithmetic") << "a * b = 2* c " << "" << "";
-        QTest::newRow("strikethrough runs of three") << "~~~a " << "" << "";
-        QTest::newRow("long runs of stars") << "*" << "a" << "*";
-        QTest::newRow("nested links") << "[" << "a" << "](https://a.pl)";
-        QTest::newRow("nested emphasis") << "*a _b " << "c" << " d_ e*";
+        QTest::newRow("opening brackets") << "["
+                                          << ""
+                                          << "";
+        QTest::newRow("opening angle brackets") << "<"
+                                                << ""
+                                                << "";
+        QTest::newRow("angle brackets before one closing") << "<http:"
+                                                           << ""
+                                                           << ">";
+        QTest::newRow("labels before unclosed parentheses") << "[a]("
+                                                            << ""
+                                                            << "";
+        QTest::newRow("closing stars without openers") << "a* "
+                                                       << ""
+                                                       << "";
+        QTest::newRow("opening stars without closers") << "*a "
+                                                       << ""
+                                                       << "";
+        QTest::newRow("arithmetic") << "a * b = 2* c "
+                                    << ""
+                                    << "";
+        QTest::newRow("strikethrough runs of three") << "~~~a "
+                                                     << ""
+                                                     << "";
+        QTest::newRow("long runs of stars") << "*"
+                                            << "a"
+                                            << "*";
+        QTest::newRow("nested links") << "["
+                                      << "a"
+                                      << "](https://a.pl)";
+        QTest::newRow("nested emphasis") << "*a _b "
+                                         << "c"
+                                         << " d_ e*";
     }
     void workGrowsInProportion()
     {
@@ -144,8 +166,9 @@ private slots:
         const qint64 small = work(1000);
         const qint64 large = work(8000);
         QVERIFY(small > 0);
-        QVERIFY2(large <= 10 * small,
-                 qPrintable(QStringLiteral("%1 steps for 1000, %2 for 8000").arg(small).arg(large)));
+        QVERIFY2(
+            large <= 10 * small,
+            qPrintable(QStringLiteral("%1 steps for 1000, %2 for 8000").arg(small).arg(large)));
     }
 
     // The bubble and the result panel format the reply line by line; a line
@@ -172,17 +195,20 @@ private slots:
     // replaces the old one.
     void growingReplyShowsWhatTheWholeReplyWould()
     {
-        const QStringList chunks{QStringLiteral("**a** b\r"), QStringLiteral("\n`c"),
-                                 QStringLiteral("` [d](https://a.pl)\n"), QStringLiteral("\n*e"),
-                                 QStringLiteral("*  \n"), QStringLiteral("~~f~~")};
+        const QStringList chunks{QStringLiteral("**a** b\r"),
+                                 QStringLiteral("\n`c"),
+                                 QStringLiteral("` [d](https://a.pl)\n"),
+                                 QStringLiteral("\n*e"),
+                                 QStringLiteral("*  \n"),
+                                 QStringLiteral("~~f~~")};
         GrowingReplyHtml growing;
         QString reply;
         for (const QString &chunk : chunks) {
             reply += chunk;
             QCOMPARE(growing.html(reply), InlineMarkdown::toHtml(reply));
         }
-        for (const QString &other : {QStringLiteral("x *y*\nz"), QStringLiteral("x"),
-                                     QStringLiteral("q\n_r_")})
+        for (const QString &other :
+             {QStringLiteral("x *y*\nz"), QStringLiteral("x"), QStringLiteral("q\n_r_")})
             QCOMPARE(growing.html(other), InlineMarkdown::toHtml(other));
     }
 
@@ -204,7 +230,8 @@ private slots:
         const qint64 small = work(250);
         const qint64 large = work(2000);
         QVERIFY2(large <= 10 * small,
-                 qPrintable(QStringLiteral("%1 steps for 250 lines, %2 for 2000").arg(small).arg(large)));
+                 qPrintable(
+                     QStringLiteral("%1 steps for 250 lines, %2 for 2000").arg(small).arg(large)));
     }
 };
 

@@ -3,9 +3,9 @@
 // gnome-keyring in a private D-Bus session, so nothing touches the user's
 // own keyring.
 
-#include "Assistant/KeychainError.h"
-#include "Assistant/KeychainService.h"
-#include "Assistant/SystemKeyring.h"
+#include "Assistant/Keyring/KeychainError.h"
+#include "Assistant/Keyring/KeychainService.h"
+#include "Assistant/Keyring/SystemKeyring.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

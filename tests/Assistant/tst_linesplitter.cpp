@@ -1,4 +1,4 @@
-#include "Assistant/LineSplitter.h"
+#include "Assistant/Providers/LineSplitter.h"
 
 #include <QtTest>
 

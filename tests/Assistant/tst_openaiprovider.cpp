@@ -1,7 +1,7 @@
 // The OpenAI provider: its request on the wire, its events and its error
 // bodies, played against a local HTTP server.
 
-#include "Assistant/OpenAIProvider.h"
+#include "Assistant/Providers/OpenAIProvider.h"
 #include "Assistant/Support/StreamRecorder.h"
 #include "Support/FakeHttpServer.h"
 

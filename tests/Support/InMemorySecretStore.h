@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Assistant/KeychainError.h"
-#include "Assistant/SecretStore.h"
+#include "Assistant/Keyring/KeychainError.h"
+#include "Assistant/Keyring/SecretStore.h"
 
 #include <QHash>
 
@@ -69,12 +69,14 @@ private:
         case Failure::none:
             return;
         case Failure::noCollection:
-            throw KeychainError(7, QStringLiteral("Object does not exist at path "
-                                                  "\u201c/org/freedesktop/secrets/collection/"
-                                                  "login\u201d"));
+            throw KeychainError(7,
+                                QStringLiteral("Object does not exist at path "
+                                               "\u201c/org/freedesktop/secrets/collection/"
+                                               "login\u201d"));
         case Failure::noService:
-            throw KeychainError(7, QStringLiteral("The name org.freedesktop.secrets was not "
-                                                  "provided by any .service files"));
+            throw KeychainError(7,
+                                QStringLiteral("The name org.freedesktop.secrets was not "
+                                               "provided by any .service files"));
         case Failure::locked:
             throw KeychainError(4, QStringLiteral("Cannot create an item in a locked collection"));
         case Failure::promptDismissed:

@@ -1,7 +1,7 @@
 #include "Assistant/Views/AIChatMessageView.h"
 
 #include "Assistant/AIEditorActions.h"
-#include "Assistant/InlineMarkdown.h"
+#include "Assistant/Formatting/InlineMarkdown.h"
 #include "Assistant/Views/AssistantLook.h"
 #include "Assistant/Views/ChatBubbleLabel.h"
 #include "Assistant/Views/StreamingReplyLabel.h"

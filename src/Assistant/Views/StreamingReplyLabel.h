@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assistant/GrowingReplyHtml.h"
+#include "Assistant/Formatting/GrowingReplyHtml.h"
 
 #include <QObject>
 #include <QPointer>

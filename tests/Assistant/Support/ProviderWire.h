@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Assistant/AIEndpoint.h"
 #include "Assistant/AIProviderType.h"
-#include "Assistant/ClaudeProvider.h"
-#include "Assistant/GeminiProvider.h"
-#include "Assistant/OpenAIProvider.h"
+#include "Assistant/Providers/AIEndpoint.h"
+#include "Assistant/Providers/ClaudeProvider.h"
+#include "Assistant/Providers/GeminiProvider.h"
+#include "Assistant/Providers/OpenAIProvider.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Assistant/AIProviderFactory.h"
-#include "Assistant/AIProviderService.h"
-#include "Assistant/AIStream.h"
+#include "Assistant/Providers/AIProviderFactory.h"
+#include "Assistant/Providers/AIProviderService.h"
+#include "Assistant/Providers/AIStream.h"
 
 #include <QList>
 #include <QPointer>

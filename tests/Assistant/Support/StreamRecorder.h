@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assistant/AIStream.h"
+#include "Assistant/Providers/AIStream.h"
 
 #include <QObject>
 #include <QStringList>

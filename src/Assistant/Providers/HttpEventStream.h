@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Assistant/AIHttpRequest.h"
-#include "Assistant/AIStream.h"
-#include "Assistant/AIStreamFormat.h"
-#include "Assistant/LineSplitter.h"
+#include "Assistant/Providers/AIHttpRequest.h"
+#include "Assistant/Providers/AIStream.h"
+#include "Assistant/Providers/AIStreamFormat.h"
+#include "Assistant/Providers/LineSplitter.h"
 
 #include <QPointer>
 #include <QStringList>

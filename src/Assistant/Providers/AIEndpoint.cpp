@@ -1,4 +1,4 @@
-#include "Assistant/AIEndpoint.h"
+#include "Assistant/Providers/AIEndpoint.h"
 
 QUrl AIEndpoint::address(const QUrl &vendorHost, const QString &encodedPath,
                          const QString &query) const

@@ -1,6 +1,6 @@
-#include "Assistant/OpenAIProvider.h"
+#include "Assistant/Providers/OpenAIProvider.h"
 
-#include "Assistant/ProviderJson.h"
+#include "Assistant/Providers/ProviderJson.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
-#include "Assistant/GrowingReplyHtml.h"
+#include "Assistant/Formatting/GrowingReplyHtml.h"
 
-#include "Assistant/InlineMarkdown.h"
+#include "Assistant/Formatting/InlineMarkdown.h"
 
 QString GrowingReplyHtml::html(const QString &reply)
 {
@@ -22,5 +22,6 @@ QString GrowingReplyHtml::html(const QString &reply)
         m_finishedHtml += QLatin1String("<br>");
         m_finished = feed + 1;
     }
-    return m_finishedHtml + InlineMarkdown::lineToHtml(QStringView(reply).sliced(m_finished), m_work);
+    return m_finishedHtml +
+        InlineMarkdown::lineToHtml(QStringView(reply).sliced(m_finished), m_work);
 }

@@ -1,6 +1,6 @@
-#include "Assistant/HttpAIProvider.h"
+#include "Assistant/Providers/HttpAIProvider.h"
 
-#include "Assistant/HttpEventStream.h"
+#include "Assistant/Providers/HttpEventStream.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Assistant/InlineMarkdown.h"
+#include "Assistant/Formatting/InlineMarkdown.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -567,7 +567,8 @@ QString toHtml(const QString &markdown, qint64 &work)
     qsizetype start = 0;
     for (;;) {
         const qsizetype feed = markdown.indexOf(QLatin1Char('\n'), start);
-        QStringView line = QStringView(markdown).sliced(start, (feed < 0 ? markdown.size() : feed) - start);
+        QStringView line =
+            QStringView(markdown).sliced(start, (feed < 0 ? markdown.size() : feed) - start);
         if (feed >= 0 && line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         html += lineToHtml(line, work);

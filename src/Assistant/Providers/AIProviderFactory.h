@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Assistant/AIProviderService.h"
 #include "Assistant/AIProviderType.h"
+#include "Assistant/Providers/AIProviderService.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "Assistant/HttpEventStream.h"
+#include "Assistant/Providers/HttpEventStream.h"
 
 #include "Store/Text/Graphemes.h"
 

@@ -1,6 +1,6 @@
-#include "Assistant/KeychainService.h"
+#include "Assistant/Keyring/KeychainService.h"
 
-#include "Assistant/SecretStore.h"
+#include "Assistant/Keyring/SecretStore.h"
 #include "Platform/StrictUtf8.h"
 
 KeychainService::KeychainService(SecretStore &store, QObject *parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Assistant/AIEndpoint.h"
-#include "Assistant/AIProviderFactory.h"
+#include "Assistant/Providers/AIEndpoint.h"
+#include "Assistant/Providers/AIProviderFactory.h"
 
 class KeychainService;
 class Settings;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assistant/AIStreamLimits.h"
+#include "Assistant/Providers/AIStreamLimits.h"
 
 #include <QByteArray>
 #include <QList>

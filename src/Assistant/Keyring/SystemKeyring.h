@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assistant/SecretStore.h"
+#include "Assistant/Keyring/SecretStore.h"
 
 #include <QString>
 

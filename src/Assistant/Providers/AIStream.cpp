@@ -1,4 +1,4 @@
-#include "Assistant/AIStream.h"
+#include "Assistant/Providers/AIStream.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Assistant/LineSplitter.h"
+#include "Assistant/Providers/LineSplitter.h"
 
 LineSplitter::LineSplitter(qsizetype maxLineBytes)
     : m_maxLineBytes(maxLineBytes)

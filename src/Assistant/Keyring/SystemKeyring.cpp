@@ -1,6 +1,6 @@
-#include "Assistant/SystemKeyring.h"
+#include "Assistant/Keyring/SystemKeyring.h"
 
-#include "Assistant/KeychainError.h"
+#include "Assistant/Keyring/KeychainError.h"
 #include "Base/Log.h"
 
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "Assistant/ClaudeProvider.h"
+#include "Assistant/Providers/ClaudeProvider.h"
 
-#include "Assistant/ProviderJson.h"
+#include "Assistant/Providers/ProviderJson.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
-#include "Assistant/GeminiProvider.h"
+#include "Assistant/Providers/GeminiProvider.h"
 
-#include "Assistant/ProviderJson.h"
+#include "Assistant/Providers/ProviderJson.h"
 #include "Store/Text/Graphemes.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assistant/HttpAIProvider.h"
+#include "Assistant/Providers/HttpAIProvider.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Assistant/AIEndpoint.h"
-#include "Assistant/AIHttpRequest.h"
-#include "Assistant/AIProviderService.h"
-#include "Assistant/AIStreamFormat.h"
+#include "Assistant/Providers/AIEndpoint.h"
+#include "Assistant/Providers/AIHttpRequest.h"
+#include "Assistant/Providers/AIProviderService.h"
+#include "Assistant/Providers/AIStreamFormat.h"
 
 // What the three services' providers share: a key, a model, where to send,
 // and the streaming pipeline. A service adds its request and its parsers.

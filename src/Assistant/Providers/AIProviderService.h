@@ -2,7 +2,7 @@
 
 #include "Assistant/AIMessage.h"
 #include "Assistant/AIProviderType.h"
-#include "Assistant/AIStream.h"
+#include "Assistant/Providers/AIStream.h"
 
 #include <QList>
 #include <QString>

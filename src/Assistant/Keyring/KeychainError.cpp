@@ -1,4 +1,4 @@
-#include "Assistant/KeychainError.h"
+#include "Assistant/Keyring/KeychainError.h"
 
 #include "Base/AppLanguage.h"
 
@@ -38,9 +38,11 @@ KeychainError::Kind KeychainError::classify(int status, const QString &reason)
     // keyrings and their libraries; the code says little beyond "other".
     static const char *const lockedWords[] = {"locked", nullptr};
     static const char *const cancelledWords[] = {"cancel", "dismiss", nullptr};
-    static const char *const unavailableWords[] = {
-        "does not exist", "Could not connect", "ServiceUnknown", "not provided by any",
-        "NoReply", "No such", "Disconnected", "not available", "NoServer", nullptr};
+    static const char *const unavailableWords[] = {"does not exist", "Could not connect",
+                                                   "ServiceUnknown", "not provided by any",
+                                                   "NoReply",        "No such",
+                                                   "Disconnected",   "not available",
+                                                   "NoServer",       nullptr};
     if (mentions(reason, lockedWords))
         return Kind::locked;
     switch (status) {

@@ -1,10 +1,10 @@
-#include "Assistant/KeychainProviderFactory.h"
+#include "Assistant/Providers/KeychainProviderFactory.h"
 
 #include "Assistant/AIProviderChoice.h"
-#include "Assistant/ClaudeProvider.h"
-#include "Assistant/GeminiProvider.h"
-#include "Assistant/KeychainService.h"
-#include "Assistant/OpenAIProvider.h"
+#include "Assistant/Keyring/KeychainService.h"
+#include "Assistant/Providers/ClaudeProvider.h"
+#include "Assistant/Providers/GeminiProvider.h"
+#include "Assistant/Providers/OpenAIProvider.h"
 
 #include <utility>
 

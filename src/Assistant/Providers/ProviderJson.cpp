@@ -1,4 +1,4 @@
-#include "Assistant/ProviderJson.h"
+#include "Assistant/Providers/ProviderJson.h"
 
 #include "Assistant/AIError.h"
 
