@@ -1,8 +1,16 @@
+#include "Store/Text/StringOrder.h"
 #include "Store/Text/TagExtraction.h"
 
 #include "Support/TestEnvironment.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <map>
+#include <memory>
 
 class TestTagExtraction : public QObject
 {
@@ -15,6 +23,8 @@ private slots:
     void extractTags();
     void nestedTagCostsItsLength_data();
     void nestedTagCostsItsLength();
+    void sameTagsAsThePatterns_data();
+    void sameTagsAsThePatterns();
 };
 
 namespace {
@@ -34,6 +44,61 @@ qsizetype totalLength(const QStringList &paths)
     for (const QString &path : paths)
         total += path.size();
     return total;
+}
+
+// The grammar as ICU regular expressions, applied as the patterns read:
+// fenced blocks removed, then inline code, then every tag found. The
+// extraction must give exactly what these give.
+QStringList tagsByPatterns(const QString &text)
+{
+    const auto compile = [](const QString &pattern) {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parseError;
+        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+            icu::UnicodeString(reinterpret_cast<const char16_t *>(pattern.utf16()),
+                               int32_t(pattern.size())),
+            0, parseError, status));
+        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
+    };
+    static const auto fence = compile(QStringLiteral("```[\\s\\S]*?```"));
+    static const auto inlineCode = compile(QStringLiteral("`[^`]+`"));
+    static const auto tag = compile(QStringLiteral("(?:^|\\s)#([\\w]+(?:/[\\w]+){0,%1})")
+                                        .arg(TagExtraction::maximumDepth - 1));
+    if (!fence || !inlineCode || !tag)
+        return {QStringLiteral("<pattern failed>")};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString remaining(reinterpret_cast<const UChar *>(text.utf16()),
+                                 int32_t(text.size()));
+    for (const auto *pattern : {fence.get(), inlineCode.get()}) {
+        std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(remaining, status));
+        remaining = matcher->replaceAll(icu::UnicodeString(), status);
+    }
+    std::unique_ptr<icu::RegexMatcher> matcher(tag->matcher(remaining, status));
+    struct KeyLess
+    {
+        bool operator()(const QString &a, const QString &b) const
+        {
+            return StringOrder::compareKeys(a, b) < 0;
+        }
+    };
+    std::map<QString, QString, KeyLess> found;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        const icu::UnicodeString group = matcher->group(1, status);
+        const QString path(reinterpret_cast<const QChar *>(group.getBuffer()), group.length());
+        for (qsizetype slash = path.indexOf(u'/'); slash >= 0;
+             slash = path.indexOf(u'/', slash + 1))
+            found.try_emplace(StringOrder::key(path.first(slash)), path.first(slash));
+        found.try_emplace(StringOrder::key(path), path);
+    }
+    QStringList result;
+    for (const auto &entry : found)
+        result.append(entry.second);
+    return U_SUCCESS(status) ? result : QStringList{QStringLiteral("<match failed>")};
+}
+
+void appendCodePoint(QString &text, char32_t c)
+{
+    text += QString::fromUcs4(&c, 1);
 }
 
 } // namespace
@@ -139,6 +204,59 @@ void TestTagExtraction::nestedTagCostsItsLength()
     const double ratio = double(totalLength(longerPaths)) / double(totalLength(shorterPaths));
     QVERIFY2(ratio <= 2.2, qPrintable(QStringLiteral("paths grew %1 times").arg(ratio)));
     QVERIFY(totalLength(longerPaths) <= TagExtraction::maximumDepth * longer.size());
+}
+
+// Every code point as the character after a tag's first letter (is it a word
+// character?) and before a hash sign (is it white space?), and random texts
+// of the characters the grammar cares about: the same tags as the patterns.
+void TestTagExtraction::sameTagsAsThePatterns_data()
+{
+    QTest::addColumn<QString>("text");
+    for (char32_t plane = 0; plane <= 0x10; ++plane) {
+        QString words;
+        QString spaces;
+        for (char32_t c = plane << 16; c < ((plane + 1) << 16); ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            words += QStringLiteral("#x");
+            appendCodePoint(words, c);
+            words += QStringLiteral("y\n");
+            spaces += u'z';
+            appendCodePoint(spaces, c);
+            spaces += QStringLiteral("#t%1\n").arg(quint32(c));
+        }
+        QTest::addRow("word characters of plane %u", unsigned(plane)) << words;
+        QTest::addRow("white space of plane %u", unsigned(plane)) << spaces;
+    }
+
+    const QStringList pieces = {"#",  "`",  "```", "/",      " ",      "\n",     "\t",     "\v",
+                                "a",  "ż",  "_",   "-",      "\u0301", "\u00A0", "\u2028", "\u0085",
+                                "\r", "日", "#a", "\U0001D400", "\u200D", "//",     "1",      "\uFB01"};
+    QRandomGenerator random(11);
+    for (int round = 0; round < 40; ++round) {
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += pieces[int(random.bounded(qsizetype(pieces.size())))];
+        QTest::addRow("random text %d", round) << text;
+    }
+    QTest::newRow("unpaired surrogates")
+        << QStringLiteral("#a") + QChar(0xD800) + QStringLiteral("b #") + QChar(0xDC00) +
+            QStringLiteral(" #c") + QChar(0xD83D);
+}
+
+void TestTagExtraction::sameTagsAsThePatterns()
+{
+    QFETCH(QString, text);
+    const QStringList expected = tagsByPatterns(text);
+    const QStringList actual = TagExtraction::extractTags(text);
+    if (actual != expected) {
+        qsizetype i = 0;
+        while (i < std::min(actual.size(), expected.size()) && actual[i] == expected[i])
+            ++i;
+        QFAIL(qPrintable(QStringLiteral("first difference at %1: %2 vs %3")
+                             .arg(i)
+                             .arg(actual.value(i), expected.value(i))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTagExtraction)
