@@ -35,6 +35,7 @@ private slots:
     void buildTagTree_data();
     void buildTagTree();
     void nodesKeepTheirIdentityAcrossBuilds();
+    void wideLevel();
     void tagValue();
 };
 
@@ -72,6 +73,23 @@ void TestTagTree::nodesKeepTheirIdentityAcrossBuilds()
     QCOMPARE(TagTree::buildTagTree(QStringList{"r", "p/q", "s"}).first(), first.first());
     QCOMPARE(first.first().children.first().id, Tag::pathId(QStringLiteral("p/q")));
     QVERIFY(Tag::pathId(QStringLiteral("p/q")) != Tag::pathId(QStringLiteral("P/q")));
+}
+
+// A note may name a hundred thousand tags below one parent: the level is
+// built once, each child found by name, not by a walk over its siblings.
+void TestTagTree::wideLevel()
+{
+    QStringList paths;
+    for (int i = 99'999; i >= 0; --i)
+        paths.append(QStringLiteral("p/t%1").arg(i, 5, 10, QLatin1Char('0')));
+    paths.append(QStringLiteral("p/t00007/x"));
+    const QList<Tag> tree = TagTree::buildTagTree(paths);
+    QCOMPARE(tree.size(), 1);
+    const QList<Tag> &level = tree.first().children;
+    QCOMPARE(level.size(), 100'000);
+    QCOMPARE(level.first().fullPath, QStringLiteral("p/t00000"));
+    QCOMPARE(level.last().fullPath, QStringLiteral("p/t99999"));
+    QCOMPARE(level.at(7).children.size(), 1);
 }
 
 void TestTagTree::tagValue()

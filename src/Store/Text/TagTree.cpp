@@ -5,39 +5,66 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-Tag makeNode(const QString &name, const QString &fullPath)
+// The tree while it is built: nodes in one array, each finding a child by
+// its name through a hash, so a level of many thousands of tags costs no
+// more per tag than a level of a few. Children are sorted once, at the end.
+struct Node
 {
-    return Tag(Tag::pathId(fullPath), name, fullPath);
-}
+    QString name;
+    QString fullPath;
+    QString key;
+    std::vector<qsizetype> children;
+    QHash<QString, qsizetype> childByName;
+};
 
-void sortByName(QList<Tag> &tags)
+class Builder
 {
-    std::stable_sort(tags.begin(), tags.end(),
-                     [](const Tag &a, const Tag &b) { return StringOrder::less(a.name, b.name); });
-}
+public:
+    Builder() { m_nodes.push_back({}); }
 
-// Adds the levels pieces[from..] below node, whose path is parentPath.
-void insertPath(const QStringList &pieces, qsizetype from, const QString &parentPath, Tag &node)
-{
-    if (from >= pieces.size())
-        return;
-    const QString &name = pieces.at(from);
-    const QString path = parentPath + u'/' + name;
-
-    for (Tag &child : node.children) {
-        if (child.name == name) {
-            insertPath(pieces, from + 1, path, child);
-            return;
+    void add(const QStringList &pieces)
+    {
+        qsizetype node = 0;
+        QString path;
+        for (const QString &name : pieces) {
+            path = path.isEmpty() ? name : path + u'/' + name;
+            const auto found = m_nodes[size_t(node)].childByName.constFind(name);
+            if (found != m_nodes[size_t(node)].childByName.cend()) {
+                node = *found;
+                continue;
+            }
+            const qsizetype child = qsizetype(m_nodes.size());
+            m_nodes.push_back({name, path, StringOrder::key(name), {}, {}});
+            m_nodes[size_t(node)].childByName.insert(name, child);
+            m_nodes[size_t(node)].children.push_back(child);
+            node = child;
         }
     }
-    Tag child = makeNode(name, path);
-    insertPath(pieces, from + 1, path, child);
-    node.children.append(std::move(child));
-    sortByName(node.children);
-}
+
+    QList<Tag> roots() { return childrenOf(0); }
+
+private:
+    QList<Tag> childrenOf(qsizetype node)
+    {
+        std::vector<qsizetype> order = m_nodes[size_t(node)].children;
+        std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+            return StringOrder::compareKeys(m_nodes[size_t(a)].key, m_nodes[size_t(b)].key) < 0;
+        });
+        QList<Tag> tags;
+        tags.reserve(qsizetype(order.size()));
+        for (qsizetype child : order) {
+            const Node &n = m_nodes[size_t(child)];
+            tags.append(Tag(Tag::pathId(n.fullPath), n.name, n.fullPath, childrenOf(child)));
+        }
+        return tags;
+    }
+
+    std::vector<Node> m_nodes;
+};
 
 } // namespace
 
@@ -48,21 +75,13 @@ QList<Tag> buildTagTree(const QStringList &paths)
     QStringList sorted = paths;
     StringOrder::sort(sorted);
 
-    QHash<QString, Tag> roots;
+    Builder builder;
     for (const QString &path : std::as_const(sorted)) {
         const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
-        if (pieces.isEmpty())
-            continue;
-        const QString &rootName = pieces.first();
-        auto it = roots.find(rootName);
-        if (it == roots.end())
-            it = roots.insert(rootName, makeNode(rootName, rootName));
-        insertPath(pieces, 1, rootName, it.value());
+        if (!pieces.isEmpty())
+            builder.add(pieces);
     }
-
-    QList<Tag> result = roots.values();
-    sortByName(result);
-    return result;
+    return builder.roots();
 }
 
 } // namespace TagTree
