@@ -317,6 +317,44 @@ private slots:
                  QStringList{"gamma"});
     }
 
+    // A save writes only the tag links that change, so a note of thousands
+    // of tags costs a handful of rows per save, not two per tag; the list
+    // row's tag count follows.
+    void savingWritesOnlyChangedTagLinks()
+    {
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(m_notes["beta"]);
+        QString text;
+        for (int i = 0; i < 2000; ++i)
+            text += QStringLiteral("#t%1 ").arg(i);
+        note.content = text;
+        repository.update(note);
+        const auto rowsWritten = [&](const QString &content) {
+            note.content = content;
+            const sqlite3_int64 before = sqlite3_total_changes64(db().handle());
+            repository.update(note);
+            return sqlite3_total_changes64(db().handle()) - before;
+        };
+        const QString id = SqliteStatement::uuidText(note.id);
+        const auto tagCount = [&] {
+            return count(db(),
+                         QStringLiteral("SELECT tagCount FROM NoteRow WHERE id = '%1'").arg(id));
+        };
+        QCOMPARE(tagCount(), 2000);
+        const qint64 sameTags = rowsWritten(text + QStringLiteral("more words"));
+        QVERIFY2(sameTags < 200, qPrintable(QString::number(sameTags)));
+        const qint64 oneSwapped =
+            rowsWritten(QString(text).replace(QStringLiteral("#t7 "), QStringLiteral("#new ")));
+        QVERIFY2(oneSwapped < sameTags + 20, qPrintable(QString::number(oneSwapped)));
+        QCOMPARE(tagCount(), 2000);
+        const Note stored = *repository.fetchByID(note.id);
+        QStringList paths;
+        for (const Tag &tag : stored.tags)
+            paths.append(tag.fullPath);
+        QVERIFY(paths.contains(QStringLiteral("new")));
+        QVERIFY(!paths.contains(QStringLiteral("t7")));
+    }
+
     void operationsOnAMissingNoteChangeNothing()
     {
         NoteRepository repository(db());

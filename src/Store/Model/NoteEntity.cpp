@@ -4,6 +4,8 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 
+#include <QSet>
+
 #include <limits>
 #include <utility>
 
@@ -47,18 +49,42 @@ QList<QUuid> linkedIDs(SqliteConnection &db, const QString &sql, const QUuid &no
     return ids;
 }
 
+// Makes the note's links exactly `ids`, touching only the links that
+// change: a save that keeps its tags writes none (each written link also
+// updates the note's list row).
 void replaceLinks(SqliteConnection &db, const QString &table, const QString &column,
                   const QUuid &noteID, const QList<QUuid> &ids)
 {
-    SqliteStatement clear =
-        db.prepare(QStringLiteral("DELETE FROM %1 WHERE noteID = ?1").arg(table));
-    clear.bind(1, noteID).run();
+    const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
+    QSet<QUuid> kept;
+    {
+        SqliteStatement current = db.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE noteID = ?1").arg(column, table));
+        current.bind(1, noteID);
+        QList<QUuid> dropped;
+        while (current.step()) {
+            const QUuid id = current.columnUuid(0);
+            if (wanted.contains(id))
+                kept.insert(id);
+            else
+                dropped.append(id);
+        }
+        current.reset();
+        SqliteStatement unlink = db.prepare(
+            QStringLiteral("DELETE FROM %1 WHERE noteID = ?1 AND %2 = ?2").arg(table, column));
+        for (const QUuid &id : std::as_const(dropped)) {
+            unlink.bind(1, noteID).bind(2, id).run();
+            unlink.reset();
+        }
+    }
     SqliteStatement link = db.prepare(
         QStringLiteral("INSERT OR IGNORE INTO %1 (noteID, %2) VALUES (?1, ?2)").arg(table, column));
-    link.bind(1, noteID);
     for (const QUuid &id : ids) {
-        link.bind(2, id).run();
+        if (kept.contains(id))
+            continue;
+        link.bind(1, noteID).bind(2, id).run();
         link.reset();
+        kept.insert(id);
     }
 }
 

@@ -34,16 +34,17 @@ void NoteRepository::update(const Note &note)
     // A save that finds no note must not pass for done: the caller's text
     // would be lost without a word.
     SqliteTransaction transaction(m_context);
-    if (!NoteEntity::fetch(m_context, note.id))
+    std::optional<NoteEntity> entity = NoteEntity::fetch(m_context, note.id);
+    if (!entity)
         throw SqliteError(SQLITE_NOTFOUND,
                           QStringLiteral("The note no longer exists in the store."));
-    changeNote(note.id, [&](NoteEntity &entity) {
-        entity.update(note);
-        QList<QUuid> tagIDs;
-        for (const QString &path : TagExtraction::extractTags(note.content))
-            tagIDs.append(TagEntity::findOrCreate(m_context, path).id);
-        NoteEntity::setTagIDs(m_context, entity.id, tagIDs);
-    });
+    entity->update(note);
+    entity->syncStatus = std::int16_t(SyncStatus::pending);
+    entity->save(m_context);
+    QList<QUuid> tagIDs;
+    for (const QString &path : TagExtraction::extractTags(note.content))
+        tagIDs.append(TagEntity::findOrCreate(m_context, path).id);
+    NoteEntity::setTagIDs(m_context, entity->id, tagIDs);
     transaction.commit();
 }
 
