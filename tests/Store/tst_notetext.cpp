@@ -1,3 +1,6 @@
+#include "Store/Sqlite/PreviewFunction.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Text/NoteText.h"
 
 #include "Support/TestEnvironment.h"
@@ -15,6 +18,8 @@ private slots:
     void extractTitle();
     void plainPreview_data();
     void plainPreview();
+    void previewOfLongText_data();
+    void previewOfLongText();
     void wordCount_data();
     void wordCount();
     void wordCountSegmentsTextWithoutSpaces();
@@ -97,6 +102,54 @@ void TestNoteText::plainPreview()
     QFETCH(int, maxLength);
     QFETCH(QString, preview);
     QCOMPARE(NoteText::plainPreview(text, maxLength), preview);
+}
+
+// A long note's excerpt is made from its beginning, read further only while
+// the beginning leaves it open: the same excerpt as from the whole text,
+// also where the first reading ends inside a character (a letter and its
+// accent, a surrogate pair, a UTF-8 sequence in the store's function).
+void TestNoteText::previewOfLongText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("preview");
+
+    const QString tail = QStringLiteral(" and more text\n").repeated(2000);
+    QTest::newRow("blank lines before the text")
+        << QStringLiteral("\n").repeated(30'000) + QStringLiteral("first words") << "first words";
+    QTest::newRow("markers before the text")
+        << QString(30'000, u'#') + QStringLiteral(" words") + tail
+        << (QStringLiteral("words") + QStringLiteral(" and more text").repeated(9)).left(120) +
+            QStringLiteral("...");
+    QTest::newRow("one letter with many marks")
+        << QStringLiteral("a") + QString(50'000, QChar(0x0301)) + QStringLiteral(" b")
+        << QStringLiteral("a") + QString(50'000, QChar(0x0301)) + QStringLiteral(" b");
+    for (const int cut : {4096, 8192}) {
+        QTest::addRow("last kept letter's accent after the first %d units", cut)
+            << QString(cut - 120, u'#') + QString(119, u'a') + QStringLiteral("e\u0301") + tail
+            << QString(119, u'a') + QStringLiteral("e\u0301...");
+        QTest::addRow("surrogate pairs across the first %d units", cut)
+            << QString(cut - 1, u'*') + QStringLiteral("\U0001F600").repeated(130)
+            << QStringLiteral("\U0001F600").repeated(120) + QStringLiteral("...");
+        QTest::addRow("spaces across the first %d units", cut)
+            << QString(cut - 3, u'_') + QStringLiteral("x ") + QString(50, u' ') +
+                QString(200, u'y')
+            << QStringLiteral("x ") + QString(50, u' ') + QString(68, u'y') + QStringLiteral("...");
+    }
+    QTest::newRow("short after all") << QString(20'000, u'`') + QStringLiteral("ok") << "ok";
+}
+
+void TestNoteText::previewOfLongText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, preview);
+    QCOMPARE(NoteText::plainPreview(text, PreviewFunction::rowPreviewLength), preview);
+
+    QTemporaryDir dir;
+    SqliteConnection db(dir.filePath(QStringLiteral("preview.sqlite")));
+    SqliteStatement statement = db.prepare(QStringLiteral("SELECT qf_preview(?1)"));
+    statement.bind(1, text);
+    QVERIFY(statement.step());
+    QCOMPARE(statement.columnText(0), preview);
 }
 
 void TestNoteText::wordCount_data()

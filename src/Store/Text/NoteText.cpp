@@ -114,28 +114,55 @@ int wordCount(const QString &text)
     return words;
 }
 
-QString plainPreview(const QString &text, int maxLength)
+std::optional<QString> plainPreviewOfBeginning(QStringView beginning, bool whole, int maxLength)
 {
     const qsizetype limit = maxLength < 0 ? 0 : maxLength;
 
-    QString stripped;
-    stripped.reserve(text.size());
-    for (QChar c : text) {
-        if (!isMarkdownMarker(c))
-            stripped.append(c);
-    }
-
-    QStringList kept;
-    for (const QString &line : splitLines(stripped)) {
+    // Markers removed, blank lines dropped, the others trimmed and joined.
+    // Cut short, the text gives a beginning of the whole text's result: only
+    // its last line may lose its end (and with it spaces that are inner
+    // ones in the whole).
+    QString joined;
+    joined.reserve(beginning.size());
+    QString line;
+    const auto endLine = [&] {
         const QString trimmed = trimSpacesAndTabs(line);
-        if (!trimmed.isEmpty())
-            kept.append(trimmed);
+        if (!trimmed.isEmpty()) {
+            if (!joined.isEmpty())
+                joined += u' ';
+            joined += trimmed;
+        }
+        line.clear();
+    };
+    for (QChar c : beginning) {
+        if (isNewline(c))
+            endLine();
+        else if (!isMarkdownMarker(c))
+            line += c;
     }
-    const QString joined = kept.join(u' ');
+    endLine();
 
-    if (Graphemes::count(joined) <= limit)
-        return joined;
-    return Graphemes::left(joined, limit) + QStringLiteral("...");
+    const qsizetype characters = Graphemes::count(joined);
+    if (whole)
+        return characters <= limit ? joined : Graphemes::left(joined, limit) + QStringLiteral("...");
+    // Where the kept characters end is settled once a whole character
+    // follows them inside the beginning: character breaks depend only on
+    // the text up to the character after them.
+    if (characters >= limit + 2)
+        return Graphemes::left(joined, limit) + QStringLiteral("...");
+    return std::nullopt;
+}
+
+QString plainPreview(const QString &text, int maxLength)
+{
+    // A long note's excerpt comes from its first few kilobytes; the reading
+    // grows only while the beginning does not yet decide it.
+    for (qsizetype size = 4096; size < text.size(); size *= 4) {
+        if (std::optional<QString> preview =
+                plainPreviewOfBeginning(QStringView(text).first(size), false, maxLength))
+            return *preview;
+    }
+    return *plainPreviewOfBeginning(text, true, maxLength);
 }
 
 } // namespace NoteText

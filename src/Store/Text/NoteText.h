@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 // Values derived from a note's Markdown text. Lengths count grapheme
 // clusters (characters as the user sees them), never UTF-16 units.
@@ -20,6 +23,11 @@ int wordCount(const QString &text);
 // A one-line excerpt: Markdown marker characters removed, non-blank lines
 // trimmed and joined with one space, cut to maxLength characters followed
 // by "..." when longer. A negative maxLength is treated as 0.
+// Reads only as much of a long text as the excerpt needs.
 QString plainPreview(const QString &text, int maxLength);
+
+// The same excerpt from the beginning of a text (all of it when whole), or
+// none when more of the text is needed to decide it.
+std::optional<QString> plainPreviewOfBeginning(QStringView beginning, bool whole, int maxLength);
 
 } // namespace NoteText
