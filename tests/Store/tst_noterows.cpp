@@ -2,6 +2,7 @@
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/NoteRepository.h"
 #include "Store/Model/NoteRowRepository.h"
+#include "Store/Model/StoreSchema.h"
 #include "Store/Model/TagEntity.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteConnection.h"
@@ -233,6 +234,17 @@ private slots:
         }
         for (int i = 20; i < 30; ++i)
             repository.deleteNote(all[i].id);
+        // Notes too long for the index are read instead; one grows past the
+        // bound and shrinks back into the index.
+        for (int i = 30; i < 33; ++i) {
+            Note note = all[i];
+            note.content = QStringLiteral("ÓWCA dąb zażółć a\"b ") +
+                QString(StoreSchema::longestIndexedNote, u'k') + QStringLiteral(" kot pies dom");
+            repository.update(note);
+        }
+        Note shrunk = all[32];
+        shrunk.content = QStringLiteral("gęślą jaźń otatk");
+        repository.update(shrunk);
 
         const QList<QUuid> expected = scannedSearch(db(), query);
         QCOMPARE(idsOf(repository.search(query)), expected);

@@ -180,7 +180,8 @@ private slots:
             note.insert(controller.viewContext());
             // Take the store back to the first schema version.
             controller.viewContext().execute(QStringLiteral(
-                "DROP TRIGGER NoteEntity_foldAfterInsert; DROP TRIGGER NoteEntity_foldAfterUpdate;"
+                "DROP TRIGGER NoteEntity_foldAfterInsert; DROP TRIGGER NoteEntity_foldTitleAfterUpdate;"
+                "DROP TRIGGER NoteEntity_foldContentAfterUpdate;"
                 "DROP TRIGGER NoteRow_afterInsert; DROP TRIGGER NoteRow_afterUpdate;"
                 "DROP TRIGGER NoteRow_previewAfterUpdate; DROP TRIGGER NoteRow_tagAfterInsert;"
                 "DROP TRIGGER NoteRow_tagAfterDelete; DROP TABLE NoteRow;"
@@ -202,6 +203,66 @@ private slots:
                        QStringLiteral("SELECT count(*) FROM NoteSearchIndex"
                                       " WHERE NoteSearchIndex MATCH '\"zdzbło\"'")),
                  1);
+    }
+
+    // A store of the version before: its long notes leave the trigram index
+    // and are searched by reading them; its other notes stay indexed; later
+    // saves move a note in or out of the index as its length crosses the
+    // bound, and every note is found by search either way.
+    void storeOfTheVersionBeforeIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        const QString longText = QStringLiteral("Długa ") +
+            QString(StoreSchema::longestIndexedNote, u'x') + QStringLiteral(" igła");
+        const NoteEntity longNote = TemporaryStore::newNote(QStringLiteral("Długa"), longText);
+        const NoteEntity shortNote =
+            TemporaryStore::newNote(QStringLiteral("Krótka"), QStringLiteral("Krótka igła"));
+        {
+            SqliteConnection old(path);
+            StoreSchema::migrate(old, 6);
+            QCOMPARE(StoreSchema::userVersion(old), 6);
+            longNote.insert(old);
+            shortNote.insert(old);
+        }
+        const auto indexed = [](SqliteConnection &db, const QString &phrase) {
+            return count(db, QStringLiteral("SELECT count(*) FROM NoteSearchIndex"
+                                            " WHERE NoteSearchIndex MATCH '\"%1\"'")
+                                 .arg(phrase));
+        };
+        const auto found = [](SqliteConnection &db, const QString &query) {
+            QStringList titles;
+            for (const Note &note : NoteRepository(db).search(query))
+                titles.append(note.title);
+            titles.sort();
+            return titles;
+        };
+
+        PersistenceController upgraded(path);
+        SqliteConnection &db = upgraded.viewContext();
+        QCOMPARE(StoreSchema::userVersion(db), StoreSchema::currentVersion);
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteSearch WHERE indexed = 0")), 1);
+        QCOMPARE(indexed(db, QStringLiteral("igła")), 1);
+        QCOMPARE(indexed(db, QStringLiteral("krotka")), 1);
+        QCOMPARE(indexed(db, QStringLiteral("długa")), 0);
+        QCOMPARE(found(db, QStringLiteral("igła")), (QStringList{"Długa", "Krótka"}));
+        QCOMPARE(found(db, QStringLiteral("DŁUGA")), QStringList{"Długa"});
+
+        // The long note shrinks into the index, the short one grows out.
+        NoteRepository repository(db);
+        Note shrunk = *repository.fetchByID(longNote.id);
+        shrunk.content = QStringLiteral("Długa, teraz krótsza: sosna");
+        repository.update(shrunk);
+        Note grown = *repository.fetchByID(shortNote.id);
+        grown.content = longText + QStringLiteral(" sosna");
+        repository.update(grown);
+        QCOMPARE(indexed(db, QStringLiteral("sosna")), 1);
+        QCOMPARE(indexed(db, QStringLiteral("igła")), 0);
+        QCOMPARE(found(db, QStringLiteral("sosna")), (QStringList{"Długa", "Krótka"}));
+        QCOMPARE(found(db, QStringLiteral("igła")), QStringList{"Krótka"});
+        repository.deleteNote(grown.id);
+        QCOMPARE(found(db, QStringLiteral("sosna")), QStringList{"Długa"});
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteSearch")), 1);
     }
 
     void unreadableStoreIsRefusedUntouched_data()

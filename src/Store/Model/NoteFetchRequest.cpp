@@ -137,22 +137,25 @@ NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
     NoteFetchRequest request;
     const QString folded = SearchFolding::fold(query);
     request.arguments = {folded};
-    // Three characters make a trigram: from there the index names the
-    // candidates, and each is confirmed by the literal test (the index
-    // speeds the search up; it never decides it). Shorter queries scan.
-    QString candidates = QStringLiteral("NoteSearch s");
+    // Three characters make a trigram: from there the index answers for
+    // the notes it holds (a phrase of trigrams at consecutive positions is
+    // the query itself, so its matches are exactly the notes containing it)
+    // and the few notes too long to be indexed are read. Shorter queries
+    // read every note's folded text.
     if (folded.toUcs4().size() >= 3) {
         QString phrase = folded;
         phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         request.arguments.append(QLatin1Char('"') + phrase + QLatin1Char('"'));
-        candidates = QStringLiteral("NoteSearch s JOIN (SELECT rowid AS docID FROM NoteSearchIndex"
-                                    " WHERE NoteSearchIndex MATCH ?2) i ON i.docID = s.docID");
+        request.predicate = QStringLiteral(
+            "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s WHERE s.docID IN"
+            " (SELECT rowid FROM NoteSearchIndex WHERE NoteSearchIndex MATCH ?2)"
+            " UNION ALL SELECT s.noteID FROM NoteSearch s WHERE s.indexed = 0"
+            " AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
+    } else {
+        request.predicate = QStringLiteral(
+            "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
+            " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
     }
-    request.predicate =
-        QStringLiteral(
-            "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM %1"
-            " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))")
-            .arg(candidates);
     request.order = QStringLiteral("n.modifiedAt DESC, n.rowid");
     return request;
 }

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace StoreSchema {
@@ -243,11 +245,66 @@ CREATE INDEX NoteRow_list ON NoteRow(isTrashed, isArchived, isPinned, modifiedAt
 CREATE INDEX NoteRow_state ON NoteRow(id, isTrashed, isArchived);
 )sql";
 
+// A save folds only the text that changed (typing changes the content, not
+// the title), and very long notes stay out of the trigram index: indexing
+// one costs a token per character on every save, both to take its old text
+// out and to put the new one in. Search reads those few notes whole
+// instead, which the flag `indexed` and its small index find at once.
+#define QF_INDEXED_LENGTH "100000"
+const char *const version7 = R"sql(
+DROP TRIGGER NoteEntity_foldAfterInsert;
+DROP TRIGGER NoteEntity_foldAfterUpdate;
+DROP TRIGGER NoteSearch_indexAfterInsert;
+DROP TRIGGER NoteSearch_indexAfterDelete;
+DROP TRIGGER NoteSearch_indexAfterUpdate;
+
+ALTER TABLE NoteSearch ADD COLUMN indexed INTEGER NOT NULL DEFAULT 1;
+INSERT INTO NoteSearchIndex (NoteSearchIndex, rowid, title, content)
+    SELECT 'delete', s.docID, s.title, s.content FROM NoteSearch s JOIN NoteEntity n ON n.id = s.noteID
+    WHERE length(n.content) > )sql" QF_INDEXED_LENGTH R"sql(;
+UPDATE NoteSearch SET indexed = 0 WHERE noteID IN
+    (SELECT id FROM NoteEntity WHERE length(content) > )sql" QF_INDEXED_LENGTH R"sql();
+CREATE INDEX NoteSearch_unindexed ON NoteSearch(docID) WHERE indexed = 0;
+
+CREATE TRIGGER NoteEntity_foldAfterInsert AFTER INSERT ON NoteEntity BEGIN
+    INSERT INTO NoteSearch (noteID, title, content, indexed)
+    VALUES (NEW.id, qf_fold(NEW.title), qf_fold(NEW.content),
+            length(NEW.content) <= )sql" QF_INDEXED_LENGTH R"sql();
+END;
+CREATE TRIGGER NoteEntity_foldTitleAfterUpdate AFTER UPDATE OF title ON NoteEntity
+WHEN NEW.title IS NOT OLD.title BEGIN
+    UPDATE NoteSearch SET title = qf_fold(NEW.title) WHERE noteID = NEW.id;
+END;
+CREATE TRIGGER NoteEntity_foldContentAfterUpdate AFTER UPDATE OF content ON NoteEntity
+WHEN NEW.content IS NOT OLD.content BEGIN
+    UPDATE NoteSearch SET content = qf_fold(NEW.content),
+        indexed = length(NEW.content) <= )sql" QF_INDEXED_LENGTH R"sql(
+    WHERE noteID = NEW.id;
+END;
+
+CREATE TRIGGER NoteSearch_indexAfterInsert AFTER INSERT ON NoteSearch WHEN NEW.indexed BEGIN
+    INSERT INTO NoteSearchIndex (rowid, title, content) VALUES (NEW.docID, NEW.title, NEW.content);
+END;
+CREATE TRIGGER NoteSearch_indexAfterDelete AFTER DELETE ON NoteSearch WHEN OLD.indexed BEGIN
+    INSERT INTO NoteSearchIndex (NoteSearchIndex, rowid, title, content)
+    VALUES ('delete', OLD.docID, OLD.title, OLD.content);
+END;
+-- The old text leaves the index before the new one enters it.
+CREATE TRIGGER NoteSearch_indexAfterUpdate AFTER UPDATE ON NoteSearch BEGIN
+    INSERT INTO NoteSearchIndex (NoteSearchIndex, rowid, title, content)
+    SELECT 'delete', OLD.docID, OLD.title, OLD.content WHERE OLD.indexed;
+    INSERT INTO NoteSearchIndex (rowid, title, content)
+    SELECT NEW.docID, NEW.title, NEW.content WHERE NEW.indexed;
+END;
+)sql";
+#undef QF_INDEXED_LENGTH
+
 #undef QF_RANDOM_UUID
 #undef QF_NOW
 
 // migrations[n] takes a store from version n to version n + 1.
-const char *const migrations[] = {version1, version2, version3, version4, version5, version6};
+const char *const migrations[] = {version1, version2, version3, version4,
+                                  version5, version6, version7};
 static_assert(std::size(migrations) == currentVersion);
 
 } // namespace
@@ -258,7 +315,7 @@ int userVersion(SqliteConnection &connection)
     return statement.step() ? statement.columnInt(0) : 0;
 }
 
-void migrate(SqliteConnection &connection)
+void migrate(SqliteConnection &connection, int toVersion)
 {
     // The write lock comes before the version is read: a second process
     // opening the same new store waits here, then finds it already made
@@ -279,7 +336,7 @@ void migrate(SqliteConnection &connection)
             SQLITE_CORRUPT,
             QStringLiteral("The notes store has an invalid version number (%1).").arg(version));
     }
-    for (int step = version; step < currentVersion; ++step) {
+    for (int step = version; step < std::min(toVersion, currentVersion); ++step) {
         connection.execute(QString::fromUtf8(migrations[step]));
         connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(step + 1));
     }

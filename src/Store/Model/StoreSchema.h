@@ -16,12 +16,18 @@ class SqliteConnection;
 // written to it.
 namespace StoreSchema {
 
-inline constexpr int currentVersion = 6;
+inline constexpr int currentVersion = 7;
+
+// Notes longer than this many characters are searched by reading their
+// folded text, not through the trigram index.
+inline constexpr int longestIndexedNote = 100'000;
 
 // Reads the store's version and brings it up to date. Throws SqliteError
 // when the version is outside 0 to currentVersion or the store cannot be
 // read or migrated.
-void migrate(SqliteConnection &connection);
+// With `toVersion` below currentVersion it stops there (for tests that
+// need an older store).
+void migrate(SqliteConnection &connection, int toVersion = currentVersion);
 
 int userVersion(SqliteConnection &connection);
 
