@@ -4,6 +4,7 @@
 #include "Base/Log.h"
 #include "Store/Model/FolderRepository.h"
 #include "Store/Model/NoteRowRepository.h"
+#include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Text/TagTree.h"
 
 #include <QRegularExpression>
@@ -58,8 +59,22 @@ bool SidebarViewModel::run(const char *errorPrefix, Operation operation)
     return false;
 }
 
+template <typename Load>
+void SidebarViewModel::reloadIfChanged(SqliteConnection::ChangeMark &mark, Load load)
+{
+    SqliteConnection::ChangeMark now;
+    if (!run("Error reading the store: ", [&] { now = m_context->changeMark(); }))
+        return;
+    if (now == mark)
+        return;
+    if (load())
+        mark = now;
+}
+
 void SidebarViewModel::setup(SqliteConnection &context)
 {
+    m_context = &context;
+    m_countsMark = m_tagsMark = m_foldersMark = {};
     m_folderRepository = std::make_unique<FolderRepository>(context);
     m_rowRepository = std::make_unique<NoteRowRepository>(context);
 }
@@ -68,37 +83,50 @@ void SidebarViewModel::updateCounts()
 {
     if (!m_rowRepository)
         return;
-    NoteCounts counts;
-    // A count that cannot be taken is reported, not shown as 0.
-    if (!run("Error counting notes: ", [&] { counts = m_rowRepository->counts(); }))
-        return;
-    assign(this, m_allNotesCount, qint64(counts.allNotes), &SidebarViewModel::allNotesCountChanged);
-    assign(this, m_localFilesCount, qint64(counts.localFiles),
-           &SidebarViewModel::localFilesCountChanged);
-    assign(this, m_archivedCount, qint64(counts.archived), &SidebarViewModel::archivedCountChanged);
-    assign(this, m_trashCount, qint64(counts.trash), &SidebarViewModel::trashCountChanged);
+    reloadIfChanged(m_countsMark, [this] {
+        NoteCounts counts;
+        // A count that cannot be taken is reported, not shown as 0.
+        if (!run("Error counting notes: ", [&] { counts = m_rowRepository->counts(); }))
+            return false;
+        assign(this, m_allNotesCount, qint64(counts.allNotes),
+               &SidebarViewModel::allNotesCountChanged);
+        assign(this, m_localFilesCount, qint64(counts.localFiles),
+               &SidebarViewModel::localFilesCountChanged);
+        assign(this, m_archivedCount, qint64(counts.archived),
+               &SidebarViewModel::archivedCountChanged);
+        assign(this, m_trashCount, qint64(counts.trash), &SidebarViewModel::trashCountChanged);
+        return true;
+    });
 }
 
 void SidebarViewModel::loadTags()
 {
     if (!m_rowRepository)
         return;
-    // The store links each note to the tags its text names whenever it is
-    // saved; reading the links of the live notes gives the same paths as
-    // reading their texts, without reading the texts.
-    QStringList paths;
-    if (!run("Error loading tags: ", [&] { paths = m_rowRepository->liveTagPaths(); }))
-        return;
-    assign(this, m_tagTree, TagTree::buildTagTree(paths), &SidebarViewModel::tagTreeChanged);
+    reloadIfChanged(m_tagsMark, [this] {
+        // The store links each note to the tags its text names whenever it
+        // is saved; reading the links of the live notes gives the same paths
+        // as reading their texts, without reading the texts.
+        QStringList paths;
+        if (!run("Error loading tags: ", [&] { paths = m_rowRepository->liveTagPaths(); }))
+            return false;
+        assign(this, m_tagTree, TagTree::buildTagTree(paths), &SidebarViewModel::tagTreeChanged);
+        return true;
+    });
 }
 
 void SidebarViewModel::loadFolders()
 {
     if (!m_folderRepository)
         return;
-    QList<Folder> folders;
-    if (run("Error loading folders: ", [&] { folders = m_folderRepository->fetchRootFolders(); }))
+    reloadIfChanged(m_foldersMark, [this] {
+        QList<Folder> folders;
+        if (!run("Error loading folders: ",
+                 [&] { folders = m_folderRepository->fetchRootFolders(); }))
+            return false;
         assign(this, m_folders, folders, &SidebarViewModel::foldersChanged);
+        return true;
+    });
 }
 
 std::optional<Folder> SidebarViewModel::createFolder(const QString &name,

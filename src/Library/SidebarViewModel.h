@@ -2,6 +2,7 @@
 
 #include "Store/Model/Folder.h"
 #include "Store/Model/Tag.h"
+#include "Store/Sqlite/SqliteConnection.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +14,6 @@
 
 class FolderRepository;
 class NoteRowRepository;
-class SqliteConnection;
 
 // What the sidebar shows besides its fixed rows: the number of notes behind
 // each fixed filter, the tag tree of the live notes and the folder tree,
@@ -41,6 +41,9 @@ public:
     qint64 archivedCount() const { return m_archivedCount; }
     qint64 trashCount() const { return m_trashCount; }
 
+    // Each reads the store again only when it may have changed since that
+    // part was last read (a search, a filter or a new sort order writes
+    // nothing, so the sidebar keeps what it has).
     void updateCounts();
     void loadTags();
     void loadFolders();
@@ -79,6 +82,15 @@ private:
     template <typename Each>
     int fileEach(const QList<QUuid> &noteIDs, const char *errorPrefix, Each each);
 
+    // Runs `load` unless the store is as it was when that part was last
+    // read (its mark); a load that succeeded takes the store's mark.
+    template <typename Load>
+    void reloadIfChanged(SqliteConnection::ChangeMark &mark, Load load);
+
+    SqliteConnection *m_context = nullptr;
+    SqliteConnection::ChangeMark m_countsMark;
+    SqliteConnection::ChangeMark m_tagsMark;
+    SqliteConnection::ChangeMark m_foldersMark;
     std::unique_ptr<FolderRepository> m_folderRepository;
     std::unique_ptr<NoteRowRepository> m_rowRepository;
     QList<Tag> m_tagTree;

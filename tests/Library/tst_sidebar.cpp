@@ -10,6 +10,7 @@
 #include "Support/TestEnvironment.h"
 
 #include <QSignalSpy>
+#include <sqlite3.h>
 #include <QtTest>
 
 namespace {
@@ -117,6 +118,43 @@ private slots:
         emit f->notifications.noteDidUpdate(Note());
         QCOMPARE(all.count(), 1);
         QCOMPARE(trash.count(), 0);
+    }
+
+    // Search, filter and sort write nothing: the sidebar keeps its counts,
+    // tags and folders without asking the store. A write, also through
+    // another connection, is read on the next refresh.
+    void readsTheStoreOnlyAfterAWrite()
+    {
+        save(QStringLiteral("#a"));
+        FolderRepository(db()).createFolder(QStringLiteral("F"));
+        m_controller->initialLoad(db());
+        int queries = 0;
+        sqlite3_trace_v2(
+            db().handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *count, void *, void *sql) {
+                if (!QByteArray(static_cast<const char *>(sql)).startsWith("PRAGMA"))
+                    ++*static_cast<int *>(count);
+                return 0;
+            },
+            &queries);
+
+        m_state->setSearchQuery(QStringLiteral("a"));
+        m_controller->selectFilter(SidebarFilter::archived());
+        m_state->setSortOption(SortOption::title);
+        m_controller->refresh();
+        m_controller->refresh();
+        QCOMPARE(queries, 0);
+
+        {
+            SqliteConnection other(m_store->path());
+            other.execute(QStringLiteral("UPDATE NoteEntity SET isArchived = 1"));
+        }
+        m_controller->refresh();
+        QVERIFY(queries > 0);
+        QCOMPARE(model().archivedCount(), 1);
+        QCOMPARE(model().allNotesCount(), 0);
+        QVERIFY(model().tagTree().isEmpty());
+        sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
     }
 
     void failedCountIsReportedNotZero()

@@ -29,11 +29,22 @@ public:
             m_rows.insert(folder.id, folder);
             m_order.append(folder.id);
         }
-        SqliteStatement counts = db.prepare(QStringLiteral(
-            "SELECT l.folderID, count(*) FROM NoteFolders l JOIN NoteRow n ON n.id = l.noteID"
-            " WHERE n.isTrashed = 0 AND n.isArchived = 0 GROUP BY l.folderID"));
-        while (counts.step())
-            m_counts.insert(counts.columnUuid(0), counts.columnInt64(1));
+        // Every link counted from the folders' own index, less the links of
+        // notes in the trash or the archive: those are found from the list
+        // index and looked up by note, instead of looking up the note of
+        // every link.
+        SqliteStatement links = db.prepare(
+            QStringLiteral("SELECT folderID, count(*) FROM NoteFolders GROUP BY folderID"));
+        while (links.step())
+            m_counts.insert(links.columnUuid(0), links.columnInt64(1));
+        SqliteStatement notLive = db.prepare(QStringLiteral(
+            "SELECT l.folderID, count(*) FROM NoteRow n JOIN NoteFolders l ON l.noteID = n.id"
+            " WHERE n.isTrashed = 1 GROUP BY l.folderID UNION ALL"
+            " SELECT l.folderID, count(*) FROM NoteRow n JOIN NoteFolders l ON l.noteID = n.id"
+            " WHERE n.isTrashed = 0 AND n.isArchived = 1 GROUP BY l.folderID"));
+        while (notLive.step())
+            m_counts[notLive.columnUuid(0)] -= notLive.columnInt64(1);
+        m_counts.removeIf([](const auto &entry) { return entry.value() <= 0; });
     }
 
     // The folders in the query's order, those without a parent only when

@@ -88,6 +88,19 @@ int SqliteConnection::changes() const
     return sqlite3_changes(m_db);
 }
 
+SqliteConnection::ChangeMark SqliteConnection::changeMark()
+{
+    ChangeMark mark;
+    mark.ownChanges = sqlite3_total_changes64(m_db);
+    SqliteStatement schema = prepare(QStringLiteral("PRAGMA schema_version"));
+    if (schema.step())
+        mark.schema = schema.columnInt64(0);
+    SqliteStatement version = prepare(QStringLiteral("PRAGMA data_version"));
+    if (version.step())
+        mark.otherCommits = version.columnInt64(0);
+    return mark;
+}
+
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;

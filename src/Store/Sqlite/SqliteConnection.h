@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 struct sqlite3;
@@ -33,6 +34,18 @@ public:
     void execute(const QString &sql);
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
+    // A mark that moves whenever the store's content may have changed since
+    // it was last taken: a row written through this connection (triggers
+    // and rolled-back writes included), a change of the schema or a commit
+    // by any other connection. Equal marks mean nothing was written between.
+    struct ChangeMark
+    {
+        std::int64_t ownChanges = -1;
+        std::int64_t schema = -1;
+        std::int64_t otherCommits = -1;
+        friend bool operator==(const ChangeMark &, const ChangeMark &) = default;
+    };
+    ChangeMark changeMark();
     bool inTransaction() const;
 
     sqlite3 *handle() const { return m_db; }
