@@ -11,6 +11,7 @@
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/NoteRepository.h"
 #include "Store/Model/TagEntity.h"
+#include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
@@ -19,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -88,6 +91,28 @@ void MarkdownImporter::step()
 {
     QElapsedTimer slice;
     slice.start();
+    // The notes of one slice share a transaction (each note inside it in a
+    // savepoint of its own, still stored whole or not at all): a commit per
+    // note cost more than storing it. They are counted and listed once the
+    // slice is committed.
+    SqliteConnection *db = m_model.repository() ? &m_model.repository()->context() : nullptr;
+    std::optional<SqliteTransaction> batch;
+    if (db) {
+        try {
+            batch.emplace(*db);
+        } catch (const AppError &error) {
+            Log::line(QStringLiteral("Error importing note: ") + error.message());
+        }
+    }
+    struct Stored
+    {
+        QString name;
+        Note note;
+        int images = 0;
+        bool chosenFile = false;
+    };
+    QList<Stored> stored;
+    bool batchLost = false;
     while (m_next < m_queue.size() && !m_cancelled && slice.elapsed() < sliceMilliseconds) {
         const Item item = m_queue[m_next++];
         const QString name = QFileInfo(item.path).fileName();
@@ -114,14 +139,38 @@ void MarkdownImporter::step()
         int images = 0;
         const std::optional<Note> note = importNote(*text, titleFor(*text, item.path), item.path,
                                                     item.root, m_tagPath, &images);
+        if (batch && !db->inTransaction()) {
+            // A failure SQLite answers by rolling back the whole transaction
+            // took the slice's earlier notes with it.
+            batchLost = true;
+            m_result.skippedFiles.append(name);
+            break;
+        }
         if (!note) {
             m_result.skippedFiles.append(name);
             continue;
         }
+        stored.append({name, *note, images, item.chosenFile});
+    }
+    if (batch && !batchLost) {
+        try {
+            batch->commit();
+        } catch (const AppError &error) {
+            Log::line(QStringLiteral("Error importing note: ") + error.message());
+            batchLost = true;
+        }
+    }
+    batch.reset();
+    for (const Stored &done : std::as_const(stored)) {
+        if (batchLost) {
+            m_result.skippedFiles.append(done.name);
+            continue;
+        }
         ++m_result.importedFiles;
-        m_result.importedImages += images;
-        if (item.chosenFile)
-            m_result.lastImportedNote = note;
+        m_result.importedImages += done.images;
+        if (done.chosenFile)
+            m_result.lastImportedNote = done.note;
+        m_model.prependNote(done.note);
     }
     emit progress(int(m_next), int(m_queue.size()));
     if (m_next < m_queue.size() && !m_cancelled) {
@@ -195,7 +244,6 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
     }
     if (!imported)
         return std::nullopt;
-    m_model.prependNote(*imported);
     if (images)
         *images = count;
     return imported;

@@ -53,10 +53,10 @@ public:
     // extension.
     static QString titleFor(const QString &text, const QString &path);
 
-    // One text as a new note listed first; `root` is the folder the user
-    // chose (images are taken only from inside it), empty for a file chosen
-    // on its own (its images may be anywhere its links lead). None on
-    // failure.
+    // One text stored as a new note (the caller lists it once its
+    // transaction is committed); `root` is the folder the user chose
+    // (images are taken only from inside it), empty for a file chosen on
+    // its own (its images may be anywhere its links lead). None on failure.
     std::optional<Note> importNote(const QString &text, const QString &title,
                                    const QString &sourcePath, const QString &root,
                                    const std::optional<QString> &tagPath, int *images);
