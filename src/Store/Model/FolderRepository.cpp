@@ -38,10 +38,12 @@ public:
         while (links.step())
             m_counts.insert(links.columnUuid(0), links.columnInt64(1));
         SqliteStatement notLive = db.prepare(QStringLiteral(
-            "SELECT l.folderID, count(*) FROM NoteRow n JOIN NoteFolders l ON l.noteID = n.id"
-            " WHERE n.isTrashed = 1 GROUP BY l.folderID UNION ALL"
-            " SELECT l.folderID, count(*) FROM NoteRow n JOIN NoteFolders l ON l.noteID = n.id"
-            " WHERE n.isTrashed = 0 AND n.isArchived = 1 GROUP BY l.folderID"));
+            "SELECT l.folderID, count(*) FROM NoteRow n INDEXED BY NoteRow_list"
+            " CROSS JOIN NoteFolders l ON l.noteID = n.id WHERE n.isTrashed = 1"
+            " GROUP BY l.folderID UNION ALL"
+            " SELECT l.folderID, count(*) FROM NoteRow n INDEXED BY NoteRow_list"
+            " CROSS JOIN NoteFolders l ON l.noteID = n.id WHERE n.isTrashed = 0 AND n.isArchived = 1"
+            " GROUP BY l.folderID"));
         while (notLive.step())
             m_counts[notLive.columnUuid(0)] -= notLive.columnInt64(1);
         m_counts.removeIf([](const auto &entry) { return entry.value() <= 0; });

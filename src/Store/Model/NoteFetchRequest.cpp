@@ -147,7 +147,8 @@ NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
         phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         request.arguments.append(QLatin1Char('"') + phrase + QLatin1Char('"'));
         request.predicate = QStringLiteral(
-            "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s WHERE s.docID IN"
+            "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
+            " INDEXED BY NoteSearch_note WHERE s.docID IN"
             " (SELECT rowid FROM NoteSearchIndex WHERE NoteSearchIndex MATCH ?2)"
             " UNION ALL SELECT s.noteID FROM NoteSearch s WHERE s.indexed = 0"
             " AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");

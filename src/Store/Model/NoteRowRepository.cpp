@@ -115,16 +115,25 @@ std::optional<NoteRow> NoteRowRepository::fetchRow(const QUuid &id)
 NoteCounts NoteRowRepository::counts()
 {
     SqliteTransaction transaction(m_context);
+    // One small group per combination of the three flags, summed here.
     SqliteStatement statement = m_context.prepare(QStringLiteral(
-        "SELECT total(isTrashed = 0 AND isArchived = 0),"
-        " total(isTrashed = 0 AND isArchived = 0 AND hasBookmark),"
-        " total(isArchived = 1 AND isTrashed = 0), total(isTrashed = 1) FROM NoteRow"));
+        "SELECT isTrashed, isArchived, hasBookmark, count(*) FROM NoteRow INDEXED BY NoteRow_flags"
+        " GROUP BY isTrashed, isArchived, hasBookmark"));
     NoteCounts counts;
-    if (statement.step()) {
-        counts.allNotes = statement.columnInt64(0);
-        counts.localFiles = statement.columnInt64(1);
-        counts.archived = statement.columnInt64(2);
-        counts.trash = statement.columnInt64(3);
+    while (statement.step()) {
+        const bool trashed = statement.columnBool(0);
+        const bool archived = statement.columnBool(1);
+        const bool bookmark = statement.columnBool(2);
+        const std::int64_t n = statement.columnInt64(3);
+        if (trashed) {
+            counts.trash += n;
+        } else if (archived) {
+            counts.archived += n;
+        } else {
+            counts.allNotes += n;
+            if (bookmark)
+                counts.localFiles += n;
+        }
     }
     transaction.commit();
     return counts;

@@ -266,6 +266,14 @@ UPDATE NoteSearch SET indexed = 0 WHERE noteID IN
     (SELECT id FROM NoteEntity WHERE length(content) > )sql" QF_INDEXED_LENGTH R"sql();
 CREATE INDEX NoteSearch_unindexed ON NoteSearch(docID) WHERE indexed = 0;
 
+-- A search goes from the index's matches to the notes and their order
+-- through two narrow indexes instead of the wide rows; the fixed counts are
+-- taken from an index of the three flags they read.
+CREATE INDEX NoteSearch_note ON NoteSearch(docID, noteID);
+DROP INDEX NoteRow_state;
+CREATE INDEX NoteRow_state ON NoteRow(id, isTrashed, isArchived, modifiedAt);
+CREATE INDEX NoteRow_flags ON NoteRow(isTrashed, isArchived, hasBookmark);
+
 CREATE TRIGGER NoteEntity_foldAfterInsert AFTER INSERT ON NoteEntity BEGIN
     INSERT INTO NoteSearch (noteID, title, content, indexed)
     VALUES (NEW.id, qf_fold(NEW.title), qf_fold(NEW.content),
