@@ -123,7 +123,7 @@ void TestNoteText::previewOfLongText_data()
     QTest::newRow("one letter with many marks")
         << QStringLiteral("a") + QString(50'000, QChar(0x0301)) + QStringLiteral(" b")
         << QStringLiteral("a") + QString(50'000, QChar(0x0301)) + QStringLiteral(" b");
-    for (const int cut : {4096, 8192}) {
+    for (const int cut : {1024, 2048, 4096, 8192}) {
         QTest::addRow("last kept letter's accent after the first %d units", cut)
             << QString(cut - 120, u'#') + QString(119, u'a') + QStringLiteral("e\u0301") + tail
             << QString(119, u'a') + QStringLiteral("e\u0301...");

@@ -66,7 +66,10 @@ std::optional<QByteArray> AttachmentRepository::makeThumbnail(const QImage &imag
 
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !thumbnail.save(&buffer, "PNG"))
+    // A light compression: the thumbnail is small either way, and the
+    // default level made encoding it most of an image's import.
+    constexpr int pngQuality = 80;
+    if (!buffer.open(QIODevice::WriteOnly) || !thumbnail.save(&buffer, "PNG", pngQuality))
         return std::nullopt;
     return png;
 }

@@ -18,7 +18,7 @@ void sqlPreview(sqlite3_context *context, int, sqlite3_value **arguments)
     // needs more than its first few kilobytes. A cut never splits a UTF-8
     // sequence.
     std::optional<QString> excerpt;
-    for (int cut = 8192; cut < size && !excerpt; cut *= 4) {
+    for (int cut = 2048; cut < size && !excerpt; cut *= 4) {
         int end = cut;
         while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
             --end;

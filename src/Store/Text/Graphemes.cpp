@@ -5,6 +5,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -44,6 +45,21 @@ qsizetype count(const QString &text)
     qsizetype n = 0;
     it->first();
     while (it->next() != icu::BreakIterator::DONE)
+        ++n;
+    return n;
+}
+
+qsizetype countUpTo(const QString &text, qsizetype limit)
+{
+    if (text.isEmpty() || limit <= 0)
+        return 0;
+    const icu::UnicodeString u = toIcu(text);
+    auto it = characterIterator(u);
+    if (!it)
+        return std::min(limit, text.toUcs4().size());
+    qsizetype n = 0;
+    it->first();
+    while (n < limit && it->next() != icu::BreakIterator::DONE)
         ++n;
     return n;
 }

@@ -9,6 +9,9 @@ namespace Graphemes {
 
 // Number of grapheme clusters in the text.
 qsizetype count(const QString &text);
+// The count, or `limit` when there are at least that many: the text after
+// them is not read.
+qsizetype countUpTo(const QString &text, qsizetype limit);
 
 // The first n grapheme clusters of the text (the whole text when shorter,
 // the empty string when n is 0 or less).

@@ -142,7 +142,8 @@ std::optional<QString> plainPreviewOfBeginning(QStringView beginning, bool whole
     }
     endLine();
 
-    const qsizetype characters = Graphemes::count(joined);
+    // Characters are counted only as far as the decision needs.
+    const qsizetype characters = Graphemes::countUpTo(joined, limit + 2);
     if (whole)
         return characters <= limit ? joined : Graphemes::left(joined, limit) + QStringLiteral("...");
     // Where the kept characters end is settled once a whole character
@@ -157,7 +158,7 @@ QString plainPreview(const QString &text, int maxLength)
 {
     // A long note's excerpt comes from its first few kilobytes; the reading
     // grows only while the beginning does not yet decide it.
-    for (qsizetype size = 4096; size < text.size(); size *= 4) {
+    for (qsizetype size = 1024; size < text.size(); size *= 4) {
         if (std::optional<QString> preview =
                 plainPreviewOfBeginning(QStringView(text).first(size), false, maxLength))
             return *preview;
