@@ -1,23 +1,34 @@
-// Importing a folder of 2,000 Markdown notes of 2 to 20 KB each, one in
-// ten showing a PNG from a folder beside it, as the import runs it (a few
-// files per turn of the event loop, each note with its tags and images in
-// one transaction). Beside it (bare_ms) the same files read and stored as
-// bare rows, one transaction each, without titles, tags or images.
+// Importing a folder of 2,000 Markdown notes of 2 to 20 KB each, one in ten
+// showing one of 200 distinct photographs-like PNGs from a folder beside it,
+// as the import runs it (a slice of files per turn of the event loop, the
+// notes with their tags and images stored whole or not at all).
+//
+// Beside it (bare_ms) the floor: the same files read and their texts
+// stored as plain rows of a table without index or trigger, in one
+// transaction, with the same images read and stored as plain blobs. Ours
+// and bare run in pairs, back to back, the order alternating.
+//
+// Before each run the page cache is dropped (as root, where the system
+// allows it), so the files come from the disk as after a restart; the
+// counter `cold` says whether that happened (1) or the figures are cached
+// (0). The first pair is reported apart (first_ms) from the later ones.
 #include "Library/MarkdownImporter.h"
 #include "Library/NoteListViewModel.h"
-#include "Store/Model/NoteEntity.h"
 #include "Store/Model/PersistenceController.h"
 #include "Store/Sqlite/SqliteConnection.h"
-#include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Sqlite/SqliteStatement.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -25,11 +36,38 @@
 #include <chrono>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int fileCount = 2000;
+constexpr int imageCount = 200;
 
 QTemporaryDir *folder = nullptr;
+
+// A picture of its own per index: gradients and shapes with noise, so the
+// PNGs are of realistic size and none compresses like another.
+QImage picture(int index)
+{
+    QRandomGenerator random(quint32(1000 + index));
+    QImage image(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int noise = int(random.bounded(24));
+            line[x] = qRgb((x * 255 / image.width() + index * 7 + noise) % 256,
+                           (y * 255 / image.height() + index * 13 + noise) % 256,
+                           (x + y + index * 31) % 256);
+        }
+    }
+    QPainter painter(&image);
+    for (int s = 0; s < 12; ++s) {
+        painter.setBrush(QColor::fromHsv(int(random.bounded(360)), 200, 220));
+        painter.drawEllipse(int(random.bounded(700)), int(random.bounded(500)),
+                            40 + int(random.bounded(200)), 40 + int(random.bounded(150)));
+    }
+    return image;
+}
 
 void writeFolder()
 {
@@ -38,16 +76,13 @@ void writeFolder()
     QRandomGenerator random(5);
     const QStringList words = {"projekt", "spotkanie", "zadanie", "notatka", "żółw",   "dom",
                                "praca",   "lista",     "pomysł",  "termin",  "raport", "plan"};
-    for (int p = 0; p < 20; ++p) {
-        QImage image(320, 200, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(p * 17, 180, 200));
-        image.save(folder->filePath(QStringLiteral("notes/pics/p%1.png").arg(p)), "PNG");
-    }
+    for (int p = 0; p < imageCount; ++p)
+        picture(p).save(folder->filePath(QStringLiteral("notes/pics/p%1.png").arg(p)), "PNG");
     for (int i = 0; i < fileCount; ++i) {
         const int size = 2048 + int(random.bounded(18 * 1024));
         QString text = QStringLiteral("# Notatka %1\n\n").arg(i);
         if (i % 10 == 0)
-            text += QStringLiteral("![wykres](pics/p%1.png)\n\n").arg(i % 20);
+            text += QStringLiteral("![wykres](pics/p%1.png)\n\n").arg((i / 10) % imageCount);
         while (text.size() < size) {
             for (int w = 0; w < 12; ++w)
                 text += words[int(random.bounded(qsizetype(words.size())))] + QLatin1Char(' ');
@@ -60,68 +95,117 @@ void writeFolder()
     }
 }
 
-double bareImport()
+// Drops the page cache; false where the system does not allow it.
+bool dropPageCache()
 {
-    QTemporaryDir dir;
-    PersistenceController controller(dir.filePath(QStringLiteral("qelFolian.sqlite")));
-    SqliteConnection &db = controller.viewContext();
-    const auto begin = std::chrono::steady_clock::now();
-    QDirIterator walk(folder->filePath(QStringLiteral("notes")), {QStringLiteral("*.md")},
-                      QDir::Files);
-    while (walk.hasNext()) {
-        QFile file(walk.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        NoteEntity note;
-        note.id = QUuid::createUuid();
-        note.content = QString::fromUtf8(file.readAll());
-        note.createdAt = QDateTime::currentDateTimeUtc();
-        note.modifiedAt = note.createdAt;
-        SqliteTransaction transaction(db);
-        note.insert(db);
-        transaction.commit();
-    }
+    ::sync();
+    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return control.open(QIODevice::WriteOnly) && control.write("3\n") == 2 && control.flush();
+}
+
+double since(std::chrono::steady_clock::time_point begin)
+{
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
         .count();
 }
 
+// The floor: every file read, its text stored as a plain row, the images it
+// names read and stored as plain blobs; one transaction, no index, no
+// trigger, nothing derived from the text.
+double bareImport()
+{
+    QTemporaryDir dir;
+    SqliteConnection db(dir.filePath(QStringLiteral("bare.sqlite")));
+    db.execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                              "CREATE TABLE Note (content TEXT); CREATE TABLE Image (data BLOB)"));
+    static const QRegularExpression image(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)"));
+    const QDir notes(folder->filePath(QStringLiteral("notes")));
+    const auto begin = std::chrono::steady_clock::now();
+    db.execute(QStringLiteral("BEGIN"));
+    QDirIterator walk(notes.path(), QDir::Files | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        if (!path.endsWith(QLatin1String(".md")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        db.prepare(QStringLiteral("INSERT INTO Note (content) VALUES (?1)")).bind(1, text).run();
+        for (auto match = image.globalMatch(text); match.hasNext();) {
+            QFile picture(notes.filePath(match.next().captured(1)));
+            if (picture.open(QIODevice::ReadOnly))
+                db.prepare(QStringLiteral("INSERT INTO Image (data) VALUES (?1)"))
+                    .bind(1, picture.readAll())
+                    .run();
+        }
+    }
+    db.execute(QStringLiteral("COMMIT"));
+    return since(begin);
+}
+
+double ourImport(MarkdownImporter::Result &result)
+{
+    QTemporaryDir dir;
+    auto controller =
+        std::make_unique<PersistenceController>(dir.filePath(QStringLiteral("qelFolian.sqlite")));
+    NoteListViewModel model;
+    model.configure(controller->viewContext());
+    MarkdownImporter importer(model);
+    QEventLoop loop;
+    QObject::connect(&importer, &MarkdownImporter::finished, &loop,
+                     [&](const MarkdownImporter::Result &done) {
+                         result = done;
+                         loop.quit();
+                     });
+    const auto begin = std::chrono::steady_clock::now();
+    importer.start({folder->filePath(QStringLiteral("notes"))}, std::nullopt);
+    loop.exec();
+    return since(begin);
+}
+
 void BM_ImportFolder(benchmark::State &state)
 {
-    const double bare = bareImport();
-    double total = 0;
+    double ours = 0;
+    double bare = 0;
+    double firstOurs = 0;
+    double firstBare = 0;
+    bool cold = true;
+    int pair = 0;
     MarkdownImporter::Result result;
     for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        auto controller = std::make_unique<PersistenceController>(
-            dir.filePath(QStringLiteral("qelFolian.sqlite")));
-        NoteListViewModel model;
-        model.configure(controller->viewContext());
-        MarkdownImporter importer(model);
-        QEventLoop loop;
-        QObject::connect(&importer, &MarkdownImporter::finished, &loop,
-                         [&](const MarkdownImporter::Result &done) {
-                             result = done;
-                             loop.quit();
-                         });
-        state.ResumeTiming();
-        const auto begin = std::chrono::steady_clock::now();
-        importer.start({folder->filePath(QStringLiteral("notes"))}, std::nullopt);
-        loop.exec();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
-                     .count();
+        double oursMs = 0;
+        double bareMs = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            cold = dropPageCache() && cold;
+            if ((turn == 0) == (pair % 2 == 0))
+                oursMs = ourImport(result);
+            else
+                bareMs = bareImport();
+        }
+        if (pair++ == 0) {
+            firstOurs = oursMs;
+            firstBare = bareMs;
+        } else {
+            ours += oursMs;
+            bare += bareMs;
+        }
     }
-    const double ours = total / double(state.iterations());
+    const double later = std::max(1, pair - 1);
     state.counters["files"] = result.importedFiles;
     state.counters["images"] = result.importedImages;
-    state.counters["ours_ms"] = ours;
-    state.counters["bare_ms"] = bare;
-    state.counters["ratio"] = ours / bare;
+    state.counters["cold"] = cold ? 1 : 0;
+    state.counters["first_ms"] = firstOurs;
+    state.counters["first_bare_ms"] = firstBare;
+    state.counters["ours_ms"] = pair > 1 ? ours / later : firstOurs;
+    state.counters["bare_ms"] = pair > 1 ? bare / later : firstBare;
+    state.counters["ratio"] = state.counters["ours_ms"] / state.counters["bare_ms"];
 }
 
 } // namespace
 
-BENCHMARK(BM_ImportFolder)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportFolder)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char **argv)
 {
