@@ -63,8 +63,15 @@ template <typename Load>
 void SidebarViewModel::reloadIfChanged(SqliteConnection::ChangeMark &mark, Load load)
 {
     SqliteConnection::ChangeMark now;
-    if (!run("Error reading the store: ", [&] { now = m_context->changeMark(); }))
+    try {
+        now = m_context->changeMark();
+    } catch (const AppError &) {
+        // Without a mark the part is read again; the read reports its own
+        // failure.
+        mark = {};
+        load();
         return;
+    }
     if (now == mark)
         return;
     if (load())
