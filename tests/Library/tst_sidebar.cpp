@@ -138,15 +138,15 @@ private slots:
             },
             &queries);
 
-        m_state->setSearchQuery(QStringLiteral("a"));
+        f->state.setSearchQuery(QStringLiteral("a"));
         m_controller->selectFilter(SidebarFilter::archived());
-        m_state->setSortOption(SortOption::title);
+        f->state.setSortOption(SortOption::title);
         m_controller->refresh();
         m_controller->refresh();
         QCOMPARE(queries, 0);
 
         {
-            SqliteConnection other(m_store->path());
+            SqliteConnection other(f->store.path());
             other.execute(QStringLiteral("UPDATE NoteEntity SET isArchived = 1"));
         }
         m_controller->refresh();
