@@ -77,6 +77,11 @@ QString AppLanguage::pick(const QString &polish, const QString &english)
     return current() == Polish ? polish : english;
 }
 
+QString AppLanguage::pick(const char *polish, const char *english)
+{
+    return pick(QString::fromUtf8(polish), QString::fromUtf8(english));
+}
+
 AppLanguage::PluralForm AppLanguage::polishPluralForm(int count)
 {
     if (count == 1)

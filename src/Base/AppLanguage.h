@@ -28,6 +28,8 @@ public:
 
     // The Polish text when the current language is Polish, else the English.
     static QString pick(const QString &polish, const QString &english);
+    // The same for UTF-8 literals.
+    static QString pick(const char *polish, const char *english);
 
     // Shared texts with numbers and names. Counts follow Polish plural forms.
     static QString headingTitle(int level);

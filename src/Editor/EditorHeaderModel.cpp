@@ -11,17 +11,12 @@
 
 namespace {
 
-QString pick(const char *polish, const char *english)
-{
-    return AppLanguage::pick(QString::fromUtf8(polish), QString::fromUtf8(english));
-}
-
 EditorHeaderModel::Badge badgeFor(const Note &note)
 {
     if (note.sourceFilePath && note.bookmarkData) {
         return {QStringLiteral("doc.on.doc"), EditorHeaderModel::BadgeColor::blue,
-                pick("Plik lokalny", "Local File"),
-                pick("Edytujesz plik lokalny z dysku", "Editing local file on disk")};
+                AppLanguage::pick("Plik lokalny", "Local File"),
+                AppLanguage::pick("Edytujesz plik lokalny z dysku", "Editing local file on disk")};
     }
     EditorHeaderModel::Badge badge;
     switch (note.syncStatus) {
@@ -89,35 +84,35 @@ EditorHeaderModel::Button EditorHeaderModel::rightButton(RightButton button)
     switch (button) {
     case RightButton::assistant:
         return {QStringLiteral("apple.intelligence"),
-                pick("Asystent AI (Ctrl+Shift+J)", "AI Assistant (Ctrl+Shift+J)")};
+                AppLanguage::pick("Asystent AI (Ctrl+Shift+J)", "AI Assistant (Ctrl+Shift+J)")};
     case RightButton::reader:
         return {QStringLiteral("book"),
-                pick("Tryb czytnika (Ctrl+Shift+R)", "Reader Mode (Ctrl+Shift+R)")};
+                AppLanguage::pick("Tryb czytnika (Ctrl+Shift+R)", "Reader Mode (Ctrl+Shift+R)")};
     case RightButton::email:
-        return {
-            QStringLiteral("envelope"),
-            pick("Wyślij notatkę e-mailem (Ctrl+Shift+M)", "Send note as email (Ctrl+Shift+M)")};
+        return {QStringLiteral("envelope"),
+                AppLanguage::pick("Wyślij notatkę e-mailem (Ctrl+Shift+M)",
+                                  "Send note as email (Ctrl+Shift+M)")};
     case RightButton::exportNote:
         break;
     }
     return {QStringLiteral("square.and.arrow.up"),
-            pick("Eksport (Ctrl+Shift+E)", "Export (Ctrl+Shift+E)")};
+            AppLanguage::pick("Eksport (Ctrl+Shift+E)", "Export (Ctrl+Shift+E)")};
 }
 
 QString EditorHeaderModel::modePickerLabel()
 {
-    return pick("Tryb", "Mode");
+    return AppLanguage::pick("Tryb", "Mode");
 }
 
 QString EditorHeaderModel::modeTitle(EditorMode mode)
 {
     switch (mode) {
     case EditorMode::editor:
-        return pick("Tryb: edytor", "Mode: Editor");
+        return AppLanguage::pick("Tryb: edytor", "Mode: Editor");
     case EditorMode::split:
-        return pick("Tryb: widok podzielony", "Mode: Split View");
+        return AppLanguage::pick("Tryb: widok podzielony", "Mode: Split View");
     case EditorMode::preview:
-        return pick("Tryb: podgląd", "Mode: Preview");
+        return AppLanguage::pick("Tryb: podgląd", "Mode: Preview");
     }
     return modePickerLabel();
 }

@@ -2,6 +2,7 @@
 
 #include "App/ThemeEditorViewModel.h"
 #include "Base/AppLanguage.h"
+#include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/Stepper.h"
 #include "Platform/Views/AppearancePalette.h"
@@ -29,26 +30,13 @@
 
 namespace {
 
-QString pick(const char *polish, const char *english)
-{
-    return AppLanguage::pick(QString::fromUtf8(polish), QString::fromUtf8(english));
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 // A divider between two sections of the form, with room above and below.
 QWidget *sectionBreak(QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 8, 0, 8);
-    layout->addWidget(divider(box));
+    layout->addWidget(Divider::sunken(box));
     return box;
 }
 
@@ -86,9 +74,10 @@ ThemeEditorView::ThemeEditorView(ThemeManager &themeManager, const Theme &theme,
     setFixedSize(750, 600);
     setWindowTitle(m_viewModel->title());
     m_chooseExportPath = [this](const QString &proposed) {
-        return QFileDialog::getSaveFileName(
-            this, pick("Zapisz motyw", "Save Theme"), QDir::home().filePath(proposed),
-            pick("Pliki motywów (*.qeltheme *.json)", "Theme files (*.qeltheme *.json)"));
+        return QFileDialog::getSaveFileName(this, AppLanguage::pick("Zapisz motyw", "Save Theme"),
+                                            QDir::home().filePath(proposed),
+                                            AppLanguage::pick("Pliki motywów (*.qeltheme *.json)",
+                                                              "Theme files (*.qeltheme *.json)"));
     };
 
     // Header: title and Cancel.
@@ -96,7 +85,7 @@ ThemeEditorView::ThemeEditorView(ThemeManager &themeManager, const Theme &theme,
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
-    auto *cancel = new QPushButton(pick("Anuluj", "Cancel"), this);
+    auto *cancel = new QPushButton(AppLanguage::pick("Anuluj", "Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -122,10 +111,11 @@ ThemeEditorView::ThemeEditorView(ThemeManager &themeManager, const Theme &theme,
     m_error->setTextFormat(Qt::PlainText);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_error->hide();
-    auto *exportButton = new QPushButton(pick("Zapisz jako .qeltheme", "Save as .qeltheme"), this);
+    auto *exportButton =
+        new QPushButton(AppLanguage::pick("Zapisz jako .qeltheme", "Save as .qeltheme"), this);
     exportButton->setObjectName(QStringLiteral("exportButton"));
     exportButton->setAutoDefault(false);
-    auto *apply = new QPushButton(pick("Zastosuj", "Apply"), this);
+    auto *apply = new QPushButton(AppLanguage::pick("Zastosuj", "Apply"), this);
     apply->setObjectName(QStringLiteral("applyButton"));
     apply->setDefault(true);
     connect(exportButton, &QPushButton::clicked, this, &ThemeEditorView::exportTheme);
@@ -145,9 +135,9 @@ ThemeEditorView::ThemeEditorView(ThemeManager &themeManager, const Theme &theme,
     header->setContentsMargins(12, 10, 12, 10);
     footer->setContentsMargins(12, 10, 12, 10);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(Divider::sunken(this));
     layout->addWidget(split, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(Divider::sunken(this));
     layout->addLayout(footer);
 
     connect(m_viewModel, &ThemeEditorViewModel::themeChanged, this, &ThemeEditorView::showTheme);
@@ -170,21 +160,21 @@ QWidget *ThemeEditorView::buildForm()
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_name = textField(pick("Nazwa motywu", "Theme Name"), content);
+    m_name = textField(AppLanguage::pick("Nazwa motywu", "Theme Name"), content);
     m_name->setObjectName(QStringLiteral("nameField"));
     connect(m_name, &QLineEdit::textEdited, m_viewModel, &ThemeEditorViewModel::setName);
-    form->addRow(pick("Nazwa", "Name"), m_name);
+    form->addRow(AppLanguage::pick("Nazwa", "Name"), m_name);
     m_appearance = new QComboBox(content);
     m_appearance->setObjectName(QStringLiteral("appearancePicker"));
-    m_appearance->addItem(pick("Jasny", "Light"), int(Theme::Appearance::Light));
-    m_appearance->addItem(pick("Ciemny", "Dark"), int(Theme::Appearance::Dark));
+    m_appearance->addItem(AppLanguage::pick("Jasny", "Light"), int(Theme::Appearance::Light));
+    m_appearance->addItem(AppLanguage::pick("Ciemny", "Dark"), int(Theme::Appearance::Dark));
     connect(m_appearance, &QComboBox::activated, this, [this](int index) {
         m_viewModel->setAppearance(Theme::Appearance(m_appearance->itemData(index).toInt()));
     });
-    form->addRow(pick("Wygląd", "Appearance"), m_appearance);
+    form->addRow(AppLanguage::pick("Wygląd", "Appearance"), m_appearance);
     form->addRow(sectionBreak(content));
 
-    auto *colorsHeading = new QLabel(pick("Kolory", "Colors"), content);
+    auto *colorsHeading = new QLabel(AppLanguage::pick("Kolory", "Colors"), content);
     QFont bold = colorsHeading->font();
     bold.setBold(true);
     colorsHeading->setFont(bold);
@@ -220,33 +210,33 @@ QWidget *ThemeEditorView::buildForm()
     }
     form->addRow(sectionBreak(content));
 
-    auto *typographyHeading = new QLabel(pick("Typografia", "Typography"), content);
+    auto *typographyHeading = new QLabel(AppLanguage::pick("Typografia", "Typography"), content);
     typographyHeading->setFont(bold);
     form->addRow(typographyHeading);
-    m_fontFamily = textField(pick("Czcionka", "Font"), content);
+    m_fontFamily = textField(AppLanguage::pick("Czcionka", "Font"), content);
     m_fontFamily->setObjectName(QStringLiteral("fontFamilyField"));
     connect(m_fontFamily, &QLineEdit::textEdited, m_viewModel,
             &ThemeEditorViewModel::setFontFamily);
-    form->addRow(pick("Rodzina czcionki", "Font Family"), m_fontFamily);
-    m_monoFontFamily = textField(pick("Czcionka mono", "Mono Font"), content);
+    form->addRow(AppLanguage::pick("Rodzina czcionki", "Font Family"), m_fontFamily);
+    m_monoFontFamily = textField(AppLanguage::pick("Czcionka mono", "Mono Font"), content);
     m_monoFontFamily->setObjectName(QStringLiteral("monoFontFamilyField"));
     connect(m_monoFontFamily, &QLineEdit::textEdited, m_viewModel,
             &ThemeEditorViewModel::setMonoFontFamily);
-    form->addRow(pick("Czcionka mono", "Mono Font"), m_monoFontFamily);
+    form->addRow(AppLanguage::pick("Czcionka mono", "Mono Font"), m_monoFontFamily);
     m_fontSize = new Stepper(
         ThemeEditorViewModel::minimumFontSize, ThemeEditorViewModel::maximumFontSize, 1,
         [this](double) { return m_viewModel->fontSizeText(); }, content);
     m_fontSize->setObjectName(QStringLiteral("fontSizeStepper"));
     connect(m_fontSize, &Stepper::valueChanged, m_viewModel,
             &ThemeEditorViewModel::setBaseFontSize);
-    form->addRow(pick("Rozmiar czcionki", "Font Size"), m_fontSize);
+    form->addRow(AppLanguage::pick("Rozmiar czcionki", "Font Size"), m_fontSize);
     m_lineHeight = new Stepper(
         ThemeEditorViewModel::minimumLineHeight, ThemeEditorViewModel::maximumLineHeight, 0.1,
         [this](double) { return m_viewModel->lineHeightText(); }, content);
     m_lineHeight->setObjectName(QStringLiteral("lineHeightStepper"));
     connect(m_lineHeight, &Stepper::valueChanged, m_viewModel,
             &ThemeEditorViewModel::setLineHeight);
-    form->addRow(pick("Wysokość linii", "Line Height"), m_lineHeight);
+    form->addRow(AppLanguage::pick("Wysokość linii", "Line Height"), m_lineHeight);
 
     auto *scroll = new QScrollArea;
     scroll->setWidget(content);
@@ -263,7 +253,7 @@ QWidget *ThemeEditorView::buildPreviewPane()
     m_previewPane = new QWidget;
     m_previewPane->setMinimumWidth(300);
     m_previewPane->setAutoFillBackground(true);
-    auto *caption = new QLabel(pick("Podgląd", "Preview"), m_previewPane);
+    auto *caption = new QLabel(AppLanguage::pick("Podgląd", "Preview"), m_previewPane);
     caption->setForegroundRole(QPalette::PlaceholderText);
     ScaledFont::apply(caption, ScaledFont::captionSize);
     caption->setContentsMargins(12, 8, 12, 0);

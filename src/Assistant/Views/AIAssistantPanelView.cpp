@@ -6,6 +6,7 @@
 #include "Assistant/Views/AssistantLook.h"
 #include "Assistant/Views/SymbolView.h"
 #include "Base/AppLanguage.h"
+#include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 
 #include <QButtonGroup>
@@ -22,14 +23,6 @@
 namespace {
 
 const QColor bannerRed(0xd0, 0x3a, 0x2f);
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 // The green check mark of a service whose key is stored.
 QIcon keyMark()
@@ -211,10 +204,10 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     layout->addLayout(titleRow);
     layout->addSpacing(6);
     layout->addLayout(tabRow);
-    layout->addWidget(divider(this));
+    layout->addWidget(Divider::sunken(this));
     layout->addLayout(pickerRow);
     layout->addWidget(m_keyHint);
-    layout->addWidget(divider(this));
+    layout->addWidget(Divider::sunken(this));
     layout->addWidget(m_banner);
     layout->addWidget(m_content, 1);
 

@@ -1,6 +1,7 @@
 #include "Editor/Views/EditorView.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/SplitterSharing.h"
 #include "Editor/EditorScreenRules.h"
@@ -37,15 +38,6 @@
 #include <algorithm>
 
 namespace {
-
-QFrame *divider(QWidget *parent, QFrame::Shape shape)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 // The preview alone: the model's page, neither reporting nor following the
 // split mode's scroll position.
@@ -112,7 +104,7 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
     headerRow->setObjectName(QStringLiteral("editorHeaderRow"));
     headerRow->setFixedHeight(m_header->sizeHint().height());
     columnLayout->addWidget(headerRow);
-    columnLayout->addWidget(divider(column, QFrame::HLine));
+    columnLayout->addWidget(Divider::plain(column, QFrame::HLine));
     columnLayout->addWidget(new EditorNoticeBar(*m_model, column));
     m_contentLayout = new QVBoxLayout;
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
