@@ -17,6 +17,31 @@ struct ParserDeleter
     void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
 };
 
+// A parser with the extensions attached, kept for every text this thread
+// reads with the same options: cmark-gfm hands over the tree and leaves the
+// parser empty, its options and extensions kept, ready for the next text. A
+// document with many directive blocks reads many short parts, for which
+// setting a parser up would cost as much as reading them.
+cmark_parser *reusedParser(bool smart)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+
+    thread_local std::unique_ptr<cmark_parser, ParserDeleter> parsers[2];
+    std::unique_ptr<cmark_parser, ParserDeleter> &parser = parsers[smart ? 1 : 0];
+    if (!parser) {
+        int options = CMARK_OPT_SOURCEPOS;
+        if (smart)
+            options |= CMARK_OPT_SMART;
+        parser.reset(cmark_parser_new(options));
+        for (const char *name : {"table", "strikethrough", "tasklist"}) {
+            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(parser.get(), extension);
+        }
+    }
+    return parser.get();
+}
+
 bool isAddressEnd(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '<' ||
@@ -278,19 +303,14 @@ private:
 
     Tree parse(qsizetype begin, qsizetype end, bool smart) const
     {
-        static std::once_flag registered;
-        std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+        return parseText(m_text.substr(size_t(begin), size_t(end - begin)), smart);
+    }
 
-        int options = CMARK_OPT_SOURCEPOS;
-        if (smart)
-            options |= CMARK_OPT_SMART;
-        std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(options));
-        for (const char *name : {"table", "strikethrough", "tasklist"}) {
-            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-                cmark_parser_attach_syntax_extension(parser.get(), extension);
-        }
-        cmark_parser_feed(parser.get(), m_text.data() + begin, static_cast<size_t>(end - begin));
-        return Tree(cmark_parser_finish(parser.get()));
+    static Tree parseText(std::string_view text, bool smart)
+    {
+        cmark_parser *parser = reusedParser(smart);
+        cmark_parser_feed(parser, text.data(), text.size());
+        return Tree(cmark_parser_finish(parser));
     }
 
     // Keeps a tree parsed from the text starting at byte `begin`, and reads
@@ -346,6 +366,19 @@ private:
 
     bool readDirectives(Tree &whole);
     bool cutFromWhole(Tree &whole);
+    bool readParagraphPieces();
+
+    // The only block of a tree when it is a paragraph on lines [first, first
+    // + lineCount) of the text parsed (counted from 1); null otherwise.
+    static cmark_node *singleParagraph(cmark_node *root, int first, size_t lineCount)
+    {
+        cmark_node *paragraph = root->first_child;
+        if (!paragraph || paragraph->next || paragraph->type != CMARK_NODE_PARAGRAPH ||
+            paragraph->start_line != first ||
+            size_t(paragraph->end_line) != size_t(first) + lineCount - 1)
+            return nullptr;
+        return paragraph;
+    }
     void parseApart();
     template <typename AppendMarkdown>
     void buildParts(size_t first, size_t last, std::vector<Part> &into,
@@ -361,6 +394,18 @@ private:
     // The lines that read as directive lines, by index.
     std::unordered_map<size_t, DirectiveLine> m_directiveLines;
     std::vector<Block> m_blocks;
+
+    // A piece of a paragraph after a directive line, to be read as a
+    // paragraph of its own: bytes [begin, end) of the text, for the block
+    // m_blocks[block].
+    struct Piece
+    {
+        size_t block = 0;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        size_t lineCount = 0;
+    };
+    std::vector<Piece> m_pieces;
 };
 
 // Classifies the lines; false when no directive survives, so the whole
@@ -427,6 +472,7 @@ bool MarkdownDocumentReader::readDirectives(Tree &whole)
         m_out.m_trees.clear();
         m_out.m_written.clear();
         m_blocks.clear();
+        m_pieces.clear();
         whole.reset();
         parseParts();
     }
@@ -470,35 +516,101 @@ bool MarkdownDocumentReader::cutFromWhole(Tree &whole)
                 continue;
             const qsizetype begin = piece < line ? m_lines[piece].begin : 0;
             const qsizetype end = piece < line ? m_lines[line - 1].next : 0;
+            const std::string_view text = m_text.substr(size_t(begin), size_t(end - begin));
             // Blank lines (such as the one a list ends with) make nothing.
-            if (piece < line && !isBlankText(m_text.substr(size_t(begin), size_t(end - begin)))) {
-                Tree tree = parse(begin, end, true);
-                cmark_node *root = tree.get();
+            if (piece < line && !isBlankText(text)) {
                 if (piece == first) {
                     // What comes before the first directive line reads the
                     // same alone, whatever blocks it makes.
+                    Tree tree = parse(begin, end, true);
+                    cmark_node *root = tree.get();
                     if (!topLevelLinesInOrder(root, line - piece))
                         return false;
                     for (cmark_node *child = root->first_child; child; child = child->next)
                         m_blocks.push_back({piece + size_t(child->start_line) - 1, child});
+                    keepWithWrittenBlocks(std::move(tree), begin, end);
                 } else {
                     // After a line a list or quotation took in lazily, the
                     // lines it took next read otherwise alone.
                     if (block->type != CMARK_NODE_PARAGRAPH)
                         return false;
-                    cmark_node *paragraph = root->first_child;
-                    if (!paragraph || paragraph->next || paragraph->type != CMARK_NODE_PARAGRAPH ||
-                        paragraph->start_line != 1 || size_t(paragraph->end_line) != line - piece)
-                        return false;
-                    m_blocks.push_back({piece, paragraph});
+                    const size_t lineCount = line - piece;
+                    if (smartPunctuationTouchesAddress(text)) {
+                        // Read alone, with its address as written.
+                        Tree tree = parse(begin, end, true);
+                        cmark_node *paragraph = singleParagraph(tree.get(), 1, lineCount);
+                        if (!paragraph)
+                            return false;
+                        m_blocks.push_back({piece, paragraph});
+                        keepWithWrittenBlocks(std::move(tree), begin, end);
+                    } else {
+                        m_pieces.push_back({m_blocks.size(), begin, end, lineCount});
+                        m_blocks.push_back({piece, nullptr});
+                    }
                 }
-                keepWithWrittenBlocks(std::move(tree), begin, end);
             }
             piece = line + 1;
         }
     }
+    if (!readParagraphPieces())
+        return false;
     cutParts();
     keepWithWrittenBlocks(std::move(whole), 0, qsizetype(m_text.size()));
+    return true;
+}
+
+// Reads the paragraph pieces cutFromWhole set aside, all in one parse: a
+// blank line between each and the next, so that each starts where a text
+// alone would start, with no block open. A piece that comes out as one paragraph on its
+// own lines there reads the same alone (no link reference definition can
+// reach it). Where one does not, each is read alone; false when one of them
+// is not a single paragraph then either.
+bool MarkdownDocumentReader::readParagraphPieces()
+{
+    if (m_pieces.empty())
+        return true;
+    std::string joined;
+    std::vector<int> firstLines;
+    firstLines.reserve(m_pieces.size());
+    int line = 1;
+    for (const Piece &piece : m_pieces) {
+        if (!joined.empty()) {
+            if (joined.back() != '\n')
+                joined += '\n';
+            joined += '\n';
+        }
+        firstLines.push_back(line);
+        joined.append(m_text.data() + piece.begin, size_t(piece.end - piece.begin));
+        line += int(piece.lineCount) + 1;
+    }
+    Tree tree = parseText(joined, true);
+    cmark_node *paragraph = tree->first_child;
+    bool inStep = true;
+    for (size_t index = 0; index < m_pieces.size() && inStep; ++index) {
+        inStep = paragraph && paragraph->type == CMARK_NODE_PARAGRAPH &&
+            paragraph->start_line == firstLines[index] &&
+            size_t(paragraph->end_line) ==
+                size_t(firstLines[index]) + m_pieces[index].lineCount - 1;
+        if (inStep)
+            paragraph = paragraph->next;
+    }
+    if (inStep && !paragraph) {
+        paragraph = tree->first_child;
+        for (const Piece &piece : m_pieces) {
+            m_blocks[piece.block].node = paragraph;
+            paragraph = paragraph->next;
+        }
+        m_out.m_trees.push_back(std::move(tree));
+        return true;
+    }
+    for (const Piece &piece : m_pieces) {
+        Tree alone = parse(piece.begin, piece.end, true);
+        cmark_node *single = singleParagraph(alone.get(), 1, piece.lineCount);
+        if (!single)
+            return false;
+        m_blocks[piece.block].node = single;
+        m_out.m_trees.push_back(std::move(alone));
+    }
     return true;
 }
 
