@@ -4,6 +4,7 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 #include <cmark-gfm/node.h>
+#include <cmark-gfm/parser.h>
 
 #include <algorithm>
 #include <cstring>
@@ -264,6 +265,18 @@ std::vector<bool> codeLines(cmark_node *root, size_t lineCount)
     return inCode;
 }
 
+// Whether a code or HTML block is still open at the end of the text fed so
+// far: its lines are not final until the parse is finished.
+bool hasOpenCode(cmark_node *root)
+{
+    for (cmark_node *node = root->last_child; node && (node->flags & CMARK_NODE__OPEN);
+         node = node->last_child) {
+        if (node->type == CMARK_NODE_CODE_BLOCK || node->type == CMARK_NODE_HTML_BLOCK)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Reads the text into a MarkdownDocumentParse: a friend that fills it.
@@ -280,10 +293,22 @@ public:
 
     void read(MarkdownParseOptions options)
     {
-        Tree whole = parse(0, qsizetype(m_text.size()), true);
+        cmark_parser *parser = reusedParser(true);
+        cmark_parser_feed(parser, m_text.data(), m_text.size());
         // Without any at sign there is no directive to look for.
-        if (options == MarkdownParseOptions::BlockDirectives &&
-            m_text.find('@') != std::string_view::npos && readDirectives(whole))
+        const bool directives = options == MarkdownParseOptions::BlockDirectives &&
+            m_text.find('@') != std::string_view::npos && findDirectiveLines();
+        // The paragraphs that directive lines split are read again in pieces
+        // later: the whole parse need not read their inline content. Which
+        // they are is known before the inline content is read, from the
+        // blocks already closed; readDirectives checks it against the
+        // finished parse.
+        std::vector<LineRole> rolesBeforeInlines;
+        if (directives && !hasOpenCode(parser->root) && classifyLines(parser->root) &&
+            skipSeparatedParagraphs(parser->root))
+            rolesBeforeInlines = m_roles;
+        Tree whole(cmark_parser_finish(parser));
+        if (directives && readDirectives(whole, rolesBeforeInlines))
             return;
         if (whole->first_child)
             m_out.m_parts.push_back(blockRun(whole->first_child, nullptr));
@@ -364,7 +389,10 @@ private:
         cmark_node *node = nullptr;
     };
 
-    bool readDirectives(Tree &whole);
+    bool findDirectiveLines();
+    bool classifyLines(cmark_node *root);
+    bool skipSeparatedParagraphs(cmark_node *root) const;
+    bool readDirectives(Tree &whole, const std::vector<LineRole> &rolesBeforeInlines);
     bool cutFromWhole(Tree &whole);
     bool readParagraphPieces();
 
@@ -408,9 +436,9 @@ private:
     std::vector<Piece> m_pieces;
 };
 
-// Classifies the lines; false when no directive survives, so the whole
-// parse stands as it is.
-bool MarkdownDocumentReader::readDirectives(Tree &whole)
+// Splits the text into lines and reads those that are written as directive
+// lines; false when there is none.
+bool MarkdownDocumentReader::findDirectiveLines()
 {
     m_lines = splitLines(m_text);
     for (size_t index = 0; index < m_lines.size(); ++index) {
@@ -423,13 +451,19 @@ bool MarkdownDocumentReader::readDirectives(Tree &whole)
                 m_directiveLines.emplace(index, std::move(read));
         }
     }
-    if (m_directiveLines.empty())
-        return false;
+    return !m_directiveLines.empty();
+}
 
+// Gives each line its role by the blocks of the whole text; false when no
+// directive survives.
+bool MarkdownDocumentReader::classifyLines(cmark_node *root)
+{
     // No directive is recognised, and no body closed, on a line that the
     // whole text without directives reads as code.
-    const std::vector<bool> inCode = codeLines(whole.get(), m_lines.size());
+    const std::vector<bool> inCode = codeLines(root, m_lines.size());
     m_roles.assign(m_lines.size(), LineRole::Text);
+    for (auto &[index, read] : m_directiveLines)
+        read.closer = -1;
     std::vector<size_t> openers;
     bool survived = false;
     for (size_t index = 0; index < m_lines.size(); ++index) {
@@ -464,8 +498,47 @@ bool MarkdownDocumentReader::readDirectives(Tree &whole)
     // An opener that never closed is ordinary text.
     for (size_t opener : openers)
         m_roles[opener] = LineRole::Text;
-    if (!survived)
+    return survived;
+}
+
+// Empties, before their inline content is read, the closed top-level
+// paragraphs that hold a directive or closing line: cutFromWhole reads
+// their lines again in pieces and never uses what they hold. True when one
+// was emptied.
+bool MarkdownDocumentReader::skipSeparatedParagraphs(cmark_node *root) const
+{
+    bool emptied = false;
+    for (cmark_node *block = root->first_child; block; block = block->next) {
+        if (block->type != CMARK_NODE_PARAGRAPH || (block->flags & CMARK_NODE__OPEN) ||
+            block->start_line < 1 || block->end_line < block->start_line ||
+            size_t(block->end_line) > m_lines.size())
+            continue;
+        for (int line = block->start_line; line <= block->end_line; ++line) {
+            if (m_roles[size_t(line - 1)] != LineRole::Text) {
+                cmark_strbuf_truncate(&block->content, 0);
+                emptied = true;
+                break;
+            }
+        }
+    }
+    return emptied;
+}
+
+// Classifies the lines by the finished parse; false when no directive
+// survives, so the whole parse stands as it is. When paragraphs were emptied
+// before the inline content was read and the finished parse tells the lines
+// otherwise, the whole text is read again in full.
+bool MarkdownDocumentReader::readDirectives(Tree &whole,
+                                            const std::vector<LineRole> &rolesBeforeInlines)
+{
+    const bool survived = classifyLines(whole.get());
+    if (!rolesBeforeInlines.empty() && m_roles != rolesBeforeInlines) {
+        whole = parse(0, qsizetype(m_text.size()), true);
+        if (!classifyLines(whole.get()))
+            return false;
+    } else if (!survived) {
         return false;
+    }
 
     if (!cutFromWhole(whole)) {
         // What was read again while trying goes with the whole parse.
