@@ -100,6 +100,32 @@ void placeCaret(QTextEdit &edit, int position, const MarkdownTextView *view)
     settle(view);
 }
 
+void pressX(QTextEdit &edit)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&edit, &release);
+}
+
+// The timed part of a keystroke, one function for each side so that
+// callgrind can count each alone, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*keystrokeInEditor*'
+//     --toggle-collect='*keystrokeInPlain*' bench_highlighter
+//     --benchmark_filter='BM_Keystroke/bytes:1048576/at_end:0'
+// and callgrind_annotate --inclusive=yes for the two.
+__attribute__((noinline)) void keystrokeInEditor(QTextEdit &edit, const MarkdownTextView *view)
+{
+    pressX(edit);
+    settle(view);
+}
+
+__attribute__((noinline)) void keystrokeInPlain(QTextEdit &edit)
+{
+    pressX(edit);
+    settle(nullptr);
+}
+
 // Types "x" at the caret as a user would and lets the event loop finish;
 // returns the thread's processor time this took. The letter is taken out
 // again afterwards, untimed.
@@ -107,11 +133,10 @@ double typeKey(QTextEdit &edit, int position, const MarkdownTextView *view)
 {
     placeCaret(edit, position, view);
     const double start = threadSeconds();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(&edit, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(&edit, &release);
-    settle(view);
+    if (view)
+        keystrokeInEditor(edit, view);
+    else
+        keystrokeInPlain(edit);
     const double spent = threadSeconds() - start;
     QTextCursor cursor(edit.document());
     cursor.setPosition(position + 1);
