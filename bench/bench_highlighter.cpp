@@ -49,6 +49,9 @@ std::unique_ptr<MarkdownTextView> openNote(qsizetype bytes)
     QApplication::processEvents();
     view->highlighter()->finishPendingWork();
     QApplication::processEvents();
+    // The whole note laid out, so that the layout left over from opening it
+    // is not billed to the first keystrokes.
+    view->document()->pageCount();
     return view;
 }
 
@@ -60,6 +63,7 @@ std::unique_ptr<QTextEdit> openPlain(qsizetype bytes)
     edit->resize(900, 700);
     edit->show();
     QApplication::processEvents();
+    edit->document()->pageCount();
     return edit;
 }
 
