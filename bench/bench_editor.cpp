@@ -5,7 +5,10 @@
 // keeping the encoded images from one render to the next and putting them
 // in after the other image passes; "Uncached" does the same work with the
 // image passes in their usual order, reading and encoding every image
-// again at every render. Pairs run back to back on the same note.
+// again at every render. Pairs run back to back on the same note. "Open"
+// times what opening the note costs before its preview shows: the note read
+// from the store and loaded into the editor model, whose first render finds
+// no image encoded yet.
 #include "Base/Settings.h"
 #include "Editor/EditorViewModel.h"
 #include "Preview/PreviewPage.h"
@@ -30,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -172,6 +176,20 @@ void BM_Uncached_RenderAndSave_1MB_TenImages(benchmark::State &state)
     }
 }
 
+// Opening the note: read from the store, loaded, and rendered the first
+// time, every image read and encoded.
+void BM_Editor_Open_FirstRender_1MB_TenImages(benchmark::State &state)
+{
+    Fixture &f = *fixture;
+    SqliteConnection &db = f.controller->viewContext();
+    for (auto _ : state) {
+        const std::optional<Note> note = NoteRepository(db).fetchByID(f.note.id);
+        f.model->load(*note, db);
+    }
+    state.counters["body_MB"] = double(f.model->htmlBody().size()) * 2 / 1e6;
+}
+
+BENCHMARK(BM_Editor_Open_FirstRender_1MB_TenImages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Editor_RenderAndSave_1MB_TenImages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Uncached_RenderAndSave_1MB_TenImages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

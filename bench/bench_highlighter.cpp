@@ -1,10 +1,17 @@
-// The cost of one keystroke in the Markdown source editor (the character
-// inserted, the note's text handed on and the line coloured) in the middle
-// and at the end of a 1 MB note, beside the same keystrokes in a 10 KB note
-// of the same kind; and the longest time the window is held while typing
-// "```" at the top of a 1 MB note turns every code block after it around.
-// Each has a baseline: the same keystrokes in a plain QTextEdit holding the
-// same text, without colouring, so that the layout's own share shows.
+// The cost of one keystroke in the Markdown source editor in the middle and
+// at the end of a 1 MB note, beside the same keystrokes in a 10 KB note of
+// the same kind; and the longest time the window is held while typing "```"
+// at the top of a 1 MB note turns every code block after it around.
+//
+// A keystroke is timed as the window lives it: the key event goes to the
+// view with the edited line on screen, and the event loop then runs until it
+// has nothing left to do (the deferred colouring, the repaint), all on the
+// window's thread and counted in that thread's processor time. The note's
+// text is handed on and kept, as the editor model keeps it. The baseline is
+// a plain QTextEdit holding the same text, without colouring, given the same
+// key in the same run: the pairs run back to back, the order swapped every
+// time, and "beyond_plain_ms" is what the editor adds to the layout's own
+// work.
 #include "MixedNote.h"
 
 #include "Editor/MarkdownHighlighter.h"
@@ -12,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -19,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -26,17 +35,23 @@ namespace {
 constexpr qsizetype largeNote = 1 << 20;
 constexpr qsizetype smallNote = 10 * 1024;
 
+// What the editor model keeps of each reported text.
+QString keptText;
+
 std::unique_ptr<MarkdownTextView> openNote(qsizetype bytes)
 {
     MarkdownTextViewFields fields;
     fields.text = mixedNote(bytes);
-    fields.onTextChanged = [](const QString &text) { benchmark::DoNotOptimize(text.size()); };
+    fields.onTextChanged = [](const QString &text) { keptText = text; };
     auto view = std::make_unique<MarkdownTextView>(fields);
     view->resize(900, 700);
     view->show();
     QApplication::processEvents();
     view->highlighter()->finishPendingWork();
     QApplication::processEvents();
+    // The whole note laid out, so that the layout left over from opening it
+    // is not billed to the first keystrokes.
+    view->document()->pageCount();
     return view;
 }
 
@@ -48,6 +63,7 @@ std::unique_ptr<QTextEdit> openPlain(qsizetype bytes)
     edit->resize(900, 700);
     edit->show();
     QApplication::processEvents();
+    edit->document()->pageCount();
     return edit;
 }
 
@@ -58,45 +74,114 @@ int keystrokePosition(QTextDocument *doc, bool atEnd)
     return atEnd ? length : doc->findBlock(length / 2).position();
 }
 
+// The processor time of this thread: other work on a busy machine does not
+// count against either side of a pair.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Runs the event loop until nothing is left for it: the editor's colouring
+// deferred to later turns done, then the turns that lay out and repaint.
+void settle(const MarkdownTextView *view)
+{
+    QApplication::processEvents();
+    while (view && view->highlighter()->hasPendingWork())
+        QApplication::processEvents();
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+// Puts the caret at `position` with its line on screen, untimed.
+void placeCaret(QTextEdit &edit, int position, const MarkdownTextView *view)
+{
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(position);
+    edit.setTextCursor(cursor);
+    edit.ensureCursorVisible();
+    settle(view);
+}
+
+void pressX(QTextEdit &edit)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&edit, &release);
+}
+
+// The timed part of a keystroke, one function for each side so that
+// callgrind can count each alone, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*keystrokeInEditor*'
+//     --toggle-collect='*keystrokeInPlain*' bench_highlighter
+//     --benchmark_filter='BM_Keystroke/bytes:1048576/at_end:0'
+// and callgrind_annotate --inclusive=yes for the two.
+__attribute__((noinline)) void keystrokeInEditor(QTextEdit &edit, const MarkdownTextView *view)
+{
+    pressX(edit);
+    settle(view);
+}
+
+__attribute__((noinline)) void keystrokeInPlain(QTextEdit &edit)
+{
+    pressX(edit);
+    settle(nullptr);
+}
+
+// Types "x" at the caret as a user would and lets the event loop finish;
+// returns the thread's processor time this took. The letter is taken out
+// again afterwards, untimed.
+double typeKey(QTextEdit &edit, int position, const MarkdownTextView *view)
+{
+    placeCaret(edit, position, view);
+    const double start = threadSeconds();
+    if (view)
+        keystrokeInEditor(edit, view);
+    else
+        keystrokeInPlain(edit);
+    const double spent = threadSeconds() - start;
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(position + 1);
+    cursor.deletePreviousChar();
+    settle(view);
+    return spent;
+}
+
 // state.range(0): note size; state.range(1): 0 middle, 1 end.
 void BM_Keystroke(benchmark::State &state)
 {
     const auto view = openNote(state.range(0));
-    QTextDocument *doc = view->document();
-    const int position = keystrokePosition(doc, state.range(1) == 1);
-    QTextCursor cursor(doc);
+    const auto plain = openPlain(state.range(0));
+    const bool atEnd = state.range(1) == 1;
+    const int position = keystrokePosition(view->document(), atEnd);
+    const int plainPosition = keystrokePosition(plain->document(), atEnd);
+    double ours = 0;
+    double theirs = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
-        cursor.setPosition(position);
-        cursor.insertText(QStringLiteral("x"));
-        state.PauseTiming();
-        cursor.deletePreviousChar();
-        view->highlighter()->finishPendingWork();
-        state.ResumeTiming();
+        double one = 0;
+        if (oursFirst) {
+            one = typeKey(*view, position, view.get());
+            theirs += typeKey(*plain, plainPosition, nullptr);
+        } else {
+            theirs += typeKey(*plain, plainPosition, nullptr);
+            one = typeKey(*view, position, view.get());
+        }
+        oursFirst = !oursFirst;
+        ours += one;
+        state.SetIterationTime(one);
     }
+    const double iterations = double(state.iterations());
+    state.counters["plain_ms"] = theirs / iterations * 1e3;
+    state.counters["beyond_plain_ms"] = (ours - theirs) / iterations * 1e3;
     state.counters["pending_after_keystroke"] = view->highlighter()->hasPendingWork() ? 1 : 0;
 }
 BENCHMARK(BM_Keystroke)
     ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
     ->ArgNames({"bytes", "at_end"})
-    ->Unit(benchmark::kMillisecond);
-
-void BM_KeystrokePlainTextEdit(benchmark::State &state)
-{
-    const auto edit = openPlain(state.range(0));
-    QTextDocument *doc = edit->document();
-    const int position = keystrokePosition(doc, state.range(1) == 1);
-    QTextCursor cursor(doc);
-    for (auto _ : state) {
-        cursor.setPosition(position);
-        cursor.insertText(QStringLiteral("x"));
-        state.PauseTiming();
-        cursor.deletePreviousChar();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_KeystrokePlainTextEdit)
-    ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
-    ->ArgNames({"bytes", "at_end"})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The colouring alone: the same keystrokes in a bare document with the

@@ -1,10 +1,20 @@
 // Renders notes as users write them with MarkdownParserService::renderHTML
 // and, as the baseline, with cmark-gfm's own parser and HTML renderer doing
 // the same work: the extensions table, strikethrough, tasklist and autolink,
-// smart punctuation on. Each iteration times one renderHTML and one cmark-gfm
-// parse + render back to back on the same text (processor time of the
-// thread), so both see the same machine state; the ratio of the summed times
-// is printed per note.
+// smart punctuation on, and the options renderHTML parses with (source
+// positions are read, never written out as attributes). Each iteration
+// times one renderHTML and one cmark-gfm parse + render back to back on the
+// same text (processor time of the thread), the order swapped every
+// iteration, so both see the same machine state and neither always runs
+// first. The first pair on each note (cold: nothing of it in the caches yet)
+// is reported apart from the warm ones; the ratio of the summed warm times is
+// printed per note.
+//
+// Instruction counts: run one note under callgrind and collect each side
+// alone, e.g.
+//   valgrind --tool=callgrind --toggle-collect='MarkdownParserService::renderHTML*'
+//     bench_markdown --benchmark_filter=Mixed10K --benchmark_min_time=0.05
+// and again with --toggle-collect='*cmarkParseAndRender*'.
 #include "Rendering/MarkdownParserService.h"
 
 #include <QByteArray>
@@ -17,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
@@ -99,23 +110,32 @@ const QString &dense1m()
     return text;
 }
 
+} // namespace
+
 // cmark-gfm's own parse and HTML render of the same text with the same
-// extensions and options.
-size_t cmarkParseAndRender(const QByteArray &text)
+// extensions and options: parsed as renderHTML parses (source positions
+// read, smart punctuation), written with raw HTML kept as renderHTML keeps
+// it and without data-sourcepos attributes, which renderHTML never writes.
+// Not inlined, so that callgrind can collect it alone.
+__attribute__((noinline)) size_t cmarkParseAndRender(const QByteArray &text)
 {
-    const int options = CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART | CMARK_OPT_UNSAFE;
-    cmark_parser *parser = cmark_parser_new(options);
+    const int parseOptions = CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART;
+    const int renderOptions = CMARK_OPT_SMART | CMARK_OPT_UNSAFE;
+    cmark_parser *parser = cmark_parser_new(parseOptions);
     for (const char *name : {"table", "strikethrough", "tasklist", "autolink"})
         cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
     cmark_parser_feed(parser, text.constData(), size_t(text.size()));
     cmark_node *document = cmark_parser_finish(parser);
-    char *html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
+    char *html =
+        cmark_render_html(document, renderOptions, cmark_parser_get_syntax_extensions(parser));
     const size_t length = std::strlen(html);
     std::free(html);
     cmark_node_free(document);
     cmark_parser_free(parser);
     return length;
 }
+
+namespace {
 
 // The processor time of this thread: other work on a busy machine does not
 // count against either side of a pair.
@@ -128,9 +148,12 @@ double threadSeconds()
 
 struct PairTotals
 {
-    double ours = 0;
+    double ours = 0; // warm pairs only
     double theirs = 0;
     qsizetype bytes = 0;
+    bool cold = false; // the first pair on the note has been timed
+    double coldOurs = 0;
+    double coldTheirs = 0;
 };
 std::map<std::string, PairTotals> totals;
 
@@ -139,25 +162,50 @@ void renderPairs(benchmark::State &state, const QString &text, const std::string
     cmark_gfm_core_extensions_ensure_registered();
     const QByteArray utf8 = text.toUtf8();
     const MarkdownParserService service;
-    PairTotals pair;
-    pair.bytes = utf8.size();
+    PairTotals &note = totals[name];
+    note.bytes = utf8.size();
+    PairTotals run; // this run's warm pairs: the last run is the one reported
+    int64_t warm = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
-        const double start = threadSeconds();
-        benchmark::DoNotOptimize(service.renderHTML(text));
-        const double middle = threadSeconds();
-        benchmark::DoNotOptimize(cmarkParseAndRender(utf8));
-        const double end = threadSeconds();
-        const double ours = middle - start;
-        const double theirs = end - middle;
-        pair.ours += ours;
-        pair.theirs += theirs;
+        double ours = 0;
+        double theirs = 0;
+        if (oursFirst) {
+            const double start = threadSeconds();
+            benchmark::DoNotOptimize(service.renderHTML(text));
+            const double middle = threadSeconds();
+            benchmark::DoNotOptimize(cmarkParseAndRender(utf8));
+            ours = middle - start;
+            theirs = threadSeconds() - middle;
+        } else {
+            const double start = threadSeconds();
+            benchmark::DoNotOptimize(cmarkParseAndRender(utf8));
+            const double middle = threadSeconds();
+            benchmark::DoNotOptimize(service.renderHTML(text));
+            theirs = middle - start;
+            ours = threadSeconds() - middle;
+        }
+        oursFirst = !oursFirst;
         state.SetIterationTime(ours);
+        if (!note.cold) {
+            note.cold = true;
+            note.coldOurs = ours;
+            note.coldTheirs = theirs;
+            continue;
+        }
+        run.ours += ours;
+        run.theirs += theirs;
+        ++warm;
     }
-    const double iterations = double(state.iterations());
-    state.counters["cmark_ms"] = pair.theirs / iterations * 1e3;
-    state.counters["ratio"] = pair.theirs > 0 ? pair.ours / pair.theirs : 0;
+    if (warm > 0) {
+        state.counters["cmark_ms"] = run.theirs / double(warm) * 1e3;
+        state.counters["ratio"] = run.theirs > 0 ? run.ours / run.theirs : 0;
+        note.ours = run.ours;
+        note.theirs = run.theirs;
+    }
+    state.counters["cold_ms"] = note.coldOurs * 1e3;
+    state.counters["cold_cmark_ms"] = note.coldTheirs * 1e3;
     state.SetBytesProcessed(int64_t(state.iterations()) * utf8.size());
-    totals[name] = pair; // the last run, the one reported
 }
 
 void BM_RenderMixed10K(benchmark::State &state)
@@ -194,8 +242,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto &[name, pair] : totals) {
+        if (pair.cold && pair.coldTheirs > 0)
+            std::printf("renderHTML / cmark-gfm parse+render, %s (%lld bytes), cold: %.3f / %.3f "
+                        "ms = %.2fx\n",
+                        name.c_str(), static_cast<long long>(pair.bytes), pair.coldOurs * 1e3,
+                        pair.coldTheirs * 1e3, pair.coldOurs / pair.coldTheirs);
         if (pair.theirs > 0)
-            std::printf("renderHTML / cmark-gfm parse+render, %s (%lld bytes): %.2fx\n",
+            std::printf("renderHTML / cmark-gfm parse+render, %s (%lld bytes), warm: %.3fx\n",
                         name.c_str(), static_cast<long long>(pair.bytes), pair.ours / pair.theirs);
     }
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 #include <cmark-gfm/node.h>
+#include <cmark-gfm/parser.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,31 @@ struct ParserDeleter
 {
     void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
 };
+
+// A parser with the extensions attached, kept for every text this thread
+// reads with the same options: cmark-gfm hands over the tree and leaves the
+// parser empty, its options and extensions kept, ready for the next text. A
+// document with many directive blocks reads many short parts, for which
+// setting a parser up would cost as much as reading them.
+cmark_parser *reusedParser(bool smart)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+
+    thread_local std::unique_ptr<cmark_parser, ParserDeleter> parsers[2];
+    std::unique_ptr<cmark_parser, ParserDeleter> &parser = parsers[smart ? 1 : 0];
+    if (!parser) {
+        int options = CMARK_OPT_SOURCEPOS;
+        if (smart)
+            options |= CMARK_OPT_SMART;
+        parser.reset(cmark_parser_new(options));
+        for (const char *name : {"table", "strikethrough", "tasklist"}) {
+            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(parser.get(), extension);
+        }
+    }
+    return parser.get();
+}
 
 bool isAddressEnd(char c)
 {
@@ -239,6 +265,18 @@ std::vector<bool> codeLines(cmark_node *root, size_t lineCount)
     return inCode;
 }
 
+// Whether a code or HTML block is still open at the end of the text fed so
+// far: its lines are not final until the parse is finished.
+bool hasOpenCode(cmark_node *root)
+{
+    for (cmark_node *node = root->last_child; node && (node->flags & CMARK_NODE__OPEN);
+         node = node->last_child) {
+        if (node->type == CMARK_NODE_CODE_BLOCK || node->type == CMARK_NODE_HTML_BLOCK)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Reads the text into a MarkdownDocumentParse: a friend that fills it.
@@ -255,10 +293,22 @@ public:
 
     void read(MarkdownParseOptions options)
     {
-        Tree whole = parse(0, qsizetype(m_text.size()), true);
+        cmark_parser *parser = reusedParser(true);
+        cmark_parser_feed(parser, m_text.data(), m_text.size());
         // Without any at sign there is no directive to look for.
-        if (options == MarkdownParseOptions::BlockDirectives &&
-            m_text.find('@') != std::string_view::npos && readDirectives(whole))
+        const bool directives = options == MarkdownParseOptions::BlockDirectives &&
+            m_text.find('@') != std::string_view::npos && findDirectiveLines();
+        // The paragraphs that directive lines split are read again in pieces
+        // later: the whole parse need not read their inline content. Which
+        // they are is known before the inline content is read, from the
+        // blocks already closed; readDirectives checks it against the
+        // finished parse.
+        std::vector<LineRole> rolesBeforeInlines;
+        if (directives && !hasOpenCode(parser->root) && classifyLines(parser->root) &&
+            skipSeparatedParagraphs(parser->root))
+            rolesBeforeInlines = m_roles;
+        Tree whole(cmark_parser_finish(parser));
+        if (directives && readDirectives(whole, rolesBeforeInlines))
             return;
         if (whole->first_child)
             m_out.m_parts.push_back(blockRun(whole->first_child, nullptr));
@@ -278,19 +328,14 @@ private:
 
     Tree parse(qsizetype begin, qsizetype end, bool smart) const
     {
-        static std::once_flag registered;
-        std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+        return parseText(m_text.substr(size_t(begin), size_t(end - begin)), smart);
+    }
 
-        int options = CMARK_OPT_SOURCEPOS;
-        if (smart)
-            options |= CMARK_OPT_SMART;
-        std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(options));
-        for (const char *name : {"table", "strikethrough", "tasklist"}) {
-            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-                cmark_parser_attach_syntax_extension(parser.get(), extension);
-        }
-        cmark_parser_feed(parser.get(), m_text.data() + begin, static_cast<size_t>(end - begin));
-        return Tree(cmark_parser_finish(parser.get()));
+    static Tree parseText(std::string_view text, bool smart)
+    {
+        cmark_parser *parser = reusedParser(smart);
+        cmark_parser_feed(parser, text.data(), text.size());
+        return Tree(cmark_parser_finish(parser));
     }
 
     // Keeps a tree parsed from the text starting at byte `begin`, and reads
@@ -344,8 +389,24 @@ private:
         cmark_node *node = nullptr;
     };
 
-    bool readDirectives(Tree &whole);
+    bool findDirectiveLines();
+    bool classifyLines(cmark_node *root);
+    bool skipSeparatedParagraphs(cmark_node *root) const;
+    bool readDirectives(Tree &whole, const std::vector<LineRole> &rolesBeforeInlines);
     bool cutFromWhole(Tree &whole);
+    bool readParagraphPieces();
+
+    // The only block of a tree when it is a paragraph on lines [first, first
+    // + lineCount) of the text parsed (counted from 1); null otherwise.
+    static cmark_node *singleParagraph(cmark_node *root, int first, size_t lineCount)
+    {
+        cmark_node *paragraph = root->first_child;
+        if (!paragraph || paragraph->next || paragraph->type != CMARK_NODE_PARAGRAPH ||
+            paragraph->start_line != first ||
+            size_t(paragraph->end_line) != size_t(first) + lineCount - 1)
+            return nullptr;
+        return paragraph;
+    }
     void parseApart();
     template <typename AppendMarkdown>
     void buildParts(size_t first, size_t last, std::vector<Part> &into,
@@ -361,11 +422,23 @@ private:
     // The lines that read as directive lines, by index.
     std::unordered_map<size_t, DirectiveLine> m_directiveLines;
     std::vector<Block> m_blocks;
+
+    // A piece of a paragraph after a directive line, to be read as a
+    // paragraph of its own: bytes [begin, end) of the text, for the block
+    // m_blocks[block].
+    struct Piece
+    {
+        size_t block = 0;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        size_t lineCount = 0;
+    };
+    std::vector<Piece> m_pieces;
 };
 
-// Classifies the lines; false when no directive survives, so the whole
-// parse stands as it is.
-bool MarkdownDocumentReader::readDirectives(Tree &whole)
+// Splits the text into lines and reads those that are written as directive
+// lines; false when there is none.
+bool MarkdownDocumentReader::findDirectiveLines()
 {
     m_lines = splitLines(m_text);
     for (size_t index = 0; index < m_lines.size(); ++index) {
@@ -378,13 +451,19 @@ bool MarkdownDocumentReader::readDirectives(Tree &whole)
                 m_directiveLines.emplace(index, std::move(read));
         }
     }
-    if (m_directiveLines.empty())
-        return false;
+    return !m_directiveLines.empty();
+}
 
+// Gives each line its role by the blocks of the whole text; false when no
+// directive survives.
+bool MarkdownDocumentReader::classifyLines(cmark_node *root)
+{
     // No directive is recognised, and no body closed, on a line that the
     // whole text without directives reads as code.
-    const std::vector<bool> inCode = codeLines(whole.get(), m_lines.size());
+    const std::vector<bool> inCode = codeLines(root, m_lines.size());
     m_roles.assign(m_lines.size(), LineRole::Text);
+    for (auto &[index, read] : m_directiveLines)
+        read.closer = -1;
     std::vector<size_t> openers;
     bool survived = false;
     for (size_t index = 0; index < m_lines.size(); ++index) {
@@ -419,14 +498,54 @@ bool MarkdownDocumentReader::readDirectives(Tree &whole)
     // An opener that never closed is ordinary text.
     for (size_t opener : openers)
         m_roles[opener] = LineRole::Text;
-    if (!survived)
+    return survived;
+}
+
+// Empties, before their inline content is read, the closed top-level
+// paragraphs that hold a directive or closing line: cutFromWhole reads
+// their lines again in pieces and never uses what they hold. True when one
+// was emptied.
+bool MarkdownDocumentReader::skipSeparatedParagraphs(cmark_node *root) const
+{
+    bool emptied = false;
+    for (cmark_node *block = root->first_child; block; block = block->next) {
+        if (block->type != CMARK_NODE_PARAGRAPH || (block->flags & CMARK_NODE__OPEN) ||
+            block->start_line < 1 || block->end_line < block->start_line ||
+            size_t(block->end_line) > m_lines.size())
+            continue;
+        for (int line = block->start_line; line <= block->end_line; ++line) {
+            if (m_roles[size_t(line - 1)] != LineRole::Text) {
+                cmark_strbuf_truncate(&block->content, 0);
+                emptied = true;
+                break;
+            }
+        }
+    }
+    return emptied;
+}
+
+// Classifies the lines by the finished parse; false when no directive
+// survives, so the whole parse stands as it is. When paragraphs were emptied
+// before the inline content was read and the finished parse tells the lines
+// otherwise, the whole text is read again in full.
+bool MarkdownDocumentReader::readDirectives(Tree &whole,
+                                            const std::vector<LineRole> &rolesBeforeInlines)
+{
+    const bool survived = classifyLines(whole.get());
+    if (!rolesBeforeInlines.empty() && m_roles != rolesBeforeInlines) {
+        whole = parse(0, qsizetype(m_text.size()), true);
+        if (!classifyLines(whole.get()))
+            return false;
+    } else if (!survived) {
         return false;
+    }
 
     if (!cutFromWhole(whole)) {
         // What was read again while trying goes with the whole parse.
         m_out.m_trees.clear();
         m_out.m_written.clear();
         m_blocks.clear();
+        m_pieces.clear();
         whole.reset();
         parseParts();
     }
@@ -470,35 +589,101 @@ bool MarkdownDocumentReader::cutFromWhole(Tree &whole)
                 continue;
             const qsizetype begin = piece < line ? m_lines[piece].begin : 0;
             const qsizetype end = piece < line ? m_lines[line - 1].next : 0;
+            const std::string_view text = m_text.substr(size_t(begin), size_t(end - begin));
             // Blank lines (such as the one a list ends with) make nothing.
-            if (piece < line && !isBlankText(m_text.substr(size_t(begin), size_t(end - begin)))) {
-                Tree tree = parse(begin, end, true);
-                cmark_node *root = tree.get();
+            if (piece < line && !isBlankText(text)) {
                 if (piece == first) {
                     // What comes before the first directive line reads the
                     // same alone, whatever blocks it makes.
+                    Tree tree = parse(begin, end, true);
+                    cmark_node *root = tree.get();
                     if (!topLevelLinesInOrder(root, line - piece))
                         return false;
                     for (cmark_node *child = root->first_child; child; child = child->next)
                         m_blocks.push_back({piece + size_t(child->start_line) - 1, child});
+                    keepWithWrittenBlocks(std::move(tree), begin, end);
                 } else {
                     // After a line a list or quotation took in lazily, the
                     // lines it took next read otherwise alone.
                     if (block->type != CMARK_NODE_PARAGRAPH)
                         return false;
-                    cmark_node *paragraph = root->first_child;
-                    if (!paragraph || paragraph->next || paragraph->type != CMARK_NODE_PARAGRAPH ||
-                        paragraph->start_line != 1 || size_t(paragraph->end_line) != line - piece)
-                        return false;
-                    m_blocks.push_back({piece, paragraph});
+                    const size_t lineCount = line - piece;
+                    if (smartPunctuationTouchesAddress(text)) {
+                        // Read alone, with its address as written.
+                        Tree tree = parse(begin, end, true);
+                        cmark_node *paragraph = singleParagraph(tree.get(), 1, lineCount);
+                        if (!paragraph)
+                            return false;
+                        m_blocks.push_back({piece, paragraph});
+                        keepWithWrittenBlocks(std::move(tree), begin, end);
+                    } else {
+                        m_pieces.push_back({m_blocks.size(), begin, end, lineCount});
+                        m_blocks.push_back({piece, nullptr});
+                    }
                 }
-                keepWithWrittenBlocks(std::move(tree), begin, end);
             }
             piece = line + 1;
         }
     }
+    if (!readParagraphPieces())
+        return false;
     cutParts();
     keepWithWrittenBlocks(std::move(whole), 0, qsizetype(m_text.size()));
+    return true;
+}
+
+// Reads the paragraph pieces cutFromWhole set aside, all in one parse: a
+// blank line between each and the next, so that each starts where a text
+// alone would start, with no block open. A piece that comes out as one paragraph on its
+// own lines there reads the same alone (no link reference definition can
+// reach it). Where one does not, each is read alone; false when one of them
+// is not a single paragraph then either.
+bool MarkdownDocumentReader::readParagraphPieces()
+{
+    if (m_pieces.empty())
+        return true;
+    std::string joined;
+    std::vector<int> firstLines;
+    firstLines.reserve(m_pieces.size());
+    int line = 1;
+    for (const Piece &piece : m_pieces) {
+        if (!joined.empty()) {
+            if (joined.back() != '\n')
+                joined += '\n';
+            joined += '\n';
+        }
+        firstLines.push_back(line);
+        joined.append(m_text.data() + piece.begin, size_t(piece.end - piece.begin));
+        line += int(piece.lineCount) + 1;
+    }
+    Tree tree = parseText(joined, true);
+    cmark_node *paragraph = tree->first_child;
+    bool inStep = true;
+    for (size_t index = 0; index < m_pieces.size() && inStep; ++index) {
+        inStep = paragraph && paragraph->type == CMARK_NODE_PARAGRAPH &&
+            paragraph->start_line == firstLines[index] &&
+            size_t(paragraph->end_line) ==
+                size_t(firstLines[index]) + m_pieces[index].lineCount - 1;
+        if (inStep)
+            paragraph = paragraph->next;
+    }
+    if (inStep && !paragraph) {
+        paragraph = tree->first_child;
+        for (const Piece &piece : m_pieces) {
+            m_blocks[piece.block].node = paragraph;
+            paragraph = paragraph->next;
+        }
+        m_out.m_trees.push_back(std::move(tree));
+        return true;
+    }
+    for (const Piece &piece : m_pieces) {
+        Tree alone = parse(piece.begin, piece.end, true);
+        cmark_node *single = singleParagraph(alone.get(), 1, piece.lineCount);
+        if (!single)
+            return false;
+        m_blocks[piece.block].node = single;
+        m_out.m_trees.push_back(std::move(alone));
+    }
     return true;
 }
 

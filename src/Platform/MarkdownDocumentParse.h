@@ -18,17 +18,20 @@ struct cmark_node;
 //
 // The whole text is parsed once. Its block structure says which lines are
 // code (where no directive is recognised); when no directive survives, or
-// when every directive and closing line stands as a paragraph of its own at
-// the top level and no link reference definition could cross a directive,
-// the parts are cut from that same parse. Only otherwise are the parts
-// between directives parsed again, each on its own.
+// when the directive and closing lines split top-level blocks in ways that
+// read the same alone and no link reference definition could cross a
+// directive, the parts are cut from that same parse: only the pieces of the
+// blocks a directive line splits are read again (the paragraph pieces all in
+// one parse, and the whole parse skips those paragraphs' inline content).
+// Only otherwise are the parts between directives parsed again, each on its
+// own.
 //
 // A text run whose web address smart punctuation would alter also needs the
 // run as written: only the top-level blocks holding such an address are
 // parsed a second time, without smart punctuation.
 //
-// Holds the cmark-gfm trees until destroyed; parse on one thread (cmark-gfm's
-// extension registry is process-global).
+// Holds the cmark-gfm trees until destroyed. Each thread keeps its own
+// parsers, set up once.
 class MarkdownDocumentParse
 {
 public:

@@ -1,4 +1,5 @@
 // qf-test-labels: gui
+#include "Editor/MarkdownHighlighter.h"
 #include "Editor/Views/MarkdownTextView.h"
 
 #include "Support/CaretText.h"
@@ -28,6 +29,9 @@ private slots:
     void shiftReturnWritesLineFeed();
     void handTypedTaskKeepsItsCharacters();
     void editsReachTheOwner();
+    void documentEditsKeepTheTextInStep_data();
+    void documentEditsKeepTheTextInStep();
+    void colouringAloneReportsNothing();
     void outsideTextKeepsClampedSelection();
     void unchangedUpdateChangesNothing();
     void themeChangeKeepsText();
@@ -183,6 +187,142 @@ void TestMarkdownTextView::editsReachTheOwner()
     view.apply(fields);
     QCOMPARE(reported.size(), 3);
     QVERIFY(view.document()->isUndoAvailable());
+}
+
+// The text the view hands on follows every change of its document, however
+// it is made, and an edit that leaves the text as it was reports nothing.
+void TestMarkdownTextView::documentEditsKeepTheTextInStep_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<QString>("expected");
+
+    const QString note = u"# Title\n\nab\u00a0cd ef\nlast"_qs;
+    QTest::newRow("letter in a line") << note << 0 << u"# Title\n\nab\u00a0cxd ef\nlast"_qs;
+    QTest::newRow("line break") << note << 1 << u"# Title\n\nab\u00a0c\nd ef\nlast"_qs;
+    QTest::newRow("deletion across lines") << note << 2 << u"# Title\n\nab\u00a0cast"_qs;
+    QTest::newRow("same length, other letters") << note << 3 << u"# Title\n\nab\u00a0XY ef\nlast"_qs;
+    QTest::newRow("same letters again") << note << 4 << note;
+    QTest::newRow("at the very end") << note << 5 << note + u"!"_qs;
+    QTest::newRow("last letter removed") << note << 6 << note.chopped(1);
+    QTest::newRow("two places in one step") << note << 7 << u">"_qs + note + u"<"_qs;
+    QTest::newRow("typed and undone") << note << 8 << note;
+    QTest::newRow("document replaced") << note << 9 << u"new\ntext"_qs;
+    QTest::newRow("line separator") << note << 10 << u"# Title\n\nab\u00a0c\nd ef\nlast"_qs;
+    QTest::newRow("into an empty note") << QString() << 11 << u"a\nb"_qs;
+    QTest::newRow("everything removed") << note << 12 << QString();
+}
+
+void TestMarkdownTextView::documentEditsKeepTheTextInStep()
+{
+    QFETCH(QString, text);
+    QFETCH(int, edit);
+    QFETCH(QString, expected);
+
+    QStringList reported;
+    MarkdownTextViewFields fields = fieldsWith(text);
+    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    MarkdownTextView view(fields);
+    QTextDocument *doc = view.document();
+    const int inLine = int(text.indexOf(u"cd"_qs)) + 1; // between "c" and "d"
+    QTextCursor cursor(doc);
+    switch (edit) {
+    case 0:
+        cursor.setPosition(inLine);
+        cursor.insertText(u"x"_qs);
+        break;
+    case 1:
+        cursor.setPosition(inLine);
+        cursor.insertBlock();
+        break;
+    case 2:
+        cursor.setPosition(inLine);
+        cursor.setPosition(int(text.indexOf(u"last"_qs)) + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        break;
+    case 3:
+    case 4:
+        cursor.setPosition(inLine - 1);
+        cursor.setPosition(inLine + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(edit == 3 ? u"XY"_qs : u"cd"_qs);
+        break;
+    case 5:
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(u"!"_qs);
+        break;
+    case 6:
+        cursor.movePosition(QTextCursor::End);
+        cursor.deletePreviousChar();
+        break;
+    case 7:
+        cursor.beginEditBlock();
+        cursor.insertText(u">"_qs);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(u"<"_qs);
+        cursor.endEditBlock();
+        break;
+    case 8:
+        cursor.setPosition(inLine);
+        cursor.insertText(u"typed"_qs);
+        doc->undo();
+        break;
+    case 9:
+        doc->setPlainText(u"new\ntext"_qs);
+        break;
+    case 10:
+        cursor.setPosition(inLine);
+        cursor.insertText(QString(QChar::LineSeparator));
+        break;
+    case 11:
+        cursor.insertText(u"a"_qs);
+        cursor.insertBlock();
+        cursor.insertText(u"b"_qs);
+        break;
+    case 12:
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        break;
+    }
+    QCOMPARE(view.text(), expected);
+    if (expected == text && edit != 8)
+        QVERIFY(reported.isEmpty());
+    else
+        QCOMPARE(reported.last(), expected);
+
+    // Typing after the change still reads right.
+    view.setSelectedRange({0, 0});
+    QTest::keyClicks(&view, u"z"_qs);
+    QCOMPARE(view.text(), u"z"_qs + expected);
+    QCOMPARE(reported.last(), u"z"_qs + expected);
+}
+
+// Colouring changes how the text looks, never the text: a note opened with
+// carriage returns is not handed back with line feeds (and so marked as
+// edited) when its colours change.
+void TestMarkdownTextView::colouringAloneReportsNothing()
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += u"# Heading %1\r\n\r\nSome *prose* and `code`.\r\n\r\n"_qs.arg(i);
+    QStringList reported;
+    MarkdownTextViewFields fields = fieldsWith(text);
+    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    MarkdownTextView view(fields);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.highlighter()->hasPendingWork(), 20000);
+
+    fields.theme = Theme::dark();
+    view.apply(fields);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.highlighter()->hasPendingWork(), 20000);
+    QVERIFY(reported.isEmpty());
+
+    // A real edit hands on the text with line feeds.
+    view.setSelectedRange({0, 0});
+    QTest::keyClicks(&view, u"x"_qs);
+    QCOMPARE(reported.size(), 1);
+    QVERIFY(reported.first().startsWith(u"x# Heading 0\n\nSome"_qs));
 }
 
 void TestMarkdownTextView::outsideTextKeepsClampedSelection()

@@ -14,6 +14,7 @@
 namespace {
 
 qint64 fedBytes = 0;
+int feeds = 0;
 
 } // namespace
 
@@ -22,6 +23,7 @@ extern "C" void cmark_parser_feed(cmark_parser *parser, const char *buffer, size
     using Feed = void (*)(cmark_parser *, const char *, size_t);
     static const Feed next = reinterpret_cast<Feed>(dlsym(RTLD_NEXT, "cmark_parser_feed"));
     fedBytes += qint64(len);
+    ++feeds;
     next(parser, buffer, len);
 }
 
@@ -48,6 +50,7 @@ private slots:
     void readsTheTextOnce_data();
     void readsTheTextOnce();
     void readsAgainOnlyTheBlockWhoseAddressSmartPunctuationTouches();
+    void readsDirectiveBodiesTogether();
 };
 
 void RenderParseCountTest::readsTheTextOnce_data()
@@ -99,4 +102,21 @@ void RenderParseCountTest::readsAgainOnlyTheBlockWhoseAddressSmartPunctuationTou
 }
 
 QTEST_GUILESS_MAIN(RenderParseCountTest)
+// Directive bodies written right below their opening lines (the lines
+// taken into a paragraph by the whole text) are read again together, not
+// one parse each, however many there are.
+void RenderParseCountTest::readsDirectiveBodiesTogether()
+{
+    QString markdown;
+    QString html;
+    for (int i = 0; i < 30; ++i) {
+        markdown += QStringLiteral("@Note {\nBody %1 with *emphasis* -- \"quoted\".\n}\n\n").arg(i);
+        html += QStringLiteral("<p>Body %1 with <em>emphasis</em> – “quoted”.</p>\n").arg(i);
+    }
+    fedBytes = 0;
+    feeds = 0;
+    QCOMPARE(MarkdownParserService().renderHTML(markdown), html);
+    QCOMPARE(feeds, 2);
+}
+
 #include "tst_renderparsecount.moc"

@@ -27,7 +27,7 @@ constexpr int verticalInset = 20;
 
 // The document's own text: it keeps lines apart with U+2029 (and a
 // Shift-Return from elsewhere would be U+2028); the note has line feeds.
-// One pass over a string the caller no longer needs, run on every keystroke.
+// One pass over a string the caller no longer needs.
 QString documentLineFeeds(QString text)
 {
     for (QChar &c : text) {
@@ -70,7 +70,10 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
     m_followTimer.setInterval(followQuietMs);
     connect(&m_followTimer, &QTimer::timeout, this, [this] { m_followingPreview = false; });
 
-    connect(this, &QTextEdit::textChanged, this, &MarkdownTextView::documentTextChanged);
+    // Connected before the highlighter is installed: the text is brought up
+    // to date before any colouring of the change.
+    connect(document(), &QTextDocument::contentsChange, this,
+            &MarkdownTextView::documentContentsChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &MarkdownTextView::selectedRangeChanged);
     connect(this, &QTextEdit::selectionChanged, this, &MarkdownTextView::selectedRangeChanged);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownTextView::scrolled);
@@ -94,7 +97,11 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
 void MarkdownTextView::apply(const MarkdownTextViewFields &fields)
 {
     m_fields = fields;
-    if (fields.text != m_lastText) {
+    // The text the owner hands back is most often the very string last
+    // reported: then it is not compared character by character.
+    const bool sameText = fields.text.size() == m_lastText.size() &&
+        (fields.text.constData() == m_lastText.constData() || fields.text == m_lastText);
+    if (!sameText) {
         // Coloured afresh as it arrives, like any change of the document.
         const TextRange selection = selectedRange();
         setTextFromOutside(fields.text);
@@ -108,7 +115,7 @@ void MarkdownTextView::apply(const MarkdownTextViewFields &fields)
 
 QString MarkdownTextView::text() const
 {
-    return documentLineFeeds(document()->toRawText());
+    return m_documentText;
 }
 
 TextRange MarkdownTextView::selectedRange() const
@@ -333,8 +340,9 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
 void MarkdownTextView::setTextFromOutside(const QString &text)
 {
     m_lastText = text;
+    m_documentText = withLineFeeds(text);
     m_settingText = true;
-    setPlainText(withLineFeeds(text));
+    setPlainText(m_documentText);
     m_settingText = false;
     applyInsets();
     applyLineSpacing();
@@ -413,16 +421,37 @@ void MarkdownTextView::applyInsets()
     doc->setUndoRedoEnabled(undo);
 }
 
-void MarkdownTextView::documentTextChanged()
+void MarkdownTextView::documentContentsChange(int from, int charsRemoved, int charsAdded)
 {
     if (m_settingText)
         return;
-    const QString current = text();
-    if (current == m_lastText)
-        return;
-    m_lastText = current;
+    // The document reports the changed range, sometimes wider than the
+    // change (its closing paragraph mark included, or a whole range whose
+    // colours alone changed); only that range is read and compared, so a
+    // keystroke in a long note copies no more than the one line.
+    const qsizetype oldSize = m_documentText.size();
+    const qsizetype newSize = document()->characterCount() - 1;
+    const qsizetype removed = std::min<qsizetype>(charsRemoved, oldSize - from);
+    const qsizetype added = std::min<qsizetype>(charsAdded, newSize - from);
+    QString current;
+    if (from < 0 || removed < 0 || added < 0 || oldSize - removed + added != newSize) {
+        // A report that does not add up: the whole text is read again.
+        current = documentLineFeeds(document()->toRawText());
+        if (current == m_documentText)
+            return;
+        m_documentText = current;
+    } else {
+        QTextCursor cursor(document());
+        cursor.setPosition(from);
+        cursor.setPosition(int(from + added), QTextCursor::KeepAnchor);
+        const QString inserted = documentLineFeeds(cursor.selectedText());
+        if (removed == added && QStringView(m_documentText).mid(from, removed) == inserted)
+            return;
+        m_documentText.replace(from, removed, inserted);
+    }
+    m_lastText = m_documentText;
     if (m_fields.onTextChanged)
-        m_fields.onTextChanged(current);
+        m_fields.onTextChanged(m_lastText);
 }
 
 void MarkdownTextView::scrolled(int value)

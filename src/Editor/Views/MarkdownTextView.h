@@ -84,7 +84,7 @@ private:
     void applyTheme(const Theme &theme);
     void applyLineSpacing();
     void applyInsets();
-    void documentTextChanged();
+    void documentContentsChange(int from, int charsRemoved, int charsAdded);
     void scrolled(int value);
     void followPreview(double percent);
 
@@ -94,6 +94,9 @@ private:
     std::optional<Theme> m_lastAppliedTheme;
     // The text last set from outside or reported to the owner.
     QString m_lastText;
+    // The document's text with line feeds, kept in step with every change
+    // of the document.
+    QString m_documentText;
     bool m_settingText = false;
     bool m_followingPreview = false;
     QTimer m_followTimer;
