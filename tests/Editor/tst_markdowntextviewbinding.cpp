@@ -2,7 +2,9 @@
 #include "Editor/Views/MarkdownTextViewBinding.h"
 
 #include "Editor/FormattingAction.h"
+#include "Editor/ScrollSync.h"
 #include "Editor/Views/MarkdownTextView.h"
+#include "Editor/Views/SplitEditorView.h"
 #include "Support/TestEnvironment.h"
 
 #include "EditorFixture.h"
@@ -45,7 +47,8 @@ void TestMarkdownTextViewBinding::textFlowsBothWays()
     f.model.setDebounceInterval(60000);
     f.model.load(f.insertNote(u"first"_qs));
     MarkdownTextView view;
-    new MarkdownTextViewBinding(view, f.model, MarkdownTextViewBinding::Scrolling::shared);
+    ScrollSync sync;
+    new MarkdownTextViewBinding(view, f.model, &sync);
     QCOMPARE(view.text(), u"first"_qs);
 
     view.setSelectedRange({5, 0});
@@ -66,7 +69,7 @@ void TestMarkdownTextViewBinding::selectionReachesTheModel()
     EditorFixture f;
     f.model.load(f.insertNote(u"hello world"_qs));
     MarkdownTextView view;
-    new MarkdownTextViewBinding(view, f.model, MarkdownTextViewBinding::Scrolling::none);
+    new MarkdownTextViewBinding(view, f.model, nullptr);
     view.setSelectedRange({6, 5});
     QCOMPARE(f.model.selectionStart(), 6);
     QCOMPARE(f.model.selectionLength(), 5);
@@ -78,7 +81,7 @@ void TestMarkdownTextViewBinding::editorSettingsReachTheView()
     EditorFixture f;
     f.model.load(f.insertNote(u"abc"_qs));
     MarkdownTextView view;
-    new MarkdownTextViewBinding(view, f.model, MarkdownTextViewBinding::Scrolling::none);
+    new MarkdownTextViewBinding(view, f.model, nullptr);
     const double before = view.style().baseFont.pointSizeF();
     f.settings.setEditorFontSize(24);
     QVERIFY(view.style().baseFont.pointSizeF() > before);
@@ -90,12 +93,13 @@ void TestMarkdownTextViewBinding::scrollingIsSharedInSplitModeOnly()
     EditorFixture f;
     f.model.load(f.insertNote(longNote()));
 
-    MarkdownTextView split;
-    new MarkdownTextViewBinding(split, f.model, MarkdownTextViewBinding::Scrolling::shared);
-    split.resize(400, 300);
-    split.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&split));
-    QScrollBar *bar = split.verticalScrollBar();
+    // The split editor binds its source pane with the scroll position
+    // shared with its preview.
+    SplitEditorView splitEditor(f.model);
+    splitEditor.resize(800, 300);
+    splitEditor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splitEditor));
+    QScrollBar *bar = splitEditor.textView()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
 
     bar->setValue(bar->maximum());
@@ -107,7 +111,7 @@ void TestMarkdownTextViewBinding::scrollingIsSharedInSplitModeOnly()
     QCOMPARE(f.model.scrollSource(), ScrollSource::preview);
 
     MarkdownTextView alone;
-    new MarkdownTextViewBinding(alone, f.model, MarkdownTextViewBinding::Scrolling::none);
+    new MarkdownTextViewBinding(alone, f.model, nullptr);
     alone.resize(400, 300);
     alone.show();
     QVERIFY(QTest::qWaitForWindowExposed(&alone));
@@ -123,7 +127,7 @@ void TestMarkdownTextViewBinding::formattingActsOnTheView()
     EditorFixture f;
     f.model.load(f.insertNote(u"word"_qs));
     auto *view = new MarkdownTextView;
-    new MarkdownTextViewBinding(*view, f.model, MarkdownTextViewBinding::Scrolling::none);
+    new MarkdownTextViewBinding(*view, f.model, nullptr);
     QCOMPARE(f.model.activeTextView(), static_cast<EditorTextView *>(view));
 
     view->setSelectedRange({0, 4});

@@ -62,7 +62,7 @@ PreviewView *makePreview(EditorViewModel &model, QWidget *parent)
 MarkdownTextView *makeTextView(EditorViewModel &model, QWidget *parent)
 {
     auto *text = new MarkdownTextView({}, parent);
-    new MarkdownTextViewBinding(*text, model, MarkdownTextViewBinding::Scrolling::none);
+    new MarkdownTextViewBinding(*text, model, nullptr);
     return text;
 }
 

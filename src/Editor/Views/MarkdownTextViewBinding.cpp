@@ -1,14 +1,15 @@
 #include "Editor/Views/MarkdownTextViewBinding.h"
 
 #include "Editor/EditorViewModel.h"
+#include "Editor/ScrollSync.h"
 #include "Editor/Views/MarkdownTextView.h"
 
 MarkdownTextViewBinding::MarkdownTextViewBinding(MarkdownTextView &view, EditorViewModel &model,
-                                                 Scrolling scrolling)
+                                                 ScrollSync *sharedScrolling)
     : QObject(&view)
     , m_view(view)
     , m_model(model)
-    , m_scrolling(scrolling)
+    , m_sync(sharedScrolling)
 {
     for (auto signal : {&EditorViewModel::contentChanged, &EditorViewModel::editorThemeChanged,
                         &EditorViewModel::scrollPercentChanged,
@@ -33,10 +34,15 @@ MarkdownTextViewFields MarkdownTextViewBinding::fields() const
     fields.onImagePaste = [model](const QByteArray &data, const QString &name) {
         return model->saveImageAttachment(data, name);
     };
-    if (m_scrolling == Scrolling::shared) {
-        fields.scrollPercent = m_model.scrollPercent();
-        fields.scrollSource = m_model.scrollSource();
-        fields.onScrollChanged = [model](double fraction) { model->reportEditorScroll(fraction); };
+    if (ScrollSync *sync = m_sync) {
+        const ScrollSync::Follow follow =
+            sync->forEditor(m_model.scrollPercent(), m_model.scrollSource());
+        fields.scrollPercent = follow.percent;
+        fields.scrollSource = follow.source;
+        fields.onScrollChanged = [model, sync](double fraction) {
+            if (const std::optional<double> recorded = sync->editorScrolled(fraction))
+                model->reportEditorScroll(*recorded);
+        };
     }
     return fields;
 }

@@ -6,6 +6,7 @@
 
 class EditorViewModel;
 class MarkdownTextView;
+class ScrollSync;
 
 // Keeps a Markdown text view and the editor model in step: the model's
 // text, editor theme and (in split mode) shared scroll position go to the
@@ -17,11 +18,11 @@ class MarkdownTextViewBinding : public QObject
 {
     Q_OBJECT
 public:
-    // Split mode shares the scroll position with the preview; the editor
-    // alone neither reports nor follows it.
-    enum class Scrolling { shared, none };
-
-    MarkdownTextViewBinding(MarkdownTextView &view, EditorViewModel &model, Scrolling scrolling);
+    // Split mode shares the scroll position with the preview through its
+    // ScrollSync, which decides when the view follows and drops the echoes;
+    // the editor alone (no ScrollSync) neither reports nor follows it.
+    MarkdownTextViewBinding(MarkdownTextView &view, EditorViewModel &model,
+                            ScrollSync *sharedScrolling);
 
     // What the view is given at every refresh.
     MarkdownTextViewFields fields() const;
@@ -31,5 +32,5 @@ private:
 
     MarkdownTextView &m_view;
     EditorViewModel &m_model;
-    Scrolling m_scrolling;
+    ScrollSync *m_sync;
 };

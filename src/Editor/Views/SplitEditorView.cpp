@@ -3,6 +3,7 @@
 #include "Base/Views/SplitterSharing.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Views/MarkdownTextView.h"
+#include "Editor/Views/MarkdownTextViewBinding.h"
 #include "Preview/Views/PreviewView.h"
 
 SplitEditorView::SplitEditorView(EditorViewModel &model, QWidget *parent)
@@ -19,41 +20,19 @@ SplitEditorView::SplitEditorView(EditorViewModel &model, QWidget *parent)
     setSizes({minimumPaneWidth, minimumPaneWidth});
     new SplitterSharing(this, {{0, 1}}, {0, 1});
 
+    new MarkdownTextViewBinding(*m_textView, model, &m_sync);
     for (auto signal :
          {&EditorViewModel::contentChanged, &EditorViewModel::editorThemeChanged,
           &EditorViewModel::scrollPercentChanged, &EditorViewModel::scrollSourceChanged,
           &EditorViewModel::htmlBodyChanged, &EditorViewModel::htmlPreviewChanged})
-        connect(&model, signal, this, &SplitEditorView::refresh);
-    connect(m_textView, &MarkdownTextView::selectedRangeChanged, this, [this] {
-        const TextRange range = m_textView->selectedRange();
-        m_model.setSelection(int(range.start), int(range.length));
-    });
-    refresh();
-    model.setActiveTextView(m_textView);
+        connect(&model, signal, this, &SplitEditorView::refreshPreview);
+    refreshPreview();
 }
 
-void SplitEditorView::refresh()
+void SplitEditorView::refreshPreview()
 {
     EditorViewModel *model = &m_model;
     ScrollSync *sync = &m_sync;
-
-    MarkdownTextViewFields text;
-    text.text = m_model.content();
-    text.theme = m_model.editorTheme();
-    const ScrollSync::Follow editorFollow =
-        m_sync.forEditor(m_model.scrollPercent(), m_model.scrollSource());
-    text.scrollPercent = editorFollow.percent;
-    text.scrollSource = editorFollow.source;
-    text.onTextChanged = [model](const QString &changed) { model->contentDidChange(changed); };
-    text.onImagePaste = [model](const QByteArray &data, const QString &name) {
-        return model->saveImageAttachment(data, name);
-    };
-    text.onScrollChanged = [model, sync](double fraction) {
-        if (const std::optional<double> recorded = sync->editorScrolled(fraction))
-            model->reportEditorScroll(*recorded);
-    };
-    m_textView->apply(text);
-
     PreviewViewFields page;
     page.html = m_model.htmlPreview();
     page.bodyHTML = m_model.htmlBody();

@@ -26,7 +26,7 @@ public:
     PreviewView *preview() const { return m_preview; }
 
 private:
-    void refresh();
+    void refreshPreview();
 
     EditorViewModel &m_model;
     ScrollSync m_sync;
