@@ -184,7 +184,7 @@ void BM_Editor_Open_FirstRender_1MB_TenImages(benchmark::State &state)
     SqliteConnection &db = f.controller->viewContext();
     for (auto _ : state) {
         const std::optional<Note> note = NoteRepository(db).fetchByID(f.note.id);
-        f.model->load(*note, db);
+        f.model->load(*note);
     }
     state.counters["body_MB"] = double(f.model->htmlBody().size()) * 2 / 1e6;
 }
