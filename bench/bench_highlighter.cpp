@@ -14,7 +14,7 @@
 // work.
 #include "MixedNote.h"
 
-#include "Editor/MarkdownHighlighter.h"
+#include "Editor/Highlighting/MarkdownHighlighter.h"
 #include "Editor/Views/MarkdownTextView.h"
 
 #include <QApplication>

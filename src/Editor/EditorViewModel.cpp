@@ -6,9 +6,9 @@
 #include "Base/Log.h"
 #include "Base/Settings.h"
 #include "Editor/EditorTextView.h"
-#include "Editor/FormattingMarkup.h"
 #include "Editor/ImageFileChooser.h"
 #include "Editor/ImageFileType.h"
+#include "Editor/Text/FormattingMarkup.h"
 #include "Preview/PreviewPage.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
@@ -70,8 +70,7 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     m_lastEditorTheme = editorTheme();
     connect(&m_themes, &ThemeManager::currentThemeChanged, this,
             &EditorViewModel::onThemeInputsChanged);
-    connect(&m_themes, &ThemeManager::currentThemeChanged, this,
-            &EditorViewModel::restylePreview);
+    connect(&m_themes, &ThemeManager::currentThemeChanged, this, &EditorViewModel::restylePreview);
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
         if (key == Settings::uiSizeKey || key == Settings::editorFontSizeKey ||
             key == Settings::editorLineSpacingKey)

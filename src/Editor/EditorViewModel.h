@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Editor/EditorNotice.h"
-#include "Editor/FormattingAction.h"
+#include "Editor/Files/TrackedFileEditor.h"
+#include "Editor/Files/TrackedFileSession.h"
 #include "Editor/PreviewImageCache.h"
-#include "Editor/TrackedFileEditor.h"
-#include "Editor/TrackedFileSession.h"
+#include "Editor/Text/FormattingAction.h"
 #include "Preview/ScrollSource.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/Theme.h"

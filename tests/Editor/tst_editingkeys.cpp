@@ -1,4 +1,4 @@
-#include "Editor/EditingKeys.h"
+#include "Editor/Text/EditingKeys.h"
 
 #include "Support/CaretText.h"
 
@@ -49,8 +49,7 @@ void TestEditingKeys::keys_data()
     row("bracket without selection pairs", u"ab|"_qs, u"("_qs, u"ab(|)"_qs);
     row("square bracket pairs", u"|x"_qs, u"["_qs, u"[|]x"_qs);
     row("brace pairs", u"|"_qs, u"{"_qs, u"{|}"_qs);
-    row("closing bracket before the same bracket steps over", u"(x|)"_qs, u")"_qs,
-        u"(x)|"_qs);
+    row("closing bracket before the same bracket steps over", u"(x|)"_qs, u")"_qs, u"(x)|"_qs);
     row("square bracket before its close steps over", u"- [ |]"_qs, u"]"_qs, u"- [ ]|"_qs);
     row("brace before its close steps over", u"{|}"_qs, u"}"_qs, u"{}|"_qs);
     row("closing bracket before another kind is ordinary", u"(|]"_qs, u")"_qs, u"default"_qs);
@@ -65,10 +64,9 @@ void TestEditingKeys::keys_data()
     row("quote after a digit is typed alone", u"12|"_qs, u"\""_qs, u"default"_qs);
     row("quote after a Polish letter is typed alone", u"ż|"_qs, u"'"_qs, u"default"_qs);
     row("quote after a combining mark is typed alone", u"e\u0301|"_qs, u"'"_qs, u"default"_qs);
-    row("quote after a letter outside the basic plane is typed alone", u"\U0001D400|"_qs,
-        u"'"_qs, u"default"_qs);
-    row("quote after a letter still steps over its partner", u"'ab|'"_qs, u"'"_qs,
-        u"'ab'|"_qs);
+    row("quote after a letter outside the basic plane is typed alone", u"\U0001D400|"_qs, u"'"_qs,
+        u"default"_qs);
+    row("quote after a letter still steps over its partner", u"'ab|'"_qs, u"'"_qs, u"'ab'|"_qs);
     row("quote after a letter still wraps a selection", u"a«b»"_qs, u"'"_qs, u"a'«b»'"_qs);
     row("quote after punctuation pairs", u"(|)"_qs, u"\""_qs, u"(\"|\")"_qs);
     row("apostrophe before another quote kind pairs", u"a |\""_qs, u"'"_qs, u"a '|'\""_qs);

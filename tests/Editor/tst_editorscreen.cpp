@@ -2,7 +2,7 @@
 #include "Editor/EditorHeaderModel.h"
 #include "Editor/EditorScreenRules.h"
 #include "Editor/EditorTextView.h"
-#include "Editor/FormattingControl.h"
+#include "Editor/Text/FormattingControl.h"
 #include "EditorFixture.h"
 #include "State/AppState.h"
 #include "Store/Bookmarks/BookmarkManager.h"

@@ -1,5 +1,5 @@
 // qf-test-labels: gui
-#include "Editor/MarkdownHighlighter.h"
+#include "Editor/Highlighting/MarkdownHighlighter.h"
 
 #include "Support/TestEnvironment.h"
 

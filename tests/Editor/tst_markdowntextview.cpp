@@ -1,5 +1,5 @@
 // qf-test-labels: gui
-#include "Editor/MarkdownHighlighter.h"
+#include "Editor/Highlighting/MarkdownHighlighter.h"
 #include "Editor/Views/MarkdownTextView.h"
 
 #include "Support/CaretText.h"
@@ -201,7 +201,8 @@ void TestMarkdownTextView::documentEditsKeepTheTextInStep_data()
     QTest::newRow("letter in a line") << note << 0 << u"# Title\n\nab\u00a0cxd ef\nlast"_qs;
     QTest::newRow("line break") << note << 1 << u"# Title\n\nab\u00a0c\nd ef\nlast"_qs;
     QTest::newRow("deletion across lines") << note << 2 << u"# Title\n\nab\u00a0cast"_qs;
-    QTest::newRow("same length, other letters") << note << 3 << u"# Title\n\nab\u00a0XY ef\nlast"_qs;
+    QTest::newRow("same length, other letters")
+        << note << 3 << u"# Title\n\nab\u00a0XY ef\nlast"_qs;
     QTest::newRow("same letters again") << note << 4 << note;
     QTest::newRow("at the very end") << note << 5 << note + u"!"_qs;
     QTest::newRow("last letter removed") << note << 6 << note.chopped(1);

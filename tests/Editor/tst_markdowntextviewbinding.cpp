@@ -1,8 +1,8 @@
 // qf-test-labels: gui
 #include "Editor/Views/MarkdownTextViewBinding.h"
 
-#include "Editor/FormattingAction.h"
 #include "Editor/ScrollSync.h"
+#include "Editor/Text/FormattingAction.h"
 #include "Editor/Views/MarkdownTextView.h"
 #include "Editor/Views/SplitEditorView.h"
 #include "Support/TestEnvironment.h"

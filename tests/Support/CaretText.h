@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/TextEditPlan.h"
+#include "Editor/Text/TextEditPlan.h"
 
 #include <QString>
 

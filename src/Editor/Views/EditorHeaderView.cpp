@@ -4,7 +4,7 @@
 #include "Base/Views/ScaledFont.h"
 #include "Editor/EditorHeaderModel.h"
 #include "Editor/EditorViewModel.h"
-#include "Editor/FormattingControl.h"
+#include "Editor/Text/FormattingControl.h"
 #include "Editor/Views/EditorIcon.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"

@@ -6,7 +6,7 @@
 #include "Base/Views/SplitterSharing.h"
 #include "Editor/EditorScreenRules.h"
 #include "Editor/EditorViewModel.h"
-#include "Editor/FormattingControl.h"
+#include "Editor/Text/FormattingControl.h"
 #include "Editor/Views/EditorHeaderView.h"
 #include "Editor/Views/EditorIcon.h"
 #include "Editor/Views/EditorNoticeBar.h"

@@ -1,10 +1,10 @@
 #include "Editor/Views/MarkdownTextView.h"
 
-#include "Editor/EditingKeys.h"
+#include "Editor/Highlighting/MarkdownHighlighter.h"
 #include "Editor/ImagePasteSource.h"
 #include "Editor/ImageSizeMenuModel.h"
-#include "Editor/MarkdownHighlighter.h"
-#include "Editor/TextFormatting.h"
+#include "Editor/Text/EditingKeys.h"
+#include "Editor/Text/TextFormatting.h"
 #include "Editor/Views/ImageSizeMenu.h"
 
 #include <QContextMenuEvent>

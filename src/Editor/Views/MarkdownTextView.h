@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Editor/EditorTextView.h"
-#include "Editor/MarkdownEditorStyle.h"
+#include "Editor/Highlighting/MarkdownEditorStyle.h"
 #include "Editor/MarkdownTextViewFields.h"
-#include "Editor/TextEditPlan.h"
+#include "Editor/Text/TextEditPlan.h"
 
 #include <QTextEdit>
 #include <QTimer>

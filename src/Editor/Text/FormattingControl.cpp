@@ -1,9 +1,9 @@
-#include "Editor/FormattingControl.h"
+#include "Editor/Text/FormattingControl.h"
 
 #include "Base/AppLanguage.h"
 #include "Editor/EditorTextView.h"
 #include "Editor/EditorViewModel.h"
-#include "Editor/FormattingAction.h"
+#include "Editor/Text/FormattingAction.h"
 
 namespace FormattingControls {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Editor/CodeFenceIndex.h"
-#include "Editor/MarkdownEditorStyle.h"
-#include "Editor/MarkdownHighlightRules.h"
+#include "Editor/Highlighting/MarkdownEditorStyle.h"
+#include "Editor/Highlighting/MarkdownHighlightRules.h"
+#include "Editor/Text/CodeFenceIndex.h"
 
 #include <QElapsedTimer>
 #include <QSyntaxHighlighter>

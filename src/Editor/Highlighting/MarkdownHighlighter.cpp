@@ -1,4 +1,4 @@
-#include "Editor/MarkdownHighlighter.h"
+#include "Editor/Highlighting/MarkdownHighlighter.h"
 
 #include <QTextDocument>
 #include <QTextLayout>

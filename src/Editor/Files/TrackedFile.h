@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/LocalFileText.h"
+#include "Editor/Files/LocalFileText.h"
 #include "Store/Bookmarks/BookmarkAccess.h"
 
 #include <QFileSystemWatcher>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/FormattingAction.h"
+#include "Editor/Text/FormattingAction.h"
 
 #include <QString>
 

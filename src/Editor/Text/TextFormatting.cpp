@@ -1,4 +1,4 @@
-#include "Editor/TextFormatting.h"
+#include "Editor/Text/TextFormatting.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Editor/LocalFileError.h"
+#include "Editor/Files/LocalFileError.h"
 
 LocalFileError LocalFileError::cannotRead(const QString &path, const QString &cause)
 {

@@ -1,4 +1,4 @@
-#include "Editor/FormattingMarkup.h"
+#include "Editor/Text/FormattingMarkup.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Editor/TrackedFile.h"
+#include "Editor/Files/TrackedFile.h"
 
-#include "Editor/LocalFileError.h"
+#include "Editor/Files/LocalFileError.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSizeLimits.h"
 
@@ -20,8 +20,8 @@ constexpr int defaultReloadDelayMs = 100;
 
 LocalFileError tooLarge(const QString &path)
 {
-    return LocalFileError::cannotRead(path, QStringLiteral("larger than %1 MB").arg(
-                                                FileSizeLimits::maxTextFileMegabytes));
+    return LocalFileError::cannotRead(
+        path, QStringLiteral("larger than %1 MB").arg(FileSizeLimits::maxTextFileMegabytes));
 }
 
 // The bytes of a regular file, read without blocking on a FIFO or device

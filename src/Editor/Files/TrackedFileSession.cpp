@@ -1,8 +1,8 @@
-#include "Editor/TrackedFileSession.h"
+#include "Editor/Files/TrackedFileSession.h"
 
 #include "Base/AppError.h"
 #include "Base/Log.h"
-#include "Editor/TrackedFile.h"
+#include "Editor/Files/TrackedFile.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Note.h"
 #include "Store/Text/NoteText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/TrackedFileEditor.h"
+#include "Editor/Files/TrackedFileEditor.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "Editor/MarkdownHighlightRules.h"
+#include "Editor/Highlighting/MarkdownHighlightRules.h"
 
 #include <QRegularExpression>
 

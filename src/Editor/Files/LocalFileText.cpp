@@ -1,4 +1,4 @@
-#include "Editor/LocalFileText.h"
+#include "Editor/Files/LocalFileText.h"
 
 #include "Platform/StrictUtf8.h"
 

@@ -1,4 +1,4 @@
-#include "Editor/EditingKeys.h"
+#include "Editor/Text/EditingKeys.h"
 
 #include <QRegularExpression>
 
@@ -152,8 +152,7 @@ std::optional<TextEditPlan> typeText(const QString &text, TextRange selection, c
         // A closing bracket typed in front of the same bracket goes past it,
         // so typing both halves of a pair by hand gives one pair, not "[]]".
         selection = TextLines::clamped(selection, text.size());
-        if (selection.length == 0 && selection.start < text.size() &&
-            text.at(selection.start) == c)
+        if (selection.length == 0 && selection.start < text.size() && text.at(selection.start) == c)
             return stepOver(selection.start);
         return std::nullopt;
     }

@@ -1,4 +1,4 @@
-#include "Editor/MarkdownEditorStyle.h"
+#include "Editor/Highlighting/MarkdownEditorStyle.h"
 
 #include "Rendering/HexColor.h"
 

@@ -1,4 +1,4 @@
-#include "Editor/TextEditPlan.h"
+#include "Editor/Text/TextEditPlan.h"
 
 #include <algorithm>
 

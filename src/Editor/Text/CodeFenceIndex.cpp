@@ -1,6 +1,6 @@
-#include "Editor/CodeFenceIndex.h"
+#include "Editor/Text/CodeFenceIndex.h"
 
-#include "Editor/MarkdownHighlightRules.h"
+#include "Editor/Highlighting/MarkdownHighlightRules.h"
 
 #include <QTextDocument>
 
