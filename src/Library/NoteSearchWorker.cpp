@@ -44,6 +44,10 @@ NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)
 {
     // The runner only ever searches, so this connection only reads.
     auto connection = std::make_unique<SqliteConnection>(storePath, false);
+    // Reads go through the memory map, as on the window's connection, so a
+    // search does not copy every page it scans into a cache of its own.
+    connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     m_runner = new NoteSearchRunner(std::move(connection), m_newest);
     m_runner->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);
