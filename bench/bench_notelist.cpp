@@ -331,8 +331,53 @@ void BM_Search(benchmark::State &state, const QString &query)
     state.counters["inline_ms"] = inline_ / n;
 }
 
+// Start-up's share of the list: a fresh store connection, the list loaded
+// and its first screen read, beside a fresh connection reading the same
+// identifiers bare.
+void BM_FirstLoad(benchmark::State &state)
+{
+    const QString path = fixture()->store->storePath();
+    double ours = 0, base = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto measureOurs = [&] {
+            ours += timedMs([&] {
+                PersistenceController store(path);
+                AppState appState;
+                AppNotifications notifications;
+                SilentPrompts prompts;
+                NoteListController list(appState, notifications, prompts);
+                list.initialLoad(store.viewContext());
+                NoteListViewModel &model = list.model();
+                for (int i = 0; i < std::min(30, model.count()); ++i)
+                    benchmark::DoNotOptimize(model.row(i));
+            });
+        };
+        const auto measureBare = [&] {
+            base += timedMs([&] {
+                PersistenceController store(path);
+                NoteRowRepository rows(store.viewContext());
+                const QList<QUuid> ids =
+                    rows.fetchIDs(SidebarFilter::allNotes(), SortOption::modifiedDate);
+                benchmark::DoNotOptimize(rows.fetchRows(ids.mid(0, 30)));
+            });
+        };
+        if (n++ % 2 == 0) {
+            measureOurs();
+            measureBare();
+        } else {
+            measureBare();
+            measureOurs();
+        }
+        state.SetIterationTime(0);
+    }
+    state.counters["blocked_ms"] = ours / n;
+    state.counters["bare_ms"] = base / n;
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstLoad)->UseManualTime()->Iterations(6);
 BENCHMARK(BM_Filter_Tag)->UseManualTime()->Iterations(6);
 BENCHMARK(BM_Filter_Folder)->UseManualTime()->Iterations(6);
 BENCHMARK(BM_Filter_AllNotes)->UseManualTime()->Iterations(6);
