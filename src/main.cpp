@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QOpenGLWidget>
 #include <QUrl>
 
 #include <cstdio>
@@ -171,6 +172,11 @@ int main(int argc, char *argv[])
                          else
                              appDelegate.openURLs(AppDelegate::fileURLs(received));
                      });
+    // The note's preview is a web view drawn through OpenGL. A window that
+    // gets its first such child while on screen is made anew (it flickers
+    // when the first note opens): a hidden GL child from the start gives the
+    // window that kind of surface before it is first shown.
+    (new QOpenGLWidget(&window))->hide();
     window.show();
     sidebar.initialLoad(store->viewContext());
     noteList.initialLoad(store->viewContext());

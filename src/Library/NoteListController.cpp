@@ -5,11 +5,13 @@
 #include "Base/Log.h"
 #include "Library/LocalMarkdownFile.h"
 #include "Library/NoteListPrompts.h"
+#include "Library/NoteSearchWorker.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 #include "State/PendingLocalFiles.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/NoteRepository.h"
+#include "Store/Sqlite/SqliteConnection.h"
 
 #include <QFileInfo>
 
@@ -42,7 +44,12 @@ NoteListController::NoteListController(AppState &appState, AppNotifications &not
     connect(&notifications, &AppNotifications::noteAction, this,
             &NoteListController::handleNoteAction);
     connect(&m_importer, &MarkdownImporter::finished, this, &NoteListController::finishImport);
+    m_searchSettle.setSingleShot(true);
+    m_searchSettle.setInterval(searchSettleMilliseconds);
+    connect(&m_searchSettle, &QTimer::timeout, this, &NoteListController::startSearch);
 }
+
+NoteListController::~NoteListController() = default;
 
 void NoteListController::importFiles()
 {
@@ -106,6 +113,20 @@ void NoteListController::finishImport(const MarkdownImporter::Result &result)
 void NoteListController::initialLoad(SqliteConnection &context)
 {
     m_model.configure(context);
+    m_searchWorker.reset();
+    try {
+        m_searchWorker = std::make_unique<NoteSearchWorker>(context.path());
+        connect(m_searchWorker.get(), &NoteSearchWorker::found, this,
+                &NoteListController::showSearchResults);
+        connect(m_searchWorker.get(), &NoteSearchWorker::failed, this,
+                [this](quint64 ticket, const QString &message) {
+                    if (ticket == m_searchTicket)
+                        Log::line(QStringLiteral("Error searching: ") + message);
+                });
+    } catch (const AppError &error) {
+        // Searches then run on the window's thread, as before.
+        Log::line(QStringLiteral("Error searching: ") + error.message());
+    }
     m_loaded = true;
     refresh();
     processPendingLocalFileRequests();
@@ -113,10 +134,44 @@ void NoteListController::initialLoad(SqliteConnection &context)
 
 void NoteListController::refresh()
 {
-    if (!m_appState.searchQuery().isEmpty())
-        m_model.search(m_appState.searchQuery());
+    if (!m_appState.searchQuery().isEmpty()) {
+        startSearch();
+        return;
+    }
+    cancelSearch();
+    m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
+}
+
+void NoteListController::searchNow()
+{
+    if (m_searchSettle.isActive())
+        startSearch();
+}
+
+void NoteListController::startSearch()
+{
+    m_searchSettle.stop();
+    const QString query = m_appState.searchQuery();
+    if (query.isEmpty())
+        return;
+    const quint64 ticket = ++m_searchTicket;
+    if (m_searchWorker && m_model.isConfigured())
+        m_searchWorker->search(ticket, query);
     else
-        m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
+        m_model.search(query);
+}
+
+void NoteListController::cancelSearch()
+{
+    m_searchSettle.stop();
+    ++m_searchTicket;
+}
+
+void NoteListController::showSearchResults(quint64 ticket, const QList<QUuid> &ids)
+{
+    if (ticket != m_searchTicket || m_appState.searchQuery().isEmpty())
+        return;
+    m_model.showSearchResults(ids);
 }
 
 void NoteListController::clearSelection()
@@ -128,6 +183,7 @@ void NoteListController::clearSelection()
 void NoteListController::onFilterChange()
 {
     // A new filter shows its own list, also while a query is entered.
+    cancelSearch();
     m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
     const QUuid selected = m_appState.selectedNoteID();
     if (!selected.isNull() && !m_model.contains(selected))
@@ -142,7 +198,12 @@ void NoteListController::onSortChange()
 
 void NoteListController::onSearchChange()
 {
-    refresh();
+    // Clearing the field shows the list at once; a query waits until the
+    // typing pauses.
+    if (m_appState.searchQuery().isEmpty())
+        refresh();
+    else
+        m_searchSettle.start();
 }
 
 void NoteListController::onSelectionChange()

@@ -7,13 +7,16 @@
 #include "State/NoteAction.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 class AppNotifications;
 class AppState;
 class NoteListPrompts;
+class NoteSearchWorker;
 class SqliteConnection;
 struct Note;
 
@@ -29,6 +32,10 @@ class NoteListController : public QObject
 public:
     NoteListController(AppState &appState, AppNotifications &notifications,
                        NoteListPrompts &prompts, QObject *parent = nullptr);
+    ~NoteListController() override;
+
+    // How long typing in the search field must pause before the query runs.
+    static constexpr int searchSettleMilliseconds = 200;
 
     NoteListViewModel &model() { return m_model; }
 
@@ -37,8 +44,12 @@ public:
     void initialLoad(SqliteConnection &context);
 
     // Reloads by the filter and sort option, or searches when a query is
-    // entered.
+    // entered. Searches run off the window's thread (when the store allows
+    // a second connection): the list changes when the answer comes, and
+    // only an answer to the query entered last is shown.
     void refresh();
+    // Runs the entered query now instead of when typing pauses (Enter).
+    void searchNow();
 
     // Creates a note for the current filter and selects it.
     void createNewNote();
@@ -80,6 +91,9 @@ private:
     void onFilterChange();
     void onSortChange();
     void onSearchChange();
+    void startSearch();
+    void cancelSearch();
+    void showSearchResults(quint64 ticket, const QList<QUuid> &ids);
     void onSelectionChange();
     void handleNoteDidUpdate(const Note &note);
     void handleNoteAction(const NoteAction &action);
@@ -99,4 +113,9 @@ private:
     NoteListViewModel m_model;
     MarkdownImporter m_importer{m_model};
     bool m_loaded = false;
+    QTimer m_searchSettle;
+    std::unique_ptr<NoteSearchWorker> m_searchWorker;
+    // Numbers the searches asked for; an answer counts only when it carries
+    // the newest number.
+    quint64 m_searchTicket = 0;
 };

@@ -58,6 +58,8 @@ public:
 
     void loadNotes(const SidebarFilter &filter, SortOption sort);
     void search(const QString &query);
+    // Shows a search's answer found elsewhere (on another connection).
+    void showSearchResults(QList<QUuid> ids) { setIDs(std::move(ids)); }
 
     // A new note "# \n", with the tag of that path (created when missing)
     // and in that folder when it exists, stored whole or not at all and

@@ -9,6 +9,7 @@
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -87,8 +88,12 @@ private slots:
             !window->acceptNavigation(QUrl(QStringLiteral("https://example.org")), false, true));
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
 
-        // Closed: the next show opens a fresh window with the new title.
+        // Closed: the window and its page are gone; the next show opens a
+        // fresh window with the new title.
+        const QPointer<ReaderWindow> closed = window;
         window->close();
+        QTRY_VERIFY(!closed);
+        QVERIFY(!controller.window());
         controller.show(QStringLiteral("<p>third body</p>"), QStringLiteral("Third"));
         QVERIFY(controller.window());
         QVERIFY(controller.window()->isVisible());
@@ -111,13 +116,13 @@ private slots:
         ThemeManager themes(dir.filePath(QStringLiteral("Themes")), settings, [] { return false; });
         ReaderWindowController controller(themes);
         controller.show(QStringLiteral("<p>body</p>"), QStringLiteral("Note"));
-        ReaderWindow *window = controller.window();
+        const QPointer<ReaderWindow> window = controller.window();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("body")), 30000);
         window->setFocus();
         QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keySequence(focused, keys);
-        QTRY_VERIFY(!window->isVisible());
+        QTRY_VERIFY(!window);
     }
 
     void anOpenWindowFollowsTheTheme()
@@ -141,11 +146,12 @@ private slots:
         }
         QCOMPARE(window->windowTitle(), QStringLiteral("Title"));
 
-        // A closed window is left alone.
+        // A closed window is gone; a later theme change finds none to touch.
+        const QPointer<ReaderWindow> closed = window;
         window->close();
-        const QUrl shown = window->pageUrl();
+        QTRY_VERIFY(!closed);
         themes.setCurrentTheme(themes.lightTheme());
-        QCOMPARE(window->pageUrl(), shown);
+        QVERIFY(!controller.window());
     }
 
     void paintsItsFirstPageOnFirstShow_data()

@@ -204,13 +204,49 @@ private slots:
         note(QStringLiteral("other"), 2);
         f->controller.initialLoad(db());
         f->state.setSearchQuery(QStringLiteral("z"));
-        QCOMPARE(titles(), QStringList{"Zażółć"});
+        QTRY_COMPARE(titles(), QStringList{"Zażółć"});
         f->state.setSortOption(SortOption::title);
-        QCOMPARE(titles(), QStringList{"Zażółć"});
+        QTRY_COMPARE(titles(), QStringList{"Zażółć"});
         emit f->notifications.folderDidChange();
-        QCOMPARE(titles(), QStringList{"Zażółć"});
+        QTRY_COMPARE(titles(), QStringList{"Zażółć"});
         f->state.setSearchQuery(QString());
         QCOMPARE(titles(), (QStringList{"Zażółć", "other"}));
+    }
+
+    // Typing waits for a pause before it searches; Enter and clearing act
+    // at once; an answer to a query no longer entered never shows.
+    void searchWaitsForTypingToSettleAndDropsStaleAnswers()
+    {
+        note(QStringLiteral("Zażółć"), 1);
+        note(QStringLiteral("other"), 2);
+        f->controller.initialLoad(db());
+        const QStringList all{"other", "Zażółć"};
+
+        f->state.setSearchQuery(QStringLiteral("z"));
+        QCOMPARE(titles(), all);
+        QTRY_COMPARE(titles(), QStringList{"Zażółć"});
+
+        // Enter: no pause needed; the later query wins.
+        f->state.setSearchQuery(QStringLiteral("za"));
+        f->controller.searchNow();
+        f->state.setSearchQuery(QStringLiteral("oth"));
+        f->controller.searchNow();
+        QTRY_COMPARE(titles(), QStringList{"other"});
+
+        // Cleared while a search is under way: the full list stays.
+        f->state.setSearchQuery(QStringLiteral("z"));
+        f->controller.searchNow();
+        f->state.setSearchQuery(QString());
+        QCOMPARE(titles(), all);
+        // A filter chosen while typing shows its own list, also after the pause.
+        f->state.setSearchQuery(QStringLiteral("oth"));
+        f->state.setSidebarFilter(SidebarFilter::trash());
+        QCOMPARE(titles(), QStringList());
+        QTest::qWait(4 * NoteListController::searchSettleMilliseconds);
+        QCOMPARE(titles(), QStringList());
+        f->state.setSearchQuery(QString());
+        f->state.setSidebarFilter(SidebarFilter::allNotes());
+        QCOMPARE(titles(), all);
     }
 
     void savedNoteChangesItsRowInPlace()

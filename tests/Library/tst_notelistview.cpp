@@ -254,7 +254,7 @@ private slots:
         show();
         QTest::keyClicks(m_view->searchField(), QStringLiteral("1"));
         QCOMPARE(f->state.searchQuery(), QStringLiteral("1"));
-        QCOMPARE(m_view->countLabel()->text(), QStringLiteral("1 notatka"));
+        QTRY_COMPARE(m_view->countLabel()->text(), QStringLiteral("1 notatka"));
         f->state.setSearchQuery(QString());
         QCOMPARE(m_view->searchField()->text(), QString());
         QCOMPARE(m_view->countLabel()->text(), QStringLiteral("3 notatki"));

@@ -9,7 +9,9 @@
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QHash>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,13 +22,36 @@
 
 namespace {
 
+// The header is built again for every note shown; drawing its symbols from
+// their SVG each time was a noticeable part of switching notes. The few
+// symbol and colour pairs it uses are drawn once (a theme change brings new
+// colours: the cache is bounded and starts over when full).
+QIcon tinted(const QString &symbol, const QColor &color)
+{
+    static QHash<QString, QIcon> drawn;
+    const QString key = symbol + QLatin1Char('|') + color.name(QColor::HexArgb);
+    const auto found = drawn.constFind(key);
+    if (found != drawn.cend())
+        return *found;
+    if (drawn.size() >= 128)
+        drawn.clear();
+    const QIcon icon = EditorIcon::tinted(symbol, color);
+    drawn.insert(key, icon);
+    return icon;
+}
+
+QIcon plain(const QString &symbol)
+{
+    return tinted(symbol, QApplication::palette().color(QPalette::WindowText));
+}
+
 QToolButton *iconButton(QWidget *parent, const QString &symbol, const QString &help,
                         const QString &name)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setIcon(EditorIcon::icon(symbol));
+    button->setIcon(plain(symbol));
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(24, 24);
     button->setToolTip(help);
@@ -191,9 +216,9 @@ void EditorHeaderView::addModePicker()
         button->setObjectName(QLatin1String(segment.name));
         button->setCheckable(true);
         const bool chosen = m_appState.editorMode() == segment.mode;
-        button->setIcon(chosen ? EditorIcon::tinted(QLatin1String(segment.symbol),
-                                                    palette().color(QPalette::HighlightedText))
-                               : EditorIcon::icon(QLatin1String(segment.symbol)));
+        button->setIcon(chosen ? tinted(QLatin1String(segment.symbol),
+                                        palette().color(QPalette::HighlightedText))
+                               : plain(QLatin1String(segment.symbol)));
         button->setToolTip(EditorHeaderModel::modeTitle(segment.mode));
         button->setAccessibleName(EditorHeaderModel::modeTitle(segment.mode));
         button->setFocusPolicy(Qt::NoFocus);
@@ -225,7 +250,7 @@ void EditorHeaderView::addNoteItems()
     auto *badgeIcon = new QLabel(badge);
     const int iconSize = qRound(ScaledFont::pixelSize(ScaledFont::font(9)) * 1.2);
     badgeIcon->setPixmap(
-        EditorIcon::tinted(header.badge.symbol, badgeColor(header.badge.color, palette()))
+        tinted(header.badge.symbol, badgeColor(header.badge.color, palette()))
             .pixmap(iconSize, iconSize));
     auto *badgeLabel = new QLabel(header.badge.label, badge);
     badgeLabel->setObjectName(QStringLiteral("statusLabel"));
@@ -294,7 +319,7 @@ void EditorHeaderView::addRightButtons()
         QToolButton *button =
             iconButton(this, look.symbol, look.help, QLatin1String(names[int(kind)]));
         if (kind == R::assistant && m_appState.isAIAssistantVisible())
-            button->setIcon(EditorIcon::tinted(look.symbol, QColor(0xaf, 0x52, 0xde)));
+            button->setIcon(tinted(look.symbol, QColor(0xaf, 0x52, 0xde)));
         connect(button, &QToolButton::clicked, this, [this, kind] {
             switch (kind) {
             case R::assistant:

@@ -58,7 +58,8 @@ void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
         if (m_opener)
             m_opener(url);
     });
-    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Closing the window frees its page and web view at once.
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->setWindowTitle(ReaderPage::windowTitle(title));
     m_window->resize(800, 900);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -31,7 +31,8 @@ public:
     // The reader page for a body, with the current theme.
     QString readerPage(const QString &bodyHTML) const;
 
-    // The window last opened, kept after it is closed; none before the first.
+    // The window on screen; none before the first show and once it was
+    // closed (closing deletes it).
     ReaderWindow *window() const { return m_window; }
 
     // Where clicked web and mail links go; the desktop's default

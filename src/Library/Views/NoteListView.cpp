@@ -191,6 +191,8 @@ NoteListView::NoteListView(NoteListController &controller, AppState &appState,
     layout->addWidget(m_list, 1);
 
     connect(m_search, &QLineEdit::textChanged, &appState, &AppState::setSearchQuery);
+    // Enter runs the query without waiting for the typing to pause.
+    connect(m_search, &QLineEdit::returnPressed, &controller, &NoteListController::searchNow);
     connect(&appState, &AppState::searchQueryChanged, this, [this] {
         if (m_search->text() != m_appState.searchQuery())
             m_search->setText(m_appState.searchQuery());

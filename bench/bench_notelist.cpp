@@ -1,0 +1,399 @@
+// What the notes list's own thread does at 50,000 notes, through the real
+// controller: the stretch of the thread's CPU time it is held (blocked_ms) for the
+// user's common acts (a sidebar filter, a sort, Ctrl+N, a search), with the
+// first screen of rows read as the list paints it. Each act is set beside
+// the bare store query it needs (bare_ms), timed in the same iteration with
+// the order alternating; a search also beside running it on the window's
+// thread as the list did before its searches had a thread of their own
+// (inline_ms). The store is built once; QF_NOTELIST_STORE names a file to
+// keep it in between runs (it is built there when missing).
+#include "Library/NoteListController.h"
+#include "Library/NoteListPrompts.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
+#include "Store/Model/FolderRepository.h"
+#include "Store/Model/NoteEntity.h"
+#include "Store/Model/NoteRepository.h"
+#include "Store/Model/NoteRowRepository.h"
+#include "Store/Model/PersistenceController.h"
+#include "Store/Model/TagEntity.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteTransaction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include <time.h>
+
+namespace {
+
+class SilentPrompts : public NoteListPrompts
+{
+public:
+    bool confirmDeletePermanently(const QString &) override { return true; }
+    UpgradeChoice chooseUpgradeText(const QString &, const QString &) override
+    {
+        return UpgradeChoice::cancel;
+    }
+    QStringList chooseFilesToOpen() override { return {}; }
+    QStringList chooseImportFiles() override { return {}; }
+    QString chooseImportFolder() override { return {}; }
+    void showImportSummary(const QString &) override { }
+    void revealInFileManager(const QString &) override { }
+};
+
+constexpr int noteCount = 50000;
+const QStringList tagPaths = {"projekt", "projekt/alfa", "projekt/beta", "dom",   "dom/zakupy",
+                              "praca",   "praca/spotkania", "projektant", "książki", "muzyka"};
+
+// Made-up words drawn with a skew, as real text has a few common words.
+QStringList words()
+{
+    const QStringList syllables = {"ka", "wa", "żó", "ła", "mi", "sz", "ro", "ść",
+                                   "ne", "po", "tr", "ąb", "le", "gę", "dy", "ni"};
+    QRandomGenerator random(3);
+    QStringList result;
+    for (int i = 0; i < 3000; ++i) {
+        QString word;
+        for (int s = 0, n = 1 + int(random.bounded(4)); s < n; ++s)
+            word += syllables[int(random.bounded(qsizetype(syllables.size())))];
+        result.append(word);
+    }
+    return result;
+}
+
+void fill(SqliteConnection &db)
+{
+    QRandomGenerator random(11);
+    FolderRepository folders(db);
+    QList<QUuid> folderIDs;
+    for (int i = 0; i < 20; ++i)
+        folderIDs.append(folders.createFolder(QStringLiteral("Folder %1").arg(i)).id);
+    SqliteTransaction transaction(db);
+    QList<QUuid> tagIDs;
+    for (const QString &path : tagPaths)
+        tagIDs.append(TagEntity::findOrCreate(db, path).id);
+    const QStringList vocabulary = words();
+    const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < noteCount; ++i) {
+        QStringList text;
+        for (int w = 0, n = 150 + int(random.bounded(300)); w < n; ++w) {
+            const double u = random.generateDouble();
+            text.append(vocabulary[int(u * u * u * double(vocabulary.size()))]);
+        }
+        const int first = int(random.bounded(qsizetype(tagPaths.size())));
+        const int second = int(random.bounded(qsizetype(tagPaths.size())));
+        NoteEntity note;
+        note.id = QUuid::createUuid();
+        note.title = QStringLiteral("Notatka %1").arg(i);
+        note.content = QStringLiteral("# %1\n\n%2\n\n#%3 #%4\n")
+                           .arg(note.title, text.join(QLatin1Char(' ')), tagPaths[first],
+                                tagPaths[second]);
+        note.createdAt = start.addSecs(i * 60);
+        note.modifiedAt = start.addSecs(qint64(random.bounded(noteCount)) * 60);
+        note.wordCount = int(text.size());
+        note.isPinned = i % 50 == 0;
+        note.isArchived = i % 10 == 1;
+        note.isTrashed = i % 20 == 2;
+        note.insert(db);
+        NoteEntity::setTagIDs(db, note.id, {tagIDs[first], tagIDs[second]});
+        if (i % 3 != 0)
+            NoteEntity::setFolderIDs(db, note.id, {folderIDs[i % folderIDs.size()]});
+    }
+    transaction.commit();
+    db.execute(QStringLiteral("ANALYZE"));
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<PersistenceController> store;
+    AppState state;
+    AppNotifications notifications;
+    SilentPrompts prompts;
+    std::unique_ptr<NoteListController> list;
+    std::unique_ptr<NoteRowRepository> rows;
+    Folder folder;
+
+    Fixture()
+    {
+        QString path = qEnvironmentVariable("QF_NOTELIST_STORE");
+        if (path.isEmpty())
+            path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        const bool fresh = !QFileInfo::exists(path);
+        store = std::make_unique<PersistenceController>(path);
+        if (fresh)
+            fill(store->viewContext());
+        folder = FolderRepository(store->viewContext()).fetchAllFolders().first();
+        rows = std::make_unique<NoteRowRepository>(store->viewContext());
+        list = std::make_unique<NoteListController>(state, notifications, prompts);
+        list->initialLoad(store->viewContext());
+    }
+};
+
+Fixture *fixture()
+{
+    static Fixture *made = new Fixture;
+    return made;
+}
+
+// Reads the first screen of rows, as the list does when it paints.
+void paintFirstScreen()
+{
+    NoteListViewModel &model = fixture()->list->model();
+    for (int i = 0; i < std::min(30, model.count()); ++i)
+        benchmark::DoNotOptimize(model.row(i));
+}
+
+// CPU time of this thread, in milliseconds: on a loaded machine the wall
+// clock also counts the time the thread waited for a core.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs an act on this thread, then the event loop until `done`; the
+// longest single stretch of this thread's CPU time, in milliseconds.
+double blockedMs(const std::function<void()> &act, const std::function<bool()> &done)
+{
+    double start = threadCpuMs();
+    act();
+    double longest = threadCpuMs() - start;
+    while (!done()) {
+        start = threadCpuMs();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        longest = std::max(longest, threadCpuMs() - start);
+    }
+    return longest;
+}
+
+double timedMs(const std::function<void()> &act)
+{
+    const double start = threadCpuMs();
+    act();
+    return threadCpuMs() - start;
+}
+
+// One act beside its bare query, the order alternating per iteration.
+void pair(benchmark::State &state, const std::function<void()> &prepare,
+          const std::function<void()> &act, const std::function<void()> &bare)
+{
+    double ours = 0, base = 0, worst = 0;
+    int n = 0;
+    for (auto _ : state) {
+        prepare();
+        const auto measureOurs = [&] {
+            const double ms = timedMs([&] {
+                act();
+                paintFirstScreen();
+            });
+            ours += ms;
+            worst = std::max(worst, ms);
+        };
+        const auto measureBare = [&] { base += timedMs(bare); };
+        if (n++ % 2 == 0) {
+            measureOurs();
+            measureBare();
+        } else {
+            measureBare();
+            measureOurs();
+        }
+        state.SetIterationTime(0);
+    }
+    state.counters["blocked_ms"] = ours / n;
+    state.counters["blocked_max_ms"] = worst;
+    state.counters["bare_ms"] = base / n;
+}
+
+void BM_Filter_Tag(benchmark::State &state)
+{
+    Fixture &f = *fixture();
+    const Tag tag(Tag::pathId(tagPaths[0]), tagPaths[0], tagPaths[0]);
+    pair(
+        state, [&] { f.state.setSidebarFilter(SidebarFilter::allNotes()); },
+        [&] { f.state.setSidebarFilter(SidebarFilter::tag(tag)); },
+        [&] { benchmark::DoNotOptimize(f.rows->fetchIDs(SidebarFilter::tag(tag), SortOption::modifiedDate)); });
+}
+
+void BM_Filter_Folder(benchmark::State &state)
+{
+    Fixture &f = *fixture();
+    pair(
+        state, [&] { f.state.setSidebarFilter(SidebarFilter::allNotes()); },
+        [&] { f.state.setSidebarFilter(SidebarFilter::folder(f.folder)); },
+        [&] { benchmark::DoNotOptimize(f.rows->fetchIDs(SidebarFilter::folder(f.folder), SortOption::modifiedDate)); });
+}
+
+void BM_Filter_AllNotes(benchmark::State &state)
+{
+    Fixture &f = *fixture();
+    pair(
+        state, [&] { f.state.setSidebarFilter(SidebarFilter::trash()); },
+        [&] { f.state.setSidebarFilter(SidebarFilter::allNotes()); },
+        [&] { benchmark::DoNotOptimize(f.rows->fetchIDs(SidebarFilter::allNotes(), SortOption::modifiedDate)); });
+}
+
+void BM_Sort(benchmark::State &state)
+{
+    Fixture &f = *fixture();
+    pair(
+        state,
+        [&] {
+            f.state.setSidebarFilter(SidebarFilter::allNotes());
+            f.state.setSortOption(SortOption::modifiedDate);
+        },
+        [&] { f.state.setSortOption(SortOption::title); },
+        [&] { benchmark::DoNotOptimize(f.rows->fetchIDs(SidebarFilter::allNotes(), SortOption::title)); });
+    f.state.setSortOption(SortOption::modifiedDate);
+}
+
+void BM_NewNote(benchmark::State &state)
+{
+    Fixture &f = *fixture();
+    QList<QUuid> made;
+    pair(
+        state, [&] { f.state.setSidebarFilter(SidebarFilter::allNotes()); },
+        [&] {
+            f.list->createNewNote();
+            made.append(f.state.selectedNoteID());
+        },
+        [&] {
+            NoteEntity entity;
+            entity.id = QUuid::createUuid();
+            entity.content = QStringLiteral("# \n");
+            entity.createdAt = entity.modifiedAt = QDateTime::currentDateTimeUtc();
+            entity.insert(f.store->viewContext());
+            made.append(entity.id);
+        });
+    NoteRepository notes(f.store->viewContext());
+    for (const QUuid &id : made)
+        notes.deleteNote(id);
+    f.state.setSidebarFilter(SidebarFilter::trash());
+    f.state.setSidebarFilter(SidebarFilter::allNotes());
+}
+
+// A query as typed: the window's thread is held only while the answer is
+// put in the list, against searching on that thread.
+void BM_Search(benchmark::State &state, const QString &query)
+{
+    Fixture &f = *fixture();
+    double ours = 0, inline_ = 0, worst = 0, latency = 0;
+    int n = 0;
+    for (auto _ : state) {
+        f.state.setSearchQuery(QString());
+        const auto measureOurs = [&] {
+            const QList<QUuid> before = f.list->model().noteIDs();
+            QElapsedTimer total;
+            total.start();
+            const double ms = blockedMs(
+                [&] {
+                    f.state.setSearchQuery(query);
+                    f.list->searchNow();
+                },
+                [&] { return f.list->model().noteIDs() != before; });
+            paintFirstScreen();
+            latency += double(total.nsecsElapsed()) / 1e6;
+            ours += ms;
+            worst = std::max(worst, ms);
+            f.state.setSearchQuery(QString());
+        };
+        const auto measureInline = [&] {
+            inline_ += timedMs([&] {
+                f.list->model().search(query);
+                paintFirstScreen();
+            });
+            f.state.setSearchQuery(QString());
+            f.list->refresh();
+        };
+        if (n++ % 2 == 0) {
+            measureOurs();
+            measureInline();
+        } else {
+            measureInline();
+            measureOurs();
+        }
+        state.SetIterationTime(0);
+    }
+    state.counters["blocked_ms"] = ours / n;
+    state.counters["blocked_max_ms"] = worst;
+    state.counters["answer_ms"] = latency / n;
+    state.counters["inline_ms"] = inline_ / n;
+}
+
+// Start-up's share of the list: a fresh store connection, the list loaded
+// and its first screen read, beside a fresh connection reading the same
+// identifiers bare.
+void BM_FirstLoad(benchmark::State &state)
+{
+    const QString path = fixture()->store->storePath();
+    double ours = 0, base = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto measureOurs = [&] {
+            ours += timedMs([&] {
+                PersistenceController store(path);
+                AppState appState;
+                AppNotifications notifications;
+                SilentPrompts prompts;
+                NoteListController list(appState, notifications, prompts);
+                list.initialLoad(store.viewContext());
+                NoteListViewModel &model = list.model();
+                for (int i = 0; i < std::min(30, model.count()); ++i)
+                    benchmark::DoNotOptimize(model.row(i));
+            });
+        };
+        const auto measureBare = [&] {
+            base += timedMs([&] {
+                PersistenceController store(path);
+                NoteRowRepository rows(store.viewContext());
+                const QList<QUuid> ids =
+                    rows.fetchIDs(SidebarFilter::allNotes(), SortOption::modifiedDate);
+                benchmark::DoNotOptimize(rows.fetchRows(ids.mid(0, 30)));
+            });
+        };
+        if (n++ % 2 == 0) {
+            measureOurs();
+            measureBare();
+        } else {
+            measureBare();
+            measureOurs();
+        }
+        state.SetIterationTime(0);
+    }
+    state.counters["blocked_ms"] = ours / n;
+    state.counters["bare_ms"] = base / n;
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstLoad)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_Filter_Tag)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_Filter_Folder)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_Filter_AllNotes)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_Sort)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_NewNote)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Search, oneLetter, QStringLiteral("k"))->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Search, twoLetters, QStringLiteral("ka"))->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Search, word, QStringLiteral("kawa"))->UseManualTime()->Iterations(6);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

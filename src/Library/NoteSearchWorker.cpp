@@ -1,0 +1,74 @@
+#include "Library/NoteSearchWorker.h"
+
+#include "Base/AppError.h"
+#include "Store/Model/NoteRowRepository.h"
+#include "Store/Sqlite/SqliteConnection.h"
+
+// Lives on the worker thread; its connection is used there only.
+class NoteSearchRunner : public QObject
+{
+    Q_OBJECT
+public:
+    NoteSearchRunner(std::unique_ptr<SqliteConnection> connection,
+                     std::shared_ptr<std::atomic<quint64>> newest)
+        : m_connection(std::move(connection))
+        , m_rows(*m_connection)
+        , m_newest(std::move(newest))
+    {
+    }
+
+    void run(quint64 ticket, const QString &query)
+    {
+        // A newer query is already waiting: this answer would be dropped.
+        if (ticket < m_newest->load())
+            return;
+        try {
+            emit found(ticket, m_rows.searchIDs(query));
+        } catch (const AppError &error) {
+            emit failed(ticket, error.message());
+        }
+    }
+
+signals:
+    void found(quint64 ticket, const QList<QUuid> &ids);
+    void failed(quint64 ticket, const QString &message);
+
+private:
+    std::unique_ptr<SqliteConnection> m_connection;
+    NoteRowRepository m_rows;
+    std::shared_ptr<std::atomic<quint64>> m_newest;
+};
+
+NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)
+    : QObject(parent)
+{
+    // The runner only ever searches, so this connection only reads.
+    auto connection = std::make_unique<SqliteConnection>(storePath, false);
+    // Reads go through the memory map, as on the window's connection, so a
+    // search does not copy every page it scans into a cache of its own.
+    connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    m_runner = new NoteSearchRunner(std::move(connection), m_newest);
+    m_runner->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);
+    connect(m_runner, &NoteSearchRunner::found, this, &NoteSearchWorker::found);
+    connect(m_runner, &NoteSearchRunner::failed, this, &NoteSearchWorker::failed);
+    m_thread.setObjectName(QStringLiteral("noteSearch"));
+    m_thread.start();
+}
+
+NoteSearchWorker::~NoteSearchWorker()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void NoteSearchWorker::search(quint64 ticket, const QString &query)
+{
+    m_newest->store(ticket);
+    QMetaObject::invokeMethod(m_runner, [runner = m_runner, ticket, query] {
+        runner->run(ticket, query);
+    });
+}
+
+#include "NoteSearchWorker.moc"
