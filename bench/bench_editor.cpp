@@ -16,7 +16,7 @@
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "Store/Model/AttachmentRepository.h"
-#include "Store/Model/HtmlImagePasses.h"
+#include "Rendering/HtmlImagePasses.h"
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/NoteRepository.h"
 #include "Store/Model/PersistenceController.h"

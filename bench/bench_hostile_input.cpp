@@ -1,8 +1,8 @@
 // Inputs that once made the renderer's own passes grow with the square of
 // the text: each is run at 128 KB to 1 MB, and the fitted complexity printed
 // under each group must stay linear (a 1 MB input well under a second).
+#include "Rendering/HtmlImagePasses.h"
 #include "Rendering/MarkdownParserService.h"
-#include "Store/Model/HtmlImagePasses.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "Editor/EditorTextView.h"
 #include "Editor/EditorViewModel.h"
 #include "Rendering/MarkdownParserService.h"
-#include "Store/Model/HtmlImagePasses.h"
+#include "Rendering/NoteHtmlBody.h"
 
 namespace EditorScreenRules {
 
@@ -53,9 +53,10 @@ std::optional<QString> emailPage(EditorViewModel &model, const Theme &theme)
         return std::nullopt;
     // The preview body may carry local files as data addresses; the message
     // is built from the text again with stored images only.
-    QString body = MarkdownParserService().renderHTML(model.content());
-    body = model.resolveAttachmentImages(body);
-    body = HtmlImagePasses::applyImageWidths(body);
+    NoteHtmlBody::ImageSources storedImagesOnly;
+    storedImagesOnly.attachmentURI = [&model](const QUuid &id) { return model.attachmentURI(id); };
+    const QString body =
+        NoteHtmlBody::build(MarkdownParserService(), model.content(), storedImagesOnly);
     model.flushPendingEdit();
     return MarkdownParserService::emailDocument(model.note()->title, body, theme.typography);
 }

@@ -10,9 +10,10 @@
 #include "Editor/ImageFileType.h"
 #include "Editor/Text/FormattingMarkup.h"
 #include "Preview/PreviewPage.h"
+#include "Rendering/HtmlImagePasses.h"
+#include "Rendering/NoteHtmlBody.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
-#include "Store/Model/HtmlImagePasses.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
 
@@ -360,21 +361,15 @@ void EditorViewModel::renderPreview()
     const QString css = ThemeManager::css(m_themes.currentTheme());
 
     // Every top-level block with block directives recognised, rendered in
-    // order: renderHTML() gives that body in one pass over the parse.
-    const QString rendered = m_markdownParser.renderHTML(m_content);
-
-    // The stored images go in last: each is a data URI of hundreds of
-    // kilobytes, and the two other passes would otherwise scan and copy
-    // all of them again. The result is the same as in the usual order
-    // (attachments, local files, widths), since neither of those passes
-    // looks inside an image's source or at the "attachment://" text.
+    // order, then the images; encoded images are kept from one render to
+    // the next.
     m_imageCache.beginRender();
-    QString body = HtmlImagePasses::applyImageWidths(rendered);
-    body = HtmlImagePasses::embedLocalImages(body,
-                                             [this](const QString &path, const QString &mimeType) {
-                                                 return m_imageCache.localImageURI(path, mimeType);
-                                             });
-    body = resolveAttachmentImages(body);
+    const QString body = NoteHtmlBody::build(
+        m_markdownParser, m_content,
+        {[this](const QUuid &id) { return attachmentURI(id); },
+         [this](const QString &path, const QString &mimeType) {
+             return m_imageCache.localImageURI(path, mimeType);
+         }});
     m_imageCache.endRender();
 
     setHtmlBody(body);
@@ -392,10 +387,13 @@ void EditorViewModel::restylePreview()
 
 QString EditorViewModel::resolveAttachmentImages(const QString &html)
 {
-    const AttachmentRepository &repository = m_attachmentRepository;
-    return HtmlImagePasses::resolveAttachmentURIs(html, [this, &repository](const QUuid &id) {
-        return m_imageCache.attachmentURI(repository, id);
-    });
+    return HtmlImagePasses::resolveAttachmentURIs(
+        html, [this](const QUuid &id) { return attachmentURI(id); });
+}
+
+std::optional<QString> EditorViewModel::attachmentURI(const QUuid &id)
+{
+    return m_imageCache.attachmentURI(m_attachmentRepository, id);
 }
 
 // --- Tracked file ------------------------------------------------------------

@@ -167,6 +167,8 @@ public:
     // Replaces "attachment://" references to stored images with data URIs;
     // unknown or malformed identifiers stay as written.
     QString resolveAttachmentImages(const QString &html);
+    // The data URI of a stored image; nothing when it is not stored.
+    std::optional<QString> attachmentURI(const QUuid &id);
 
     // --- Tracked file ---------------------------------------------------
 

@@ -1,7 +1,7 @@
 #include "Editor/PreviewImageCache.h"
 
+#include "Rendering/HtmlImagePasses.h"
 #include "Store/Model/AttachmentRepository.h"
-#include "Store/Model/HtmlImagePasses.h"
 
 #include <QFile>
 

@@ -2,17 +2,14 @@
 
 #include "Export/ExportError.h"
 #include "Rendering/MarkdownParserService.h"
-#include "Store/Model/HtmlImagePasses.h"
+#include "Rendering/NoteHtmlBody.h"
 
 namespace ExportText {
 
 QString embeddedImagesBody(const QString &markdown, SqliteConnection *context)
 {
-    QString body = MarkdownParserService().renderHTML(markdown);
-    if (context)
-        body = HtmlImagePasses::resolveAttachmentImages(body, *context);
-    body = HtmlImagePasses::embedLocalImages(body);
-    return HtmlImagePasses::applyImageWidths(body);
+    return NoteHtmlBody::build(MarkdownParserService(), markdown,
+                               NoteHtmlBody::readEachTime(context));
 }
 
 QByteArray utf8Bytes(const QString &text)

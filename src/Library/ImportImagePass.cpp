@@ -4,6 +4,7 @@
 #include "Base/Log.h"
 #include "Library/LocalMarkdownFile.h"
 #include "Platform/FileSizeLimits.h"
+#include "Platform/ImageExtensions.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
 
@@ -20,25 +21,25 @@ namespace {
 
 struct Kind
 {
-    const char *extension;
-    const char *mimeType;
-    bool reencode;
+    QString extension;
+    QString mimeType;
+    bool reencode = false;
 };
 
-const Kind kinds[] = {
-    {"png", "image/png", false},  {"jpg", "image/jpeg", false},  {"jpeg", "image/jpeg", false},
-    {"gif", "image/gif", false},  {"webp", "image/webp", false}, {"heic", "image/heic", true},
-    {"tiff", "image/tiff", true}, {"bmp", "image/bmp", true},    {"svg", "image/svg+xml", true},
-};
-
-const Kind *kindOf(const QString &fileName)
+// An image file the import takes in, by its extension: every image
+// extension but the short "tif". The formats every web view shows are
+// stored as read; the others are re-encoded.
+std::optional<Kind> kindOf(const QString &fileName)
 {
     const QString extension = QFileInfo(fileName).suffix().toLower();
-    for (const Kind &kind : kinds) {
-        if (extension == QLatin1String(kind.extension))
-            return &kind;
-    }
-    return nullptr;
+    if (extension == QLatin1String("tif"))
+        return std::nullopt;
+    const std::optional<QString> mimeType = ImageExtensions::mimeType(extension);
+    if (!mimeType)
+        return std::nullopt;
+    static const QStringList asRead{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                    QStringLiteral("image/gif"), QStringLiteral("image/webp")};
+    return Kind{extension, *mimeType, !asRead.contains(*mimeType)};
 }
 
 int hexValue(char c)
@@ -107,18 +108,18 @@ std::optional<QByteArray> readImage(const QString &target, const QString &baseFo
 
 std::optional<StoredImage> storedForm(const QString &fileName, const QByteArray &bytes)
 {
-    const Kind *kind = kindOf(fileName);
+    const std::optional<Kind> kind = kindOf(fileName);
     if (!kind)
         return std::nullopt;
     // The bytes must be the image the name promises: never a key file or a
     // document named .png.
     const QString sniffed = QMimeDatabase().mimeTypeForData(bytes).name();
-    const bool svg = QLatin1String(kind->extension) == QLatin1String("svg");
+    const bool svg = kind->extension == QLatin1String("svg");
     if (svg ? !sniffed.contains(QLatin1String("svg")) && !sniffed.contains(QLatin1String("xml"))
             : !sniffed.startsWith(QLatin1String("image/")))
         return std::nullopt;
 
-    StoredImage image{QFileInfo(fileName).fileName(), QString::fromLatin1(kind->mimeType), bytes};
+    StoredImage image{QFileInfo(fileName).fileName(), kind->mimeType, bytes};
     if (kind->reencode) {
         QBuffer in;
         in.setData(bytes);

@@ -298,6 +298,32 @@ private slots:
         QVERIFY(converted->data.startsWith("\x89PNG"));
     }
 
+    void storedFormByExtension_data()
+    {
+        // PNG bytes under each name: the name picks the type, or a PNG for
+        // a re-encoded kind; the short "tif" is not taken.
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("mimeType");
+        QTest::newRow("png") << "a.png" << "image/png";
+        QTest::newRow("jpg, upper case") << "a.JPG" << "image/jpeg";
+        QTest::newRow("webp") << "a.webp" << "image/webp";
+        QTest::newRow("tiff re-encoded") << "a.tiff" << "image/png";
+        QTest::newRow("heic re-encoded") << "a.heic" << "image/png";
+        QTest::newRow("tif") << "a.tif" << "";
+        QTest::newRow("not an image name") << "a.txt" << "";
+    }
+
+    void storedFormByExtension()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, mimeType);
+        const std::optional<ImportImagePass::StoredImage> stored =
+            ImportImagePass::storedForm(fileName, png());
+        QCOMPARE(stored.has_value(), !mimeType.isEmpty());
+        if (stored)
+            QCOMPARE(stored->mimeType, mimeType);
+    }
+
     void failedNoteLeavesNothingBehind()
     {
         write("root/a.png", png());

@@ -1,6 +1,5 @@
 #include "Store/Model/Attachment.h"
 #include "Store/Model/AttachmentRepository.h"
-#include "Store/Model/HtmlImagePasses.h"
 #include "Store/Sqlite/SqliteError.h"
 
 #include "Support/TemporaryStore.h"
@@ -24,7 +23,6 @@ private slots:
     void insertedAttachmentsAreFetched();
     void unknownIdentifierFetchesNothing();
     void attachmentNeedsAnExistingNote();
-    void storedImagesResolveInHtml();
 };
 
 namespace {
@@ -141,24 +139,6 @@ void TestAttachmentRepository::attachmentNeedsAnExistingNote()
     QVERIFY_THROWS_EXCEPTION(SqliteError,
                              repository.insert(QUuid::createUuid(), QStringLiteral("a.png"),
                                                QStringLiteral("image/png"), QByteArray("x")));
-}
-
-void TestAttachmentRepository::storedImagesResolveInHtml()
-{
-    TemporaryStore store;
-    const NoteEntity note = store.insertNote(QStringLiteral("Note"));
-    const Attachment gif = AttachmentRepository(store.db())
-                               .insert(note.id, QStringLiteral("a.gif"),
-                                       QStringLiteral("image/gif"), QByteArray("GIF89a"));
-    const QString missing = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString html =
-        QStringLiteral("<img src=\"attachment://%1\"><img src=\"attachment://%2\">")
-            .arg(gif.id.toString(QUuid::WithoutBraces).toUpper(), missing);
-
-    QCOMPARE(
-        HtmlImagePasses::resolveAttachmentImages(html, store.db()),
-        QStringLiteral("<img src=\"data:image/gif;base64,R0lGODlh\"><img src=\"attachment://%1\">")
-            .arg(missing));
 }
 
 QTEST_GUILESS_MAIN(TestAttachmentRepository)

@@ -1,5 +1,8 @@
-#include "Store/Model/HtmlImagePasses.h"
+#include "Rendering/HtmlImagePasses.h"
 
+#include "Store/Model/AttachmentRepository.h"
+
+#include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
 #include <QtTest>
@@ -50,6 +53,7 @@ private slots:
     void imageMIMEType_data();
     void imageMIMEType();
     void passesChain();
+    void storedImagesResolveInHtml();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -300,6 +304,24 @@ void TestHtmlImagePasses::passesChain()
                             "<img src=\"%2\" alt=\"\" style=\"width:30%;\" /></p>")
                  .arg(uri(QStringLiteral("image/png"), imageBytes),
                       uri(QStringLiteral("image/webp"), "webp")));
+}
+
+void TestHtmlImagePasses::storedImagesResolveInHtml()
+{
+    TemporaryStore store;
+    const NoteEntity note = store.insertNote(QStringLiteral("Note"));
+    const Attachment gif = AttachmentRepository(store.db())
+                               .insert(note.id, QStringLiteral("a.gif"),
+                                       QStringLiteral("image/gif"), QByteArray("GIF89a"));
+    const QString missing = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString html =
+        QStringLiteral("<img src=\"attachment://%1\"><img src=\"attachment://%2\">")
+            .arg(gif.id.toString(QUuid::WithoutBraces).toUpper(), missing);
+
+    QCOMPARE(
+        HtmlImagePasses::resolveAttachmentImages(html, store.db()),
+        QStringLiteral("<img src=\"data:image/gif;base64,R0lGODlh\"><img src=\"attachment://%1\">")
+            .arg(missing));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlImagePasses)

@@ -10,9 +10,10 @@
 
 class SqliteConnection;
 
-// Passes over rendered note HTML that make its images self-contained, run in
-// this order: stored attachments, local image files, width suffixes. Each
-// returns its input unchanged when it finds nothing to do; none throws.
+// Passes over rendered note HTML that make its images self-contained. They
+// run in this order, which NoteHtmlBody keeps for every caller: stored
+// attachments, local image files, width suffixes. Each returns its input
+// unchanged when it finds nothing to do; none throws.
 namespace HtmlImagePasses {
 
 // Finds an attachment by identifier: nothing when there is none. A lookup
@@ -28,6 +29,9 @@ QString resolveAttachmentImages(const QString &html, const AttachmentLookup &loo
 // renders.
 using AttachmentURILookup = std::function<std::optional<QString>(const QUuid &)>;
 QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &uriFor);
+// Data URIs from an attachment lookup, a lookup that throws counting as
+// one that finds nothing.
+AttachmentURILookup attachmentURIs(AttachmentLookup lookup);
 // The same, reading attachments from the store through an AttachmentRepository.
 QString resolveAttachmentImages(const QString &html, SqliteConnection &context);
 

@@ -1,5 +1,6 @@
-#include "Store/Model/HtmlImagePasses.h"
+#include "Rendering/HtmlImagePasses.h"
 
+#include "Platform/ImageExtensions.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
 #include "Store/Model/AttachmentRepository.h"
@@ -97,17 +98,6 @@ QString pathExtension(const QString &path)
     return name.mid(dot + 1);
 }
 
-bool isImageExtension(const QString &lowerExtension)
-{
-    static const QStringList extensions{
-        QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-        QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("svg"),
-        QStringLiteral("bmp"),  QStringLiteral("tiff"), QStringLiteral("tif"),
-        QStringLiteral("heic"),
-    };
-    return extensions.contains(lowerExtension);
-}
-
 // The bytes of a regular file of at most maxEmbeddedImageBytes.
 std::optional<QByteArray> readSmallRegularFile(const QString &path)
 {
@@ -194,9 +184,9 @@ QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &ur
                           });
 }
 
-QString resolveAttachmentImages(const QString &html, const AttachmentLookup &lookup)
+AttachmentURILookup attachmentURIs(AttachmentLookup lookup)
 {
-    return resolveAttachmentURIs(html, [&lookup](const QUuid &id) -> std::optional<QString> {
+    return [lookup = std::move(lookup)](const QUuid &id) -> std::optional<QString> {
         try {
             if (const std::optional<Attachment> attachment = lookup(id))
                 return dataUri(attachment->mimeType, attachment->data);
@@ -204,7 +194,12 @@ QString resolveAttachmentImages(const QString &html, const AttachmentLookup &loo
             // A failed look-up leaves the reference, like a missing one.
         }
         return std::nullopt;
-    });
+    };
+}
+
+QString resolveAttachmentImages(const QString &html, const AttachmentLookup &lookup)
+{
+    return resolveAttachmentURIs(html, attachmentURIs(lookup));
 }
 
 QString resolveAttachmentImages(const QString &html, SqliteConnection &context)
@@ -256,7 +251,7 @@ QString embedLocalImages(const QString &html, const LocalImageLookup &lookup)
         if (path.contains(QChar(0)))
             continue;
         const QString extension = pathExtension(path).toLower();
-        if (!isImageExtension(extension))
+        if (!ImageExtensions::isImage(extension))
             continue;
         const std::optional<QString> uri = lookup(path, imageMIMEType(extension));
         if (!uri)
@@ -310,18 +305,7 @@ QString dataUri(const QString &mimeType, const QByteArray &bytes)
 
 QString imageMIMEType(const QString &extension)
 {
-    static const QHash<QString, QString> types{
-        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
-        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
-        {QStringLiteral("gif"), QStringLiteral("image/gif")},
-        {QStringLiteral("webp"), QStringLiteral("image/webp")},
-        {QStringLiteral("svg"), QStringLiteral("image/svg+xml")},
-        {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
-        {QStringLiteral("tiff"), QStringLiteral("image/tiff")},
-        {QStringLiteral("tif"), QStringLiteral("image/tiff")},
-        {QStringLiteral("heic"), QStringLiteral("image/heic")},
-    };
-    return types.value(extension, QStringLiteral("image/png"));
+    return ImageExtensions::mimeType(extension).value_or(QStringLiteral("image/png"));
 }
 
 } // namespace HtmlImagePasses

@@ -1,0 +1,31 @@
+#include "Platform/ImageExtensions.h"
+
+namespace ImageExtensions {
+
+namespace {
+
+struct Entry
+{
+    const char16_t *extension;
+    const char16_t *mimeType;
+};
+
+constexpr Entry table[] = {
+    {u"png", u"image/png"},   {u"jpg", u"image/jpeg"},  {u"jpeg", u"image/jpeg"},
+    {u"gif", u"image/gif"},   {u"webp", u"image/webp"}, {u"svg", u"image/svg+xml"},
+    {u"bmp", u"image/bmp"},   {u"tiff", u"image/tiff"}, {u"tif", u"image/tiff"},
+    {u"heic", u"image/heic"},
+};
+
+} // namespace
+
+std::optional<QString> mimeType(QStringView lowerExtension)
+{
+    for (const Entry &entry : table) {
+        if (lowerExtension == QStringView(entry.extension))
+            return QString::fromUtf16(entry.mimeType);
+    }
+    return std::nullopt;
+}
+
+} // namespace ImageExtensions

@@ -1,0 +1,38 @@
+#include "Rendering/NoteHtmlBody.h"
+
+#include "Rendering/MarkdownParserService.h"
+#include "Store/Model/AttachmentRepository.h"
+
+#include <memory>
+
+NoteHtmlBody::ImageSources NoteHtmlBody::readEachTime(SqliteConnection *store)
+{
+    ImageSources sources;
+    if (store) {
+        auto repository = std::make_shared<const AttachmentRepository>(*store);
+        sources.attachmentURI = HtmlImagePasses::attachmentURIs(
+            [repository](const QUuid &id) { return repository->fetch(id); });
+    }
+    sources.localImageURI = [](const QString &path, const QString &mimeType) {
+        const std::optional<QByteArray> bytes = HtmlImagePasses::readLocalImageFile(path);
+        return bytes ? std::optional<QString>(HtmlImagePasses::dataUri(mimeType, *bytes))
+                     : std::nullopt;
+    };
+    return sources;
+}
+
+QString NoteHtmlBody::build(const MarkdownParserService &parser, const QString &markdown,
+                            const ImageSources &images)
+{
+    return withImages(parser.renderHTML(markdown), images);
+}
+
+QString NoteHtmlBody::withImages(const QString &html, const ImageSources &images)
+{
+    QString body = html;
+    if (images.attachmentURI)
+        body = HtmlImagePasses::resolveAttachmentURIs(body, images.attachmentURI);
+    if (images.localImageURI)
+        body = HtmlImagePasses::embedLocalImages(body, images.localImageURI);
+    return HtmlImagePasses::applyImageWidths(body);
+}
