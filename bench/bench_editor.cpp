@@ -2,21 +2,20 @@
 // ten stored images: parse and render the whole note, resolve the image
 // references, build the preview page, re-derive title, word count and tags,
 // and store the note. "Editor" is the editor model as the program runs it,
-// keeping the encoded images from one render to the next and putting them
-// in after the other image passes; "Uncached" does the same work with the
-// image passes in their usual order, reading and encoding every image
-// again at every render. Pairs run back to back on the same note. "Open"
-// times what opening the note costs before its preview shows: the note read
-// from the store and loaded into the editor model, whose first render finds
-// no image encoded yet.
+// keeping the encoded images from one render to the next; "Uncached" does
+// the same work with the image passes in the same order, reading and
+// encoding every image again at every render. Pairs run back to back on the
+// same note. "Open" times what opening the note costs before its preview
+// shows: the note read from the store and loaded into the editor model,
+// whose first render finds no image encoded yet.
 #include "Base/Settings.h"
 #include "Editor/EditorViewModel.h"
 #include "Preview/PreviewPage.h"
 #include "Rendering/MarkdownParserService.h"
+#include "Rendering/NoteHtmlBody.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "Store/Model/AttachmentRepository.h"
-#include "Rendering/HtmlImagePasses.h"
 #include "Store/Model/NoteEntity.h"
 #include "Store/Model/NoteRepository.h"
 #include "Store/Model/PersistenceController.h"
@@ -156,10 +155,8 @@ void BM_Uncached_RenderAndSave_1MB_TenImages(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const QString content = f.text + (++i % 2 ? QStringLiteral("x") : QString());
-        const QString rendered = parser.renderHTML(content);
-        QString body = HtmlImagePasses::resolveAttachmentImages(rendered, db);
-        body = HtmlImagePasses::embedLocalImages(body);
-        body = HtmlImagePasses::applyImageWidths(body);
+        const QString body =
+            NoteHtmlBody::build(parser, content, NoteHtmlBody::readEachTime(&db));
         const QString page = PreviewPage::build(ThemeManager::css(f.themes->currentTheme()), body);
         benchmark::DoNotOptimize(page);
 
