@@ -6,8 +6,8 @@
 #include "Base/Log.h"
 #include "Base/Settings.h"
 #include "Editor/EditorTextView.h"
-#include "Editor/ImageFileChooser.h"
-#include "Editor/ImageFileType.h"
+#include "Editor/Images/ImageFileChooser.h"
+#include "Editor/Images/ImageFileType.h"
 #include "Editor/Text/FormattingMarkup.h"
 #include "Preview/PreviewPage.h"
 #include "Rendering/HtmlImagePasses.h"
@@ -364,12 +364,11 @@ void EditorViewModel::renderPreview()
     // order, then the images; encoded images are kept from one render to
     // the next.
     m_imageCache.beginRender();
-    const QString body = NoteHtmlBody::build(
-        m_markdownParser, m_content,
-        {[this](const QUuid &id) { return attachmentURI(id); },
-         [this](const QString &path, const QString &mimeType) {
-             return m_imageCache.localImageURI(path, mimeType);
-         }});
+    const QString body = NoteHtmlBody::build(m_markdownParser, m_content,
+                                             {[this](const QUuid &id) { return attachmentURI(id); },
+                                              [this](const QString &path, const QString &mimeType) {
+                                                  return m_imageCache.localImageURI(path, mimeType);
+                                              }});
     m_imageCache.endRender();
 
     setHtmlBody(body);

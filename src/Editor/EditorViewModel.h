@@ -3,7 +3,7 @@
 #include "Editor/EditorNotice.h"
 #include "Editor/Files/TrackedFileEditor.h"
 #include "Editor/Files/TrackedFileSession.h"
-#include "Editor/PreviewImageCache.h"
+#include "Editor/Images/PreviewImageCache.h"
 #include "Editor/Text/FormattingAction.h"
 #include "Preview/ScrollSource.h"
 #include "Rendering/MarkdownParserService.h"

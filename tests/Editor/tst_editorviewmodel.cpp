@@ -1,6 +1,6 @@
 #include "Editor/EditorTextView.h"
-#include "Editor/ImageFileChooser.h"
-#include "Editor/ImageFileType.h"
+#include "Editor/Images/ImageFileChooser.h"
+#include "Editor/Images/ImageFileType.h"
 #include "EditorFixture.h"
 #include "Preview/PreviewPage.h"
 #include "Store/Bookmarks/BookmarkManager.h"

@@ -1,4 +1,4 @@
-#include "Editor/ImageSizeMenuModel.h"
+#include "Editor/Images/ImageSizeMenuModel.h"
 
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"

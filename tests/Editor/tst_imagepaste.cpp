@@ -1,5 +1,5 @@
 // qf-test-labels: gui
-#include "Editor/ImagePasteSource.h"
+#include "Editor/Images/ImagePasteSource.h"
 #include "Platform/FileSizeLimits.h"
 
 #include "Support/TestEnvironment.h"

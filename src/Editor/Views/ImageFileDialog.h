@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/ImageFileChooser.h"
+#include "Editor/Images/ImageFileChooser.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/ImageSizeMenuModel.h"
+#include "Editor/Images/ImageSizeMenuModel.h"
 
 #include <QMenu>
 

@@ -1,8 +1,8 @@
 #include "Editor/Views/MarkdownTextView.h"
 
 #include "Editor/Highlighting/MarkdownHighlighter.h"
-#include "Editor/ImagePasteSource.h"
-#include "Editor/ImageSizeMenuModel.h"
+#include "Editor/Images/ImagePasteSource.h"
+#include "Editor/Images/ImageSizeMenuModel.h"
 #include "Editor/Text/EditingKeys.h"
 #include "Editor/Text/TextFormatting.h"
 #include "Editor/Views/ImageSizeMenu.h"

@@ -1,4 +1,4 @@
-#include "Editor/ImageLineEdits.h"
+#include "Editor/Images/ImageLineEdits.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "Editor/ImagePasteSource.h"
+#include "Editor/Images/ImagePasteSource.h"
 
 #include "Platform/FileSizeLimits.h"
 #include "Platform/RegularFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/ImageLineEdits.h"
+#include "Editor/Images/ImageLineEdits.h"
 
 #include <QList>
 #include <QString>

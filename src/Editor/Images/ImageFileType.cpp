@@ -1,4 +1,4 @@
-#include "Editor/ImageFileType.h"
+#include "Editor/Images/ImageFileType.h"
 
 namespace ImageFileType {
 

@@ -1,4 +1,4 @@
-#include "Editor/PreviewImageCache.h"
+#include "Editor/Images/PreviewImageCache.h"
 
 #include "Rendering/HtmlImagePasses.h"
 #include "Store/Model/AttachmentRepository.h"
