@@ -1,6 +1,7 @@
 #include "Library/Views/NoteListView.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 #include "Library/NoteContextMenu.h"
 #include "Library/NoteListController.h"
@@ -99,14 +100,6 @@ private:
     }
 };
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 } // namespace
 
 NoteListView::NoteListView(NoteListController &controller, AppState &appState,
@@ -185,9 +178,9 @@ NoteListView::NoteListView(NoteListController &controller, AppState &appState,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(searchRow);
-    layout->addWidget(divider(this));
+    layout->addWidget(Divider::sunken(this));
     layout->addWidget(countRow);
-    layout->addWidget(divider(this));
+    layout->addWidget(Divider::sunken(this));
     layout->addWidget(m_list, 1);
 
     connect(m_search, &QLineEdit::textChanged, &appState, &AppState::setSearchQuery);
