@@ -15,10 +15,10 @@
 #include "Rendering/NoteHtmlBody.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
-#include "Store/Model/AttachmentRepository.h"
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/NoteRepository.h"
-#include "Store/Model/PersistenceController.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
@@ -155,8 +155,7 @@ void BM_Uncached_RenderAndSave_1MB_TenImages(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const QString content = f.text + (++i % 2 ? QStringLiteral("x") : QString());
-        const QString body =
-            NoteHtmlBody::build(parser, content, NoteHtmlBody::readEachTime(&db));
+        const QString body = NoteHtmlBody::build(parser, content, NoteHtmlBody::readEachTime(&db));
         const QString page = PreviewPage::build(ThemeManager::css(f.themes->currentTheme()), body);
         benchmark::DoNotOptimize(page);
 

@@ -14,7 +14,7 @@
 // (0). The first pair is reported apart (first_ms) from the later ones.
 #include "Library/MarkdownImporter.h"
 #include "Library/NoteListViewModel.h"
-#include "Store/Model/PersistenceController.h"
+#include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 

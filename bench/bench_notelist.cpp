@@ -11,12 +11,12 @@
 #include "Library/NoteListPrompts.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
-#include "Store/Model/FolderRepository.h"
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/NoteRepository.h"
-#include "Store/Model/NoteRowRepository.h"
-#include "Store/Model/PersistenceController.h"
-#include "Store/Model/TagEntity.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Entities/TagEntity.h"
+#include "Store/Model/Repositories/FolderRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Repositories/NoteRowRepository.h"
+#include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 
@@ -52,8 +52,8 @@ public:
 };
 
 constexpr int noteCount = 50000;
-const QStringList tagPaths = {"projekt", "projekt/alfa", "projekt/beta", "dom",   "dom/zakupy",
-                              "praca",   "praca/spotkania", "projektant", "książki", "muzyka"};
+const QStringList tagPaths = {"projekt", "projekt/alfa",    "projekt/beta", "dom",     "dom/zakupy",
+                              "praca",   "praca/spotkania", "projektant",   "książki", "muzyka"};
 
 // Made-up words drawn with a skew, as real text has a few common words.
 QStringList words()
@@ -95,9 +95,9 @@ void fill(SqliteConnection &db)
         NoteEntity note;
         note.id = QUuid::createUuid();
         note.title = QStringLiteral("Notatka %1").arg(i);
-        note.content = QStringLiteral("# %1\n\n%2\n\n#%3 #%4\n")
-                           .arg(note.title, text.join(QLatin1Char(' ')), tagPaths[first],
-                                tagPaths[second]);
+        note.content =
+            QStringLiteral("# %1\n\n%2\n\n#%3 #%4\n")
+                .arg(note.title, text.join(QLatin1Char(' ')), tagPaths[first], tagPaths[second]);
         note.createdAt = start.addSecs(i * 60);
         note.modifiedAt = start.addSecs(qint64(random.bounded(noteCount)) * 60);
         note.wordCount = int(text.size());
@@ -223,7 +223,10 @@ void BM_Filter_Tag(benchmark::State &state)
     pair(
         state, [&] { f.state.setSidebarFilter(SidebarFilter::allNotes()); },
         [&] { f.state.setSidebarFilter(SidebarFilter::tag(tag)); },
-        [&] { benchmark::DoNotOptimize(f.rows->fetchIDs(SidebarFilter::tag(tag), SortOption::modifiedDate)); });
+        [&] {
+            benchmark::DoNotOptimize(
+                f.rows->fetchIDs(SidebarFilter::tag(tag), SortOption::modifiedDate));
+        });
 }
 
 void BM_Filter_Folder(benchmark::State &state)
@@ -232,7 +235,10 @@ void BM_Filter_Folder(benchmark::State &state)
     pair(
         state, [&] { f.state.setSidebarFilter(SidebarFilter::allNotes()); },
         [&] { f.state.setSidebarFilter(SidebarFilter::folder(f.folder)); },
-        [&] { benchmark::DoNotOptimize(f.rows->fetchIDs(SidebarFilter::folder(f.folder), SortOption::modifiedDate)); });
+        [&] {
+            benchmark::DoNotOptimize(
+                f.rows->fetchIDs(SidebarFilter::folder(f.folder), SortOption::modifiedDate));
+        });
 }
 
 void BM_Filter_AllNotes(benchmark::State &state)
@@ -241,7 +247,10 @@ void BM_Filter_AllNotes(benchmark::State &state)
     pair(
         state, [&] { f.state.setSidebarFilter(SidebarFilter::trash()); },
         [&] { f.state.setSidebarFilter(SidebarFilter::allNotes()); },
-        [&] { benchmark::DoNotOptimize(f.rows->fetchIDs(SidebarFilter::allNotes(), SortOption::modifiedDate)); });
+        [&] {
+            benchmark::DoNotOptimize(
+                f.rows->fetchIDs(SidebarFilter::allNotes(), SortOption::modifiedDate));
+        });
 }
 
 void BM_Sort(benchmark::State &state)
@@ -254,7 +263,10 @@ void BM_Sort(benchmark::State &state)
             f.state.setSortOption(SortOption::modifiedDate);
         },
         [&] { f.state.setSortOption(SortOption::title); },
-        [&] { benchmark::DoNotOptimize(f.rows->fetchIDs(SidebarFilter::allNotes(), SortOption::title)); });
+        [&] {
+            benchmark::DoNotOptimize(
+                f.rows->fetchIDs(SidebarFilter::allNotes(), SortOption::title));
+        });
     f.state.setSortOption(SortOption::modifiedDate);
 }
 

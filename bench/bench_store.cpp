@@ -16,12 +16,12 @@
 // sidebar's refresh after a save are measured beside their baselines too.
 #include "Library/NoteListViewModel.h"
 #include "Library/SidebarViewModel.h"
-#include "Store/Model/FolderRepository.h"
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/NoteFetchRequest.h"
-#include "Store/Model/NoteRepository.h"
-#include "Store/Model/PersistenceController.h"
-#include "Store/Model/TagEntity.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Entities/TagEntity.h"
+#include "Store/Model/Repositories/FolderRepository.h"
+#include "Store/Model/Repositories/NoteFetchRequest.h"
+#include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
@@ -314,7 +314,8 @@ void measure(benchmark::State &state, const std::function<size_t()> &bare,
 size_t bareList(sqlite3 *db, const NoteFetchRequest &request)
 {
     sqlite3_stmt *order = nullptr;
-    const QByteArray orderSql = request.sql(QStringLiteral("n.id"), QStringLiteral("NoteRow")).toUtf8();
+    const QByteArray orderSql =
+        request.sql(QStringLiteral("n.id"), QStringLiteral("NoteRow")).toUtf8();
     sqlite3_prepare_v2(db, orderSql.constData(), -1, &order, nullptr);
     bindArguments(order, request.arguments);
     std::vector<QByteArray> firstScreen;
@@ -374,13 +375,14 @@ void listBenchmark(benchmark::State &state, SidebarFilter::Kind kind)
 {
     use(int(state.range(0)));
     const SidebarFilter filter = filterOf(kind);
-    const NoteFetchRequest request =
-        NoteFetchRequest::forFilter(filter, SortOption::modifiedDate, QStringLiteral("n.hasBookmark"));
+    const NoteFetchRequest request = NoteFetchRequest::forFilter(filter, SortOption::modifiedDate,
+                                                                 QStringLiteral("n.hasBookmark"));
     auto load = [&](NoteListViewModel &model) {
         model.loadNotes(filter, SortOption::modifiedDate);
     };
     state.counters["model_kb"] = modelKilobytes(load);
-    measure(state, [&] { return bareList(handle(), request); }, [&] { return listOnce(load); });
+    measure(
+        state, [&] { return bareList(handle(), request); }, [&] { return listOnce(load); });
 }
 
 void searchBenchmark(benchmark::State &state, const QString &query)
@@ -396,7 +398,8 @@ void searchBenchmark(benchmark::State &state, const QString &query)
         [&](sqlite3_stmt *statement) { bindText(statement, 1, folded); }, 5);
     auto load = [&](NoteListViewModel &model) { model.search(query); };
     state.counters["model_kb"] = modelKilobytes(load);
-    measure(state, [&] { return bareList(handle(), request); }, [&] { return listOnce(load); });
+    measure(
+        state, [&] { return bareList(handle(), request); }, [&] { return listOnce(load); });
 }
 
 // The first list after start-up: a fresh connection to the store (its
@@ -408,8 +411,8 @@ void BM_FirstLoad_AllNotes(benchmark::State &state)
     use(int(state.range(0)));
     const QString path = fixture->controller->storePath();
     const SidebarFilter filter = SidebarFilter::allNotes();
-    const NoteFetchRequest request = NoteFetchRequest::forFilter(
-        filter, SortOption::modifiedDate, QStringLiteral("n.hasBookmark"));
+    const NoteFetchRequest request = NoteFetchRequest::forFilter(filter, SortOption::modifiedDate,
+                                                                 QStringLiteral("n.hasBookmark"));
     measure(
         state,
         [&] {
@@ -745,7 +748,8 @@ void BM_SaveAndLoad_LongNestedTag(benchmark::State &state)
     };
     saveAndLoad(flat);
     saveAndLoad(nested);
-    measure(state, [&] { return saveAndLoad(flat); }, [&] { return saveAndLoad(nested); });
+    measure(
+        state, [&] { return saveAndLoad(flat); }, [&] { return saveAndLoad(nested); });
     state.counters.erase("notes");
     state.counters.erase("bare_notes");
     state.counters["tags"] = double(saveAndLoad(nested));

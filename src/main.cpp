@@ -33,7 +33,7 @@
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 #include "Store/Bookmarks/BookmarkManager.h"
-#include "Store/Model/PersistenceController.h"
+#include "Store/Model/Schema/PersistenceController.h"
 
 #include <QApplication>
 #include <QIcon>

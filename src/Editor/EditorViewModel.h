@@ -8,9 +8,9 @@
 #include "Preview/ScrollSource.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/Theme.h"
-#include "Store/Model/AttachmentRepository.h"
 #include "Store/Model/Note.h"
-#include "Store/Model/NoteRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -7,10 +7,10 @@
 #include "Library/LocalMarkdownFile.h"
 #include "Library/NoteListViewModel.h"
 #include "Platform/FileSizeLimits.h"
-#include "Store/Model/AttachmentRepository.h"
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/NoteRepository.h"
-#include "Store/Model/TagEntity.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Entities/TagEntity.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/NoteText.h"
@@ -137,8 +137,8 @@ void MarkdownImporter::step()
             continue;
         }
         int images = 0;
-        const std::optional<Note> note = importNote(*text, titleFor(*text, item.path), item.path,
-                                                    item.root, m_tagPath, &images);
+        const std::optional<Note> note =
+            importNote(*text, titleFor(*text, item.path), item.path, item.root, m_tagPath, &images);
         if (batch && !db->inTransaction()) {
             // A failure SQLite answers by rolling back the whole transaction
             // took the slice's earlier notes with it.

@@ -10,7 +10,7 @@
 #include "State/AppState.h"
 #include "State/PendingLocalFiles.h"
 #include "Store/Bookmarks/BookmarkManager.h"
-#include "Store/Model/NoteRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 
 #include <QFileInfo>

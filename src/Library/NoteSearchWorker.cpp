@@ -1,7 +1,7 @@
 #include "Library/NoteSearchWorker.h"
 
 #include "Base/AppError.h"
-#include "Store/Model/NoteRowRepository.h"
+#include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 
 // Lives on the worker thread; its connection is used there only.
@@ -66,9 +66,8 @@ NoteSearchWorker::~NoteSearchWorker()
 void NoteSearchWorker::search(quint64 ticket, const QString &query)
 {
     m_newest->store(ticket);
-    QMetaObject::invokeMethod(m_runner, [runner = m_runner, ticket, query] {
-        runner->run(ticket, query);
-    });
+    QMetaObject::invokeMethod(m_runner,
+                              [runner = m_runner, ticket, query] { runner->run(ticket, query); });
 }
 
 #include "NoteSearchWorker.moc"

@@ -2,8 +2,8 @@
 
 #include "Base/AppError.h"
 #include "Base/Log.h"
-#include "Store/Model/FolderRepository.h"
-#include "Store/Model/NoteRowRepository.h"
+#include "Store/Model/Repositories/FolderRepository.h"
+#include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Text/TagTree.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/ImageExtensions.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 
 #include <QHash>
 #include <QRegularExpression>

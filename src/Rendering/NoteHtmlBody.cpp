@@ -1,7 +1,7 @@
 #include "Rendering/NoteHtmlBody.h"
 
 #include "Rendering/MarkdownParserService.h"
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 
 #include <memory>
 

@@ -12,7 +12,7 @@
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
-#include "Store/Model/NoteRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"

@@ -2,7 +2,7 @@
 #include "Export/ExportText.h"
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/MarkdownParserService.h"
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 
 #include "Editor/EditorFixture.h"
 #include "Support/TestEnvironment.h"

@@ -7,7 +7,7 @@
 #include "Base/Views/Stepper.h"
 #include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
-#include "Store/Model/PersistenceController.h"
+#include "Store/Model/Schema/PersistenceController.h"
 #include "Support/InMemorySecretStore.h"
 #include "Support/TemporaryThemes.h"
 #include "Support/TestEnvironment.h"

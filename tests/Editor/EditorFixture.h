@@ -4,7 +4,7 @@
 #include "Editor/EditorViewModel.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
-#include "Store/Model/NoteRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Support/TemporaryStore.h"
 

@@ -4,7 +4,7 @@
 #include "EditorFixture.h"
 #include "Preview/PreviewPage.h"
 #include "Store/Bookmarks/BookmarkManager.h"
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 #include "Export/XhtmlChapter.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Support/Golden.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"

@@ -7,7 +7,7 @@
 #include "Export/TXTExporter.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 

@@ -2,8 +2,8 @@
 #include "Library/MarkdownImporter.h"
 #include "NoteListFixture.h"
 #include "Platform/FileSizeLimits.h"
-#include "Store/Model/AttachmentRepository.h"
-#include "Store/Model/NoteRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Support/TestEnvironment.h"
@@ -304,13 +304,20 @@ private slots:
         // a re-encoded kind; the short "tif" is not taken.
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("mimeType");
-        QTest::newRow("png") << "a.png" << "image/png";
-        QTest::newRow("jpg, upper case") << "a.JPG" << "image/jpeg";
-        QTest::newRow("webp") << "a.webp" << "image/webp";
-        QTest::newRow("tiff re-encoded") << "a.tiff" << "image/png";
-        QTest::newRow("heic re-encoded") << "a.heic" << "image/png";
-        QTest::newRow("tif") << "a.tif" << "";
-        QTest::newRow("not an image name") << "a.txt" << "";
+        QTest::newRow("png") << "a.png"
+                             << "image/png";
+        QTest::newRow("jpg, upper case") << "a.JPG"
+                                         << "image/jpeg";
+        QTest::newRow("webp") << "a.webp"
+                              << "image/webp";
+        QTest::newRow("tiff re-encoded") << "a.tiff"
+                                         << "image/png";
+        QTest::newRow("heic re-encoded") << "a.heic"
+                                         << "image/png";
+        QTest::newRow("tif") << "a.tif"
+                             << "";
+        QTest::newRow("not an image name") << "a.txt"
+                                           << "";
     }
 
     void storedFormByExtension()

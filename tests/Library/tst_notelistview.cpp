@@ -1,7 +1,7 @@
 // qf-test-labels: gui
 #include "Library/Views/NoteListView.h"
 #include "NoteListFixture.h"
-#include "Store/Model/NoteEntity.h"
+#include "Store/Model/Entities/NoteEntity.h"
 #include "Support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>

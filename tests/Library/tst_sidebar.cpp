@@ -1,17 +1,17 @@
 #include "Library/SidebarController.h"
 #include "Library/SidebarViewModel.h"
 #include "LibraryFixture.h"
-#include "Store/Model/FolderRepository.h"
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/NoteRepository.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Repositories/FolderRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Text/TagExtraction.h"
 #include "Store/Text/TagTree.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
 #include <QSignalSpy>
-#include <sqlite3.h>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 

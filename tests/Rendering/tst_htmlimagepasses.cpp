@@ -1,6 +1,6 @@
 #include "Rendering/HtmlImagePasses.h"
 
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"

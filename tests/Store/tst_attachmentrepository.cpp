@@ -1,5 +1,5 @@
 #include "Store/Model/Attachment.h"
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Store/Sqlite/SqliteError.h"
 
 #include "Support/TemporaryStore.h"

@@ -1,5 +1,5 @@
-#include "Store/Model/FolderRepository.h"
-#include "Store/Model/NoteEntity.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Support/TemporaryStore.h"

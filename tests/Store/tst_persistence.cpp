@@ -1,11 +1,11 @@
-#include "Store/Model/AttachmentEntity.h"
-#include "Store/Model/FolderEntity.h"
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/NoteRepository.h"
-#include "Store/Model/PersistenceController.h"
-#include "Store/Model/StoreLoadError.h"
-#include "Store/Model/StoreSchema.h"
-#include "Store/Model/TagEntity.h"
+#include "Store/Model/Entities/AttachmentEntity.h"
+#include "Store/Model/Entities/FolderEntity.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Entities/TagEntity.h"
+#include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Schema/PersistenceController.h"
+#include "Store/Model/Schema/StoreLoadError.h"
+#include "Store/Model/Schema/StoreSchema.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/SqliteTransaction.h"
@@ -226,9 +226,10 @@ private slots:
             shortNote.insert(old);
         }
         const auto indexed = [](SqliteConnection &db, const QString &phrase) {
-            return count(db, QStringLiteral("SELECT count(*) FROM NoteSearchIndex"
-                                            " WHERE NoteSearchIndex MATCH '\"%1\"'")
-                                 .arg(phrase));
+            return count(db,
+                         QStringLiteral("SELECT count(*) FROM NoteSearchIndex"
+                                        " WHERE NoteSearchIndex MATCH '\"%1\"'")
+                             .arg(phrase));
         };
         const auto found = [](SqliteConnection &db, const QString &query) {
             QStringList titles;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/PersistenceController.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Sqlite/SqliteConnection.h"
 
 #include <QDateTime>

@@ -9,7 +9,7 @@
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
 #include "Platform/Views/BundledIcon.h"
-#include "Store/Model/PersistenceController.h"
+#include "Store/Model/Schema/PersistenceController.h"
 
 #include <QButtonGroup>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "Editor/Images/PreviewImageCache.h"
 
 #include "Rendering/HtmlImagePasses.h"
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 
 #include <QFile>
 

@@ -10,7 +10,7 @@
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 #include "State/MenuShortcuts.h"
-#include "Store/Model/FolderRepository.h"
+#include "Store/Model/Repositories/FolderRepository.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -250,9 +250,10 @@ void NoteListView::retranslate()
     m_search->setPlaceholderText(
         AppLanguage::pick(QStringLiteral("Szukaj..."), QStringLiteral("Search...")));
     // The keys named are the ones the menus bind.
-    m_importButton->setToolTip(AppLanguage::pick(QStringLiteral("Importuj Markdown (%1)"),
-                                                 QStringLiteral("Import Markdown (%1)"))
-                                   .arg(MenuShortcuts::displayText(QStringLiteral("importMarkdown"))));
+    m_importButton->setToolTip(
+        AppLanguage::pick(QStringLiteral("Importuj Markdown (%1)"),
+                          QStringLiteral("Import Markdown (%1)"))
+            .arg(MenuShortcuts::displayText(QStringLiteral("importMarkdown"))));
     m_newButton->setToolTip(
         AppLanguage::pick(QStringLiteral("Nowa notatka (%1)"), QStringLiteral("New Note (%1)"))
             .arg(MenuShortcuts::displayText(QStringLiteral("newNote"))));

@@ -1,6 +1,6 @@
 #include "Store/Model/Attachment.h"
 
-#include "Store/Model/AttachmentEntity.h"
+#include "Store/Model/Entities/AttachmentEntity.h"
 
 #include <QHashFunctions>
 

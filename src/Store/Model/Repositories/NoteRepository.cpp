@@ -1,8 +1,8 @@
-#include "Store/Model/NoteRepository.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/NoteFetchRequest.h"
-#include "Store/Model/TagEntity.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Entities/TagEntity.h"
+#include "Store/Model/Repositories/NoteFetchRequest.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/SqliteStatement.h"

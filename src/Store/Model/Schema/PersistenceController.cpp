@@ -1,8 +1,8 @@
-#include "Store/Model/PersistenceController.h"
+#include "Store/Model/Schema/PersistenceController.h"
 
 #include "Base/Log.h"
-#include "Store/Model/StoreLoadError.h"
-#include "Store/Model/StoreSchema.h"
+#include "Store/Model/Schema/StoreLoadError.h"
+#include "Store/Model/Schema/StoreSchema.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 

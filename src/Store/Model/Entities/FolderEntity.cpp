@@ -1,4 +1,4 @@
-#include "Store/Model/FolderEntity.h"
+#include "Store/Model/Entities/FolderEntity.h"
 
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"

@@ -1,7 +1,7 @@
-#include "Store/Model/FolderRepository.h"
+#include "Store/Model/Repositories/FolderRepository.h"
 
-#include "Store/Model/FolderEntity.h"
-#include "Store/Model/NoteEntity.h"
+#include "Store/Model/Entities/FolderEntity.h"
+#include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"

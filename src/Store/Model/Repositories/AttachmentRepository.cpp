@@ -1,6 +1,6 @@
-#include "Store/Model/AttachmentRepository.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 
-#include "Store/Model/AttachmentEntity.h"
+#include "Store/Model/Entities/AttachmentEntity.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Store/Model/TagValueLoader.h"
+#include "Store/Model/Entities/TagValueLoader.h"
 
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Store/Model/Entities/TagEntity.h"
 #include "Store/Model/Tag.h"
-#include "Store/Model/TagEntity.h"
 
 #include <QHash>
 #include <QList>

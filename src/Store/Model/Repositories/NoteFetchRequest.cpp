@@ -1,8 +1,8 @@
-#include "Store/Model/NoteFetchRequest.h"
+#include "Store/Model/Repositories/NoteFetchRequest.h"
 
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Entities/TagValueLoader.h"
 #include "Store/Model/Note.h"
-#include "Store/Model/NoteEntity.h"
-#include "Store/Model/TagValueLoader.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
@@ -146,12 +146,12 @@ NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
         QString phrase = folded;
         phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         request.arguments.append(QLatin1Char('"') + phrase + QLatin1Char('"'));
-        request.predicate = QStringLiteral(
-            "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
-            " INDEXED BY NoteSearch_note WHERE s.docID IN"
-            " (SELECT rowid FROM NoteSearchIndex WHERE NoteSearchIndex MATCH ?2)"
-            " UNION ALL SELECT s.noteID FROM NoteSearch s WHERE s.indexed = 0"
-            " AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
+        request.predicate =
+            QStringLiteral("n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
+                           " INDEXED BY NoteSearch_note WHERE s.docID IN"
+                           " (SELECT rowid FROM NoteSearchIndex WHERE NoteSearchIndex MATCH ?2)"
+                           " UNION ALL SELECT s.noteID FROM NoteSearch s WHERE s.indexed = 0"
+                           " AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
     } else {
         request.predicate = QStringLiteral(
             "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"

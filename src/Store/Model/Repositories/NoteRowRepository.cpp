@@ -1,6 +1,6 @@
-#include "Store/Model/NoteRowRepository.h"
+#include "Store/Model/Repositories/NoteRowRepository.h"
 
-#include "Store/Model/NoteFetchRequest.h"
+#include "Store/Model/Repositories/NoteFetchRequest.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"

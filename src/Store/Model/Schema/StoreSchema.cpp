@@ -1,4 +1,4 @@
-#include "Store/Model/StoreSchema.h"
+#include "Store/Model/Schema/StoreSchema.h"
 
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"

@@ -1,4 +1,4 @@
-#include "Store/Model/NoteEntity.h"
+#include "Store/Model/Entities/NoteEntity.h"
 
 #include "Store/Model/Note.h"
 #include "Store/Sqlite/SqliteConnection.h"
@@ -58,8 +58,8 @@ void replaceLinks(SqliteConnection &db, const QString &table, const QString &col
     const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
     QSet<QUuid> kept;
     {
-        SqliteStatement current = db.prepare(
-            QStringLiteral("SELECT %1 FROM %2 WHERE noteID = ?1").arg(column, table));
+        SqliteStatement current =
+            db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE noteID = ?1").arg(column, table));
         current.bind(1, noteID);
         QList<QUuid> dropped;
         while (current.step()) {

@@ -1,4 +1,4 @@
-#include "Store/Model/TagEntity.h"
+#include "Store/Model/Entities/TagEntity.h"
 
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"

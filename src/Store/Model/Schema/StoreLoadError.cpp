@@ -1,4 +1,4 @@
-#include "Store/Model/StoreLoadError.h"
+#include "Store/Model/Schema/StoreLoadError.h"
 
 StoreLoadError::StoreLoadError(const QString &cause)
     : AppError(QStringLiteral("Core Data store failed to load: ") + cause)

@@ -1,4 +1,4 @@
-#include "Store/Model/AttachmentEntity.h"
+#include "Store/Model/Entities/AttachmentEntity.h"
 
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
