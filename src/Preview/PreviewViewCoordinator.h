@@ -16,6 +16,9 @@
 // theme CSS changed, the new CSS), remembers what arrives while a load is
 // running, follows the editor's scroll position,
 // passes the page's own scrolling on, and decides what a clicked link does.
+// A "coordinator", not a controller: it owns no screen state of its own but
+// sequences what its view asks of a web engine it does not own, across the
+// engine's asynchronous loads.
 class PreviewViewCoordinator : public QObject
 {
     Q_OBJECT
