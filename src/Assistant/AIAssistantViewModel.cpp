@@ -100,8 +100,8 @@ void AIAssistantViewModel::setNoteContent(const QString &content)
 
 void AIAssistantViewModel::setNoteTitle(const QString &title)
 {
-    if (assign(m_noteTitle, title))
-        emit noteTitleChanged();
+    // Read when a request is made; nothing shows it, so nothing is told.
+    m_noteTitle = title;
 }
 
 void AIAssistantViewModel::setSelectedText(const QString &text)

@@ -117,7 +117,6 @@ signals:
     void isQuickActionStreamingChanged();
     void selectedTabChanged();
     void noteContentChanged();
-    void noteTitleChanged();
     void selectedTextChanged();
     void selectedProviderTypeChanged();
     void selectedModelChanged();

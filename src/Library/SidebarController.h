@@ -47,7 +47,6 @@ public:
     DropResult dropOnFolder(const QStringList &items, const QUuid &folderID);
     // The drop waiting for the choice.
     const QList<QUuid> &pendingDropNoteIDs() const { return m_pendingNoteIDs; }
-    QUuid pendingDropFolderID() const { return m_pendingFolderID; }
     void moveNotesToFolder();
     void addNotesToFolder();
     // Cancel: nothing changes; the waiting drop stays until the next one.

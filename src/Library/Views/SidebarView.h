@@ -26,7 +26,6 @@ public:
     QTreeWidget *tree() const { return m_tree; }
     // The row of a folder or of the fixed rows, for tests.
     QTreeWidgetItem *folderItem(const QUuid &id) const;
-    QTreeWidgetItem *tagsGroup() const { return m_tagsGroup; }
 
     void startRename(const QUuid &folderID);
     void openNewSubfolderPopup(const QUuid &folderID);
