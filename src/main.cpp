@@ -147,9 +147,10 @@ int main(int argc, char *argv[])
     QObject::connect(&noteList, &NoteListController::noteCreated, editorView,
                      &EditorView::focusNoteText);
     EmailComposer mail;
-    editorView->setEmailComposer([&mail](const QString &subject, const QString &html) {
-        return mail.composeEmail(subject, html);
-    });
+    editorView->setEmailComposer(
+        [&mail](const QString &subject, const QString &html, std::function<void(bool)> done) {
+            mail.composeEmail(subject, html, std::move(done));
+        });
 
     MainWindow window(appState, notifications, commands, themes, &updater,
                       MainWindowColumns{sidebarView, noteListView, editorView});
