@@ -21,6 +21,14 @@ public:
     static QString page(const Note &note, const ExportOptions &options, const Theme &theme,
                         SqliteConnection *context);
 
+    // The most text, in UTF-8 bytes, a PDF is made of. The web engine lays
+    // a longer note out for minutes and then may stop its renderer without
+    // a PDF; such a note is refused at once, with a message that says why
+    // and what works instead. Images do not count: they cost little here.
+    static constexpr qsizetype maximumContentBytes = 4 * 1024 * 1024;
+    // "This note has N MB of text; …" in the interface language.
+    static QString tooLargeMessage(qsizetype contentBytes);
+
 protected:
     void run(const Note &note, const ExportOptions &options, const Theme &theme,
              SqliteConnection *context) override;

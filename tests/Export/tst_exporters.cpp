@@ -1,3 +1,4 @@
+#include "Base/AppLanguage.h"
 #include "Export/ExportError.h"
 #include "Export/ExportFormat.h"
 #include "Export/ExportOptions.h"
@@ -293,6 +294,40 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("size: Letter;")));
         QVERIFY(page.contains(QStringLiteral("@top-center")));
         QCOMPARE(EchoRenderer::lastSize, QSizeF(612, 792));
+    }
+
+    // A note beyond what the web engine can print is refused at once with
+    // a message in the interface language, before any page is made; one at
+    // the limit (counted in UTF-8 bytes) is printed.
+    void pdfOfAnOversizedNoteIsRefusedUpFront()
+    {
+        int renders = 0;
+        PDFExporter::RendererFactory counting = [&renders] {
+            ++renders;
+            return new EchoRenderer;
+        };
+        // Two bytes per letter: the limit counts bytes, not characters.
+        const QString atLimit(PDFExporter::maximumContentBytes / 2, u'ż');
+        PDFExporter fits(counting);
+        QVERIFY(runExport(fits, note(QStringLiteral("F"), atLimit), ExportOptions()).succeeded());
+        QCOMPARE(renders, 1);
+
+        const QString tooLarge = atLimit + u'x';
+        PDFExporter refused(counting);
+        ExportResult result =
+            runExport(refused, note(QStringLiteral("B"), tooLarge), ExportOptions());
+        QVERIFY(!result.succeeded());
+        QCOMPARE(renders, 1);
+        QCOMPARE(result.errorMessage(),
+                 QStringLiteral("Ta notatka ma 5 MB tekstu, a PDF można zrobić z najwyżej 4 MB. "
+                                "Wyeksportuj ją jako HTML lub EPUB."));
+        AppLanguage::setCurrent(AppLanguage::English);
+        PDFExporter english(counting);
+        result = runExport(english, note(QStringLiteral("B"), tooLarge), ExportOptions());
+        AppLanguage::setCurrent(AppLanguage::Polish);
+        QCOMPARE(result.errorMessage(),
+                 QStringLiteral("This note has 5 MB of text, and a PDF can be made of at most 4 "
+                                "MB. Export it as HTML or EPUB instead."));
     }
 
     void anExporterServesOneExportAndDeletingItCancels()
