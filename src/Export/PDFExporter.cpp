@@ -33,7 +33,25 @@ QString PDFExporter::page(const Note &note, const ExportOptions &options, const 
     const QString css =
         options.applyTheme ? ThemeManager::css(theme) : PDFPage::defaultPrintStyleSheet();
     return PDFPage::build(note.title, options.pageSize, css,
-                          ExportText::embeddedImagesBody(note.content, context));
+                          ExportText::embeddedImagesBody(note.content, context),
+                          paper(options, theme));
+}
+
+PDFPage::Paper PDFExporter::paper(const ExportOptions &options, const Theme &theme)
+{
+    if (!options.applyTheme)
+        return PDFPage::Paper::white;
+    const QString background = theme.colors.background.trimmed().toLower();
+    const bool white = background == QStringLiteral("#fff") ||
+        background == QStringLiteral("#ffffff") || background == QStringLiteral("#ffffffff") ||
+        background == QStringLiteral("white");
+    return white ? PDFPage::Paper::white : PDFPage::Paper::coloured;
+}
+
+qreal PDFExporter::sheetMargin(PDFPage::Paper paper)
+{
+    // 2 cm in points.
+    return paper == PDFPage::Paper::white ? 20.0 / 25.4 * 72.0 : 0.0;
 }
 
 QString PDFExporter::tooLargeMessage(qsizetype contentBytes)
@@ -68,5 +86,6 @@ void PDFExporter::run(const Note &note, const ExportOptions &options, const Them
     connect(renderer, &PdfRenderer::finished, this,
             [this](const ExportResult &result) { finish(result); });
     renderer->render(page(note, options, theme, context),
-                     PageSizeValues::sizeInPoints(options.pageSize));
+                     PageSizeValues::sizeInPoints(options.pageSize),
+                     sheetMargin(paper(options, theme)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Export/Exporter.h"
+#include "Export/PDFPage.h"
 #include "Export/PdfRenderer.h"
 
 #include <functional>
@@ -20,6 +21,12 @@ public:
     // The page that is printed.
     static QString page(const Note &note, const ExportOptions &options, const Theme &theme,
                         SqliteConnection *context);
+    // Coloured paper for a theme whose background is not white, when the
+    // theme is applied; white otherwise.
+    static PDFPage::Paper paper(const ExportOptions &options, const Theme &theme);
+    // The sheet's margin in points: 2 cm on white paper, none on coloured
+    // paper (the page keeps its own).
+    static qreal sheetMargin(PDFPage::Paper paper);
 
     // The most text, in UTF-8 bytes, a PDF is made of. The web engine lays
     // a longer note out for minutes and then may stop its renderer without

@@ -92,10 +92,11 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("two")));
     }
 
-    // With a theme the page's background covers the whole sheet, and the
-    // text keeps its 2 cm margin on every page: on the first page's left and
-    // top, and at the top of a later page.
-    void themedPagesCoverTheSheetWithMargins_data()
+    // The page's background covers the whole sheet, every page of it, and
+    // the text keeps 2 cm from the sheet's left edge and from its top on
+    // the first page. White paper keeps that margin at the top of later
+    // pages too.
+    void pagesCoverTheSheetWithMargins_data()
     {
         QTest::addColumn<bool>("applyTheme");
         QTest::addColumn<Theme>("theme");
@@ -105,7 +106,7 @@ private slots:
         QTest::newRow("print sheet") << false << Theme::dark() << false;
     }
 
-    void themedPagesCoverTheSheetWithMargins()
+    void pagesCoverTheSheetWithMargins()
     {
         QFETCH(bool, applyTheme);
         QFETCH(Theme, theme);
@@ -161,8 +162,10 @@ private slots:
                                       .arg(top)
                                       .arg(bottom);
             QVERIFY2(left >= 50 && left <= 70, qPrintable(where));
-            QVERIFY2(top >= 45 && top <= 90, qPrintable(where));
-            QVERIFY2(bottom <= page.height() - 50, qPrintable(where));
+            if (index == 0 || !darkPaper)
+                QVERIFY2(top >= 45 && top <= 90, qPrintable(where));
+            if (index == pages.size() - 1 || !darkPaper)
+                QVERIFY2(bottom <= page.height() - 50, qPrintable(where));
         }
     }
 

@@ -39,7 +39,8 @@ QString WebEnginePdfRenderer::contentSecurityPolicy()
                           "font-src data:; base-uri 'none'; form-action 'none'");
 }
 
-void WebEnginePdfRenderer::render(const QString &html, const QSizeF &pageSizeInPoints)
+void WebEnginePdfRenderer::render(const QString &html, const QSizeF &pageSizeInPoints,
+                                  qreal marginInPoints)
 {
     if (m_started) {
         fail(QStringLiteral("A PDF renderer prints one page only"));
@@ -51,6 +52,7 @@ void WebEnginePdfRenderer::render(const QString &html, const QSizeF &pageSizeInP
         return;
     }
     m_pageSize = pageSizeInPoints;
+    m_margin = marginInPoints;
     m_page = m_engine->takePage();
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebEnginePdfRenderer::onLoadFinished);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -79,10 +81,8 @@ void WebEnginePdfRenderer::onLoadFinished(bool ok)
     }
     m_printing = true;
     m_page->allowOnly(QUrl());
-    // No margins on the sheet: the page's own padding keeps the text off
-    // the edges, and its background reaches them.
     const QPageLayout layout(QPageSize(m_pageSize, QPageSize::Point), QPageLayout::Portrait,
-                             QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+                             QMarginsF(m_margin, m_margin, m_margin, m_margin), QPageLayout::Point);
     // The page may outlive this renderer and answer after it is gone.
     m_page->printToPdf(
         [self = QPointer<WebEnginePdfRenderer>(this)](const QByteArray &pdf) {

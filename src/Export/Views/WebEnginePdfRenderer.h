@@ -33,7 +33,7 @@ public:
     // The time limit for loading and printing together.
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
-    void render(const QString &html, const QSizeF &pageSizeInPoints) override;
+    void render(const QString &html, const QSizeF &pageSizeInPoints, qreal marginInPoints) override;
 
     // What a PDF page is served with: no script, styles inline, images and
     // fonts from data addresses only.
@@ -52,6 +52,7 @@ private:
     QUrl m_url;
     int m_timeoutMs = defaultTimeoutMs;
     QSizeF m_pageSize;
+    qreal m_margin = 0;
     QTimer m_timer;
     bool m_started = false;
     bool m_printing = false;
