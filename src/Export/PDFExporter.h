@@ -28,11 +28,14 @@ public:
     // paper (the page keeps its own).
     static qreal sheetMargin(PDFPage::Paper paper);
 
-    // The most text, in UTF-8 bytes, a PDF is made of. The web engine lays
-    // a longer note out for minutes and then may stop its renderer without
-    // a PDF; such a note is refused at once, with a message that says why
-    // and what works instead. Images do not count: they cost little here.
-    static constexpr qsizetype maximumContentBytes = 4 * 1024 * 1024;
+    // The most text, in UTF-8 bytes, a PDF is made of (some 1,400 pages).
+    // The web engine's printing time grows faster than the text: a note of
+    // this size takes most of a minute on a busy machine, a longer one runs
+    // into the renderer's time limit, and a very long one stops the
+    // renderer without a PDF. Such a note is refused at once, with a
+    // message that says why and what works instead. Images do not count:
+    // they cost little here.
+    static constexpr qsizetype maximumContentBytes = 1024 * 1024;
     // "This note has N MB of text; …" in the interface language.
     static QString tooLargeMessage(qsizetype contentBytes);
 

@@ -354,14 +354,14 @@ private slots:
         QVERIFY(!result.succeeded());
         QCOMPARE(renders, 1);
         QCOMPARE(result.errorMessage(),
-                 QStringLiteral("Ta notatka ma 5 MB tekstu, a PDF można zrobić z najwyżej 4 MB. "
+                 QStringLiteral("Ta notatka ma 2 MB tekstu, a PDF można zrobić z najwyżej 1 MB. "
                                 "Wyeksportuj ją jako HTML lub EPUB."));
         AppLanguage::setCurrent(AppLanguage::English);
         PDFExporter english(counting);
         result = runExport(english, note(QStringLiteral("B"), tooLarge), ExportOptions());
         AppLanguage::setCurrent(AppLanguage::Polish);
         QCOMPARE(result.errorMessage(),
-                 QStringLiteral("This note has 5 MB of text, and a PDF can be made of at most 4 "
+                 QStringLiteral("This note has 2 MB of text, and a PDF can be made of at most 1 "
                                 "MB. Export it as HTML or EPUB instead."));
     }
 

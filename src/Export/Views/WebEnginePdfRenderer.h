@@ -22,7 +22,8 @@ class WebEnginePdfRenderer : public PdfRenderer
 {
     Q_OBJECT
 public:
-    static constexpr int defaultTimeoutMs = 60000;
+    // Well beyond the longest note a PDF is made of on a busy machine.
+    static constexpr int defaultTimeoutMs = 120000;
 
     // Prints with the session's engine, which must outlive the renderer.
     explicit WebEnginePdfRenderer(PdfPrintEngine &engine, QObject *parent = nullptr);
