@@ -307,18 +307,38 @@ private slots:
         QCOMPARE(result.errorMessage(), QStringLiteral("The PDF was not made within 0 seconds"));
     }
 
+    // The note is long enough to be still rendering after the short wait,
+    // however fast the machine; with the session's engine, its page is
+    // dropped and the next export prints on a new one.
+    void deletingTheExporterWhileItRendersIsSafe_data()
+    {
+        QTest::addColumn<bool>("sharedEngine");
+        QTest::newRow("renderer's own engine") << false;
+        QTest::newRow("session's engine") << true;
+    }
+
     void deletingTheExporterWhileItRendersIsSafe()
     {
-        auto *exporter = new PDFExporter([] { return new WebEnginePdfRenderer; });
+        QFETCH(bool, sharedEngine);
+        PdfPrintEngine engine;
+        const PDFExporter::RendererFactory makeRenderer = [&engine, sharedEngine] {
+            return sharedEngine ? engine.makeRenderer() : new WebEnginePdfRenderer;
+        };
+        auto *exporter = new PDFExporter(makeRenderer);
         QSignalSpy spy(exporter, &Exporter::finished);
-        exporter->start(note(QStringLiteral("D"), QStringLiteral("x")), ExportOptions(),
-                        Theme::light(), nullptr);
+        exporter->start(
+            note(QStringLiteral("D"), QStringLiteral("Long enough.\n\n").repeated(4000)),
+            ExportOptions(), Theme::light(), nullptr);
         QTest::qWait(100);
+        QCOMPARE(spy.count(), 0);
         delete exporter;
         // Another export still works afterwards.
-        QVERIFY(
-            !exportToFile(note(QStringLiteral("After"), QStringLiteral("after")), ExportOptions())
-                 .isEmpty());
+        PDFExporter after(makeRenderer);
+        QSignalSpy afterSpy(&after, &Exporter::finished);
+        after.start(note(QStringLiteral("After"), QStringLiteral("after")), ExportOptions(),
+                    Theme::light(), nullptr);
+        QVERIFY(afterSpy.wait(kExportTimeout));
+        QVERIFY(afterSpy.at(0).at(0).value<ExportResult>().bytes().startsWith("%PDF-"));
         QCOMPARE(spy.count(), 0);
     }
 
