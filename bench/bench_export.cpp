@@ -1,24 +1,36 @@
 // Exports of notes as users write them. The HTML and plain-text exports of a
 // 1 MB note are measured beside renderHTML alone on the same note (the
-// target: within 2x of it); the PDF of a 100 KB note with two embedded
+// target: within 2x of it). The PDF of a 100 KB note with two embedded
 // images is measured whole, from the exporter's start to the PDF's bytes,
-// in a process whose web engine has already started once (the target:
-// under 2 s).
+// in a process whose web engine is already running (as the editor's preview
+// has it running): the first export of a session, which sets up the PDF
+// engine's profile and page (target < 2.5 s), apart from the later ones,
+// which reuse them (target < 1.5 s). Each reports its wall time and the
+// processor time of every process involved: this one and the web engine's
+// helper processes, children of children included.
 #include "Export/HTMLExporter.h"
 #include "Export/PDFExporter.h"
 #include "Export/TXTExporter.h"
-#include "Export/Views/WebEnginePdfRenderer.h"
+#include "Export/Views/PdfPrintEngine.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Rendering/MarkdownParserService.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -149,24 +161,145 @@ void BM_ExportTXT(benchmark::State &state)
 }
 BENCHMARK(BM_ExportTXT)->Unit(benchmark::kMillisecond);
 
-void BM_ExportPDF(benchmark::State &state)
+// Processor time in milliseconds of this process and all its descendants,
+// living ones from /proc and ended ones through their parents' counts of
+// waited-for children.
+double cpuMsOfProcessTree()
 {
-    // Starts the web engine once, outside the measurement.
+    struct Stat
     {
-        PDFExporter warmUp([] { return new WebEnginePdfRenderer; });
-        run(warmUp, makeNote(QStringLiteral("warm")), ExportOptions());
+        qint64 parent = 0;
+        double ticks = 0;
+    };
+    QHash<qint64, Stat> processes;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = file.readAll();
+        // The command name is in parentheses and may hold spaces.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        // After the name: state(0) ppid(1) ... utime(11) stime(12) cutime(13) cstime(14).
+        if (fields.size() < 15)
+            continue;
+        processes.insert(pid,
+                         Stat{fields.at(1).toLongLong(),
+                              fields.at(11).toDouble() + fields.at(12).toDouble() +
+                                  fields.at(13).toDouble() + fields.at(14).toDouble()});
     }
-    for (auto _ : state) {
-        PDFExporter exporter([] { return new WebEnginePdfRenderer; });
-        const ExportResult result = run(exporter, pdfNote(), ExportOptions());
-        if (!result.succeeded() || result.bytes().isEmpty()) {
-            state.SkipWithError(qPrintable(result.errorMessage()));
-            break;
-        }
-        state.counters["pdf_bytes"] = double(result.bytes().size());
+    const qint64 self = getpid();
+    double ticks = 0;
+    for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
+        qint64 pid = it.key();
+        for (int depth = 0; depth < 16 && pid > 1 && pid != self; ++depth)
+            pid = processes.value(pid).parent;
+        if (pid == self)
+            ticks += it.value().ticks;
     }
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
-BENCHMARK(BM_ExportPDF)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+double cpuMsOfThisProcess()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
+}
+
+// The web engine running before any export, as the editor's preview has it
+// running: a page of another profile, kept until the benchmarks end.
+struct RunningWebEngine
+{
+    QWebEngineProfile *profile = nullptr;
+    QWebEnginePage *page = nullptr;
+
+    void start()
+    {
+        if (page)
+            return;
+        profile = new QWebEngineProfile;
+        page = new QWebEnginePage(profile);
+        QEventLoop loop;
+        QObject::connect(page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+        page->setHtml(QStringLiteral("<p>preview</p>"));
+        loop.exec();
+    }
+    // The page goes before its profile.
+    void stop()
+    {
+        delete page;
+        delete profile;
+        page = nullptr;
+        profile = nullptr;
+    }
+};
+RunningWebEngine runningWebEngine;
+
+// One timed PDF export: wall time for the benchmark, processor time of all
+// processes into the counters.
+bool timedPdfExport(benchmark::State &state, PdfPrintEngine &engine, double &cpuAll,
+                    double &cpuMain)
+{
+    const double allBefore = cpuMsOfProcessTree();
+    const double mainBefore = cpuMsOfThisProcess();
+    QElapsedTimer wall;
+    wall.start();
+    PDFExporter exporter([&engine] { return engine.makeRenderer(); });
+    const ExportResult result = run(exporter, pdfNote(), ExportOptions());
+    state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+    cpuMain += cpuMsOfThisProcess() - mainBefore;
+    cpuAll += cpuMsOfProcessTree() - allBefore;
+    if (!result.succeeded() || result.bytes().isEmpty()) {
+        state.SkipWithError(qPrintable(result.errorMessage()));
+        return false;
+    }
+    state.counters["pdf_bytes"] = double(result.bytes().size());
+    return true;
+}
+
+// The first PDF of a session: the engine's profile and page are made.
+void BM_ExportPDF_First(benchmark::State &state)
+{
+    runningWebEngine.start();
+    double cpuAll = 0;
+    double cpuMain = 0;
+    for (auto _ : state) {
+        PdfPrintEngine engine;
+        if (!timedPdfExport(state, engine, cpuAll, cpuMain))
+            break;
+    }
+    state.counters["cpu_all_ms"] = benchmark::Counter(cpuAll, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_main_ms"] = benchmark::Counter(cpuMain, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ExportPDF_First)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Later PDFs of the same session: the engine's profile and page are reused.
+void BM_ExportPDF_Later(benchmark::State &state)
+{
+    runningWebEngine.start();
+    PdfPrintEngine engine;
+    {
+        PDFExporter first([&engine] { return engine.makeRenderer(); });
+        run(first, pdfNote(), ExportOptions());
+    }
+    double cpuAll = 0;
+    double cpuMain = 0;
+    for (auto _ : state) {
+        if (!timedPdfExport(state, engine, cpuAll, cpuMain))
+            break;
+    }
+    state.counters["cpu_all_ms"] = benchmark::Counter(cpuAll, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_main_ms"] = benchmark::Counter(cpuMain, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ExportPDF_Later)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 class TimesReporter : public benchmark::ConsoleReporter
 {
@@ -203,10 +336,16 @@ int main(int argc, char **argv)
                             it->second / base->second);
         }
     }
-    const auto pdf = reporter.times.find("BM_ExportPDF");
-    if (pdf != reporter.times.end())
-        std::printf("PDF of a %lld-byte note with two images: %.0f ms (target < 2000 ms)\n",
-                    static_cast<long long>(pdfNote().content.toUtf8().size()), pdf->second);
+    for (const auto &[name, target] :
+         {std::pair<const char *, int>{"BM_ExportPDF_First", 2500}, {"BM_ExportPDF_Later", 1500}}) {
+        const auto pdf = reporter.times.find(name);
+        if (pdf != reporter.times.end())
+            std::printf("%s: PDF of a %lld-byte note with two images: %.0f ms wall (target < %d "
+                        "ms)\n",
+                        name, static_cast<long long>(pdfNote().content.toUtf8().size()),
+                        pdf->second, target);
+    }
+    runningWebEngine.stop();
     benchmark::Shutdown();
     return 0;
 }

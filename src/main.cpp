@@ -22,6 +22,7 @@
 #include "Editor/Views/ReaderWindowController.h"
 #include "Export/EmailComposer.h"
 #include "Export/Views/ExportSheetView.h"
+#include "Export/Views/PdfPrintEngine.h"
 #include "Library/NoteListController.h"
 #include "Library/SidebarController.h"
 #include "Library/Views/NoteListDialogs.h"
@@ -147,10 +148,13 @@ int main(int argc, char *argv[])
     QObject::connect(&noteList, &NoteListController::noteCreated, editorView,
                      &EditorView::focusNoteText);
     EmailComposer mail;
-    editorView->setEmailComposer([&mail](const QString &subject, const QString &html) {
-        return mail.composeEmail(subject, html);
-    });
+    editorView->setEmailComposer(
+        [&mail](const QString &subject, const QString &html, std::function<void(bool)> done) {
+            mail.composeEmail(subject, html, std::move(done));
+        });
 
+    // PDF exports share one web profile and page for the whole session.
+    PdfPrintEngine pdfEngine;
     MainWindow window(appState, notifications, commands, themes, &updater,
                       MainWindowColumns{sidebarView, noteListView, editorView});
     window.setSettingsWindowFactory(
@@ -160,7 +164,7 @@ int main(int argc, char *argv[])
     window.setExportSheetFactory([&](const Note &note, QWidget *parent) -> QDialog * {
         const std::optional<Note> open = editorView->model().currentNote();
         return new ExportSheetView(open && open->id == note.id ? *open : note, themes,
-                                   &store->viewContext(), parent);
+                                   &store->viewContext(), pdfEngine, parent);
     });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,

@@ -2,6 +2,7 @@
 
 #include "Export/ExportError.h"
 #include "Export/ExportText.h"
+#include "Export/XmlCharacters.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
 
@@ -58,7 +59,9 @@ QString EPUBExporter::escapeXML(const QString &text)
 
 QString EPUBExporter::bookTitle(const Note &note)
 {
-    return note.title.trimmed().isEmpty() ? QStringLiteral("Untitled") : note.title;
+    // The title goes into XML files: what XML cannot hold is left out.
+    const QString title = XmlCharacters::allowedOnly(note.title);
+    return title.trimmed().isEmpty() ? QStringLiteral("Untitled") : title;
 }
 
 QList<EPUBExporter::TOCEntry> EPUBExporter::extractTOC(const QString &markdown)

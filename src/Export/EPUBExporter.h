@@ -43,8 +43,9 @@ public:
 
     // "&", "<", ">", the double quote and the apostrophe as entities.
     static QString escapeXML(const QString &text);
-    // The title the book shows: the note's, or "Untitled" when it has none
-    // (a book's title, like a chapter's, may not be empty).
+    // The title the book shows: the note's without the characters XML does
+    // not allow, or "Untitled" when nothing is left (a book's title, like a
+    // chapter's, may not be empty).
     static QString bookTitle(const Note &note);
 
     // A ZIP archive of the files in the given order, the first stored

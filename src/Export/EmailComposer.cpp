@@ -5,10 +5,49 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 
+#include <memory>
+
+namespace {
+
+// The launcher's exit status tells whether a mail program took the message:
+// xdg-email ends with an error when none is set up, a moment after it
+// started.
+void startAndWait(const QString &program, const QStringList &arguments, EmailComposer::Done done)
+{
+    // No parent: a launcher that stays in the foreground while the mail
+    // program runs must not be killed when this program quits.
+    auto *process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+
+    auto pending = std::make_shared<EmailComposer::Done>(std::move(done));
+    auto finish = [process, pending](bool composed) {
+        if (*pending) {
+            const EmailComposer::Done callback = std::move(*pending);
+            *pending = nullptr;
+            callback(composed);
+        }
+        process->deleteLater();
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [finish](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             finish(false);
+                     });
+    QObject::connect(process, &QProcess::finished, process,
+                     [finish](int exitCode, QProcess::ExitStatus status) {
+                         finish(status == QProcess::NormalExit && exitCode == 0);
+                     });
+    process->start();
+}
+
+} // namespace
+
 EmailComposer::EmailComposer()
-    : EmailComposer([](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments);
-    })
+    : EmailComposer(startAndWait)
 {
 }
 
@@ -38,10 +77,13 @@ QString EmailComposer::plainText(const QString &html)
     return document.toPlainText().trimmed();
 }
 
-bool EmailComposer::composeEmail(const QString &subject, const QString &html) const
+void EmailComposer::composeEmail(const QString &subject, const QString &html, Done done) const
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (program.isEmpty() || !m_launcher)
-        return false;
-    return m_launcher(program, arguments(subject, plainText(html)));
+    if (program.isEmpty() || !m_launcher) {
+        if (done)
+            done(false);
+        return;
+    }
+    m_launcher(program, arguments(subject, plainText(html)), std::move(done));
 }

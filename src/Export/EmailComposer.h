@@ -12,16 +12,24 @@
 class EmailComposer
 {
 public:
-    // Starts a program with arguments, detached; false when it could not.
-    using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
+    // What the caller hears once it is known: true when the mail program
+    // took the message, false when it could not.
+    using Done = std::function<void(bool composed)>;
+    // Starts a program with arguments and calls done once: false when it
+    // could not be started or ended with an error, true when it ended well.
+    using Launcher =
+        std::function<void(const QString &program, const QStringList &arguments, Done done)>;
 
-    // Starts programs with QProcess::startDetached.
+    // Starts xdg-email with QProcess and waits for its exit status without
+    // blocking the event loop.
     EmailComposer();
     explicit EmailComposer(Launcher launcher);
 
-    // True when the mail program was started with the message; false when
-    // xdg-email is missing or could not be started.
-    bool composeEmail(const QString &subject, const QString &html) const;
+    // Starts the mail program with the message. done(false) comes at once
+    // when xdg-email is missing, and later when it could not be started or
+    // failed (no mail program set up, for instance); done(true) when it
+    // ended successfully. A mail program that keeps running is left alone.
+    void composeEmail(const QString &subject, const QString &html, Done done) const;
 
     // xdg-email's arguments: "--utf8", then "--subject" and the subject on
     // one line, then "--body" and the body; an empty subject or body is

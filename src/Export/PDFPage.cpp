@@ -50,11 +50,13 @@ QString defaultPrintStyleSheet()
         .join(u'\n');
 }
 
-QString build(const QString &title, PageSize pageSize, const QString &css, const QString &body)
+QString build(const QString &title, PageSize pageSize, const QString &css, const QString &body,
+              Paper paper)
 {
     // The header and footer boxes are written for engines that draw page
-    // margin boxes; the web engine here ignores them.
-    return QStringList{
+    // margin boxes; the web engine here ignores them, and takes the sheet's
+    // margins from the print settings rather than from the page rule.
+    QStringList lines{
         QStringLiteral("<!DOCTYPE html>"),
         QStringLiteral("<html>"),
         QStringLiteral("<head>"),
@@ -70,18 +72,28 @@ QString build(const QString &title, PageSize pageSize, const QString &css, const
         QStringLiteral("        }"),
         QStringLiteral("        ") + css,
         QStringLiteral("        body { margin: 0; padding: 0; }"),
-        // Without this the engine leaves out background colours and images
-        // when it prints: code blocks and a dark theme would lose theirs.
-        QStringLiteral(
-            "        * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }"),
-        QStringLiteral("    </style>"),
-        QStringLiteral("</head>"),
-        QStringLiteral("<body>"),
-        QStringLiteral("    ") + body,
-        QStringLiteral("</body>"),
-        QStringLiteral("</html>"),
+    };
+    if (paper == Paper::coloured) {
+        // Printed on a sheet without margins, so that the page's background
+        // covers all of it: the body keeps the text 2 cm from the edges
+        // (this engine does not repeat the padding where a page breaks), and
+        // a fixed box behind everything carries the background down to the
+        // end of the last page.
+        lines << QStringLiteral("        body { padding: 2cm; }")
+              << QStringLiteral("        div.qf-paper { position: fixed; top: 0; right: 0; "
+                                "bottom: 0; left: 0; z-index: -1; background: inherit; }");
     }
-        .join(u'\n');
+    // Without this the engine leaves out background colours and images
+    // when it prints: code blocks and a dark theme would lose theirs.
+    lines << QStringLiteral(
+                 "        * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }")
+          << QStringLiteral("    </style>") << QStringLiteral("</head>")
+          << QStringLiteral("<body>");
+    if (paper == Paper::coloured)
+        lines << QStringLiteral("<div class=\"qf-paper\"></div>");
+    lines << QStringLiteral("    ") + body << QStringLiteral("</body>")
+          << QStringLiteral("</html>");
+    return lines.join(u'\n');
 }
 
 } // namespace PDFPage

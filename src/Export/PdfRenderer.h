@@ -18,8 +18,10 @@ class PdfRenderer : public QObject
 public:
     using QObject::QObject;
 
-    // The page in full and the paper size in points; the margins are 2 cm.
-    virtual void render(const QString &html, const QSizeF &pageSizeInPoints) = 0;
+    // The page in full, the paper size and the sheet's margin on every side,
+    // in points.
+    virtual void render(const QString &html, const QSizeF &pageSizeInPoints,
+                        qreal marginInPoints) = 0;
 
 signals:
     void finished(const ExportResult &result);

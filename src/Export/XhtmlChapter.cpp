@@ -1,6 +1,9 @@
 #include "Export/XhtmlChapter.h"
 
+#include "Export/XmlCharacters.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -54,7 +57,9 @@ QString elementName(xmlNodePtr node)
 
 // Elements a book's chapter cannot carry: scripts (a book that runs script
 // must declare it), styles and head elements out of place, embedded objects
-// and frames that would load outside content.
+// and frames that would load outside content, and media sources and text
+// tracks, which only name files the book does not carry. What the parser put
+// inside a void one among them is not its content and stays.
 bool isRemovedElement(const QString &name)
 {
     static const QSet<QString> removed{
@@ -62,7 +67,8 @@ bool isRemovedElement(const QString &name)
         QStringLiteral("meta"),     QStringLiteral("base"),     QStringLiteral("title"),
         QStringLiteral("object"),   QStringLiteral("embed"),    QStringLiteral("iframe"),
         QStringLiteral("frame"),    QStringLiteral("frameset"), QStringLiteral("applet"),
-        QStringLiteral("noscript"), QStringLiteral("head"),
+        QStringLiteral("noscript"), QStringLiteral("head"),     QStringLiteral("source"),
+        QStringLiteral("track"),
     };
     return removed.contains(name);
 }
@@ -95,6 +101,80 @@ bool isBodyElement(const QString &name)
     return known.contains(name);
 }
 
+// Elements that never have content. The HTML parser only knows the older
+// ones, and puts the text that follows a newer one (or an embed) inside it.
+bool isVoidElement(const QString &name)
+{
+    static const QSet<QString> empty{
+        QStringLiteral("area"),   QStringLiteral("base"),  QStringLiteral("br"),
+        QStringLiteral("col"),    QStringLiteral("embed"), QStringLiteral("hr"),
+        QStringLiteral("img"),    QStringLiteral("input"), QStringLiteral("keygen"),
+        QStringLiteral("link"),   QStringLiteral("meta"),  QStringLiteral("param"),
+        QStringLiteral("source"), QStringLiteral("track"), QStringLiteral("wbr"),
+    };
+    return empty.contains(name);
+}
+
+// Moves what the parser put inside an element to just after it, in order.
+void moveChildrenAfter(xmlNodePtr node)
+{
+    xmlNodePtr after = node;
+    while (xmlNodePtr child = node->children) {
+        xmlUnlinkNode(child);
+        // Text next to text is merged: the node holding it comes back.
+        if (xmlNodePtr added = xmlAddNextSibling(after, child))
+            after = added;
+        else
+            xmlFreeNode(child);
+    }
+}
+
+bool isNumber(const QString &value, int minimum, int maximum)
+{
+    if (value.isEmpty() || value.size() > 6)
+        return false;
+    for (const QChar c : value) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    const int number = value.toInt();
+    return number >= minimum && number <= maximum;
+}
+
+// A style that reaches outside the book: a resource address, or an escape
+// that could spell one. A book may only use resources it carries.
+bool loadsResource(const QString &style)
+{
+    static const QRegularExpression pattern(QStringLiteral("url\\s*\\(|image-set\\s*\\(|\\\\"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(style).hasMatch();
+}
+
+// Whether a book reader accepts the attribute with its value. Only the
+// embedded source of an image is part of the book, so alternative sources
+// and the media addresses outside it go; values HTML restricts must be
+// valid ones.
+bool isAllowedInBook(const QString &element, const QString &name, const QString &value)
+{
+    if (name == QStringLiteral("srcset") || name == QStringLiteral("sizes"))
+        return false;
+    if (name == QStringLiteral("style"))
+        return !loadsResource(value);
+    if (name == QStringLiteral("dir")) {
+        const QString direction = value.toLower();
+        return direction == QStringLiteral("ltr") || direction == QStringLiteral("rtl") ||
+            direction == QStringLiteral("auto");
+    }
+    if (name == QStringLiteral("colspan") || name == QStringLiteral("span"))
+        return isNumber(value, 1, 1000);
+    if (name == QStringLiteral("rowspan"))
+        return isNumber(value, 0, 65534);
+    if ((name == QStringLiteral("src") && element != QStringLiteral("img")) ||
+        name == QStringLiteral("poster"))
+        return value.startsWith(QStringLiteral("data:"));
+    return true;
+}
+
 bool isXmlName(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9._-]*$"));
@@ -125,6 +205,9 @@ void replaceByChildren(xmlNodePtr node)
 struct Cleaner
 {
     QSet<QString> ids;
+    // Per id, the first number not yet tried for a repeat of it.
+    QHash<QString, int> nextNumber;
+    qsizetype idsTried = 0;
     QList<xmlNodePtr> fragmentLinks;
     QList<std::pair<xmlNodePtr, int>> headings;
 
@@ -132,6 +215,10 @@ struct Cleaner
     {
         xmlNodePtr node = parent->children;
         while (node) {
+            // The text a void element was given belongs after it; it is
+            // cleaned in its turn.
+            if (node->type == XML_ELEMENT_NODE && isVoidElement(elementName(node)))
+                moveChildrenAfter(node);
             xmlNodePtr next = node->next;
             if (node->type == XML_ELEMENT_NODE) {
                 clean(node);
@@ -191,13 +278,22 @@ struct Cleaner
             const bool drop = name.startsWith(QStringLiteral("on")) || !isXmlName(name) ||
                 name == QStringLiteral("xmlns") || attr->ns ||
                 (element == QStringLiteral("a") && name == QStringLiteral("name"));
-            if (drop)
+            if (drop) {
                 xmlRemoveProp(attr);
+            } else {
+                const QByteArray rawName(reinterpret_cast<const char *>(attr->name));
+                const QString value = attribute(node, rawName.constData());
+                if (!isAllowedInBook(element, name, value))
+                    xmlRemoveProp(attr);
+                else if (name == QStringLiteral("dir"))
+                    setAttribute(node, rawName.constData(), value.toLower());
+            }
             attr = next;
         }
         if (xmlHasProp(node, reinterpret_cast<const xmlChar *>("id"))) {
+            static const QRegularExpression space(QStringLiteral("\\s"));
             const QString id = attribute(node, "id");
-            if (id.isEmpty() || id.contains(QRegularExpression(QStringLiteral("\\s"))))
+            if (id.isEmpty() || id.contains(space))
                 removeAttribute(node, "id");
             else
                 setAttribute(node, "id", uniqueId(id));
@@ -212,11 +308,24 @@ struct Cleaner
         }
     }
 
+    // The id itself when it is free, else the id and the first free number
+    // from 2 on. Counting on from the last number given to the same id keeps
+    // many repeats of one heading linear.
     QString uniqueId(const QString &id)
     {
-        QString candidate = id;
-        for (int n = 2; ids.contains(candidate); ++n)
-            candidate = id + u'-' + QString::number(n);
+        ++idsTried;
+        if (!ids.contains(id)) {
+            ids.insert(id);
+            return id;
+        }
+        int &n = nextNumber[id];
+        if (n < 2)
+            n = 2;
+        QString candidate;
+        do {
+            ++idsTried;
+            candidate = id + u'-' + QString::number(n++);
+        } while (ids.contains(candidate));
         ids.insert(candidate);
         return candidate;
     }
@@ -254,7 +363,7 @@ XhtmlChapter::XhtmlChapter(const QString &bodyHTML)
 {
     const QByteArray page = QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                                               "</head><body>") +
-        bodyHTML.toUtf8() + QByteArrayLiteral("</body></html>");
+        XmlCharacters::allowedOnly(bodyHTML).toUtf8() + QByteArrayLiteral("</body></html>");
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
         htmlReadMemory(page.constData(), int(page.size()), nullptr, "UTF-8",
                        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
@@ -285,6 +394,7 @@ XhtmlChapter::XhtmlChapter(const QString &bodyHTML)
         }
         m_headings.append({id, title, level});
     }
+    m_idsTried = cleaner.idsTried;
     for (xmlNodePtr child = body->children; child; child = child->next)
         m_body += serialise(child);
 }

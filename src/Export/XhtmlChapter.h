@@ -25,8 +25,12 @@ public:
     const QString &body() const { return m_body; }
     // The h1 to h3 elements in document order, each with its id and text.
     const QList<Heading> &headings() const { return m_headings; }
+    // How many ids were tried while making the chapter's ids unique: the
+    // work that grows with repeated headings.
+    qsizetype idsTried() const { return m_idsTried; }
 
 private:
     QString m_body;
     QList<Heading> m_headings;
+    qsizetype m_idsTried = 0;
 };

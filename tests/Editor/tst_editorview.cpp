@@ -25,10 +25,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWheelEvent>
@@ -43,14 +45,20 @@ struct ScreenFixture
     ReaderWindowController reader{f.themes};
     QList<QPair<QString, QString>> mails;
     bool mailWorks = true;
+    int mailsAnswered = 0;
     EditorView view{state, f.notifications, f.themes, f.settings, f.store.db(), reader};
 
     ScreenFixture()
     {
-        view.setEmailComposer([this](const QString &subject, const QString &html) {
-            mails.append({subject, html});
-            return mailWorks;
-        });
+        view.setEmailComposer(
+            [this](const QString &subject, const QString &html, std::function<void(bool)> done) {
+                mails.append({subject, html});
+                // As the mail program's launcher does: the answer comes later.
+                QTimer::singleShot(0, &view, [this, done, works = mailWorks] {
+                    done(works);
+                    ++mailsAnswered;
+                });
+            });
         view.resize(1000, 700);
         view.show();
     }
@@ -183,9 +191,33 @@ private slots:
         ScreenFixture s;
         s.select(QStringLiteral("# Title\n\nBody"));
         QTRY_VERIFY(s.view.model().hasNote());
+        QStringList alerts;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&alerts] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (box && box->isVisible()) {
+                    alerts << box->text();
+                    box->accept();
+                }
+            }
+        });
+        closer.start(20);
         emit s.f.notifications.sendAsEmail();
         QCOMPARE(s.mails.size(), 1);
         QVERIFY(s.mails.at(0).second.contains(QStringLiteral("Body")));
+        QTRY_COMPARE(s.mailsAnswered, 1);
+        QVERIFY(alerts.isEmpty());
+        // The launcher fails after it started: the alert follows, naming no
+        // other platform's program.
+        s.mailWorks = false;
+        emit s.f.notifications.sendAsEmail();
+        QCOMPARE(s.mails.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, 10000);
+        QCOMPARE(alerts.at(0),
+                 QStringLiteral("Nie można wysłać e-maila. Sprawdź czy masz "
+                                "skonfigurowane konto pocztowe w programie "
+                                "pocztowym."));
     }
 
     // A new note takes the keys: the source text where there is one, else

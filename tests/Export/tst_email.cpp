@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 class EmailTest : public QObject
 {
     Q_OBJECT
@@ -91,9 +93,13 @@ private slots:
                                       QFileDevice::ExeOwner));
         qputenv("PATH", bin.toUtf8() + ':' + m_oldPath);
 
-        QVERIFY(EmailComposer().composeEmail(QStringLiteral("Zakupy & plan?"),
-                                             QStringLiteral("<p>Mleko &amp; chleb</p>")));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 30000);
+        std::optional<bool> composed;
+        EmailComposer().composeEmail(QStringLiteral("Zakupy & plan?"),
+                                     QStringLiteral("<p>Mleko &amp; chleb</p>"),
+                                     [&composed](bool ok) { composed = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(composed.has_value(), 30000);
+        QVERIFY(*composed);
+        QVERIFY(QFile::exists(record));
         QFile recorded(record);
         QVERIFY(recorded.open(QIODevice::ReadOnly));
         const QList<QByteArray> parts = recorded.readAll().split('\0');
@@ -104,17 +110,59 @@ private slots:
                  (QStringList{"--utf8", "--subject", "Zakupy & plan?", "--body", "Mleko & chleb"}));
     }
 
+    // Only the launcher's exit status tells whether a mail program took the
+    // message: with none set up, xdg-email fails a moment after it started.
+    void exitStatusDecides_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("composed");
+        QTest::newRow("ends well") << QByteArray("sleep 0.2\nexit 0\n") << true;
+        QTest::newRow("no method available")
+            << QByteArray("sleep 0.2\necho 'xdg-email: no method available' >&2\nexit 3\n")
+            << false;
+        QTest::newRow("killed") << QByteArray("kill -9 $$\n") << false;
+    }
+
+    void exitStatusDecides()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, composed);
+        const QString bin = m_dir.filePath(QStringLiteral("status-") + QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(bin));
+        QFile file(QDir(bin).filePath(QStringLiteral("xdg-email")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        qputenv("PATH", bin.toUtf8() + ':' + m_oldPath);
+
+        int answers = 0;
+        bool result = !composed;
+        EmailComposer().composeEmail(QStringLiteral("S"), QStringLiteral("<p>x</p>"), [&](bool ok) {
+            ++answers;
+            result = ok;
+        });
+        // The answer never comes before the launcher has ended.
+        QCOMPARE(answers, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 30000);
+        QCOMPARE(result, composed);
+    }
+
     void noMailProgramGivesFalse()
     {
         const QString empty = m_dir.filePath(QStringLiteral("empty"));
         QVERIFY(QDir().mkpath(empty));
         qputenv("PATH", empty.toUtf8());
         bool launched = false;
-        const EmailComposer composer([&launched](const QString &, const QStringList &) {
-            launched = true;
-            return true;
-        });
-        QVERIFY(!composer.composeEmail(QStringLiteral("S"), QStringLiteral("<p>x</p>")));
+        const EmailComposer composer(
+            [&launched](const QString &, const QStringList &, EmailComposer::Done done) {
+                launched = true;
+                done(true);
+            });
+        std::optional<bool> composed;
+        composer.composeEmail(QStringLiteral("S"), QStringLiteral("<p>x</p>"),
+                              [&composed](bool ok) { composed = ok; });
+        QCOMPARE(composed, std::optional<bool>(false));
         QVERIFY(!launched);
         // Found but not startable.
         qputenv("PATH", m_oldPath);
@@ -122,13 +170,15 @@ private slots:
         QVERIFY(QDir().mkpath(bin));
         QFile script(QDir(bin).filePath(QStringLiteral("xdg-email")));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n");
+        script.write("#!/no/such/interpreter\n");
         script.close();
         QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         qputenv("PATH", bin.toUtf8());
-        QVERIFY(!EmailComposer([](const QString &, const QStringList &) {
-                     return false;
-                 }).composeEmail(QStringLiteral("S"), QStringLiteral("<p>x</p>")));
+        composed.reset();
+        EmailComposer().composeEmail(QStringLiteral("S"), QStringLiteral("<p>x</p>"),
+                                     [&composed](bool ok) { composed = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(composed.has_value(), 30000);
+        QVERIFY(!*composed);
     }
 
 private:

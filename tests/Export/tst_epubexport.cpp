@@ -112,6 +112,25 @@ private slots:
         QTest::newRow("setext heading") << "Title\n=====\n" << Entries{{"title", "Title", 1}};
         QTest::newRow("CRLF text") << "# A\r\n\r\n## B\r\n"
                                    << Entries{{"a", "A", 1}, {"b", "B", 2}};
+        QTest::newRow("a heading named like a repeat keeps its id")
+            << "# t-2\n\n# t\n\n# t\n\n# t\n"
+            << Entries{{"t-2", "t-2", 1}, {"t", "t", 1}, {"t-3", "t", 1}, {"t-4", "t", 1}};
+    }
+
+    // Making repeated ids unique counts on per id: four times the headings
+    // is about four times the work, not sixteen.
+    void repeatedHeadingIdsGrowLinearly()
+    {
+        const auto idsTried = [](int headings) {
+            return XhtmlChapter(MarkdownParserService().renderHTML(
+                                    QStringLiteral("# t\n\n## u\n\n").repeated(headings)))
+                .idsTried();
+        };
+        const qsizetype small = idsTried(500);
+        const qsizetype large = idsTried(2000);
+        QVERIFY2(small >= 1000, qPrintable(QString::number(small)));
+        QVERIFY2(large <= 5 * small,
+                 qPrintable(QStringLiteral("%1 then %2").arg(small).arg(large)));
     }
 
     void tableOfContents()
@@ -168,6 +187,52 @@ private slots:
             << "<p>ab<mark>c</mark></p>";
         QTest::newRow("unclosed raw HTML is closed") << "<div><b>bold<i>both</div>"
                                                      << "<div><b>bold<i>both</i></b></div>";
+        // Void elements: the text after them is neither lost nor put inside.
+        QTest::newRow("text after an embed stays") << "<p>a<embed src=\"e\">b</p>"
+                                                   << "<p>ab</p>";
+        QTest::newRow("text after wbr stays outside it") << "<p>a<wbr>b<wbr>c</p>"
+                                                         << "<p>a<wbr></wbr>b<wbr></wbr>c</p>";
+        QTest::newRow("source and track go, their text stays")
+            << "<p>a<source src=\"s.mp4\">b<track src=\"t.vtt\">c</p>"
+            << "<p>abc</p>";
+        QTest::newRow("video keeps its fallback text, not the outside files")
+            << "<video src=\"v.mp4\" poster=\"p.png\"><source src=\"w.webm\">no video</video>"
+            << "<video>no video</video>";
+        // Attribute values a book reader refuses.
+        QTest::newRow("alternative image sources go")
+            << "<img src=\"data:image/png;base64,AA==\" srcset=\"big.png 2x\" sizes=\"9px\" "
+               "alt=\"x\">"
+            << "<img src=\"data:image/png;base64,AA==\" alt=\"x\" />";
+        QTest::newRow("styles that load from outside go")
+            << "<span style=\"background: URL( 'https://x.org/t.png' )\">a</span>"
+               "<span style=\"color: red\">b</span><span style=\"background: u\\72l(x.png)\">c</span>"
+            << "<span>a</span><span style=\"color: red\">b</span><span>c</span>";
+        QTest::newRow("text direction must be one HTML knows")
+            << "<p dir=\"bogus\">a</p><p dir=\"RTL\">b</p><p dir=\"auto\">c</p>"
+            << "<p>a</p><p dir=\"rtl\">b</p><p dir=\"auto\">c</p>";
+        QTest::newRow("spans must be numbers in range")
+            << "<table><tr><td colspan=\"abc\">1</td><td colspan=\"2\" rowspan=\"-1\">2</td>"
+               "<td rowspan=\"0\" colspan=\"0\">3</td></tr></table>"
+            << "<table><tr><td>1</td><td colspan=\"2\">2</td><td rowspan=\"0\">3</td></tr></table>";
+        // Characters XML does not allow, in text and in attribute values.
+        QTest::newRow("control characters in text and attributes")
+            << QStringLiteral("<pre><code class=\"language-a\x01"
+                              "b\">x\x02y\ty</code></pre>"
+                              "<p><a href=\"https://x.org/a\x03"
+                              "b\">l\x1f"
+                              "ink</a></p>"
+                              "<img src=\"data:image/png;base64,AA==\" alt=\"a\x04"
+                              "b\">")
+            << "<pre><code class=\"language-ab\">xy\ty</code></pre>"
+               "<p><a href=\"https://x.org/ab\">link</a></p>"
+               "<img src=\"data:image/png;base64,AA==\" alt=\"ab\" />";
+        QTest::newRow("non-characters and lone surrogates become replacement characters")
+            << QString::fromUtf16(u"<p title=\"t\uFFFE\">a\uFFFFb") + QChar(0xD800) +
+                QStringLiteral("c") + QChar(0xDC00) + QString::fromUtf16(u"\U0001F600</p>")
+            << QString::fromUtf16(u"<p title=\"t\uFFFD\">a\uFFFDb\uFFFDc\uFFFD\U0001F600</p>");
+        QTest::newRow("character references XML does not allow")
+            << "<p>a&#1;b&#xFFFE;c&#xD800;d</p>"
+            << "<p>abcd</p>";
     }
 
     void chapterIsWellFormedXhtml()
@@ -294,6 +359,25 @@ private slots:
                                        << true;
         QTest::newRow("empty") << ""
                                << "" << false;
+        QTest::newRow("control characters")
+            << QStringLiteral("Bell\x07 \x01title\uFFFE")
+            << QStringLiteral("# Head\x02"
+                              "ing\n\n```py\x01"
+                              "thon\nx\x03 = 1\n```\n\n"
+                              "[link](https://example.org/\x04) ![alt\x05 text](LOCAL)\n")
+            << false;
+        QTest::newRow("void elements")
+            << "Void"
+            << "a<embed src=\"e\">b\n\nc<wbr>d\n\ne<source src=\"s.mp4\">f\n\n"
+               "g<track src=\"t.vtt\">h\n\n<video src=\"v.mp4\"><source src=\"w.webm\">"
+               "<track src=\"t.vtt\">fallback</video>\n"
+            << false;
+        QTest::newRow("attributes a book refuses")
+            << "Attributes"
+            << "<img src=\"LOCAL\" srcset=\"big.png 2x\" alt=\"i\">\n\n"
+               "<p style=\"background: url(https://example.org/t.png)\" dir=\"bogus\">s</p>\n\n"
+               "<table><tr><td colspan=\"abc\" rowspan=\"x\">c</td></tr></table>\n"
+            << true;
     }
 
     void booksPassEpubcheck()
@@ -322,6 +406,16 @@ private slots:
         QVERIFY(spy.wait(10000));
         const ExportResult result = spy.at(0).at(0).value<ExportResult>();
         QVERIFY2(result.succeeded(), qPrintable(result.errorMessage()));
+
+        if (QTest::currentDataTag() == QByteArrayLiteral("void elements")) {
+            const QString chapter = QString::fromUtf8(
+                EPUBExporter::bookFiles(note(title, markdown), options, Theme::dark(), nullptr)
+                    .at(5)
+                    .second);
+            for (const char *kept : {"<p>ab</p>", "<p>c<wbr></wbr>d</p>", "<p>ef</p>", "<p>gh</p>",
+                                     "<video>fallback</video>"})
+                QVERIFY2(chapter.contains(QString::fromLatin1(kept)), qPrintable(chapter));
+        }
 
         const QString path = m_dir.filePath(QStringLiteral("book-%1.epub").arg(++m_count));
         QFile file(path);

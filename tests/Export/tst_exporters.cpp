@@ -1,3 +1,4 @@
+#include "Base/AppLanguage.h"
 #include "Export/ExportError.h"
 #include "Export/ExportFormat.h"
 #include "Export/ExportOptions.h"
@@ -62,12 +63,14 @@ ExportResult runExport(Exporter &exporter, const Note &n, const ExportOptions &o
 class EchoRenderer : public PdfRenderer
 {
 public:
-    void render(const QString &html, const QSizeF &size) override
+    void render(const QString &html, const QSizeF &size, qreal margin) override
     {
         lastSize = size;
+        lastMargin = margin;
         emit finished(ExportResult::success(html.toUtf8()));
     }
     static inline QSizeF lastSize;
+    static inline qreal lastMargin = -1;
 };
 
 } // namespace
@@ -293,6 +296,73 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("size: Letter;")));
         QVERIFY(page.contains(QStringLiteral("@top-center")));
         QCOMPARE(EchoRenderer::lastSize, QSizeF(612, 792));
+    }
+
+    // A theme's coloured background has to reach the sheet's edges, which
+    // the engine prints only inside the sheet's margins: such a page goes on
+    // a sheet without margins and keeps its own 2 cm. White paper keeps the
+    // sheet's margins, which the engine repeats on every page.
+    void pdfPaperFollowsTheBackground_data()
+    {
+        QTest::addColumn<bool>("applyTheme");
+        QTest::addColumn<Theme>("theme");
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("dark theme") << true << Theme::dark() << true;
+        QTest::newRow("sepia theme") << true << Theme::sepia() << true;
+        QTest::newRow("light theme") << true << Theme::light() << false;
+        QTest::newRow("dark theme not applied") << false << Theme::dark() << false;
+    }
+
+    void pdfPaperFollowsTheBackground()
+    {
+        QFETCH(bool, applyTheme);
+        QFETCH(Theme, theme);
+        QFETCH(bool, coloured);
+        ExportOptions options;
+        options.applyTheme = applyTheme;
+        PDFExporter exporter([] { return new EchoRenderer; });
+        QSignalSpy spy(&exporter, &Exporter::finished);
+        exporter.start(note(QStringLiteral("P"), QStringLiteral("text")), options, theme, nullptr);
+        QVERIFY(spy.wait(10000));
+        const QString page = QString::fromUtf8(spy.at(0).at(0).value<ExportResult>().bytes());
+        QCOMPARE(EchoRenderer::lastMargin, coloured ? 0.0 : 20.0 / 25.4 * 72.0);
+        QCOMPARE(page.contains(QStringLiteral("body { padding: 2cm; }")), coloured);
+        QCOMPARE(page.contains(QStringLiteral("<div class=\"qf-paper\"></div>")), coloured);
+        QVERIFY(page.contains(QStringLiteral("body { margin: 0; padding: 0; }")));
+    }
+
+    // A note beyond what the web engine can print is refused at once with
+    // a message in the interface language, before any page is made; one at
+    // the limit (counted in UTF-8 bytes) is printed.
+    void pdfOfAnOversizedNoteIsRefusedUpFront()
+    {
+        int renders = 0;
+        PDFExporter::RendererFactory counting = [&renders] {
+            ++renders;
+            return new EchoRenderer;
+        };
+        // Two bytes per letter: the limit counts bytes, not characters.
+        const QString atLimit(PDFExporter::maximumContentBytes / 2, u'ż');
+        PDFExporter fits(counting);
+        QVERIFY(runExport(fits, note(QStringLiteral("F"), atLimit), ExportOptions()).succeeded());
+        QCOMPARE(renders, 1);
+
+        const QString tooLarge = atLimit + u'x';
+        PDFExporter refused(counting);
+        ExportResult result =
+            runExport(refused, note(QStringLiteral("B"), tooLarge), ExportOptions());
+        QVERIFY(!result.succeeded());
+        QCOMPARE(renders, 1);
+        QCOMPARE(result.errorMessage(),
+                 QStringLiteral("Ta notatka ma 2 MB tekstu, a PDF można zrobić z najwyżej 1 MB. "
+                                "Wyeksportuj ją jako HTML lub EPUB."));
+        AppLanguage::setCurrent(AppLanguage::English);
+        PDFExporter english(counting);
+        result = runExport(english, note(QStringLiteral("B"), tooLarge), ExportOptions());
+        AppLanguage::setCurrent(AppLanguage::Polish);
+        QCOMPARE(result.errorMessage(),
+                 QStringLiteral("This note has 2 MB of text, and a PDF can be made of at most 1 "
+                                "MB. Export it as HTML or EPUB instead."));
     }
 
     void anExporterServesOneExportAndDeletingItCancels()

@@ -138,6 +138,14 @@ private slots:
         QVERIFY(view.findChild<QRadioButton *>(QStringLiteral("format-") +
                                                ExportFormatValues::fileExtension(format))
                     ->isChecked());
+        // PDFs get no header or footer here, so no option offers them; the
+        // option's value is left as it was.
+        for (const QCheckBox *box : view.findChildren<QCheckBox *>()) {
+            QVERIFY2(!box->text().contains(QStringLiteral("stopka")) &&
+                         !box->text().contains(QStringLiteral("footer")),
+                     qPrintable(box->text()));
+        }
+        QVERIFY(view.viewModel()->options().includeHeaderFooter);
     }
 
     void successfulExportWritesTheFileAndCloses()

@@ -1,7 +1,11 @@
 // qf-test-labels: gui webengine
 #include "Export/PDFExporter.h"
+#include "Export/Views/OwnPagesOnlyInterceptor.h"
+#include "Export/Views/PdfPrintEngine.h"
+#include "Export/Views/PdfWebPage.h"
 #include "Export/Views/WebEnginePdfRenderer.h"
 #include "Platform/Views/PageSchemeHandler.h"
+#include "Support/FakeHttpServer.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -88,25 +92,177 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("two")));
     }
 
-    // A dark theme's page background reaches the paper.
-    void backgroundsPrint()
+    // The page's background covers the whole sheet, every page of it, and
+    // the text keeps 2 cm from the sheet's left edge and from its top on
+    // the first page. White paper keeps that margin at the top of later
+    // pages too.
+    void pagesCoverTheSheetWithMargins_data()
     {
+        QTest::addColumn<bool>("applyTheme");
+        QTest::addColumn<Theme>("theme");
+        QTest::addColumn<bool>("darkPaper");
+        QTest::newRow("dark theme") << true << Theme::dark() << true;
+        QTest::newRow("light theme") << true << Theme::light() << false;
+        QTest::newRow("print sheet") << false << Theme::dark() << false;
+    }
+
+    void pagesCoverTheSheetWithMargins()
+    {
+        QFETCH(bool, applyTheme);
+        QFETCH(Theme, theme);
+        QFETCH(bool, darkPaper);
         ExportOptions options;
-        options.applyTheme = true;
-        const QString path = exportToFile(note(QStringLiteral("Dark"), QStringLiteral("Short.\n")),
-                                          options, Theme::dark());
+        options.applyTheme = applyTheme;
+        QString content = QStringLiteral("Wide first line of text with many words in it.\n\n");
+        for (int i = 0; i < 120; ++i)
+            content += QStringLiteral("Line %1 of a note that runs over pages.\n\n").arg(i);
+        const QString path = exportToFile(note(QStringLiteral("Sheet"), content), options, theme);
         QVERIFY(!path.isEmpty());
-        const QString prefix = m_dir.filePath(QStringLiteral("dark"));
+
+        // 72 dpi: one pixel per point, so 2 cm is about 57 pixels.
+        const QString prefix = m_dir.filePath(QStringLiteral("sheet-%1").arg(m_count));
         QProcess raster;
-        raster.start(QStringLiteral("pdftoppm"),
-                     {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
-                      QStringLiteral("-singlefile"), path, prefix});
+        raster.start(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path, prefix});
         QVERIFY(raster.waitForFinished(60000));
-        const QImage image(prefix + QStringLiteral(".png"));
-        QVERIFY(!image.isNull());
-        // Well below the one line of text, inside the margins.
-        const QColor middle = image.pixelColor(image.width() / 2, image.height() * 2 / 3);
-        QVERIFY2(middle.lightness() < 80, qPrintable(middle.name()));
+        const QStringList pages =
+            QDir(m_dir.path())
+                .entryList({QFileInfo(prefix).fileName() + QStringLiteral("-*.png")}, QDir::Files,
+                           QDir::Name);
+        QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+        for (int index = 0; index < pages.size(); ++index) {
+            const QImage page =
+                QImage(m_dir.filePath(pages.at(index))).convertToFormat(QImage::Format_RGB32);
+            QVERIFY(!page.isNull());
+            const QColor paper = page.pixelColor(2, 2);
+            // Every corner of the sheet has the page's background, on the
+            // last page too, below the end of the text.
+            for (const QPoint corner : {QPoint(2, page.height() - 3), QPoint(page.width() - 3, 2),
+                                        QPoint(page.width() - 3, page.height() - 3)})
+                QCOMPARE(page.pixelColor(corner).name(), paper.name());
+            QVERIFY2((paper.lightness() < 80) == darkPaper, qPrintable(paper.name()));
+            // Where the ink starts, measured from the sheet's edges.
+            int left = page.width();
+            int top = page.height();
+            int bottom = 0;
+            for (int y = 0; y < page.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+                for (int x = 0; x < page.width(); ++x) {
+                    if (qAbs(qGray(line[x]) - qGray(paper.rgb())) > 60) {
+                        left = qMin(left, x);
+                        top = qMin(top, y);
+                        bottom = qMax(bottom, y);
+                    }
+                }
+            }
+            const QString where = QStringLiteral("page %1: text from x=%2, y=%3 to y=%4")
+                                      .arg(index + 1)
+                                      .arg(left)
+                                      .arg(top)
+                                      .arg(bottom);
+            QVERIFY2(left >= 50 && left <= 70, qPrintable(where));
+            if (index == 0 || !darkPaper)
+                QVERIFY2(top >= 45 && top <= 90, qPrintable(where));
+            if (index == pages.size() - 1 || !darkPaper)
+                QVERIFY2(bottom <= page.height() - 50, qPrintable(where));
+        }
+    }
+
+    // Nothing the note names reaches the network: not a refresh that would
+    // take the page elsewhere, not an image, a style sheet, a frame or a
+    // hint to connect early. The note's text is still what is printed, and
+    // the page reused by a later export stays where it was put.
+    void nothingReachesTheNetwork()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.isListening());
+        const QString base = server.baseURL().toString();
+        const QString content =
+            QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1/refresh\">\n\n"
+                           "<link rel=\"stylesheet\" href=\"%1/style.css\">\n"
+                           "<link rel=\"preconnect\" href=\"%1\">\n"
+                           "<link rel=\"prefetch\" href=\"%1/prefetch\">\n\n"
+                           "<style>@import url(%1/import.css);</style>\n\n"
+                           "Kept text <img src=\"%1/image.png\"> "
+                           "<iframe src=\"%1/frame\"></iframe> "
+                           "<video poster=\"%1/poster.png\"></video> "
+                           "<a href=\"%1/link\">link</a>\n")
+                .arg(base);
+        PdfPrintEngine engine;
+        for (int round = 0; round < 2; ++round) {
+            PDFExporter exporter([&engine] { return engine.makeRenderer(); });
+            QSignalSpy spy(&exporter, &Exporter::finished);
+            exporter.start(note(QStringLiteral("Offline"), content), ExportOptions(),
+                           Theme::light(), nullptr);
+            QVERIFY(spy.wait(kExportTimeout));
+            const ExportResult result = spy.takeFirst().at(0).value<ExportResult>();
+            QVERIFY2(result.succeeded(), qPrintable(result.errorMessage()));
+            const QString path = m_dir.filePath(QStringLiteral("offline-%1.pdf").arg(round));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(result.bytes());
+            file.close();
+            QVERIFY(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+                        .contains(QStringLiteral("Kept text")));
+        }
+        // A refresh would have been tried by now; the kept page gets time to
+        // try it again.
+        QTest::qWait(1500);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void onlyOwnPagesAndDataAreLoaded_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("own page") << QStringLiteral("qfpage:abc") << true;
+        QTest::newRow("data") << QStringLiteral("data:image/png;base64,AA==") << true;
+        QTest::newRow("http") << QStringLiteral("http://127.0.0.1:1/x") << false;
+        QTest::newRow("https") << QStringLiteral("https://example.org/") << false;
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("web socket") << QStringLiteral("ws://example.org/") << false;
+        QTest::newRow("blob") << QStringLiteral("blob:qfpage:abc") << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://example.org/") << false;
+    }
+
+    void onlyOwnPagesAndDataAreLoaded()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(OwnPagesOnlyInterceptor::isAllowed(QUrl(url)), allowed);
+    }
+
+    // Later exports print on the page the first one made; a failed export
+    // leaves its page behind, and the next one starts on a new page.
+    void laterExportsReuseThePage()
+    {
+        PdfPrintEngine engine;
+        const auto pages = [&engine] {
+            return engine.findChildren<PdfWebPage *>(Qt::FindDirectChildrenOnly);
+        };
+        auto exportOnce = [&engine](int timeoutMs) {
+            PDFExporter exporter([&engine, timeoutMs] {
+                auto *renderer = static_cast<WebEnginePdfRenderer *>(engine.makeRenderer());
+                renderer->setTimeout(timeoutMs);
+                return renderer;
+            });
+            QSignalSpy spy(&exporter, &Exporter::finished);
+            exporter.start(note(QStringLiteral("R"), QStringLiteral("again")), ExportOptions(),
+                           Theme::light(), nullptr);
+            if (!spy.wait(kExportTimeout))
+                return false;
+            return spy.takeFirst().at(0).value<ExportResult>().succeeded();
+        };
+        QVERIFY(exportOnce(kExportTimeout));
+        QCOMPARE(pages().size(), 1);
+        PdfWebPage *first = pages().first();
+        QVERIFY(exportOnce(kExportTimeout));
+        QCOMPARE(pages(), QList<PdfWebPage *>{first});
+        QVERIFY(!exportOnce(0));
+        QTRY_VERIFY(pages().isEmpty());
+        QVERIFY(exportOnce(kExportTimeout));
+        QCOMPARE(pages().size(), 1);
     }
 
     // Far beyond the 2 MB that loading a page from a string allows.
@@ -151,18 +307,38 @@ private slots:
         QCOMPARE(result.errorMessage(), QStringLiteral("The PDF was not made within 0 seconds"));
     }
 
+    // The note is long enough to be still rendering after the short wait,
+    // however fast the machine; with the session's engine, its page is
+    // dropped and the next export prints on a new one.
+    void deletingTheExporterWhileItRendersIsSafe_data()
+    {
+        QTest::addColumn<bool>("sharedEngine");
+        QTest::newRow("renderer's own engine") << false;
+        QTest::newRow("session's engine") << true;
+    }
+
     void deletingTheExporterWhileItRendersIsSafe()
     {
-        auto *exporter = new PDFExporter([] { return new WebEnginePdfRenderer; });
+        QFETCH(bool, sharedEngine);
+        PdfPrintEngine engine;
+        const PDFExporter::RendererFactory makeRenderer = [&engine, sharedEngine] {
+            return sharedEngine ? engine.makeRenderer() : new WebEnginePdfRenderer;
+        };
+        auto *exporter = new PDFExporter(makeRenderer);
         QSignalSpy spy(exporter, &Exporter::finished);
-        exporter->start(note(QStringLiteral("D"), QStringLiteral("x")), ExportOptions(),
-                        Theme::light(), nullptr);
+        exporter->start(
+            note(QStringLiteral("D"), QStringLiteral("Long enough.\n\n").repeated(4000)),
+            ExportOptions(), Theme::light(), nullptr);
         QTest::qWait(100);
+        QCOMPARE(spy.count(), 0);
         delete exporter;
         // Another export still works afterwards.
-        QVERIFY(
-            !exportToFile(note(QStringLiteral("After"), QStringLiteral("after")), ExportOptions())
-                 .isEmpty());
+        PDFExporter after(makeRenderer);
+        QSignalSpy afterSpy(&after, &Exporter::finished);
+        after.start(note(QStringLiteral("After"), QStringLiteral("after")), ExportOptions(),
+                    Theme::light(), nullptr);
+        QVERIFY(afterSpy.wait(kExportTimeout));
+        QVERIFY(afterSpy.at(0).at(0).value<ExportResult>().bytes().startsWith("%PDF-"));
         QCOMPARE(spy.count(), 0);
     }
 

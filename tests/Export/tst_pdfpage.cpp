@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(page.contains(PDFPage::defaultPrintStyleSheet()), !applyTheme);
         // Backgrounds print either way, and an empty note gives an empty body.
         QVERIFY(page.contains(QStringLiteral("print-color-adjust: exact")));
-        QVERIFY(page.endsWith(QStringLiteral("<body>\n    \n</body>\n</html>")));
+        QVERIFY(page.endsWith(QStringLiteral(">\n    \n</body>\n</html>")));
     }
 
     void titleAsCssString_data()

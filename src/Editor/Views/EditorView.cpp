@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -309,15 +310,29 @@ void EditorView::sendAsEmail()
         EditorScreenRules::emailPage(*m_model, m_themes.currentTheme());
     if (!page)
         return;
-    if (m_composeEmail && m_composeEmail(m_model->note()->title, *page))
+    if (!m_composeEmail) {
+        showEmailUnavailable();
         return;
+    }
+    // The mail program's launcher reports a failure a moment after it
+    // started; the window stays usable meanwhile.
+    QPointer<EditorView> self(this);
+    m_composeEmail(m_model->note()->title, *page, [self](bool composed) {
+        if (self && !composed)
+            self->showEmailUnavailable();
+    });
+}
+
+void EditorView::showEmailUnavailable()
+{
     QMessageBox alert(
         QMessageBox::Warning, QStringLiteral("qel Folian"),
         AppLanguage::pick(QStringLiteral("Nie można wysłać e-maila. Sprawdź czy masz "
-                                         "skonfigurowane konto pocztowe w aplikacji Mail."),
+                                         "skonfigurowane konto pocztowe w programie pocztowym."),
                           QStringLiteral("Cannot send email. Please check that you have "
-                                         "a mail account configured in the Mail app.")),
+                                         "a mail account configured in the mail program.")),
         QMessageBox::Ok, this);
+    alert.setObjectName(QStringLiteral("emailUnavailable"));
     alert.setTextFormat(Qt::PlainText);
     alert.exec();
 }

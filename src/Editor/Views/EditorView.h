@@ -28,9 +28,11 @@ class EditorView : public QWidget
 {
     Q_OBJECT
 public:
-    // Hands a subject and an HTML page to the desktop's mail program; false
-    // when none could be started.
-    using EmailComposer = std::function<bool(const QString &subject, const QString &html)>;
+    // Hands a subject and an HTML page to the desktop's mail program and
+    // calls done once it is known whether the program took them (false:
+    // none could be started, or it failed).
+    using EmailComposer = std::function<void(const QString &subject, const QString &html,
+                                             std::function<void(bool composed)> done)>;
 
     EditorView(AppState &appState, AppNotifications &notifications, ThemeManager &themes,
                Settings &settings, SqliteConnection &context, ReaderWindowController &reader,
@@ -62,6 +64,7 @@ private:
     void showNoteOrEmptyState();
     void showContentForMode();
     void showAssistantPanel();
+    void showEmailUnavailable();
     void retranslate();
     QWidget *makeEmptyState();
 

@@ -5,7 +5,7 @@
 #include "Export/ExportSheetViewModel.h"
 #include "Export/ExporterFactory.h"
 #include "Export/Views/FileDialogSaveChooser.h"
-#include "Export/Views/WebEnginePdfRenderer.h"
+#include "Export/Views/PdfPrintEngine.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -61,13 +61,14 @@ ExportSheetView::ExportSheetView(ExportSheetViewModel *viewModel, QWidget *paren
 }
 
 ExportSheetView::ExportSheetView(const Note &note, ThemeManager &themeManager,
-                                 SqliteConnection *context, QWidget *parent)
+                                 SqliteConnection *context, PdfPrintEngine &pdfEngine,
+                                 QWidget *parent)
     : QDialog(parent)
     , m_saveChooser(std::make_unique<FileDialogSaveChooser>(this))
     , m_viewModel(new ExportSheetViewModel(
           note, themeManager, context,
-          [](ExportFormat format) {
-              return makeExporter(format, [] { return new WebEnginePdfRenderer; });
+          [engine = &pdfEngine](ExportFormat format) {
+              return makeExporter(format, [engine] { return engine->makeRenderer(); });
           },
           *m_saveChooser))
 {
@@ -133,9 +134,9 @@ void ExportSheetView::build()
     sizeRow->addWidget(m_pageSize);
     sizeRow->addStretch();
     pdfLayout->addLayout(sizeRow);
-    m_headerFooter = new QCheckBox(m_pdfGroup);
-    m_headerFooter->setObjectName(QStringLiteral("includeHeaderFooter"));
-    pdfLayout->addWidget(m_headerFooter);
+    // No choice of header and footer: the web engine prints neither, and an
+    // option that changes nothing is not offered. The option's value stays
+    // as it is.
     layout->addWidget(m_pdfGroup);
 
     QVBoxLayout *generalLayout = nullptr;
@@ -180,8 +181,6 @@ void ExportSheetView::build()
     connect(m_pageSize, &QComboBox::activated, this, [this](int index) {
         m_viewModel->setPageSize(PageSize(m_pageSize->itemData(index).toInt()));
     });
-    connect(m_headerFooter, &QCheckBox::toggled, m_viewModel,
-            &ExportSheetViewModel::setIncludeHeaderFooter);
     connect(m_applyTheme, &QCheckBox::toggled, m_viewModel, &ExportSheetViewModel::setApplyTheme);
     connect(m_embedImages, &QCheckBox::toggled, m_viewModel, &ExportSheetViewModel::setEmbedImages);
     connect(m_cancel, &QPushButton::clicked, this, &ExportSheetView::reject);
@@ -231,7 +230,6 @@ void ExportSheetView::retranslate()
     m_formatLabel->setText(QStringLiteral("Format"));
     m_pdfHeading->setText(pick("Opcje PDF", "PDF Options"));
     m_pageSizeLabel->setText(pick("Rozmiar strony", "Page Size"));
-    m_headerFooter->setText(pick("Nagłówek i stopka", "Include header/footer"));
     m_generalHeading->setText(pick("Ogólne", "General"));
     m_applyTheme->setText(pick("Zastosuj bieżący motyw", "Apply current theme"));
     m_embedImages->setText(pick("Osadź obrazy", "Embed images"));
@@ -246,8 +244,6 @@ void ExportSheetView::showOptions()
         button->setChecked(true);
     const QSignalBlocker blockSize(m_pageSize);
     m_pageSize->setCurrentIndex(m_pageSize->findData(int(options.pageSize)));
-    const QSignalBlocker blockHeader(m_headerFooter);
-    m_headerFooter->setChecked(options.includeHeaderFooter);
     const QSignalBlocker blockTheme(m_applyTheme);
     m_applyTheme->setChecked(options.applyTheme);
     const QSignalBlocker blockImages(m_embedImages);

@@ -6,6 +6,7 @@
 
 class ExportSaveChooser;
 class ExportSheetViewModel;
+class PdfPrintEngine;
 class SqliteConnection;
 class ThemeManager;
 struct Note;
@@ -28,10 +29,10 @@ public:
     // Takes ownership of the view model.
     explicit ExportSheetView(ExportSheetViewModel *viewModel, QWidget *parent = nullptr);
     // The application's dialog for a note: the desktop's save dialog, and
-    // PDFs printed by the web engine. The theme manager and the store (may
-    // be none) must outlive it.
+    // PDFs printed by the session's engine. The theme manager, the store
+    // (may be none) and the engine must outlive it.
     ExportSheetView(const Note &note, ThemeManager &themeManager, SqliteConnection *context,
-                    QWidget *parent = nullptr);
+                    PdfPrintEngine &pdfEngine, QWidget *parent = nullptr);
     ~ExportSheetView() override;
 
     ExportSheetViewModel *viewModel() const { return m_viewModel; }
@@ -58,7 +59,6 @@ private:
     QLabel *m_pdfHeading = nullptr;
     QLabel *m_pageSizeLabel = nullptr;
     QComboBox *m_pageSize = nullptr;
-    QCheckBox *m_headerFooter = nullptr;
     QWidget *m_generalGroup = nullptr;
     QLabel *m_generalHeading = nullptr;
     QCheckBox *m_applyTheme = nullptr;

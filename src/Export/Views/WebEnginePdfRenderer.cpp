@@ -1,23 +1,16 @@
 #include "Export/Views/WebEnginePdfRenderer.h"
 
+#include "Export/Views/PdfPrintEngine.h"
+#include "Export/Views/PdfWebPage.h"
 #include "Platform/Views/PageSchemeHandler.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 
-namespace {
-
-// 2 cm in points.
-constexpr qreal kMarginPoints = 20.0 / 25.4 * 72.0;
-
-} // namespace
-
-WebEnginePdfRenderer::WebEnginePdfRenderer(QObject *parent)
+WebEnginePdfRenderer::WebEnginePdfRenderer(PdfPrintEngine &engine, QObject *parent)
     : PdfRenderer(parent)
+    , m_engine(&engine)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -25,13 +18,19 @@ WebEnginePdfRenderer::WebEnginePdfRenderer(QObject *parent)
     });
 }
 
+WebEnginePdfRenderer::WebEnginePdfRenderer(QObject *parent)
+    : WebEnginePdfRenderer(*new PdfPrintEngine, parent)
+{
+    m_ownEngine.reset(m_engine.data());
+}
+
 WebEnginePdfRenderer::~WebEnginePdfRenderer()
 {
-    // The engine calls a pending print callback when its page goes away; it
-    // must find the render over. The page goes before its profile.
+    // A print still pending finds the render over. An engine of its own
+    // goes while the rest of the renderer is still there.
     m_done = true;
-    delete m_page;
-    delete m_profile;
+    releasePage(false);
+    m_ownEngine.reset();
 }
 
 QString WebEnginePdfRenderer::contentSecurityPolicy()
@@ -40,55 +39,74 @@ QString WebEnginePdfRenderer::contentSecurityPolicy()
                           "font-src data:; base-uri 'none'; form-action 'none'");
 }
 
-void WebEnginePdfRenderer::render(const QString &html, const QSizeF &pageSizeInPoints)
+void WebEnginePdfRenderer::render(const QString &html, const QSizeF &pageSizeInPoints,
+                                  qreal marginInPoints)
 {
-    if (m_page) {
+    if (m_started) {
         fail(QStringLiteral("A PDF renderer prints one page only"));
         return;
     }
+    m_started = true;
+    if (!m_engine) {
+        fail(QStringLiteral("The PDF engine is gone"));
+        return;
+    }
     m_pageSize = pageSizeInPoints;
-    // A profile without a storage name keeps nothing on disk.
-    m_profile = new QWebEngineProfile();
-    m_page = new QWebEnginePage(m_profile);
-    QWebEngineSettings *settings = m_page->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-
+    m_margin = marginInPoints;
+    m_page = m_engine->takePage();
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebEnginePdfRenderer::onLoadFinished);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
                 fail(QStringLiteral("The page renderer stopped before the PDF was made"));
             });
 
-    PageSchemeHandler *handler = PageSchemeHandler::forProfile(m_profile);
-    const QUrl url = handler->publish(html, contentSecurityPolicy());
+    PageSchemeHandler *handler = PageSchemeHandler::forProfile(m_engine->profile());
+    m_url = handler->publish(html, contentSecurityPolicy());
+    m_page->allowOnly(m_url);
     m_timer.start(m_timeoutMs);
-    m_page->load(url);
+    m_page->load(m_url);
 }
 
 void WebEnginePdfRenderer::onLoadFinished(bool ok)
 {
-    if (m_done)
+    // Once the page has loaded, it stays: what it tries after that (a
+    // refresh, say) is refused, and the refusal ends nothing.
+    if (m_done || m_printing)
         return;
+    if (m_engine)
+        PageSchemeHandler::forProfile(m_engine->profile())->withdraw(m_url);
     if (!ok) {
         fail(QStringLiteral("The page for the PDF could not be loaded"));
         return;
     }
+    m_printing = true;
+    m_page->allowOnly(QUrl());
     const QPageLayout layout(QPageSize(m_pageSize, QPageSize::Point), QPageLayout::Portrait,
-                             QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints),
-                             QPageLayout::Point);
+                             QMarginsF(m_margin, m_margin, m_margin, m_margin), QPageLayout::Point);
+    // The page may outlive this renderer and answer after it is gone.
     m_page->printToPdf(
-        [this](const QByteArray &pdf) {
+        [self = QPointer<WebEnginePdfRenderer>(this)](const QByteArray &pdf) {
+            if (!self)
+                return;
             if (pdf.isEmpty())
-                fail(QStringLiteral("PDF creation failed"));
+                self->fail(QStringLiteral("PDF creation failed"));
             else
-                succeed(pdf);
+                self->succeed(pdf);
         },
         layout);
+}
+
+void WebEnginePdfRenderer::releasePage(bool reusable)
+{
+    if (m_engine && !m_url.isEmpty())
+        PageSchemeHandler::forProfile(m_engine->profile())->withdraw(m_url);
+    if (!m_page)
+        return;
+    disconnect(m_page, nullptr, this, nullptr);
+    PdfWebPage *page = m_page;
+    m_page = nullptr;
+    if (m_engine)
+        m_engine->givePageBack(page, reusable);
 }
 
 void WebEnginePdfRenderer::fail(const QString &message)
@@ -97,6 +115,7 @@ void WebEnginePdfRenderer::fail(const QString &message)
         return;
     m_done = true;
     m_timer.stop();
+    releasePage(false);
     emit finished(ExportResult::failure(message));
 }
 
@@ -106,5 +125,6 @@ void WebEnginePdfRenderer::succeed(const QByteArray &pdf)
         return;
     m_done = true;
     m_timer.stop();
+    releasePage(true);
     emit finished(ExportResult::success(pdf));
 }

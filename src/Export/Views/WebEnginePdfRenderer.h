@@ -2,29 +2,39 @@
 
 #include "Export/PdfRenderer.h"
 
+#include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
-class QWebEnginePage;
-class QWebEngineProfile;
+#include <memory>
 
-// Prints a page to PDF with the web engine, off screen. The page is served
-// from memory through the page scheme (no size limit, nothing on disk) in a
-// private profile that keeps nothing, with script off and a policy that
-// fetches nothing from outside. A failed load, a render process that ends and
-// a render that outlasts the time limit all end in a failure.
+class PdfPrintEngine;
+class PdfWebPage;
+
+// Prints a page to PDF with the web engine, off screen, on a page of a
+// PdfPrintEngine. The page is served from memory through the page scheme
+// (no size limit, nothing on disk), with script off, a policy that fetches
+// nothing from outside, and no way off the page: navigations away (a
+// refresh written into the note among them) are refused and every request
+// but our own is blocked. A failed load, a render process that ends and a
+// render that outlasts the time limit all end in a failure.
 class WebEnginePdfRenderer : public PdfRenderer
 {
     Q_OBJECT
 public:
-    static constexpr int defaultTimeoutMs = 60000;
+    // Well beyond the longest note a PDF is made of on a busy machine.
+    static constexpr int defaultTimeoutMs = 120000;
 
+    // Prints with the session's engine, which must outlive the renderer.
+    explicit WebEnginePdfRenderer(PdfPrintEngine &engine, QObject *parent = nullptr);
+    // Prints with an engine of its own.
     explicit WebEnginePdfRenderer(QObject *parent = nullptr);
     ~WebEnginePdfRenderer() override;
 
     // The time limit for loading and printing together.
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
-    void render(const QString &html, const QSizeF &pageSizeInPoints) override;
+    void render(const QString &html, const QSizeF &pageSizeInPoints, qreal marginInPoints) override;
 
     // What a PDF page is served with: no script, styles inline, images and
     // fonts from data addresses only.
@@ -34,11 +44,18 @@ private:
     void onLoadFinished(bool ok);
     void fail(const QString &message);
     void succeed(const QByteArray &pdf);
+    // Ends the use of the page: kept for the next export after a good print.
+    void releasePage(bool reusable);
 
+    std::unique_ptr<PdfPrintEngine> m_ownEngine;
+    QPointer<PdfPrintEngine> m_engine;
+    QPointer<PdfWebPage> m_page;
+    QUrl m_url;
     int m_timeoutMs = defaultTimeoutMs;
     QSizeF m_pageSize;
-    QWebEngineProfile *m_profile = nullptr;
-    QWebEnginePage *m_page = nullptr;
+    qreal m_margin = 0;
     QTimer m_timer;
+    bool m_started = false;
+    bool m_printing = false;
     bool m_done = false;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+class OwnPagesOnlyInterceptor;
+class PdfRenderer;
+class PdfWebPage;
+class QWebEngineProfile;
+
+// The web engine's side of PDF exports, kept for a whole session: one
+// private profile that keeps nothing on disk and reaches no network, and the
+// page that prints, kept from one export to the next. Starting a profile
+// and a page costs more than printing most notes, so only the first export
+// pays for it. Main thread only; it must outlive the renderers it makes.
+class PdfPrintEngine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PdfPrintEngine(QObject *parent = nullptr);
+    ~PdfPrintEngine() override;
+
+    // A renderer for one export that prints with this engine.
+    PdfRenderer *makeRenderer();
+
+    // The page for one print: the kept page when it is free, else a new
+    // one. The caller gives it back when the print is over.
+    PdfWebPage *takePage();
+    // A page that printed well is kept for the next print (one at most);
+    // any other page is dropped, with whatever it was still doing.
+    void givePageBack(PdfWebPage *page, bool reusable);
+
+    QWebEngineProfile *profile();
+
+private:
+    QWebEngineProfile *m_profile = nullptr;
+    OwnPagesOnlyInterceptor *m_interceptor = nullptr;
+    PdfWebPage *m_kept = nullptr;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The characters an XML document may hold. Text that came from a note can
+// carry control characters, the two non-characters U+FFFE and U+FFFF and
+// surrogates without their partner; written into a book's files any of
+// them makes the file not well-formed, and readers then refuse the book.
+namespace XmlCharacters {
+
+// The text with C0 control characters other than tab, line feed and
+// carriage return left out, and U+FFFE, U+FFFF and unpaired surrogates
+// replaced by U+FFFD. Text that needs no change comes back as it is.
+QString allowedOnly(const QString &text);
+
+} // namespace XmlCharacters
