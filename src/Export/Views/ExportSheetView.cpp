@@ -1,6 +1,7 @@
 #include "Export/Views/ExportSheetView.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 #include "Export/ExportSheetViewModel.h"
 #include "Export/ExporterFactory.h"
@@ -20,19 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString pick(const char *polish, const char *english)
-{
-    return AppLanguage::pick(QString::fromUtf8(polish), QString::fromUtf8(english));
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 QLabel *sectionHeading(QWidget *parent)
 {
@@ -116,7 +104,7 @@ void ExportSheetView::build()
     formatRow->addLayout(formatColumn);
     formatRow->addStretch();
     layout->addLayout(formatRow);
-    layout->addWidget(divider(this));
+    layout->addWidget(Divider::sunken(this));
 
     QVBoxLayout *pdfLayout = nullptr;
     m_pdfGroup = group(this, pdfLayout);
@@ -162,7 +150,7 @@ void ExportSheetView::build()
     red.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x1e));
     m_error->setPalette(red);
     layout->addWidget(m_error);
-    layout->addWidget(divider(this));
+    layout->addWidget(Divider::sunken(this));
 
     auto *buttons = new QHBoxLayout;
     m_cancel = new QPushButton(this);
@@ -225,16 +213,16 @@ void ExportSheetView::changeEvent(QEvent *event)
 
 void ExportSheetView::retranslate()
 {
-    setWindowTitle(pick("Eksportuj", "Export"));
+    setWindowTitle(AppLanguage::pick("Eksportuj", "Export"));
     m_title->setText(m_viewModel->title());
     m_formatLabel->setText(QStringLiteral("Format"));
-    m_pdfHeading->setText(pick("Opcje PDF", "PDF Options"));
-    m_pageSizeLabel->setText(pick("Rozmiar strony", "Page Size"));
-    m_generalHeading->setText(pick("Ogólne", "General"));
-    m_applyTheme->setText(pick("Zastosuj bieżący motyw", "Apply current theme"));
-    m_embedImages->setText(pick("Osadź obrazy", "Embed images"));
-    m_cancel->setText(pick("Anuluj", "Cancel"));
-    m_export->setText(pick("Eksportuj", "Export"));
+    m_pdfHeading->setText(AppLanguage::pick("Opcje PDF", "PDF Options"));
+    m_pageSizeLabel->setText(AppLanguage::pick("Rozmiar strony", "Page Size"));
+    m_generalHeading->setText(AppLanguage::pick("Ogólne", "General"));
+    m_applyTheme->setText(AppLanguage::pick("Zastosuj bieżący motyw", "Apply current theme"));
+    m_embedImages->setText(AppLanguage::pick("Osadź obrazy", "Embed images"));
+    m_cancel->setText(AppLanguage::pick("Anuluj", "Cancel"));
+    m_export->setText(AppLanguage::pick("Eksportuj", "Export"));
 }
 
 void ExportSheetView::showOptions()
