@@ -1,11 +1,10 @@
 #include "Export/EmailComposer.h"
 
-#include <QProcess>
+#include "Platform/LauncherProcess.h"
+
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextDocument>
-
-#include <memory>
 
 namespace {
 
@@ -14,34 +13,7 @@ namespace {
 // started.
 void startAndWait(const QString &program, const QStringList &arguments, EmailComposer::Done done)
 {
-    // No parent: a launcher that stays in the foreground while the mail
-    // program runs must not be killed when this program quits.
-    auto *process = new QProcess;
-    process->setProgram(program);
-    process->setArguments(arguments);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-
-    auto pending = std::make_shared<EmailComposer::Done>(std::move(done));
-    auto finish = [process, pending](bool composed) {
-        if (*pending) {
-            const EmailComposer::Done callback = std::move(*pending);
-            *pending = nullptr;
-            callback(composed);
-        }
-        process->deleteLater();
-    };
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [finish](QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart)
-                             finish(false);
-                     });
-    QObject::connect(process, &QProcess::finished, process,
-                     [finish](int exitCode, QProcess::ExitStatus status) {
-                         finish(status == QProcess::NormalExit && exitCode == 0);
-                     });
-    process->start();
+    LauncherProcess::run(program, arguments, std::move(done));
 }
 
 } // namespace
