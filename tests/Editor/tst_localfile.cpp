@@ -457,6 +457,19 @@ private slots:
         QCOMPARE(out.text(), QString());
     }
 
+    // Bytes another program wrote that could not be taken in are never
+    // written over by the next save: the typing stays in the store instead.
+    void unreadableOutsideBytesAreNotSavedOver()
+    {
+        open("fine\n");
+        QSignalSpy checks(&f->model, &EditorViewModel::fileChecked);
+        write("caf\xe9 by another program\n");
+        QTRY_VERIFY_WITH_TIMEOUT(checks.count() > 0, timeout);
+        type(QStringLiteral("fine, typed\n"), true);
+        QCOMPARE(bytes(), QByteArray("caf\xe9 by another program\n"));
+        QCOMPARE(storedText(), QStringLiteral("fine, typed\n"));
+    }
+
     void aFileGrownPastANotesSizeIsNotReadIn()
     {
         open("fine\n");

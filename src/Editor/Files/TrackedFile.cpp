@@ -259,12 +259,13 @@ void TrackedFile::checkDisk()
 void TrackedFile::examineDisk()
 {
     const Identity now = identityOf(path());
-    m_lastSeen = now;
     if (!now.exists) {
+        m_lastSeen = now;
         setPresence(Presence::missing);
         return;
     }
     if (!now.isRegular) {
+        m_lastSeen = now;
         setPresence(Presence::replaced);
         return;
     }
@@ -273,13 +274,19 @@ void TrackedFile::examineDisk()
     try {
         bytes = readRegularFile(path());
     } catch (const LocalFileError &) {
-        return; // unreadable for now: the editor keeps its text
+        // Unreadable for now: the editor keeps its text, and the file's new
+        // state is not taken as seen, so a save first looks at it again
+        // rather than writing over what another program put there.
+        return;
     }
     // A regular file holds the path again (another program's save puts a
     // new one in place): it is the tracked file from now on.
     setPresence(Presence::present);
     const std::optional<LocalFileText::Decoded> decoded = LocalFileText::decode(bytes);
-    if (!decoded || decoded->text == m_syncedText)
+    if (!decoded)
+        return; // not text: as unreadable above
+    m_lastSeen = now;
+    if (decoded->text == m_syncedText)
         return;
     m_format = decoded->format;
     emit diskTextChanged(decoded->text);
