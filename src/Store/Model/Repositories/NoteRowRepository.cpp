@@ -54,7 +54,7 @@ NoteRowRepository::NoteRowRepository(SqliteConnection &context)
 
 QList<QUuid> NoteRowRepository::fetchIDs(const SidebarFilter &filter, SortOption sort)
 {
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     QList<QUuid> result =
         ids(m_context, NoteFetchRequest::forFilter(filter, sort, QStringLiteral("n.hasBookmark")));
     transaction.commit();
@@ -63,7 +63,7 @@ QList<QUuid> NoteRowRepository::fetchIDs(const SidebarFilter &filter, SortOption
 
 QList<QUuid> NoteRowRepository::searchIDs(const QString &query)
 {
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     QList<QUuid> result = ids(m_context, NoteFetchRequest::forSearch(query));
     transaction.commit();
     return result;
@@ -85,7 +85,7 @@ QList<NoteRow> NoteRowRepository::fetchRows(const QList<QUuid> &noteIDs)
     }
     list += ']';
 
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     SqliteStatement statement = m_context.prepare(
         QStringLiteral("SELECT %1 FROM NoteRow n WHERE n.id IN (SELECT value FROM json_each(?1))")
             .arg(QLatin1String(rowColumns)));
@@ -114,7 +114,7 @@ std::optional<NoteRow> NoteRowRepository::fetchRow(const QUuid &id)
 
 NoteCounts NoteRowRepository::counts()
 {
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     // One small group per combination of the three flags, summed here.
     SqliteStatement statement = m_context.prepare(QStringLiteral(
         "SELECT isTrashed, isArchived, hasBookmark, count(*) FROM NoteRow INDEXED BY NoteRow_flags"
@@ -141,7 +141,7 @@ NoteCounts NoteRowRepository::counts()
 
 QStringList NoteRowRepository::liveTagPaths()
 {
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     SqliteStatement statement = m_context.prepare(
         QStringLiteral("SELECT t.fullPath FROM TagEntity t WHERE EXISTS (SELECT 1 FROM NoteTags l"
                        " JOIN NoteRow n ON n.id = l.noteID WHERE l.tagID = t.id AND n.isTrashed = 0"
@@ -155,7 +155,7 @@ QStringList NoteRowRepository::liveTagPaths()
 
 QList<QUuid> NoteRowRepository::folderIDs(const QUuid &noteID)
 {
-    SqliteTransaction transaction(m_context);
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     SqliteStatement statement =
         m_context.prepare(QStringLiteral("SELECT folderID FROM NoteFolders WHERE noteID = ?1"));
     statement.bind(1, noteID);
