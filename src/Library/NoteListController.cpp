@@ -94,7 +94,7 @@ void NoteListController::handleImportExternalFile(const ExternalFileImportReques
                               path, QString(), filterTagPath(), &images);
     if (!note)
         return;
-    m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
+    refresh();
     m_appState.setSelectedNoteID(note->id);
     m_appState.setSelectedNote(note);
 }
@@ -164,13 +164,24 @@ void NoteListController::startSearch()
 void NoteListController::cancelSearch()
 {
     m_searchSettle.stop();
-    ++m_searchTicket;
+    m_answeredTicket = ++m_searchTicket;
+}
+
+// A note that left the store's search (trashed or deleted) while an answer
+// was on its way: that answer was read before and could bring it back, so
+// the query is asked again.
+void NoteListController::searchAgainIfAnswerPending()
+{
+    if (!m_appState.searchQuery().isEmpty() && m_answeredTicket != m_searchTicket &&
+        !m_searchSettle.isActive())
+        startSearch();
 }
 
 void NoteListController::showSearchResults(quint64 ticket, const QList<QUuid> &ids)
 {
     if (ticket != m_searchTicket || m_appState.searchQuery().isEmpty())
         return;
+    m_answeredTicket = ticket;
     m_model.showSearchResults(ids);
 }
 
@@ -236,6 +247,7 @@ void NoteListController::handleNoteAction(const NoteAction &action)
         break;
     case NoteActionType::moveToTrash:
         m_model.moveToTrash(action.noteID);
+        searchAgainIfAnswerPending();
         break;
     }
     clearSelection();
@@ -276,6 +288,7 @@ void NoteListController::toggleArchive(const QUuid &id)
 void NoteListController::moveToTrash(const QUuid &id)
 {
     m_model.moveToTrash(id);
+    searchAgainIfAnswerPending();
 }
 
 void NoteListController::restoreFromTrash(const QUuid &id)
@@ -290,7 +303,10 @@ void NoteListController::deletePermanently(const QUuid &id)
     if (!m_prompts.confirmDeletePermanently(title))
         return;
     // The editor must not keep a note that no longer exists.
-    if (m_model.deletePermanently(id) && m_appState.selectedNoteID() == id)
+    const bool deleted = m_model.deletePermanently(id);
+    if (deleted)
+        searchAgainIfAnswerPending();
+    if (deleted && m_appState.selectedNoteID() == id)
         clearSelection();
 }
 

@@ -102,6 +102,7 @@ private:
     void handleImportExternalFile(const ExternalFileImportRequest &request);
     void afterFolderChange();
     void clearSelection();
+    void searchAgainIfAnswerPending();
     bool upgradeImportedNote(Note &note, const LocalFileOpenRequest &request);
     std::optional<QString> filterTagPath() const;
 
@@ -118,4 +119,6 @@ private:
     // Numbers the searches asked for; an answer counts only when it carries
     // the newest number.
     quint64 m_searchTicket = 0;
+    // The number of the last answer shown, or of the last search given up.
+    quint64 m_answeredTicket = 0;
 };

@@ -249,6 +249,22 @@ private slots:
         QCOMPARE(titles(), all);
     }
 
+    void aNoteTrashedWhileItsSearchIsAnsweredStaysOut()
+    {
+        const QUuid kept = note(QStringLiteral("zebra"), 1);
+        const QUuid trashed = note(QStringLiteral("zenith"), 2);
+        f->controller.initialLoad(db());
+        f->state.setSearchQuery(QStringLiteral("ze"));
+        f->controller.searchNow();
+        // Trashed before the answer comes back: that answer may have been
+        // read before the trash, and must not bring the note back.
+        f->controller.moveToTrash(trashed);
+        QTRY_COMPARE(titles(), QStringList{"zebra"});
+        QTest::qWait(4 * NoteListController::searchSettleMilliseconds);
+        QCOMPARE(titles(), QStringList{"zebra"});
+        QVERIFY(f->controller.model().contains(kept));
+    }
+
     void savedNoteChangesItsRowInPlace()
     {
         const QUuid a = note(QStringLiteral("a"), 3);
