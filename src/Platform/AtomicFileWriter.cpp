@@ -94,9 +94,11 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temporary =
-            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' +
-                              QString::number(QRandomGenerator::global()->generate(), 36));
+        // The name's start only tells a person whose file it is; a long name
+        // in full would make the temporary one too long for the folder.
+        temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
+                                      info.fileName().left(32) + u'.' +
+                                      QString::number(QRandomGenerator::global()->generate(), 36));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     0666);
         if (fd < 0 && (errno != EEXIST || attempt == 100))
@@ -136,6 +138,15 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         const int number = errno;
         ::unlink(temporary.constData());
         return fail(error, systemError(number));
+    }
+    // The rename reaches the disk with its folder: flushed, a crash after
+    // a save reported done cannot bring the old text back. The file is in
+    // place either way, so a failure here is not one of the save.
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     return true;
 }

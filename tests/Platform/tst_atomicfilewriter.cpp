@@ -145,6 +145,20 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"note.md"});
     }
 
+    void aFileWithALongNameIsWritten()
+    {
+        QTemporaryDir dir;
+        // 250 bytes: a legal name, too long to carry a suffix.
+        const QString path = dir.filePath(QString(246, u'n') + QStringLiteral(".md"));
+        put(path, "old");
+        QString error;
+        QVERIFY2(AtomicFileWriter::write(path, "new", &error), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
     void aLinkInThePlaceOfTheFileIsReplacedNotFollowed()
     {
         QTemporaryDir dir;
