@@ -6,20 +6,10 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 
-namespace {
-
-// The launcher's exit status tells whether a mail program took the message:
-// xdg-email ends with an error when none is set up, a moment after it
-// started.
-void startAndWait(const QString &program, const QStringList &arguments, EmailComposer::Done done)
-{
-    LauncherProcess::run(program, arguments, std::move(done));
-}
-
-} // namespace
-
 EmailComposer::EmailComposer()
-    : EmailComposer(startAndWait)
+    // The launcher's exit status tells whether a mail program took the
+    // message: xdg-email ends with an error when none is set up.
+    : EmailComposer(LauncherProcess::run)
 {
 }
 

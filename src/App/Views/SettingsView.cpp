@@ -7,6 +7,7 @@
 #include "Assistant/Views/AISettingsView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
+#include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 #include "Platform/Views/BundledIcon.h"
 #include "Store/Model/Schema/PersistenceController.h"
@@ -52,9 +53,7 @@ SettingsView::SettingsView(Settings &settings, ThemeManager &themeManager,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(tabRow);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    auto *line = Divider::sunken(this);
     layout->addWidget(line);
     layout->addWidget(m_panes, 1);
 

@@ -5,6 +5,7 @@
 #include "Assistant/Views/AssistantLook.h"
 #include "Assistant/Views/SymbolView.h"
 #include "Base/AppLanguage.h"
+#include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 #include "Store/Text/Graphemes.h"
 
@@ -112,7 +113,8 @@ AIChatView::AIChatView(AIAssistantViewModel &viewModel, AIEditorActions *editor,
         button->setIconSize(QSize(18, 18));
     }
     colourSendButton();
-    m_stop->setIcon(AssistantLook::symbol(QStringLiteral("stop-circle-fill"), AssistantLook::red()));
+    m_stop->setIcon(
+        AssistantLook::symbol(QStringLiteral("stop-circle-fill"), AssistantLook::red()));
     auto *inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(8, 8, 8, 8);
     inputRow->setSpacing(6);
@@ -120,9 +122,7 @@ AIChatView::AIChatView(AIAssistantViewModel &viewModel, AIEditorActions *editor,
     inputRow->addWidget(m_send, 0, Qt::AlignBottom);
     inputRow->addWidget(m_stop, 0, Qt::AlignBottom);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = Divider::sunken(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -2,6 +2,7 @@
 
 #include "Assistant/AISettingsViewModel.h"
 #include "Base/AppLanguage.h"
+#include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 
 #include <QComboBox>
@@ -94,9 +95,7 @@ AISettingsView::AISettingsView(Settings &settings, KeychainService &keychain, QW
     m_note->setForegroundRole(QPalette::PlaceholderText);
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    auto *line = Divider::sunken(this);
 
     auto *saveRow = new QHBoxLayout;
     saveRow->setSpacing(6);
