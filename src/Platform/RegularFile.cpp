@@ -10,11 +10,13 @@
 
 namespace RegularFile {
 
-Contents read(const QString &path, qint64 maxBytes)
+Contents read(const QString &path, qint64 maxBytes, Links links)
 {
     Contents contents;
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(native.constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                              (links == Links::refuse ? O_NOFOLLOW : 0));
     if (fd < 0) {
         contents.failure = Failure::unreadable;
         contents.errorNumber = errno;

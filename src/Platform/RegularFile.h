@@ -28,6 +28,11 @@ struct Contents
     bool ok() const { return failure == Failure::none; }
 };
 
-Contents read(const QString &path, qint64 maxBytes);
+// Whether a symbolic link at the path itself is followed (a file the user
+// named may be one) or refused as unreadable (a file we track is read only
+// where it stands).
+enum class Links { follow, refuse };
+
+Contents read(const QString &path, qint64 maxBytes, Links links = Links::follow);
 
 } // namespace RegularFile

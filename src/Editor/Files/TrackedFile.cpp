@@ -3,6 +3,7 @@
 #include "Editor/Files/LocalFileError.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSizeLimits.h"
+#include "Platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,42 +31,20 @@ LocalFileError tooLarge(const QString &path)
 // rather than read whole.
 QByteArray readRegularFile(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd =
-        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-    if (fd < 0)
-        throw LocalFileError::cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    RegularFile::Contents contents =
+        RegularFile::read(path, FileSizeLimits::maxTextFileBytes, RegularFile::Links::refuse);
+    switch (contents.failure) {
+    case RegularFile::Failure::none:
+        return std::move(contents.bytes);
+    case RegularFile::Failure::unreadable:
+        throw LocalFileError::cannotRead(
+            path, QString::fromLocal8Bit(std::strerror(contents.errorNumber)));
+    case RegularFile::Failure::notRegularFile:
         throw LocalFileError::cannotRead(path, QStringLiteral("not a regular file"));
+    case RegularFile::Failure::tooLarge:
+        break;
     }
-    if (st.st_size > FileSizeLimits::maxTextFileBytes) {
-        ::close(fd);
-        throw tooLarge(path);
-    }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const QString cause = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            throw LocalFileError::cannotRead(path, cause);
-        }
-        if (n == 0)
-            break;
-        if (bytes.size() + n > FileSizeLimits::maxTextFileBytes) {
-            ::close(fd);
-            throw tooLarge(path);
-        }
-        bytes.append(buffer, qsizetype(n));
-    }
-    ::close(fd);
-    return bytes;
+    throw tooLarge(path);
 }
 
 } // namespace
