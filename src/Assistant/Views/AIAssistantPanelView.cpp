@@ -22,8 +22,6 @@
 
 namespace {
 
-const QColor bannerRed(0xd0, 0x3a, 0x2f);
-
 // The green check mark of a service whose key is stored.
 QIcon keyMark()
 {
@@ -151,13 +149,13 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
 
     // Error banner.
     m_banner->setAutoFillBackground(true);
-    QColor bannerFill = bannerRed;
+    QColor bannerFill = AssistantLook::red();
     bannerFill.setAlphaF(0.08);
     colour(m_banner, QPalette::Window, bannerFill);
     auto *warning = new SymbolView(QStringLiteral("exclamationmark-triangle-fill"), 13, m_banner);
     warning->setObjectName(QStringLiteral("errorSymbol"));
-    warning->setColour(bannerRed);
-    colour(m_bannerText, QPalette::WindowText, bannerRed);
+    warning->setColour(AssistantLook::red());
+    colour(m_bannerText, QPalette::WindowText, AssistantLook::red());
     ScaledFont::apply(m_bannerText, 11);
     m_bannerText->setWordWrap(true);
     m_bannerText->setTextFormat(Qt::PlainText);

@@ -3,6 +3,7 @@
 #include "Platform/Views/BundledIcon.h"
 
 #include <QDesktopServices>
+#include <QHash>
 #include <QPalette>
 #include <QUrl>
 #include <QWidget>
@@ -11,9 +12,18 @@ namespace AssistantLook {
 
 namespace {
 
+// A few symbols the editor and the settings already draw are taken from
+// their folders rather than kept twice.
 QString path(const QString &name)
 {
-    return QStringLiteral(":/icons/assistant/") + name + QStringLiteral(".svg");
+    static const QHash<QString, QString> shared = {
+        {QStringLiteral("doc-on-doc"), QStringLiteral("editor")},
+        {QStringLiteral("trash"), QStringLiteral("editor")},
+        {QStringLiteral("doc-text"), QStringLiteral("settings")},
+        {QStringLiteral("sparkles"), QStringLiteral("settings")},
+    };
+    return QStringLiteral(":/icons/") + shared.value(name, QStringLiteral("assistant")) + u'/' +
+        name + QStringLiteral(".svg");
 }
 
 } // namespace
