@@ -13,7 +13,12 @@ ChatBubbleLabel::ChatBubbleLabel(QWidget *parent)
 
 int ChatBubbleLabel::idealWidth() const
 {
-    if (text() != m_measuredText || font() != m_measuredFont) {
+    // A streamed reply only grows: once its lines are as wide as the column
+    // allows, more text cannot make the bubble wider, so it is not laid out
+    // a second time on every update.
+    const bool alreadyWidest = font() == m_measuredFont && parentWidget() &&
+        m_measuredWidth >= parentWidget()->width() && text().startsWith(m_measuredText);
+    if (!alreadyWidest && (text() != m_measuredText || font() != m_measuredFont)) {
         QTextDocument document;
         document.setDefaultFont(font());
         document.setDocumentMargin(0);
