@@ -427,8 +427,9 @@ void MarkdownTextView::documentContentsChange(int from, int charsRemoved, int ch
         return;
     // The document reports the changed range, sometimes wider than the
     // change (its closing paragraph mark included, or a whole range whose
-    // colours alone changed); only that range is read and compared, so a
-    // keystroke in a long note copies no more than the one line.
+    // colours alone changed); only that range is read and compared. The one
+    // whole copy a keystroke still makes is the kept text parting from the
+    // copy the model holds, which the model needs anyway.
     const qsizetype oldSize = m_documentText.size();
     const qsizetype newSize = document()->characterCount() - 1;
     const qsizetype removed = std::min<qsizetype>(charsRemoved, oldSize - from);
