@@ -58,12 +58,10 @@ AIAssistantViewModel::AIAssistantViewModel(Settings &settings, AIProviderFactory
     , m_selectedProviderType(AIProviderChoice::loadSavedProvider(settings))
     , m_selectedModel(AIProviderChoice::loadSavedModel(settings, m_selectedProviderType))
 {
-    // The keyring is first asked when the panel is shown (refreshProvider):
-    // a keyring that is slow to start or waits for its password must never
-    // hold up the window's start.
+    // The keyring is first asked when the panel is shown (refreshProvider).
     connect(&m_factory, &AIProviderFactory::keysChanged, this, [this] {
         // A key saved or removed in the settings reaches the next request.
-        m_provider.reset();
+        requestProvider();
         refreshKeyPresence();
     });
 }
@@ -110,18 +108,56 @@ void AIAssistantViewModel::setSelectedText(const QString &text)
         emit selectedTextChanged();
 }
 
+void AIAssistantViewModel::setKeyState(AIProviderType type, KeyState state)
+{
+    if (m_keyState.value(type, KeyState::checking) == state)
+        return;
+    m_keyState.insert(type, state);
+    emit keyPresenceChanged();
+}
+
 void AIAssistantViewModel::refreshKeyPresence()
 {
-    QMap<AIProviderType, bool> present;
-    for (AIProviderType type : AIProviderTypeValues::allCases())
-        present.insert(type, m_factory.hasKey(type));
-    if (assign(m_hasKey, present))
-        emit keyPresenceChanged();
+    const quint64 request = ++m_presenceRequest;
+    for (AIProviderType type : AIProviderTypeValues::allCases()) {
+        m_factory.hasKey(type, this, [this, request, type](bool present) {
+            if (request == m_presenceRequest)
+                setKeyState(type, present ? KeyState::present : KeyState::missing);
+        });
+    }
+}
+
+void AIAssistantViewModel::requestProvider()
+{
+    // A provider made for an earlier choice or an earlier key is never
+    // used again, even when its answer comes after this question.
+    m_provider.reset();
+    const quint64 request = ++m_providerRequest;
+    const AIProviderType type = m_selectedProviderType;
+    m_providerPending = true;
+    m_factory.makeProvider(type, this,
+                           [this, request, type](std::unique_ptr<AIProviderService> provider) {
+                               if (request != m_providerRequest)
+                                   return;
+                               m_providerPending = false;
+                               m_provider = std::move(provider);
+                               setKeyState(type, m_provider ? KeyState::present
+                                                            : KeyState::missing);
+                               providerAnswered();
+                           });
+}
+
+void AIAssistantViewModel::providerAnswered()
+{
+    if (const ProviderUse use = std::exchange(m_chatWaiting, {}))
+        use(m_provider.get());
+    if (const ProviderUse use = std::exchange(m_actionWaiting, {}))
+        use(m_provider.get());
 }
 
 void AIAssistantViewModel::refreshProvider()
 {
-    m_provider = m_factory.makeProvider(m_selectedProviderType);
+    requestProvider();
     refreshKeyPresence();
 }
 
@@ -132,7 +168,7 @@ void AIAssistantViewModel::selectProvider(AIProviderType type)
     AIProviderChoice::saveSelectedProvider(m_settings, type);
     if (assign(m_selectedModel, AIProviderChoice::loadSavedModel(m_settings, type)))
         emit selectedModelChanged();
-    m_provider = m_factory.makeProvider(type);
+    requestProvider();
 }
 
 void AIAssistantViewModel::selectModel(const QString &model)
@@ -140,16 +176,7 @@ void AIAssistantViewModel::selectModel(const QString &model)
     if (assign(m_selectedModel, model))
         emit selectedModelChanged();
     AIProviderChoice::saveSelectedModel(m_settings, model, m_selectedProviderType);
-    m_provider = m_factory.makeProvider(m_selectedProviderType);
-}
-
-const AIProviderService *AIAssistantViewModel::resolveProvider()
-{
-    if (!m_provider)
-        m_provider = m_factory.makeProvider(m_selectedProviderType);
-    if (!m_provider)
-        setError(missingKeyText());
-    return m_provider.get();
+    requestProvider();
 }
 
 QString AIAssistantViewModel::buildSystemPrompt() const
@@ -175,34 +202,75 @@ void AIAssistantViewModel::sendMessage()
     // second one must wait for the first.
     if (m_isStreaming)
         return;
-    const QString text = m_inputText.trimmed();
+    const QString typed = m_inputText;
+    const QString text = typed.trimmed();
     if (text.isEmpty())
         return;
-    const AIProviderService *provider = resolveProvider();
-    if (!provider)
+    if (!m_provider && !m_providerPending)
+        requestProvider();
+    if (!m_provider && !m_providerPending) {
+        setError(missingKeyText());
         return;
+    }
+    const auto [userID, replyID] = postChat(text);
+    if (m_provider) {
+        streamChat(*m_provider, replyID);
+        return;
+    }
+    // The message shows as sent and its reply as under way while the
+    // keyring is asked for the key.
+    m_chatWaiting = [this, userID = userID, replyID = replyID,
+                     typed](const AIProviderService *provider) {
+        if (provider)
+            streamChat(*provider, replyID);
+        else
+            unpostChat(userID, replyID, typed);
+    };
+}
+
+std::pair<QUuid, QUuid> AIAssistantViewModel::postChat(const QString &text)
+{
     setInputText(QString());
     setError(std::nullopt);
-    m_messages.append(AIMessage::make(AIMessage::Role::user, text));
+    const AIMessage message = AIMessage::make(AIMessage::Role::user, text);
+    m_messages.append(message);
     const AIMessage reply = AIMessage::make(AIMessage::Role::assistant, QString(), true);
     m_messages.append(reply);
     emit messagesChanged();
     setStreaming(true);
+    return {message.id, reply.id};
+}
 
+void AIAssistantViewModel::streamChat(const AIProviderService &provider, const QUuid &replyID)
+{
     QList<AIMessage> request;
     for (const AIMessage &message : std::as_const(m_messages)) {
         if (!(message.isStreaming && message.content.isEmpty()))
             request.append(message);
     }
-    AIStream *stream =
-        provider->streamMessage(request, buildSystemPrompt(), chatMaxTokens).release();
+    AIStream *stream = provider.streamMessage(request, buildSystemPrompt(), chatMaxTokens).release();
     stream->setParent(this);
     m_chatStream = stream;
-    const QUuid replyID = reply.id;
     connect(stream, &AIStream::chunkReceived, this,
             [this, replyID](const QString &chunk) { chatChunk(replyID, chunk); });
     connect(stream, &AIStream::finished, this,
             [this, stream, replyID] { chatEnded(stream, replyID); });
+}
+
+void AIAssistantViewModel::unpostChat(const QUuid &userID, const QUuid &replyID,
+                                      const QString &typed)
+{
+    // No key after all: as if the message had never been sent.
+    for (const QUuid &id : {replyID, userID}) {
+        const qsizetype index = indexOfMessage(id);
+        if (index >= 0)
+            m_messages.removeAt(index);
+    }
+    emit messagesChanged();
+    setStreaming(false);
+    if (m_inputText.isEmpty())
+        setInputText(typed);
+    setError(missingKeyText());
 }
 
 qsizetype AIAssistantViewModel::indexOfMessage(const QUuid &id) const
@@ -245,8 +313,17 @@ void AIAssistantViewModel::chatEnded(AIStream *stream, const QUuid &replyID)
 
 void AIAssistantViewModel::stopChat()
 {
-    if (m_chatStream)
+    if (m_chatStream) {
         m_chatStream->cancel();
+    } else if (m_chatWaiting) {
+        // Stopped before it was sent: the empty reply stays, as one stopped
+        // before its first chunk does.
+        m_chatWaiting = {};
+        for (AIMessage &message : m_messages)
+            message.isStreaming = false;
+        emit messagesChanged();
+        setStreaming(false);
+    }
 }
 
 void AIAssistantViewModel::clearChat()
@@ -257,43 +334,73 @@ void AIAssistantViewModel::clearChat()
     setError(std::nullopt);
 }
 
+void AIAssistantViewModel::requestAction(const std::function<void()> &begin)
+{
+    if (!m_provider && !m_providerPending)
+        requestProvider();
+    if (m_provider) {
+        begin();
+        return;
+    }
+    if (!m_providerPending) {
+        setError(missingKeyText());
+        return;
+    }
+    // Under way while the keyring is asked for the key; the result panel
+    // changes only once the action really starts.
+    setQuickActionStreaming(true);
+    m_actionWaiting = [this, begin](const AIProviderService *provider) {
+        setQuickActionStreaming(false);
+        if (provider)
+            begin();
+        else
+            setError(missingKeyText());
+    };
+}
+
 void AIAssistantViewModel::performQuickAction(AIQuickAction action, const QString &text)
 {
     if (m_isQuickActionStreaming)
         return;
-    if (!resolveProvider() || text.isEmpty())
-        return;
-    setError(std::nullopt);
-    setQuickActionOriginal(text);
-    setQuickActionResult(QString());
-    setQuickActionResultType(AIActionResultType::replaceSelection);
-    startAction(AIQuickActionValues::prompt(action), text, quickActionMaxTokens);
+    requestAction([this, action, text] {
+        if (text.isEmpty())
+            return;
+        setError(std::nullopt);
+        setQuickActionOriginal(text);
+        setQuickActionResult(QString());
+        setQuickActionResultType(AIActionResultType::replaceSelection);
+        startAction(AIQuickActionValues::prompt(action), text, quickActionMaxTokens);
+    });
 }
 
 void AIAssistantViewModel::performDocumentAction(AIDocumentAction action)
 {
     if (m_isQuickActionStreaming)
         return;
-    if (!resolveProvider() || m_noteContent.isEmpty())
-        return;
-    setError(std::nullopt);
-    setQuickActionOriginal(std::nullopt);
-    setQuickActionResult(QString());
-    setQuickActionResultType(AIDocumentActionValues::resultType(action));
-    startAction(AIDocumentActionValues::prompt(action), m_noteContent, documentActionMaxTokens);
+    requestAction([this, action, note = m_noteContent] {
+        if (note.isEmpty())
+            return;
+        setError(std::nullopt);
+        setQuickActionOriginal(std::nullopt);
+        setQuickActionResult(QString());
+        setQuickActionResultType(AIDocumentActionValues::resultType(action));
+        startAction(AIDocumentActionValues::prompt(action), note, documentActionMaxTokens);
+    });
 }
 
 void AIAssistantViewModel::applySpellCheckCorrections()
 {
     if (m_isQuickActionStreaming)
         return;
-    if (!resolveProvider() || m_noteContent.isEmpty())
-        return;
-    setError(std::nullopt);
-    setQuickActionResult(QString());
-    setQuickActionResultType(AIActionResultType::replaceDocument);
-    startAction(AIDocumentActionValues::spellCheckCorrectionsPrompt(), m_noteContent,
-                documentActionMaxTokens);
+    requestAction([this, note = m_noteContent] {
+        if (note.isEmpty())
+            return;
+        setError(std::nullopt);
+        setQuickActionResult(QString());
+        setQuickActionResultType(AIActionResultType::replaceDocument);
+        startAction(AIDocumentActionValues::spellCheckCorrectionsPrompt(), note,
+                    documentActionMaxTokens);
+    });
 }
 
 void AIAssistantViewModel::startAction(const QString &systemPrompt, const QString &text,
@@ -323,8 +430,12 @@ void AIAssistantViewModel::actionEnded(AIStream *stream)
 
 void AIAssistantViewModel::stopAction()
 {
-    if (m_actionStream)
+    if (m_actionStream) {
         m_actionStream->cancel();
+    } else if (m_actionWaiting) {
+        m_actionWaiting = {};
+        setQuickActionStreaming(false);
+    }
 }
 
 void AIAssistantViewModel::dismissResult()

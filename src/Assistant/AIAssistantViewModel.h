@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,11 +30,20 @@ class Settings;
 // A chat reply and an action run side by side, each in its own stream,
 // written only to its own message or result and stopped only by its own
 // stop. No stream outlives the view model.
+//
+// The keyring answers in its own time: nothing here waits for it. The key
+// state of a service reads "checking" until the keyring has answered once;
+// a message or an action asked for before the chosen service's provider is
+// known waits for it (shown as under way, and stoppable), and is sent with
+// the provider of the service and model chosen when the answer comes, never
+// with one made before a later choice or key change.
 class AIAssistantViewModel : public QObject
 {
     Q_OBJECT
 public:
     enum class Tab { chat, quickActions };
+    // What is known of a service's key: nothing yet, or the keyring's answer.
+    enum class KeyState { checking, present, missing };
 
     static constexpr int chatMaxTokens = 8192;
     static constexpr int quickActionMaxTokens = 4096;
@@ -69,12 +79,17 @@ public:
     AIProviderType selectedProviderType() const { return m_selectedProviderType; }
     QString selectedModel() const { return m_selectedModel; }
     // Whether a usable key is stored for the service, as last learned: asked
-    // when the view model is made, when a key is saved or removed, and when
-    // the panel is shown, not on every look.
-    bool hasKey(AIProviderType type) const { return m_hasKey.value(type, false); }
+    // when a key is saved or removed and when the panel is shown, not on
+    // every look. A later question keeps the last answer until its own
+    // comes.
+    KeyState keyState(AIProviderType type) const
+    {
+        return m_keyState.value(type, KeyState::checking);
+    }
+    bool hasKey(AIProviderType type) const { return keyState(type) == KeyState::present; }
     bool hasProvider() const { return bool(m_provider); }
 
-    // The panel is being shown: builds the provider of the chosen service
+    // The panel is being shown: asks for the provider of the chosen service
     // afresh (a key saved meanwhile takes effect) and asks the keyring again
     // which services have a key.
     void refreshProvider();
@@ -123,8 +138,19 @@ signals:
     void keyPresenceChanged();
 
 private:
-    const AIProviderService *resolveProvider();
+    // Something to do with the chosen service's provider, none when it has
+    // no usable key.
+    using ProviderUse = std::function<void(const AIProviderService *provider)>;
+
+    void requestProvider();
+    void providerAnswered();
     void refreshKeyPresence();
+    void setKeyState(AIProviderType type, KeyState state);
+    // Adds the message and its empty reply; their ids.
+    std::pair<QUuid, QUuid> postChat(const QString &text);
+    void streamChat(const AIProviderService &provider, const QUuid &replyID);
+    void unpostChat(const QUuid &userID, const QUuid &replyID, const QString &typed);
+    void requestAction(const std::function<void()> &begin);
     void setError(const std::optional<QString> &error);
     void setStreaming(bool streaming);
     void setQuickActionStreaming(bool streaming);
@@ -153,8 +179,15 @@ private:
     QString m_selectedText;
     AIProviderType m_selectedProviderType;
     QString m_selectedModel;
-    QMap<AIProviderType, bool> m_hasKey;
+    QMap<AIProviderType, KeyState> m_keyState;
+    // Answers to questions older than the last of their kind are dropped.
+    quint64 m_presenceRequest = 0;
+    quint64 m_providerRequest = 0;
+    bool m_providerPending = false;
     std::unique_ptr<AIProviderService> m_provider;
+    // The message and the action waiting for the provider.
+    ProviderUse m_chatWaiting;
+    ProviderUse m_actionWaiting;
     QPointer<AIStream> m_chatStream;
     QPointer<AIStream> m_actionStream;
 };

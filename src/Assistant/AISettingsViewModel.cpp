@@ -61,6 +61,8 @@ QString AISettingsViewModel::keyPlaceholder() const
 
 void AISettingsViewModel::setApiKey(const QString &text)
 {
+    // What the user types wins over a key the keyring gives later.
+    dropLoad();
     if (m_apiKey == text)
         return;
     m_apiKey = text;
@@ -96,46 +98,106 @@ void AISettingsViewModel::paneHidden()
     m_shown = false;
     setApiKey(QString());
     setShowSavedConfirmation(false);
+    ++m_saveRequest;
+    setSavingKey(false);
+}
+
+void AISettingsViewModel::dropLoad()
+{
+    ++m_loadRequest;
+    setLoadingKey(false);
 }
 
 void AISettingsViewModel::loadAPIKey()
 {
-    setApiKey(m_keychain.loadKey(selectedProvider()).value_or(QString()));
+    // The field never shows one service's key under another's name, so it
+    // empties until the keyring answers.
+    dropLoad();
+    ++m_saveRequest;
+    setSavingKey(false);
+    if (m_apiKey != QString()) {
+        m_apiKey.clear();
+        emit apiKeyChanged();
+    }
     setShowSavedConfirmation(false);
     setFailure(Failure::none);
+    const quint64 request = m_loadRequest;
+    setLoadingKey(true);
+    m_keychain.loadKey(selectedProvider(), this,
+                       [this, request](const std::optional<QString> &key) {
+                           if (request != m_loadRequest)
+                               return;
+                           setLoadingKey(false);
+                           if (m_apiKey != key.value_or(QString())) {
+                               m_apiKey = key.value_or(QString());
+                               emit apiKeyChanged();
+                           }
+                       });
 }
 
 void AISettingsViewModel::saveAPIKey()
 {
+    if (!canSaveKey())
+        return;
     const QString key = m_apiKey.trimmed();
     const AIProviderType type = selectedProvider();
-    try {
-        if (key.isEmpty())
-            m_keychain.deleteKey(type);
-        else
-            m_keychain.saveKey(key, type);
-    } catch (const KeychainError &error) {
-        // The keyring's words are for the log; they never hold the key, and
-        // it is taken out should one ever echo it.
-        QString reason = error.reason();
-        if (!key.isEmpty())
-            reason.replace(key, QStringLiteral("…"));
-        Log::line(QStringLiteral("[AISettings] ") +
-                  (key.isEmpty() ? QStringLiteral("Could not remove the API key: ")
-                                 : QStringLiteral("Could not save the API key: ")) +
-                  reason);
-        setShowSavedConfirmation(false);
-        setFailure(key.isEmpty() ? Failure::remove : Failure::save, error.kind());
+    const quint64 request = ++m_saveRequest;
+    setSavingKey(true);
+    auto ended = [this, request, key](const std::optional<KeychainError> &failure) {
+        if (failure)
+            saveFailed(key, *failure);
+        // A pane hidden or moved to another service meanwhile shows nothing
+        // of it.
+        if (request != m_saveRequest)
+            return;
+        setSavingKey(false);
+        if (failure) {
+            setShowSavedConfirmation(false);
+            setFailure(key.isEmpty() ? Failure::remove : Failure::save, failure->kind());
+            return;
+        }
+        setFailure(Failure::none);
+        setShowSavedConfirmation(true);
+        // Each save hides the confirmation two seconds later, also when a
+        // later save showed it again meanwhile.
+        m_scheduler([self = QPointer<AISettingsViewModel>(this)] {
+            if (self)
+                self->setShowSavedConfirmation(false);
+        });
+    };
+    if (key.isEmpty())
+        m_keychain.deleteKey(type, this, ended);
+    else
+        m_keychain.saveKey(key, type, this, ended);
+}
+
+void AISettingsViewModel::saveFailed(const QString &key, const KeychainError &failure)
+{
+    // The keyring's words are for the log; they never hold the key, and it
+    // is taken out should one ever echo it.
+    QString reason = failure.reason();
+    if (!key.isEmpty())
+        reason.replace(key, QStringLiteral("…"));
+    Log::line(QStringLiteral("[AISettings] ") +
+              (key.isEmpty() ? QStringLiteral("Could not remove the API key: ")
+                             : QStringLiteral("Could not save the API key: ")) +
+              reason);
+}
+
+void AISettingsViewModel::setLoadingKey(bool loading)
+{
+    if (m_loadingKey == loading)
         return;
-    }
-    setFailure(Failure::none);
-    setShowSavedConfirmation(true);
-    // Each save hides the confirmation two seconds later, also when a later
-    // save showed it again meanwhile.
-    m_scheduler([self = QPointer<AISettingsViewModel>(this)] {
-        if (self)
-            self->setShowSavedConfirmation(false);
-    });
+    m_loadingKey = loading;
+    emit stateChanged();
+}
+
+void AISettingsViewModel::setSavingKey(bool saving)
+{
+    if (m_savingKey == saving)
+        return;
+    m_savingKey = saving;
+    emit stateChanged();
 }
 
 void AISettingsViewModel::setShowSavedConfirmation(bool show)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class KeychainService;
 class Settings;
@@ -15,6 +16,12 @@ class Settings;
 // the settings at once) and the API key field, saved to the keyring only by
 // the save button. The field holds a copy of the stored key only while the
 // pane is shown.
+//
+// The keyring answers in its own time and nothing here waits for it: the
+// field stays empty while the stored key is read (isLoadingKey), text typed
+// meanwhile wins over the late answer, and a save is refused until the key
+// is known, so that a field left empty by a slow keyring never removes the
+// stored key.
 class AISettingsViewModel : public QObject
 {
     Q_OBJECT
@@ -46,6 +53,12 @@ public:
     QString apiKey() const { return m_apiKey; }
     void setApiKey(const QString &text);
     bool showSavedConfirmation() const { return m_showSavedConfirmation; }
+    // The stored key is being read into the field.
+    bool isLoadingKey() const { return m_loadingKey; }
+    // A save or a removal is under way.
+    bool isSavingKey() const { return m_savingKey; }
+    // Whether a save would be taken now (the keyring's availability aside).
+    bool canSaveKey() const { return !m_loadingKey && !m_savingKey; }
     // Whether keys can be stored on this system; read when the pane is shown.
     bool isKeyringAvailable() const { return m_keyringAvailable; }
     // The last save's failure and what went wrong in the keyring; the
@@ -57,12 +70,14 @@ public:
     void paneShown();
     // The pane was hidden: the field forgets the key.
     void paneHidden();
-    // Fills the field with the selected service's stored key (empty when
-    // there is none) and hides the confirmation and any failure.
+    // Empties the field and fills it with the selected service's stored key
+    // (empty when there is none) when the keyring answers, unless the user
+    // typed meanwhile; hides the confirmation and any failure.
     void loadAPIKey();
     // Stores the field's text, trimmed, for the selected service; an empty
     // text removes the key. Shows the confirmation on success and the
-    // failure otherwise.
+    // failure otherwise, when the keyring answers. Refused while the key
+    // loads or a save is under way.
     void saveAPIKey();
 
     void setScheduler(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
@@ -70,11 +85,17 @@ public:
 signals:
     void apiKeyChanged();
     void showSavedConfirmationChanged();
-    // The service, its model, the keyring's availability or a failure changed.
+    // The service, its model, the keyring's availability, a failure or
+    // whether a load or a save is under way changed.
     void stateChanged();
 
 private:
     void settingChanged(const QString &key);
+    // Forgets the load under way: its answer is not shown.
+    void dropLoad();
+    void setLoadingKey(bool loading);
+    void setSavingKey(bool saving);
+    void saveFailed(const QString &key, const KeychainError &failure);
     void setShowSavedConfirmation(bool show);
     void setFailure(Failure failure, KeychainError::Kind kind = KeychainError::Kind::other);
 
@@ -85,6 +106,12 @@ private:
     bool m_showSavedConfirmation = false;
     bool m_keyringAvailable = true;
     bool m_shown = false;
+    bool m_loadingKey = false;
+    bool m_savingKey = false;
+    // Answers to loads and saves asked for before the last of their kind,
+    // or before the service changed or the pane was hidden, are dropped.
+    quint64 m_loadRequest = 0;
+    quint64 m_saveRequest = 0;
     Failure m_failure = Failure::none;
     KeychainError::Kind m_failureKind = KeychainError::Kind::other;
 };

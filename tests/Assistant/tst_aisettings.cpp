@@ -50,6 +50,25 @@ struct PaneFixture
     }
 };
 
+// The factory's answers over a keyring in memory, which answers at once.
+bool keyFound(AIProviderFactory &factory, AIProviderType type)
+{
+    QObject receiver;
+    std::optional<bool> found;
+    factory.hasKey(type, &receiver, [&found](bool present) { found = present; });
+    return found.value_or(false);
+}
+
+std::unique_ptr<AIProviderService> providerOf(AIProviderFactory &factory, AIProviderType type)
+{
+    QObject receiver;
+    std::unique_ptr<AIProviderService> made;
+    factory.makeProvider(type, &receiver, [&made](std::unique_ptr<AIProviderService> provider) {
+        made = std::move(provider);
+    });
+    return made;
+}
+
 } // namespace
 
 class AISettingsTest : public QObject
@@ -310,10 +329,10 @@ private slots:
         if (model.isValid())
             AIProviderChoice::saveSelectedModel(temporary.settings(), model.toString(),
                                                 AIProviderType::gemini);
-        const KeychainProviderFactory factory(keychain, temporary.settings());
-        QCOMPARE(factory.hasKey(AIProviderType::gemini), made);
+        KeychainProviderFactory factory(keychain, temporary.settings());
+        QCOMPARE(keyFound(factory, AIProviderType::gemini), made);
         const std::unique_ptr<AIProviderService> provider =
-            factory.makeProvider(AIProviderType::gemini);
+            providerOf(factory, AIProviderType::gemini);
         QCOMPARE(bool(provider), made);
         if (!provider)
             return;
@@ -322,8 +341,8 @@ private slots:
         QCOMPARE(gemini->apiKey(), key.toString());
         QCOMPARE(gemini->model(), usedModel);
         QVERIFY(dynamic_cast<const ClaudeProvider *>(
-            factory.makeProvider(AIProviderType::claude).get()));
-        QVERIFY(!factory.makeProvider(AIProviderType::openai));
+            providerOf(factory, AIProviderType::claude).get()));
+        QVERIFY(!providerOf(factory, AIProviderType::openai));
     }
 
     void paneShowsTheStateOfItsModel()

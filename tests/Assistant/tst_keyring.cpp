@@ -97,6 +97,50 @@ bool unlock(const QDBusObjectPath &collection)
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+// How long a test waits for the keyring's answer before it gives up.
+constexpr int answerTimeout = 60000;
+
+// The keyring's answer to a load, waited for in the event loop.
+std::optional<QString> load(KeychainService &keychain, AIProviderType type)
+{
+    QObject receiver;
+    bool answered = false;
+    std::optional<QString> loaded;
+    keychain.loadKey(type, &receiver, [&](const std::optional<QString> &key) {
+        loaded = key;
+        answered = true;
+    });
+    if (!QTest::qWaitFor([&answered] { return answered; }, answerTimeout))
+        qFatal("the keyring did not answer a load");
+    return loaded;
+}
+
+// The keyring's answer to a store (or, for nothing, a removal).
+std::optional<KeychainError> change(KeychainService &keychain, AIProviderType type,
+                                    const std::optional<QString> &key)
+{
+    QObject receiver;
+    bool answered = false;
+    std::optional<KeychainError> failed;
+    auto done = [&](const std::optional<KeychainError> &failure) {
+        failed = failure;
+        answered = true;
+    };
+    if (key)
+        keychain.saveKey(*key, type, &receiver, done);
+    else
+        keychain.deleteKey(type, &receiver, done);
+    if (!QTest::qWaitFor([&answered] { return answered; }, answerTimeout))
+        qFatal("the keyring did not answer a change");
+    return failed;
+}
+
+void save(KeychainService &keychain, const QString &key, AIProviderType type)
+{
+    if (const std::optional<KeychainError> failure = change(keychain, type, key))
+        qFatal("could not store a key: %s", qPrintable(failure->reason()));
+}
+
 // Run in a child process with no session bus: saving must fail with a reason.
 int saveWithoutKeyring()
 {
@@ -104,15 +148,15 @@ int saveWithoutKeyring()
     KeychainService keychain(keyring);
     QTextStream out(stdout);
     out << "available=" << (keychain.isAvailable() ? "yes" : "no") << '\n';
-    try {
-        keychain.saveKey(QStringLiteral("sk-never-stored"), AIProviderType::claude);
+    if (const std::optional<KeychainError> failure =
+            change(keychain, AIProviderType::claude, QStringLiteral("sk-never-stored"))) {
+        out << "failed=" << failure->reason() << '\n';
+        out << "unavailable="
+            << (failure->kind() == KeychainError::Kind::unavailable ? "yes" : "no") << '\n';
+    } else {
         out << "saved\n";
-    } catch (const KeychainError &error) {
-        out << "failed=" << error.reason() << '\n';
-        out << "unavailable=" << (error.kind() == KeychainError::Kind::unavailable ? "yes" : "no")
-            << '\n';
     }
-    out << "loaded=" << (keychain.loadKey(AIProviderType::claude) ? "yes" : "no") << '\n';
+    out << "loaded=" << (load(keychain, AIProviderType::claude) ? "yes" : "no") << '\n';
     return 0;
 }
 
@@ -139,52 +183,52 @@ private slots:
         SystemKeyring keyring(KeychainService::serviceName);
         KeychainService keychain(keyring);
         for (AIProviderType type : AIProviderTypeValues::allCases())
-            keychain.deleteKey(type);
+            QVERIFY(!change(keychain, type, std::nullopt));
     }
 
     void savingTwiceKeepsOneItemWithTheNewKey()
     {
         SystemKeyring keyring(KeychainService::serviceName);
         KeychainService keychain(keyring);
-        keychain.saveKey(QStringLiteral("sk-claude-1"), AIProviderType::claude);
-        keychain.saveKey(QStringLiteral("sk-first"), AIProviderType::openai);
-        keychain.saveKey(QStringLiteral("sk-second-ł"), AIProviderType::openai);
+        save(keychain, QStringLiteral("sk-claude-1"), AIProviderType::claude);
+        save(keychain, QStringLiteral("sk-first"), AIProviderType::openai);
+        save(keychain, QStringLiteral("sk-second-ł"), AIProviderType::openai);
         QCOMPARE(itemCount(QStringLiteral("openai")), 1);
-        QCOMPARE(keychain.loadKey(AIProviderType::openai), QStringLiteral("sk-second-ł"));
-        QCOMPARE(keychain.loadKey(AIProviderType::claude), QStringLiteral("sk-claude-1"));
+        QCOMPARE(load(keychain, AIProviderType::openai), QStringLiteral("sk-second-ł"));
+        QCOMPARE(load(keychain, AIProviderType::claude), QStringLiteral("sk-claude-1"));
         QCOMPARE(itemCount(QStringLiteral("claude")), 1);
-        QCOMPARE(keychain.loadKey(AIProviderType::gemini), std::nullopt);
+        QCOMPARE(load(keychain, AIProviderType::gemini), std::nullopt);
     }
 
     void aNewKeeperReadsWhatAnEarlierOneStored()
     {
         {
             SystemKeyring keyring(KeychainService::serviceName);
-            KeychainService(keyring).saveKey(QStringLiteral("AIza-kept"), AIProviderType::gemini);
+            KeychainService keychain(keyring);
+            save(keychain, QStringLiteral("AIza-kept"), AIProviderType::gemini);
         }
         SystemKeyring keyring(KeychainService::serviceName);
-        QCOMPARE(KeychainService(keyring).loadKey(AIProviderType::gemini),
-                 QStringLiteral("AIza-kept"));
+        KeychainService keychain(keyring);
+        QCOMPARE(load(keychain, AIProviderType::gemini), QStringLiteral("AIza-kept"));
     }
 
     void deletingRemovesAndAMissingKeyIsFine()
     {
         SystemKeyring keyring(KeychainService::serviceName);
         KeychainService keychain(keyring);
-        keychain.saveKey(QStringLiteral("sk-gone"), AIProviderType::openai);
-        keychain.deleteKey(AIProviderType::openai);
+        save(keychain, QStringLiteral("sk-gone"), AIProviderType::openai);
+        QVERIFY(!change(keychain, AIProviderType::openai, std::nullopt));
         QCOMPARE(itemCount(QStringLiteral("openai")), 0);
-        QCOMPARE(keychain.loadKey(AIProviderType::openai), std::nullopt);
-        keychain.deleteKey(AIProviderType::openai);
+        QCOMPARE(load(keychain, AIProviderType::openai), std::nullopt);
+        QVERIFY(!change(keychain, AIProviderType::openai, std::nullopt));
     }
 
     void anEmptyStoredKeyIsNoKey()
     {
         SystemKeyring keyring(KeychainService::serviceName);
         KeychainService keychain(keyring);
-        keychain.saveKey(QString(), AIProviderType::claude);
-        QCOMPARE(keychain.loadKey(AIProviderType::claude), std::nullopt);
-        QVERIFY(!keychain.hasKey(AIProviderType::claude));
+        save(keychain, QString(), AIProviderType::claude);
+        QCOMPARE(load(keychain, AIProviderType::claude), std::nullopt);
     }
 
     void withoutASessionBusSavingFailsWithAReason()
@@ -210,7 +254,7 @@ private slots:
     {
         SystemKeyring keyring(KeychainService::serviceName);
         KeychainService keychain(keyring);
-        keychain.saveKey(QStringLiteral("sk-old"), AIProviderType::claude);
+        save(keychain, QStringLiteral("sk-old"), AIProviderType::claude);
         const QDBusObjectPath collection = defaultCollection();
         QVERIFY(!collection.path().isEmpty());
         QDBusInterface service(secretService, secretPath, secretInterface);
@@ -218,20 +262,17 @@ private slots:
             QStringLiteral("Lock"), QVariant::fromValue(QList<QDBusObjectPath>{collection}));
         QCOMPARE(locked.type(), QDBusMessage::ReplyMessage);
 
-        QString reason;
-        std::optional<KeychainError::Kind> kind;
-        try {
-            keychain.saveKey(QStringLiteral("sk-new"), AIProviderType::claude);
-        } catch (const KeychainError &error) {
-            reason = error.reason();
-            kind = error.kind();
-        }
+        const std::optional<KeychainError> failure =
+            change(keychain, AIProviderType::claude, QStringLiteral("sk-new"));
+        const QString reason = failure ? failure->reason() : QString();
+        const std::optional<KeychainError::Kind> kind =
+            failure ? std::optional(failure->kind()) : std::nullopt;
         const bool unlocked = unlock(collection);
         QVERIFY2(!reason.isEmpty(), "a locked keyring must not take the key silently");
         QVERIFY(!reason.contains(QLatin1String("sk-new")));
         QVERIFY(unlocked);
         QCOMPARE(kind, std::optional(KeychainError::Kind::locked));
-        QCOMPARE(keychain.loadKey(AIProviderType::claude), QStringLiteral("sk-old"));
+        QCOMPARE(load(keychain, AIProviderType::claude), QStringLiteral("sk-old"));
     }
 };
 

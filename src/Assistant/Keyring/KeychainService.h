@@ -1,10 +1,15 @@
 #pragma once
 
 #include "Assistant/AIProviderType.h"
+#include "Assistant/Keyring/KeychainError.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class SecretStore;
@@ -12,30 +17,54 @@ class SecretStore;
 // The assistant's API keys: one secret per service, under the service name
 // "com.qel.folian.ai" and the account of the service's raw value. An empty
 // key counts as no key everywhere.
+//
+// No call waits for the keyring. Each answers through its callback once,
+// before it returns or later from the event loop, and never after its
+// receiver is destroyed: a view model that goes away while the keyring
+// thinks is simply not told.
 class KeychainService : public QObject
 {
     Q_OBJECT
 public:
     static inline const QString serviceName = QStringLiteral("com.qel.folian.ai");
 
+    // The stored key; nothing when there is none, it is empty, it cannot be
+    // read or it is not valid UTF-8.
+    using KeyLoaded = std::function<void(std::optional<QString> key)>;
+    // Nothing when the key was stored or removed, else why not.
+    using KeyChanged = std::function<void(std::optional<KeychainError> failure)>;
+
     explicit KeychainService(SecretStore &store, QObject *parent = nullptr);
 
     // Whether keys can be stored on this system at all.
     bool isAvailable() const;
-    // The stored key; nothing when there is none, it is empty, it cannot be
-    // read or it is not valid UTF-8.
-    std::optional<QString> loadKey(AIProviderType type) const;
-    bool hasKey(AIProviderType type) const { return loadKey(type).has_value(); }
-    // Stores the key as given, replacing the old one in place. Throws
-    // KeychainError; the old key then stays.
-    void saveKey(const QString &key, AIProviderType type);
-    // Removes the key; removing a missing key is fine. Throws KeychainError.
-    void deleteKey(AIProviderType type);
+    // Loads what is stored now. Loads of one service asked for while an
+    // earlier one is still under way, with nothing written between, share
+    // its answer rather than queueing behind it at the keyring.
+    void loadKey(AIProviderType type, QObject *receiver, KeyLoaded done);
+    // Stores the key as given, replacing the old one in place; on failure
+    // the old key stays.
+    void saveKey(const QString &key, AIProviderType type, QObject *receiver, KeyChanged done);
+    // Removes the key; removing a missing key is fine.
+    void deleteKey(AIProviderType type, QObject *receiver, KeyChanged done);
 
 signals:
     // A key was stored or removed.
     void keysChanged();
 
 private:
+    struct Waiter
+    {
+        QPointer<QObject> receiver;
+        KeyLoaded done;
+    };
+    using Waiters = std::shared_ptr<QList<Waiter>>;
+
+    // A store or a removal ended.
+    void changed(const QPointer<QObject> &receiver, const KeyChanged &done,
+                 const std::optional<KeychainError> &failure);
+
     SecretStore &m_store;
+    // The loads under way, by account.
+    QHash<QString, Waiters> m_loads;
 };

@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QEventLoop>
 #include <qt6keychain/keychain.h>
 
 #include <utility>
@@ -15,19 +14,22 @@ namespace {
 
 const QString secretServiceName = QStringLiteral("org.freedesktop.secrets");
 
-void prepare(QKeychain::Job &job, const QString &account)
+std::optional<KeychainError> failureOf(const QKeychain::Job &job)
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    job.setKey(account);
+    if (job.error() == QKeychain::NoError)
+        return std::nullopt;
+    return KeychainError(job.error(), job.errorString());
 }
 
 } // namespace
 
 SystemKeyring::SystemKeyring(QString serviceName)
     : m_serviceName(std::move(serviceName))
+    , m_answers(std::make_unique<QObject>())
 {
 }
+
+SystemKeyring::~SystemKeyring() = default;
 
 bool SystemKeyring::isAvailable() const
 {
@@ -41,47 +43,54 @@ bool SystemKeyring::isAvailable() const
     return activatable.isValid() && activatable.value().contains(secretServiceName);
 }
 
-void SystemKeyring::run(QKeychain::Job &job)
+void SystemKeyring::start(QKeychain::Job *job, const QString &account,
+                          std::function<void(QKeychain::Job &)> finished)
 {
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The keyring library calls back into a job it started until the job
+    // ends, so a job is never deleted early: it has no parent and deletes
+    // itself once it has finished. One still running when the program ends
+    // is left to the exit, which nothing then waits for.
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(account);
+    QObject::connect(job, &QKeychain::Job::finished, m_answers.get(),
+                     [finished = std::move(finished)](QKeychain::Job *ended) { finished(*ended); });
+    job->start();
 }
 
-std::optional<QByteArray> SystemKeyring::read(const QString &account)
+void SystemKeyring::read(const QString &account, ReadDone done)
 {
-    QKeychain::ReadPasswordJob job(m_serviceName);
-    prepare(job, account);
-    run(job);
-    if (job.error() == QKeychain::EntryNotFound)
-        return std::nullopt;
-    if (job.error() != QKeychain::NoError) {
-        // Read as no key, as before; why is for the log.
-        Log::line(QStringLiteral("[Keychain] Could not read the API key: ") +
-                  KeychainError(job.error(), job.errorString()).reason());
-        return std::nullopt;
-    }
-    return job.binaryData();
+    start(new QKeychain::ReadPasswordJob(m_serviceName), account,
+          [done = std::move(done)](QKeychain::Job &job) {
+              if (job.error() == QKeychain::EntryNotFound) {
+                  done(std::nullopt);
+              } else if (job.error() != QKeychain::NoError) {
+                  // Read as no key, as before; why is for the log.
+                  Log::line(QStringLiteral("[Keychain] Could not read the API key: ") +
+                            KeychainError(job.error(), job.errorString()).reason());
+                  done(std::nullopt);
+              } else {
+                  done(static_cast<QKeychain::ReadPasswordJob &>(job).binaryData());
+              }
+          });
 }
 
-void SystemKeyring::write(const QString &account, const QByteArray &secret)
+void SystemKeyring::write(const QString &account, const QByteArray &secret, ChangeDone done)
 {
-    QKeychain::WritePasswordJob job(m_serviceName);
-    prepare(job, account);
+    auto *job = new QKeychain::WritePasswordJob(m_serviceName);
     // Stored as text, so that the desktop's password manager shows the key
     // as the user typed it.
-    job.setTextData(QString::fromUtf8(secret));
-    run(job);
-    if (job.error() != QKeychain::NoError)
-        throw KeychainError(job.error(), job.errorString());
+    job->setTextData(QString::fromUtf8(secret));
+    start(job, account, [done = std::move(done)](QKeychain::Job &ended) { done(failureOf(ended)); });
 }
 
-void SystemKeyring::remove(const QString &account)
+void SystemKeyring::remove(const QString &account, ChangeDone done)
 {
-    QKeychain::DeletePasswordJob job(m_serviceName);
-    prepare(job, account);
-    run(job);
-    if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
-        throw KeychainError(job.error(), job.errorString());
+    start(new QKeychain::DeletePasswordJob(m_serviceName), account,
+          [done = std::move(done)](QKeychain::Job &job) {
+              if (job.error() == QKeychain::EntryNotFound)
+                  done(std::nullopt);
+              else
+                  done(failureOf(job));
+          });
 }

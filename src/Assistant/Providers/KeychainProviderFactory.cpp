@@ -6,6 +6,8 @@
 #include "Assistant/Providers/GeminiProvider.h"
 #include "Assistant/Providers/OpenAIProvider.h"
 
+#include <QPointer>
+
 #include <utility>
 
 KeychainProviderFactory::KeychainProviderFactory(KeychainService &keychain, Settings &settings,
@@ -18,24 +20,35 @@ KeychainProviderFactory::KeychainProviderFactory(KeychainService &keychain, Sett
     connect(&m_keychain, &KeychainService::keysChanged, this, &AIProviderFactory::keysChanged);
 }
 
-std::unique_ptr<AIProviderService> KeychainProviderFactory::makeProvider(AIProviderType type) const
+void KeychainProviderFactory::makeProvider(AIProviderType type, QObject *receiver,
+                                           ProviderMade done)
 {
-    const std::optional<QString> key = m_keychain.loadKey(type);
-    if (!key)
-        return nullptr;
+    m_keychain.loadKey(type, receiver,
+                       [self = QPointer<KeychainProviderFactory>(this), type,
+                        done = std::move(done)](const std::optional<QString> &key) {
+                           done(self && key ? self->make(type, *key) : nullptr);
+                       });
+}
+
+std::unique_ptr<AIProviderService> KeychainProviderFactory::make(AIProviderType type,
+                                                                 const QString &key) const
+{
     const QString model = AIProviderChoice::loadSavedModel(m_settings, type);
     switch (type) {
     case AIProviderType::claude:
-        return std::make_unique<ClaudeProvider>(*key, model, m_endpoint);
+        return std::make_unique<ClaudeProvider>(key, model, m_endpoint);
     case AIProviderType::openai:
-        return std::make_unique<OpenAIProvider>(*key, model, m_endpoint);
+        return std::make_unique<OpenAIProvider>(key, model, m_endpoint);
     case AIProviderType::gemini:
         break;
     }
-    return std::make_unique<GeminiProvider>(*key, model, m_endpoint);
+    return std::make_unique<GeminiProvider>(key, model, m_endpoint);
 }
 
-bool KeychainProviderFactory::hasKey(AIProviderType type) const
+void KeychainProviderFactory::hasKey(AIProviderType type, QObject *receiver, KeyFound done)
 {
-    return m_keychain.hasKey(type);
+    m_keychain.loadKey(type, receiver,
+                       [done = std::move(done)](const std::optional<QString> &key) {
+                           done(key.has_value());
+                       });
 }

@@ -7,8 +7,8 @@ class KeychainService;
 class Settings;
 
 // Providers from the keys in the keyring and the models chosen in the
-// settings. Each call reads both afresh; a provider made earlier keeps what
-// it was made with.
+// settings. Each call reads both afresh (the model when the key has come);
+// a provider made earlier keeps what it was made with.
 class KeychainProviderFactory : public AIProviderFactory
 {
     Q_OBJECT
@@ -18,11 +18,13 @@ public:
     KeychainProviderFactory(KeychainService &keychain, Settings &settings, AIEndpoint endpoint = {},
                             QObject *parent = nullptr);
 
-    std::unique_ptr<AIProviderService> makeProvider(AIProviderType type) const override;
-    // One keyring call.
-    bool hasKey(AIProviderType type) const override;
+    void makeProvider(AIProviderType type, QObject *receiver, ProviderMade done) override;
+    // One keyring read.
+    void hasKey(AIProviderType type, QObject *receiver, KeyFound done) override;
 
 private:
+    std::unique_ptr<AIProviderService> make(AIProviderType type, const QString &key) const;
+
     KeychainService &m_keychain;
     Settings &m_settings;
     AIEndpoint m_endpoint;

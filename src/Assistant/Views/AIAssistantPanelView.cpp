@@ -256,14 +256,17 @@ void AIAssistantPanelView::showPickers()
 
 void AIAssistantPanelView::showState()
 {
-    const bool hasKey = m_viewModel.hasKey(m_viewModel.selectedProviderType());
+    // Only the keyring's answer says a key is missing; while it is asked,
+    // the panel stays usable and a request waits for the key.
+    const bool missingKey = m_viewModel.keyState(m_viewModel.selectedProviderType()) ==
+        AIAssistantViewModel::KeyState::missing;
     const bool onChat = m_viewModel.selectedTab() == AIAssistantViewModel::Tab::chat;
     m_clear->setVisible(onChat && !m_viewModel.messages().isEmpty());
     (onChat ? m_chatTab : m_actionsTab)->setChecked(true);
-    m_keyHint->setVisible(!hasKey);
+    m_keyHint->setVisible(missingKey);
     m_banner->setVisible(m_viewModel.error().has_value());
     m_bannerText->setText(m_viewModel.error().value_or(QString()));
-    if (!hasKey)
+    if (missingKey)
         m_content->setCurrentWidget(m_placeholder);
     else
         m_content->setCurrentWidget(onChat ? static_cast<QWidget *>(m_chat) : m_actions);

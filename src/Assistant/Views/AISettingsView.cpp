@@ -182,7 +182,9 @@ void AISettingsView::showState()
 
     const bool available = model.isKeyringAvailable();
     m_key->setEnabled(available);
-    m_save->setEnabled(available);
+    // Not while the stored key is still being read: the empty field would
+    // remove it.
+    m_save->setEnabled(available && model.canSaveKey());
 
     const bool confirm = model.showSavedConfirmation();
     if (confirm)

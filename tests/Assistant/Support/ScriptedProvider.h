@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // A stream the test plays by hand: chunks, a normal end or an error.
 class ScriptedStream : public AIStream
@@ -67,21 +69,29 @@ private:
     std::shared_ptr<QList<ScriptedCall>> m_calls;
 };
 
-// Keys by service in memory; each provider made records into calls.
+// Keys by service in memory; each provider made records into calls. Answers
+// come before each call returns, unless held: then each comes when the test
+// releases it, telling the keys as they were when it was asked.
 class ScriptedProviderFactory : public AIProviderFactory
 {
 public:
-    std::unique_ptr<AIProviderService> makeProvider(AIProviderType type) const override
+    // The keys are read when asked; a held answer tells what they were then.
+    void makeProvider(AIProviderType type, QObject *receiver, ProviderMade done) override
     {
         ++madeCount;
-        if (!keys.contains(type))
-            return nullptr;
-        return std::make_unique<ScriptedProvider>(type, keys.value(type), modelFor(type), calls);
+        const std::optional<QString> key =
+            keys.contains(type) ? std::optional(keys.value(type)) : std::nullopt;
+        answer(receiver, [this, type, key, done = std::move(done)] {
+            if (!key)
+                done(nullptr);
+            else
+                done(std::make_unique<ScriptedProvider>(type, *key, modelFor(type), calls));
+        });
     }
-    bool hasKey(AIProviderType type) const override
+    void hasKey(AIProviderType type, QObject *receiver, KeyFound done) override
     {
         ++keyQueries;
-        return keys.contains(type);
+        answer(receiver, [present = keys.contains(type), done = std::move(done)] { done(present); });
     }
     void setKey(AIProviderType type, const QString &key)
     {
@@ -89,9 +99,34 @@ public:
         emit keysChanged();
     }
 
+    void holdAnswers(bool hold) { m_hold = hold; }
+    int heldAnswers() const { return int(m_held.size()); }
+    void releaseAll()
+    {
+        while (!m_held.isEmpty())
+            m_held.takeFirst()();
+    }
+
     std::function<QString(AIProviderType)> modelFor = [](AIProviderType) { return QString(); };
     QMap<AIProviderType, QString> keys;
     std::shared_ptr<QList<ScriptedCall>> calls = std::make_shared<QList<ScriptedCall>>();
-    mutable int madeCount = 0;
-    mutable int keyQueries = 0;
+    int madeCount = 0;
+    int keyQueries = 0;
+
+private:
+    void answer(QObject *receiver, std::function<void()> call)
+    {
+        if (!m_hold) {
+            call();
+            return;
+        }
+        // As the real factory: nobody is told once the receiver is gone.
+        m_held.append([receiver = QPointer<QObject>(receiver), call = std::move(call)] {
+            if (receiver)
+                call();
+        });
+    }
+
+    bool m_hold = false;
+    QList<std::function<void()>> m_held;
 };
