@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -140,6 +141,152 @@ private slots:
         pane.pendingSteps.takeFirst()();
         QVERIFY(!pane.model.showSavedConfirmation());
         QCOMPARE(AISettingsViewModel::confirmationMilliseconds, 2000);
+    }
+
+    // Showing the pane returns before the keyring answers; the field stays
+    // empty and a save is refused until the answer, and what the user does
+    // meanwhile wins over the late answer.
+    void theStoredKeyArrivesWhenTheKeyringAnswers_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("provider");
+        QTest::newRow("nothing: the stored key") << "" << "sk-ant-old"
+                                                 << "claude";
+        QTest::newRow("typed: kept") << "type" << "sk-typed"
+                                     << "claude";
+        QTest::newRow("typed and emptied: kept empty") << "type and empty" << ""
+                                                       << "claude";
+        QTest::newRow("service changed: its own key") << "choose gemini" << "AIza-1"
+                                                      << "gemini";
+        QTest::newRow("pane hidden: stays empty") << "hide" << ""
+                                                  << "claude";
+    }
+    void theStoredKeyArrivesWhenTheKeyringAnswers()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, field);
+        QFETCH(QString, provider);
+        PaneFixture pane;
+        pane.store.put(QStringLiteral("claude"), "sk-ant-old");
+        pane.store.put(QStringLiteral("gemini"), "AIza-1");
+        pane.model.selectProvider(AIProviderType::claude);
+        pane.store.holdAnswers(true);
+        pane.model.paneShown();
+        QVERIFY(pane.model.isLoadingKey());
+        QVERIFY(!pane.model.canSaveKey());
+        QCOMPARE(pane.model.apiKey(), QString());
+        // A save now would store the empty field: it is refused.
+        pane.model.saveAPIKey();
+        QCOMPARE(pane.store.heldAnswers(), 1);
+
+        if (meanwhile == QLatin1String("type")) {
+            pane.model.setApiKey(QStringLiteral("sk-typed"));
+        } else if (meanwhile == QLatin1String("type and empty")) {
+            pane.model.setApiKey(QStringLiteral("x"));
+            pane.model.setApiKey(QString());
+        } else if (meanwhile == QLatin1String("choose gemini")) {
+            pane.model.selectProvider(AIProviderType::gemini);
+            QCOMPARE(pane.model.apiKey(), QString());
+        } else if (meanwhile == QLatin1String("hide")) {
+            pane.model.paneHidden();
+        }
+        QCOMPARE(pane.model.isLoadingKey(), meanwhile.isEmpty() || meanwhile.startsWith("choose"));
+        pane.store.releaseAll();
+        QCOMPARE(pane.model.apiKey(), field);
+        QCOMPARE(AIProviderTypeValues::rawValue(pane.model.selectedProvider()), provider);
+        QVERIFY(!pane.model.isLoadingKey());
+        QVERIFY(pane.model.canSaveKey());
+        QCOMPARE(pane.stored("claude"), QByteArray("sk-ant-old"));
+    }
+
+    // A save answers when the keyring does: no confirmation before, one save
+    // at a time, and the failure told when it comes.
+    void aSaveIsToldWhenTheKeyringAnswers_data()
+    {
+        QTest::addColumn<InMemorySecretStore::Failure>("storeFailure");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("stored") << InMemorySecretStore::Failure::none << QByteArray("sk-new");
+        QTest::newRow("locked") << InMemorySecretStore::Failure::locked << QByteArray("sk-old");
+    }
+    void aSaveIsToldWhenTheKeyringAnswers()
+    {
+        QFETCH(InMemorySecretStore::Failure, storeFailure);
+        QFETCH(QByteArray, stored);
+        PaneFixture pane;
+        pane.store.put(QStringLiteral("claude"), "sk-old");
+        pane.model.paneShown();
+        pane.store.holdAnswers(true);
+        pane.store.failWith(storeFailure);
+        QSignalSpy keys(&pane.keychain, &KeychainService::keysChanged);
+        pane.model.setApiKey(QStringLiteral("sk-new"));
+        pane.model.saveAPIKey();
+        QVERIFY(pane.model.isSavingKey());
+        QVERIFY(!pane.model.canSaveKey());
+        pane.model.saveAPIKey();
+        QCOMPARE(pane.store.heldAnswers(), 1);
+        QVERIFY(!pane.model.showSavedConfirmation());
+        QCOMPARE(pane.stored("claude"), QByteArray("sk-old"));
+        {
+            StdoutCapture capture;
+            pane.store.releaseAll();
+        }
+        const bool ok = storeFailure == InMemorySecretStore::Failure::none;
+        QCOMPARE(pane.stored("claude"), stored);
+        QVERIFY(!pane.model.isSavingKey());
+        QCOMPARE(pane.model.showSavedConfirmation(), ok);
+        QCOMPARE(pane.model.failure(),
+                 ok ? AISettingsViewModel::Failure::none : AISettingsViewModel::Failure::save);
+        QCOMPARE(keys.count(), ok ? 1 : 0);
+    }
+
+    // Loads of one service asked for while one is under way share its
+    // answer; one asked for after a store reads again and sees it.
+    void loadsShareAnAnswerButNeverOneOlderThanAStore()
+    {
+        InMemorySecretStore store;
+        KeychainService keychain(store);
+        store.put(QStringLiteral("claude"), "sk-old");
+        store.holdAnswers(true);
+        QObject receiver;
+        QStringList answers;
+        auto record = [&answers](const QString &who) {
+            return [&answers, who](const std::optional<QString> &key) {
+                answers << who + QLatin1Char('=') + key.value_or(QStringLiteral("-"));
+            };
+        };
+        keychain.loadKey(AIProviderType::claude, &receiver, record(QStringLiteral("a")));
+        keychain.loadKey(AIProviderType::claude, &receiver, record(QStringLiteral("b")));
+        keychain.loadKey(AIProviderType::gemini, &receiver, record(QStringLiteral("g")));
+        QCOMPARE(store.readCount(), 2);
+        keychain.saveKey(QStringLiteral("sk-new"), AIProviderType::claude, &receiver,
+                         [](const std::optional<KeychainError> &) {});
+        keychain.loadKey(AIProviderType::claude, &receiver, record(QStringLiteral("c")));
+        QCOMPARE(store.readCount(), 3);
+        {
+            QObject gone;
+            keychain.loadKey(AIProviderType::claude, &gone, record(QStringLiteral("gone")));
+        }
+        QVERIFY(answers.isEmpty());
+        store.releaseAll();
+        QCOMPARE(answers.join(QLatin1Char(' ')), QStringLiteral("a=sk-old b=sk-old g=- c=sk-new"));
+    }
+
+    // The pane may go while the keyring still thinks.
+    void aPaneDestroyedWhileTheKeyringThinksIsNotTold()
+    {
+        TemporarySettings temporary;
+        InMemorySecretStore store;
+        KeychainService keychain(store);
+        store.holdAnswers(true);
+        auto model = std::make_unique<AISettingsViewModel>(temporary.settings(), keychain);
+        model->paneShown();
+        model->setApiKey(QStringLiteral("sk-x"));
+        model->saveAPIKey();
+        QCOMPARE(store.heldAnswers(), 2);
+        model.reset();
+        store.releaseAll();
+        QCOMPARE(store.secrets().value(QStringLiteral("claude")), QByteArray("sk-x"));
     }
 
     // However the keyring fails, the old key stays, the pane says what
@@ -343,6 +490,36 @@ private slots:
         QVERIFY(dynamic_cast<const ClaudeProvider *>(
             providerOf(factory, AIProviderType::claude).get()));
         QVERIFY(!providerOf(factory, AIProviderType::openai));
+    }
+
+    void theSaveButtonWaitsForTheStoredKey()
+    {
+        TemporarySettings temporary;
+        temporary.settings().setAppLanguage(QStringLiteral("en"));
+        InMemorySecretStore store;
+        KeychainService keychain(store);
+        store.put(QStringLiteral("claude"), "sk-ant-old");
+        store.holdAnswers(true);
+        AISettingsView pane(temporary.settings(), keychain);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        auto *key = pane.findChild<QLineEdit *>(QStringLiteral("aiKeyField"));
+        auto *save = pane.findChild<QPushButton *>(QStringLiteral("aiSaveKeyButton"));
+        QVERIFY(key && save);
+        QVERIFY(key->isEnabled());
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(key->text(), QString());
+        store.releaseAll();
+        QCOMPARE(key->text(), QStringLiteral("sk-ant-old"));
+        QVERIFY(save->isEnabled());
+
+        pane.hide();
+        pane.show();
+        QVERIFY(!save->isEnabled());
+        QTest::keyClicks(key, QStringLiteral("sk-typed"));
+        QVERIFY(save->isEnabled());
+        store.releaseAll();
+        QCOMPARE(key->text(), QStringLiteral("sk-typed"));
     }
 
     void paneShowsTheStateOfItsModel()

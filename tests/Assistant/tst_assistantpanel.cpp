@@ -132,6 +132,41 @@ private slots:
         QCOMPARE(f.child<QComboBox>("modelPicker")->currentText(), QStringLiteral("Sonnet 4.5"));
     }
 
+    // Until the keyring answers, the panel claims no key missing: it stays
+    // usable, and only the answer brings the hint and the placeholder.
+    void theKeyHintWaitsForTheKeyringsAnswer_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("key") << true << "aiChatView";
+        QTest::newRow("no key") << false << "missingKeyPlaceholder";
+    }
+    void theKeyHintWaitsForTheKeyringsAnswer()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(QString, content);
+        TemporarySettings temporary;
+        ScriptedProviderFactory factory;
+        if (withKey)
+            factory.keys.insert(AIProviderType::claude, QStringLiteral("sk-ant"));
+        factory.holdAnswers(true);
+        RecordingEditor editor;
+        AIAssistantViewModel model(temporary.settings(), factory);
+        AIAssistantPanelView panel(model, &editor);
+        panel.show();
+        model.refreshProvider();
+        auto *stack = panel.findChild<QStackedWidget *>(QStringLiteral("panelContent"));
+        auto *hint = panel.findChild<QWidget *>(QStringLiteral("keyHint"));
+        auto *providers = panel.findChild<QComboBox *>(QStringLiteral("providerPicker"));
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("aiChatView"));
+        QVERIFY(!hint->isVisible());
+        QVERIFY(providers->itemIcon(0).isNull());
+        factory.releaseAll();
+        QCOMPARE(stack->currentWidget()->objectName(), content);
+        QCOMPARE(hint->isVisible(), !withKey);
+        QCOMPARE(!providers->itemIcon(0).isNull(), withKey);
+    }
+
     void errorBannerShowsAndDismisses()
     {
         PanelFixture f(true);

@@ -386,6 +386,174 @@ private slots:
         QCOMPARE(f.calls().last().apiKey, QStringLiteral("AIza"));
     }
 
+    // The keyring answers when it likes: asking returns at once, the state
+    // reads "checking" until the answer, and a later question keeps the last
+    // answer on show until its own comes.
+    void keyStateIsCheckingUntilTheKeyringAnswers()
+    {
+        using K = AIAssistantViewModel::KeyState;
+        Fixture f;
+        f.factory.holdAnswers(true);
+        QSignalSpy presence(f.model.get(), &AIAssistantViewModel::keyPresenceChanged);
+        f.model->refreshProvider();
+        QCOMPARE(f.factory.heldAnswers(), 4);
+        for (AIProviderType type : AIProviderTypeValues::allCases())
+            QCOMPARE(f.model->keyState(type), K::checking);
+        QVERIFY(!f.model->hasKey(AIProviderType::claude));
+        QVERIFY(!f.model->hasProvider());
+        QCOMPARE(presence.count(), 0);
+        f.factory.releaseAll();
+        QCOMPARE(f.model->keyState(AIProviderType::claude), K::present);
+        QCOMPARE(f.model->keyState(AIProviderType::openai), K::missing);
+        QVERIFY(f.model->hasProvider());
+        QVERIFY(presence.count() > 0);
+
+        f.factory.keys.clear();
+        f.model->refreshProvider();
+        QCOMPARE(f.model->keyState(AIProviderType::claude), K::present);
+        f.factory.releaseAll();
+        QCOMPARE(f.model->keyState(AIProviderType::claude), K::missing);
+    }
+
+    // A message sent before the chosen service's key is known shows as sent
+    // at once and goes out when the answer comes, with the key and service
+    // of that moment; whatever happened meanwhile, nothing goes out with a
+    // provider made before it.
+    void aMessageSentWhileTheKeyringThinksWaitsForIt_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("sentWith");
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("error");
+        const QString missing = QStringLiteral("Configure API key in Settings → AI Assistant");
+        QTest::newRow("nothing: sent with the key") << "" << "claude sk-ant"
+                                                    << "u:q|a:…"
+                                                    << ""
+                                                    << "";
+        QTest::newRow("no key: taken back, input restored")
+            << "no key" << "" << "" << "  q " << missing;
+        QTest::newRow("key replaced: the new one") << "replace key" << "claude sk-new"
+                                                   << "u:q|a:…"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("service changed: the new service")
+            << "choose gemini" << "gemini AIza" << "u:q|a:…"
+            << ""
+            << "";
+        QTest::newRow("service changed to one without a key")
+            << "choose openai" << "" << "" << "  q " << missing;
+        QTest::newRow("stopped: the empty reply stays") << "stop" << ""
+                                                        << "u:q|a:"
+                                                        << ""
+                                                        << "";
+        QTest::newRow("cleared") << "clear" << "" << "" << "" << "";
+    }
+    void aMessageSentWhileTheKeyringThinksWaitsForIt()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, sentWith);
+        QFETCH(QString, conversation);
+        QFETCH(QString, input);
+        QFETCH(QString, error);
+        Fixture f;
+        f.temporary.settings().setAppLanguage(QStringLiteral("en"));
+        f.factory.keys.insert(AIProviderType::gemini, QStringLiteral("AIza"));
+        if (meanwhile == QLatin1String("no key"))
+            f.factory.keys.remove(AIProviderType::claude);
+        f.factory.holdAnswers(true);
+        f.send(QStringLiteral("  q "));
+        QCOMPARE(f.model->inputText(), QString());
+        QCOMPARE(contents(f.model->messages()), QStringLiteral("u:q|a:…"));
+        QVERIFY(f.model->isStreaming());
+        QVERIFY(f.calls().isEmpty());
+        // A second send is refused while the first waits.
+        f.send(QStringLiteral("drugie"));
+        QCOMPARE(contents(f.model->messages()), QStringLiteral("u:q|a:…"));
+        f.model->setInputText(QString());
+
+        if (meanwhile == QLatin1String("replace key"))
+            f.factory.setKey(AIProviderType::claude, QStringLiteral("sk-new"));
+        else if (meanwhile == QLatin1String("choose gemini"))
+            f.model->selectProvider(AIProviderType::gemini);
+        else if (meanwhile == QLatin1String("choose openai"))
+            f.model->selectProvider(AIProviderType::openai);
+        else if (meanwhile == QLatin1String("stop"))
+            f.model->stopChat();
+        else if (meanwhile == QLatin1String("clear"))
+            f.model->clearChat();
+        f.factory.releaseAll();
+
+        QStringList sent;
+        for (const ScriptedCall &call : f.calls())
+            sent << AIProviderTypeValues::rawValue(call.type) + QLatin1Char(' ') + call.apiKey;
+        QCOMPARE(sent.join(QLatin1Char(',')), sentWith);
+        if (!f.calls().isEmpty())
+            QCOMPARE(contents(f.calls().first().messages), QStringLiteral("u:q"));
+        QCOMPARE(contents(f.model->messages()), conversation);
+        if (!input.isEmpty())
+            QCOMPARE(f.model->inputText(), input);
+        QCOMPARE(f.model->error().value_or(QString()), error);
+        QCOMPARE(f.model->isStreaming(), !sentWith.isEmpty());
+    }
+
+    void anActionAskedForWhileTheKeyringThinksWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("key comes") << true << false << 1 << "";
+        QTest::newRow("no key: the last result stays") << false << false << 0 << "stary";
+        QTest::newRow("stopped") << true << true << 0 << "stary";
+    }
+    void anActionAskedForWhileTheKeyringThinksWaitsForIt()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(bool, stop);
+        QFETCH(int, calls);
+        QFETCH(QString, result);
+        Fixture f;
+        f.model->setNoteContent(QStringLiteral("Notatka"));
+        f.model->performQuickAction(AIQuickAction::shorten, QStringLiteral("a"));
+        f.lastStream()->deliver(QStringLiteral("stary"));
+        f.lastStream()->end();
+        f.calls().clear();
+        if (!withKey)
+            f.factory.keys.clear();
+        f.factory.holdAnswers(true);
+        f.factory.setKey(AIProviderType::gemini, QStringLiteral("AIza"));
+
+        f.model->performDocumentAction(AIDocumentAction::summarize);
+        QVERIFY(f.model->isQuickActionStreaming());
+        QCOMPARE(f.model->quickActionResult(), QStringLiteral("stary"));
+        f.model->performQuickAction(AIQuickAction::fixGrammar, QStringLiteral("b"));
+        if (stop)
+            f.model->stopAction();
+        f.factory.releaseAll();
+        QCOMPARE(f.calls().size(), calls);
+        QCOMPARE(f.model->quickActionResult(), result);
+        QCOMPARE(f.model->isQuickActionStreaming(), calls > 0);
+        QCOMPARE(f.model->error().has_value(), !withKey);
+        if (calls > 0)
+            QCOMPARE(contents(f.calls().first().messages), QStringLiteral("u:Notatka"));
+    }
+
+    // The model may go while the keyring still thinks, or the keyring may
+    // never answer: nothing is told to a model that is gone.
+    void aModelDestroyedWhileTheKeyringThinksIsNotTold()
+    {
+        Fixture f;
+        f.factory.holdAnswers(true);
+        f.model->refreshProvider();
+        f.send(QStringLiteral("q"));
+        f.model->performDocumentAction(AIDocumentAction::summarize);
+        QVERIFY(f.factory.heldAnswers() > 0);
+        f.model.reset();
+        f.factory.releaseAll();
+        QVERIFY(f.calls().isEmpty());
+    }
+
     void systemPromptGolden()
     {
         Fixture f;
