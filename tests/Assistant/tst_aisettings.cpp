@@ -383,6 +383,37 @@ private slots:
         QCOMPARE(KeychainError::describe(kind), english);
     }
 
+    // The keyring's words, as its library passes them on, sorted by what
+    // the user can do.
+    void keyringWordsAreSorted_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<KeychainError::Kind>("kind");
+        using K = KeychainError::Kind;
+        QTest::newRow("keyring could not be started")
+            << 7
+            << "Error calling StartServiceByName for org.freedesktop.secrets: Process "
+               "org.freedesktop.secrets exited with status 1"
+            << K::unavailable;
+        QTest::newRow("keyring did not answer in time") << 7 << "Timeout was reached"
+                                                        << K::unavailable;
+        QTest::newRow("no service") << 7
+                                    << "The name org.freedesktop.secrets was not provided by "
+                                       "any .service files"
+                                    << K::unavailable;
+        QTest::newRow("locked") << 4 << "Cannot create an item in a locked collection" << K::locked;
+        QTest::newRow("prompt dismissed") << 3 << "Prompt dismissed" << K::cancelled;
+        QTest::newRow("anything else") << 7 << "Unexpected reply" << K::other;
+    }
+    void keyringWordsAreSorted()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        QFETCH(KeychainError::Kind, kind);
+        QCOMPARE(KeychainError::classify(status, reason), kind);
+    }
+
     void hidingThePaneForgetsTheKey()
     {
         PaneFixture pane;

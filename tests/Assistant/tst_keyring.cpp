@@ -3,9 +3,13 @@
 // gnome-keyring in a private D-Bus session, so nothing touches the user's
 // own keyring.
 
+#include "Assistant/AIAssistantViewModel.h"
+#include "Assistant/AISettingsViewModel.h"
 #include "Assistant/Keyring/KeychainError.h"
 #include "Assistant/Keyring/KeychainService.h"
 #include "Assistant/Keyring/SystemKeyring.h"
+#include "Assistant/Providers/KeychainProviderFactory.h"
+#include "Support/TemporarySettings.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -14,6 +18,8 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -24,6 +30,7 @@ const QString secretService = QStringLiteral("org.freedesktop.secrets");
 const QString secretPath = QStringLiteral("/org/freedesktop/secrets");
 const QString secretInterface = QStringLiteral("org.freedesktop.Secret.Service");
 const char *childSwitch = "--save-without-keyring";
+const char *stalledSwitch = "--use-a-keyring-that-cannot-start";
 
 // How many items the keyring holds for the account of our service.
 int itemCount(const QString &account)
@@ -160,6 +167,110 @@ int saveWithoutKeyring()
     return 0;
 }
 
+// Run in a child process on a bus where the Secret Service can be started
+// but never comes up (or fails to): every call must return at once, the
+// event loop must keep running, and the program must end while the
+// keyring still thinks.
+int useStalledKeyring(bool waitForAnswers)
+{
+    QTextStream out(stdout);
+    auto yes = [](bool value) { return value ? "yes" : "no"; };
+    TemporarySettings temporary;
+    temporary.settings().setAppLanguage(QStringLiteral("en"));
+    SystemKeyring keyring(KeychainService::serviceName);
+    KeychainService keychain(keyring);
+    KeychainProviderFactory providers(keychain, temporary.settings());
+    AIAssistantViewModel assistant(temporary.settings(), providers);
+    AISettingsViewModel pane(temporary.settings(), keychain);
+    out << "available=" << yes(keychain.isAvailable()) << '\n';
+    pane.paneShown();
+    out << "loading=" << yes(pane.isLoadingKey()) << '\n';
+    assistant.refreshProvider();
+    out << "checking="
+        << yes(assistant.keyState(AIProviderType::claude) ==
+               AIAssistantViewModel::KeyState::checking)
+        << '\n';
+    assistant.setInputText(QStringLiteral("q"));
+    assistant.sendMessage();
+    out << "waiting=" << yes(assistant.isStreaming() && assistant.messages().size() == 2)
+        << '\n';
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    out << "eventloop=" << yes(QTest::qWaitFor([&ran] { return ran; }, answerTimeout)) << '\n';
+    out.flush();
+    if (!waitForAnswers)
+        return 0;
+    const bool answered = QTest::qWaitFor(
+        [&] { return !pane.isLoadingKey() && !assistant.isStreaming(); }, answerTimeout);
+    out << "answered=" << yes(answered) << '\n';
+    out << "loaded=" << yes(!pane.isLoadingKey()) << " key=" << pane.apiKey() << '\n';
+    out << "assistant=" << assistant.error().value_or(QString()) << '\n';
+    out << "input=" << assistant.inputText() << '\n';
+    out.flush();
+    pane.setApiKey(QStringLiteral("sk-never-stored"));
+    pane.saveAPIKey();
+    const bool saveAnswered =
+        QTest::qWaitFor([&pane] { return !pane.isSavingKey(); }, answerTimeout);
+    out << "saveAnswered=" << yes(saveAnswered) << '\n';
+    out << "saved=" << yes(pane.failure() == AISettingsViewModel::Failure::none) << '\n';
+    out << "kind=" << int(pane.failureKind()) << '\n';
+    return 0;
+}
+
+// A private session bus on which org.freedesktop.secrets can be activated
+// by the command given, which never takes the name.
+class BusWithoutKeyring
+{
+public:
+    explicit BusWithoutKeyring(const QString &command)
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("services")));
+        const QString socket = m_dir.filePath(QStringLiteral("bus"));
+        m_address = QStringLiteral("unix:path=") + socket;
+        QFile service(m_dir.filePath(QStringLiteral("services/org.freedesktop.secrets.service")));
+        if (!service.open(QIODevice::WriteOnly))
+            return;
+        service.write(QStringLiteral("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=%1\n")
+                          .arg(QString(command).replace(QStringLiteral("@BUS@"), m_address))
+                          .toUtf8());
+        service.close();
+        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        // Activation waits far longer than any test does for the child.
+        config.write(QStringLiteral(
+                         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                         "Configuration 1.0//EN\" "
+                         "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                         "<busconfig><type>session</type><listen>%1</listen>"
+                         "<servicedir>%2</servicedir>"
+                         "<policy context=\"default\"><allow send_destination=\"*\"/>"
+                         "<allow own=\"*\"/><allow receive_sender=\"*\"/></policy>"
+                         "<limit name=\"service_start_timeout\">600000</limit></busconfig>\n")
+                         .arg(m_address, m_dir.filePath(QStringLiteral("services")))
+                         .toUtf8());
+        config.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--nofork"),
+                        QStringLiteral("--config-file=") + config.fileName()});
+        m_started = m_daemon.waitForStarted(10000) &&
+            QTest::qWaitFor([&socket] { return QFileInfo::exists(socket); }, 10000);
+    }
+    ~BusWithoutKeyring()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished(10000);
+    }
+    bool isStarted() const { return m_started; }
+    const QString &address() const { return m_address; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_address;
+    QProcess m_daemon;
+    bool m_started = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(ServiceSecret)
@@ -249,6 +360,85 @@ private slots:
         QVERIFY(!output.contains(QLatin1String("sk-never-stored")));
     }
 
+    // Calls return before the keyring answers; a receiver gone by then is
+    // not told, and the keyring carries on with the next call.
+    void answersComeLaterAndSkipAGoneReceiver()
+    {
+        SystemKeyring keyring(KeychainService::serviceName);
+        KeychainService keychain(keyring);
+        save(keychain, QStringLiteral("sk-later"), AIProviderType::claude);
+        bool told = false;
+        {
+            QObject gone;
+            keychain.loadKey(AIProviderType::claude, &gone,
+                             [&told](const std::optional<QString> &) { told = true; });
+        }
+        QObject receiver;
+        std::optional<QString> loaded;
+        bool answered = false;
+        keychain.loadKey(AIProviderType::openai, &receiver,
+                         [&](const std::optional<QString> &) { answered = true; });
+        keychain.loadKey(AIProviderType::claude, &receiver,
+                         [&loaded](const std::optional<QString> &key) { loaded = key; });
+        QVERIFY(!answered);
+        QTRY_VERIFY_WITH_TIMEOUT(answered && loaded, answerTimeout);
+        QCOMPARE(loaded, QStringLiteral("sk-later"));
+        QVERIFY(!told);
+    }
+
+    // The keyring can be started on the bus but never comes up, or fails
+    // to: the view models answer at once, the event loop runs, a failure is
+    // told in our words, and the program ends without waiting for it.
+    void aKeyringThatCannotStartNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("waitForAnswers");
+        QTest::newRow("never comes up") << "/usr/bin/dbus-monitor --address @BUS@" << false;
+        QTest::newRow("fails to start") << "/bin/false" << true;
+    }
+    void aKeyringThatCannotStartNeverHoldsTheWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, waitForAnswers);
+        BusWithoutKeyring bus(command);
+        QVERIFY(bus.isStarted());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QLatin1String(stalledSwitch),
+                     waitForAnswers ? QStringLiteral("wait") : QStringLiteral("quit")});
+        const bool ended = child.waitForFinished(answerTimeout);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(ended, qPrintable(QStringLiteral("still running: ") + output));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        for (const char *line : {"available=yes", "loading=yes", "checking=yes", "waiting=yes",
+                                 "eventloop=yes"})
+            QVERIFY2(output.contains(QLatin1String(line)), qPrintable(output));
+        if (!waitForAnswers)
+            return;
+        QVERIFY2(output.contains(QLatin1String("loaded=yes key=\n")), qPrintable(output));
+        QVERIFY2(output.contains(
+                     QStringLiteral("assistant=Configure API key in Settings → AI Assistant\n")),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("\ninput=q\n")), qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("[Keychain] Could not read the API key: ")),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("[AISettings] Could not save the API key: ")),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("saved=no")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("kind=%1").arg(
+                     int(KeychainError::Kind::unavailable))),
+                 qPrintable(output));
+        QVERIFY(!output.contains(QLatin1String("sk-never-stored")));
+    }
+
     // Last, as it locks the keyring for a moment.
     void lockedKeyringKeepsTheOldKeyAndGivesAReason()
     {
@@ -281,6 +471,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], childSwitch) == 0)
         return saveWithoutKeyring();
+    if (argc > 2 && qstrcmp(argv[1], stalledSwitch) == 0)
+        return useStalledKeyring(qstrcmp(argv[2], "wait") == 0);
     KeyringTest test;
     return QTest::qExec(&test, argc, argv);
 }

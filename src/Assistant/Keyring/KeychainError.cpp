@@ -38,11 +38,20 @@ KeychainError::Kind KeychainError::classify(int status, const QString &reason)
     // keyrings and their libraries; the code says little beyond "other".
     static const char *const lockedWords[] = {"locked", nullptr};
     static const char *const cancelledWords[] = {"cancel", "dismiss", nullptr};
-    static const char *const unavailableWords[] = {"does not exist", "Could not connect",
-                                                   "ServiceUnknown", "not provided by any",
-                                                   "NoReply",        "No such",
-                                                   "Disconnected",   "not available",
-                                                   "NoServer",       nullptr};
+    // A keyring the bus could not start (or not in time) is as unavailable
+    // as one that is not installed.
+    static const char *const unavailableWords[] = {"does not exist",
+                                                   "Could not connect",
+                                                   "ServiceUnknown",
+                                                   "not provided by any",
+                                                   "NoReply",
+                                                   "No such",
+                                                   "Disconnected",
+                                                   "not available",
+                                                   "NoServer",
+                                                   "StartServiceByName",
+                                                   "Timeout was reached",
+                                                   nullptr};
     if (mentions(reason, lockedWords))
         return Kind::locked;
     switch (status) {
