@@ -15,6 +15,10 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <functional>
+
 namespace {
 
 QList<QUuid> idsOf(const QList<Note> &notes)
@@ -37,6 +41,45 @@ QList<QUuid> scannedSearch(SqliteConnection &db, const QString &query)
     while (statement.step())
         ids.append(statement.columnUuid(0));
     return ids;
+}
+
+// How many sorts the statements run on the connection while `work` runs
+// did: a list read from an index in its order does none.
+int sortsDuring(SqliteConnection &db, const std::function<void()> &work)
+{
+    int sorts = 0;
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void *counter, void *statement, void *) {
+            *static_cast<int *>(counter) += sqlite3_stmt_status(
+                static_cast<sqlite3_stmt *>(statement), SQLITE_STMTSTATUS_SORT, 1);
+            return 0;
+        },
+        &sorts);
+    work();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return sorts;
+}
+
+SidebarFilter filterOfKind(SidebarFilter::Kind kind, const Folder &folder)
+{
+    switch (kind) {
+    case SidebarFilter::Kind::allNotes:
+        break;
+    case SidebarFilter::Kind::localFiles:
+        return SidebarFilter::localFiles();
+    case SidebarFilter::Kind::archived:
+        return SidebarFilter::archived();
+    case SidebarFilter::Kind::trash:
+        return SidebarFilter::trash();
+    case SidebarFilter::Kind::tag:
+        return SidebarFilter::tag(Tag(QStringLiteral("art"), QStringLiteral("art")));
+    case SidebarFilter::Kind::folder:
+        return SidebarFilter::folder(folder);
+    case SidebarFilter::Kind::unfiled:
+        return SidebarFilter::unfiled();
+    }
+    return SidebarFilter::allNotes();
 }
 
 } // namespace
@@ -87,7 +130,10 @@ class NoteRowsTest : public QObject
                     note.bookmarkData = QByteArray("b");
             }
             note.insert(db());
-            NoteEntity::setTagIDs(db(), note.id, {tags[i % 3]});
+            // Some notes carry two tags under the same filter.
+            NoteEntity::setTagIDs(db(), note.id,
+                                  i % 4 == 0 ? QList<QUuid>{tags[0], tags[1]}
+                                             : QList<QUuid>{tags[i % 3]});
             if (i % 3 == 0)
                 NoteEntity::setFolderIDs(db(), note.id, {i % 2 ? folderA : folderB});
         }
@@ -180,33 +226,36 @@ private slots:
         QFETCH(int, filter);
         QFETCH(int, sort);
         generate(400);
-        SidebarFilter chosen;
-        switch (SidebarFilter::Kind(filter)) {
-        case SidebarFilter::Kind::allNotes:
-            chosen = SidebarFilter::allNotes();
-            break;
-        case SidebarFilter::Kind::localFiles:
-            chosen = SidebarFilter::localFiles();
-            break;
-        case SidebarFilter::Kind::archived:
-            chosen = SidebarFilter::archived();
-            break;
-        case SidebarFilter::Kind::trash:
-            chosen = SidebarFilter::trash();
-            break;
-        case SidebarFilter::Kind::tag:
-            chosen = SidebarFilter::tag(Tag(QStringLiteral("art"), QStringLiteral("art")));
-            break;
-        case SidebarFilter::Kind::folder:
-            chosen = SidebarFilter::folder(m_folder);
-            break;
-        case SidebarFilter::Kind::unfiled:
-            chosen = SidebarFilter::unfiled();
-            break;
-        }
+        const SidebarFilter chosen = filterOfKind(SidebarFilter::Kind(filter), m_folder);
         const QList<Note> notes = NoteRepository(db()).fetchNotes(chosen, SortOption(sort));
         QVERIFY(!notes.isEmpty());
         QCOMPARE(NoteRowRepository(db()).fetchIDs(chosen, SortOption(sort)), idsOf(notes));
+    }
+
+    // Each order has an index that holds the notes in it, so no list but the
+    // trash is sorted, whatever its size (the trash mixes archived notes in).
+    void listsAreReadWithoutSorting_data()
+    {
+        QTest::addColumn<int>("sort");
+        for (SortOption sort : SortOptionValues::allCases())
+            QTest::addRow("sort %d", int(sort)) << int(sort);
+    }
+    void listsAreReadWithoutSorting()
+    {
+        QFETCH(int, sort);
+        generate(200);
+        NoteRowRepository rows(db());
+        for (int filter = 0; filter <= 6; ++filter) {
+            const auto kind = SidebarFilter::Kind(filter);
+            if (kind == SidebarFilter::Kind::trash)
+                continue;
+            QList<QUuid> ids;
+            const int sorts = sortsDuring(
+                db(), [&] { ids = rows.fetchIDs(filterOfKind(kind, m_folder), SortOption(sort)); });
+            QVERIFY2(!ids.isEmpty(), qPrintable(QString::number(filter)));
+            QVERIFY2(sorts == 0,
+                     qPrintable(QStringLiteral("filter %1: %2 sorts").arg(filter).arg(sorts)));
+        }
     }
 
     // The index only finds candidates; the results are the scan's.

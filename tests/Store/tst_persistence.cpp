@@ -3,6 +3,7 @@
 #include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Model/Entities/TagEntity.h"
 #include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Model/Schema/StoreLoadError.h"
 #include "Store/Model/Schema/StoreSchema.h"
@@ -264,6 +265,80 @@ private slots:
         repository.deleteNote(grown.id);
         QCOMPARE(found(db, QStringLiteral("sosna")), QStringList{"Długa"});
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM NoteSearch")), 1);
+    }
+
+    // A store from before the lists' ordered indexes: its list rows keep
+    // their storing order, which alone orders notes of equal keys, the
+    // triggers go on keeping the rows, and every list reads in the order
+    // of the full notes.
+    void listRowsOfTheVersionBeforeKeepTheirOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        const QDateTime at(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+        QList<QUuid> ids;
+        {
+            SqliteConnection old(path);
+            StoreSchema::migrate(old, 7);
+            for (int i = 0; i < 12; ++i) {
+                NoteEntity note =
+                    TemporaryStore::newNote(i % 2 ? QStringLiteral("B") : QStringLiteral("A"));
+                note.createdAt = note.modifiedAt = at;
+                note.wordCount = 3;
+                note.isPinned = i % 5 == 0;
+                note.insert(old);
+                ids.append(note.id);
+            }
+            // A gap in the storing order.
+            NoteEntity::remove(old, ids.takeAt(3));
+        }
+
+        PersistenceController upgraded(path);
+        SqliteConnection &db = upgraded.viewContext();
+        QCOMPARE(StoreSchema::userVersion(db), StoreSchema::currentVersion);
+        NoteRepository notes(db);
+        NoteRowRepository rows(db);
+        const auto idsOf = [](const QList<Note> &list) {
+            QList<QUuid> result;
+            for (const Note &note : list)
+                result.append(note.id);
+            return result;
+        };
+        const auto sameOrders = [&] {
+            for (SortOption sort : SortOptionValues::allCases()) {
+                if (rows.fetchIDs(SidebarFilter::allNotes(), sort) !=
+                    idsOf(notes.fetchNotes(SidebarFilter::allNotes(), sort)))
+                    return false;
+            }
+            return true;
+        };
+        // Pinned ones first, then storing order.
+        QCOMPARE(rows.fetchIDs(SidebarFilter::allNotes(), SortOption::modifiedDate),
+                 (QList<QUuid>{ids[0], ids[4], ids[9], ids[1], ids[2], ids[3], ids[5], ids[6],
+                               ids[7], ids[8], ids[10]}));
+        QVERIFY(sameOrders());
+
+        // The rows follow their notes as before.
+        const NoteEntity added = TemporaryStore::newNote(QStringLiteral("A"));
+        added.insert(db);
+        Note changed = *notes.fetchByID(ids[1]);
+        changed.title = QStringLiteral("0");
+        changed.content = QStringLiteral("#znacznik");
+        notes.update(changed);
+        notes.togglePin(ids[2]);
+        notes.moveToTrash(ids[5]);
+        QVERIFY(sameOrders());
+        const std::optional<NoteRow> row = rows.fetchRow(ids[1]);
+        QVERIFY(row);
+        QCOMPARE(row->title, QStringLiteral("0"));
+        QCOMPARE(row->tagCount, 1);
+        QCOMPARE(rows.fetchIDs(SidebarFilter::trash(), SortOption::title), QList<QUuid>{ids[5]});
+        // The newest note comes right after the four pinned ones.
+        QCOMPARE(rows.fetchIDs(SidebarFilter::allNotes(), SortOption::modifiedDate).at(4),
+                 added.id);
+        notes.deleteNote(ids[1]);
+        QVERIFY(!rows.fetchRow(ids[1]));
+        QCOMPARE(rows.counts().allNotes, 10);
     }
 
     void unreadableStoreIsRefusedUntouched_data()

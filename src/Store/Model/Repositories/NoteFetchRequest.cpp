@@ -109,24 +109,22 @@ NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOp
     case SidebarFilter::Kind::tag:
         // "/" is followed by "0" in code point order: the range holds
         // exactly the paths that begin with the tag's path and a slash.
-        request.predicate =
-            live +
-            QStringLiteral(
-                " AND EXISTS (SELECT 1 FROM NoteTags l JOIN TagEntity t ON t.id = l.tagID"
-                " WHERE l.noteID = n.id AND (t.fullPath = ?1"
-                " OR (t.fullPath >= ?1 || '/' AND t.fullPath < ?1 || '0')))");
+        request.predicate = live;
+        request.linkedNotes = QStringLiteral(
+            "SELECT l.noteID FROM NoteTags l JOIN TagEntity t ON t.id = l.tagID"
+            " WHERE t.fullPath = ?1 OR (t.fullPath >= ?1 || '/' AND t.fullPath < ?1 || '0')");
         request.arguments = {filter.tagValue()->fullPath};
         break;
     case SidebarFilter::Kind::folder:
-        request.predicate =
-            live +
-            QStringLiteral(
-                " AND EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id AND l.folderID = ?1)");
+        request.predicate = live;
+        request.linkedNotes =
+            QStringLiteral("SELECT l.noteID FROM NoteFolders l WHERE l.folderID = ?1");
         request.arguments = {SqliteStatement::uuidText(filter.folderValue()->id)};
         break;
     case SidebarFilter::Kind::unfiled:
-        request.predicate = live +
-            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM NoteFolders l WHERE l.noteID = n.id)");
+        request.predicate = live;
+        request.linkedNotes = QStringLiteral("SELECT l.noteID FROM NoteFolders l");
+        request.keepsLinked = false;
         break;
     }
     return request;
@@ -161,9 +159,18 @@ NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
     return request;
 }
 
+QString NoteFetchRequest::condition() const
+{
+    if (linkedNotes.isEmpty())
+        return predicate;
+    // A link's note id is never null, so NOT IN means "has no such link".
+    return QStringLiteral("%1 AND n.id %2 (%3)")
+        .arg(predicate, keepsLinked ? QStringLiteral("IN") : QStringLiteral("NOT IN"), linkedNotes);
+}
+
 QString NoteFetchRequest::sql(const QString &columns, const QString &table) const
 {
-    QString text = QStringLiteral("SELECT %1 FROM %2 n WHERE %3").arg(columns, table, predicate);
+    QString text = QStringLiteral("SELECT %1 FROM %2 n WHERE %3").arg(columns, table, condition());
     if (!order.isEmpty())
         text += QStringLiteral(" ORDER BY ") + order;
     if (limit > 0)
@@ -237,7 +244,7 @@ QList<Note> NoteFetchRequest::fetch(SqliteConnection &db) const
 int NoteFetchRequest::count(SqliteConnection &db) const
 {
     SqliteStatement statement =
-        db.prepare(QStringLiteral("SELECT count(*) FROM NoteEntity n WHERE %1").arg(predicate));
+        db.prepare(QStringLiteral("SELECT count(*) FROM NoteEntity n WHERE %1").arg(condition()));
     bindArguments(statement, arguments);
     return statement.step() ? statement.columnInt(0) : 0;
 }

@@ -18,6 +18,13 @@ struct NoteFetchRequest
 {
     QString predicate;
     QStringList arguments;
+    // For the filters by links (a tag, a folder, no folder): a SELECT of the
+    // ids of the linked notes over the link tables alone, which then takes
+    // the arguments (`predicate` takes none). The request lists the notes
+    // among them that `predicate` matches, or with `keepsLinked` false the
+    // ones outside them. Empty for every other request.
+    QString linkedNotes;
+    bool keepsLinked = true;
     QString order;
     // At most this many notes; 0 for all.
     int limit = 0;
@@ -37,6 +44,8 @@ struct NoteFetchRequest
     // Over NoteEntity or any table with its id, isTrashed and modifiedAt.
     static NoteFetchRequest forSearch(const QString &query);
 
+    // The whole condition over `n`: the predicate and the links.
+    QString condition() const;
     // The full SELECT of `columns` for this request, from `table` as `n`.
     QString sql(const QString &columns, const QString &table = QStringLiteral("NoteEntity")) const;
     QList<Note> fetch(SqliteConnection &db) const;

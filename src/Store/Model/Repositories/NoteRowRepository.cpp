@@ -6,6 +6,7 @@
 #include "Store/Sqlite/SqliteTransaction.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -33,6 +34,54 @@ NoteRow rowFrom(const SqliteStatement &statement)
     return row;
 }
 
+// The index that holds the live notes in the list's order for this sort, id
+// included, so that a list is read from it in order without a sort.
+QString listIndex(SortOption sort)
+{
+    switch (sort) {
+    case SortOption::modifiedDate:
+        break;
+    case SortOption::createdDate:
+        return QStringLiteral("NoteRow_listByCreated");
+    case SortOption::title:
+        return QStringLiteral("NoteRow_listByTitle");
+    case SortOption::wordCount:
+        return QStringLiteral("NoteRow_listByWords");
+    }
+    return QStringLiteral("NoteRow_list");
+}
+
+// The ids of a filter's notes in the list's order. A filter by links reads
+// the ids of its linked notes first and then picks them out of the ordered
+// list: looking a note up by its text id costs about a microsecond, which
+// over every live note (or every link) cost more than the rest of the list.
+QList<QUuid> orderedIDs(SqliteConnection &db, const NoteFetchRequest &request, SortOption sort)
+{
+    QSet<QByteArray> linked;
+    if (!request.linkedNotes.isEmpty()) {
+        SqliteStatement links = db.prepare(request.linkedNotes);
+        for (int i = 0; i < request.arguments.size(); ++i)
+            links.bind(i + 1, request.arguments[i]);
+        while (links.step())
+            linked.insert(links.columnBlob(0));
+    }
+    SqliteStatement statement =
+        db.prepare(QStringLiteral("SELECT n.id FROM NoteRow n INDEXED BY %1 WHERE %2 ORDER BY %3")
+                       .arg(listIndex(sort), request.predicate, request.order));
+    if (request.linkedNotes.isEmpty()) {
+        for (int i = 0; i < request.arguments.size(); ++i)
+            statement.bind(i + 1, request.arguments[i]);
+    }
+    QList<QUuid> result;
+    while (statement.step()) {
+        if (!request.linkedNotes.isEmpty() &&
+            linked.contains(statement.columnBlob(0)) != request.keepsLinked)
+            continue;
+        result.append(statement.columnUuid(0));
+    }
+    return result;
+}
+
 QList<QUuid> ids(SqliteConnection &db, const NoteFetchRequest &request)
 {
     SqliteStatement statement =
@@ -55,8 +104,9 @@ NoteRowRepository::NoteRowRepository(SqliteConnection &context)
 QList<QUuid> NoteRowRepository::fetchIDs(const SidebarFilter &filter, SortOption sort)
 {
     SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
-    QList<QUuid> result =
-        ids(m_context, NoteFetchRequest::forFilter(filter, sort, QStringLiteral("n.hasBookmark")));
+    QList<QUuid> result = orderedIDs(
+        m_context, NoteFetchRequest::forFilter(filter, sort, QStringLiteral("n.hasBookmark")),
+        sort);
     transaction.commit();
     return result;
 }

@@ -307,12 +307,59 @@ END;
 )sql";
 #undef QF_INDEXED_LENGTH
 
+// Each order of the notes list is read straight from an index kept in that
+// order, so listing never sorts: sorting the ids of every live note cost more
+// than reading them. The list breaks ties by the row's storing order, so
+// that order becomes a named column (an integer primary key, which keeps
+// each row's number) that the indexes can hold before the id they return.
+// The table is rebuilt for it; the triggers that keep its rows name it only
+// in their bodies, so renaming the new table into place (the old way,
+// which leaves those bodies alone) keeps them as they are.
+const char *const version8 = R"sql(
+PRAGMA legacy_alter_table = ON;
+CREATE TABLE NoteRowRebuilt (
+    seq            INTEGER PRIMARY KEY,
+    id             TEXT    NOT NULL UNIQUE REFERENCES NoteEntity(id) ON DELETE CASCADE,
+    title          TEXT    NOT NULL DEFAULT '',
+    preview        TEXT    NOT NULL DEFAULT '',
+    createdAt      INTEGER NOT NULL DEFAULT 0,
+    modifiedAt     INTEGER NOT NULL DEFAULT 0,
+    isPinned       INTEGER NOT NULL DEFAULT 0,
+    isArchived     INTEGER NOT NULL DEFAULT 0,
+    isTrashed      INTEGER NOT NULL DEFAULT 0,
+    wordCount      INTEGER NOT NULL DEFAULT 0,
+    tagCount       INTEGER NOT NULL DEFAULT 0,
+    syncStatus     INTEGER NOT NULL DEFAULT 1,
+    sourceFilePath TEXT,
+    hasBookmark    INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO NoteRowRebuilt (seq, id, title, preview, createdAt, modifiedAt, isPinned, isArchived,
+                            isTrashed, wordCount, tagCount, syncStatus, sourceFilePath, hasBookmark)
+    SELECT rowid, id, title, preview, createdAt, modifiedAt, isPinned, isArchived, isTrashed,
+           wordCount, tagCount, syncStatus, sourceFilePath, hasBookmark
+    FROM NoteRow ORDER BY rowid;
+DROP TABLE NoteRow;
+ALTER TABLE NoteRowRebuilt RENAME TO NoteRow;
+PRAGMA legacy_alter_table = OFF;
+
+CREATE INDEX NoteRow_list
+    ON NoteRow(isTrashed, isArchived, isPinned DESC, modifiedAt DESC, seq, hasBookmark, id);
+CREATE INDEX NoteRow_listByCreated
+    ON NoteRow(isTrashed, isArchived, isPinned DESC, createdAt DESC, seq, hasBookmark, id);
+CREATE INDEX NoteRow_listByTitle
+    ON NoteRow(isTrashed, isArchived, isPinned DESC, title, seq, hasBookmark, id);
+CREATE INDEX NoteRow_listByWords
+    ON NoteRow(isTrashed, isArchived, isPinned DESC, wordCount DESC, seq, hasBookmark, id);
+CREATE INDEX NoteRow_state ON NoteRow(id, isTrashed, isArchived, modifiedAt);
+CREATE INDEX NoteRow_flags ON NoteRow(isTrashed, isArchived, hasBookmark);
+)sql";
+
 #undef QF_RANDOM_UUID
 #undef QF_NOW
 
 // migrations[n] takes a store from version n to version n + 1.
 const char *const migrations[] = {version1, version2, version3, version4,
-                                  version5, version6, version7};
+                                  version5, version6, version7, version8};
 static_assert(std::size(migrations) == currentVersion);
 
 } // namespace
