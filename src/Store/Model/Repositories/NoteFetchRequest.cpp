@@ -110,21 +110,21 @@ NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOp
         // "/" is followed by "0" in code point order: the range holds
         // exactly the paths that begin with the tag's path and a slash.
         request.predicate = live;
-        request.linkedNotes = QStringLiteral(
+        request.noteSet = QStringLiteral(
             "SELECT l.noteID FROM NoteTags l JOIN TagEntity t ON t.id = l.tagID"
             " WHERE t.fullPath = ?1 OR (t.fullPath >= ?1 || '/' AND t.fullPath < ?1 || '0')");
         request.arguments = {filter.tagValue()->fullPath};
         break;
     case SidebarFilter::Kind::folder:
         request.predicate = live;
-        request.linkedNotes =
+        request.noteSet =
             QStringLiteral("SELECT l.noteID FROM NoteFolders l WHERE l.folderID = ?1");
         request.arguments = {SqliteStatement::uuidText(filter.folderValue()->id)};
         break;
     case SidebarFilter::Kind::unfiled:
         request.predicate = live;
-        request.linkedNotes = QStringLiteral("SELECT l.noteID FROM NoteFolders l");
-        request.keepsLinked = false;
+        request.noteSet = QStringLiteral("SELECT l.noteID FROM NoteFolders l");
+        request.keepsNoteSet = false;
         break;
     }
     return request;
@@ -140,20 +140,20 @@ NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
     // the query itself, so its matches are exactly the notes containing it)
     // and the few notes too long to be indexed are read. Shorter queries
     // read every note's folded text.
+    request.predicate = QStringLiteral("n.isTrashed = 0");
     if (folded.toUcs4().size() >= 3) {
         QString phrase = folded;
         phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         request.arguments.append(QLatin1Char('"') + phrase + QLatin1Char('"'));
-        request.predicate =
-            QStringLiteral("n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
-                           " INDEXED BY NoteSearch_note WHERE s.docID IN"
-                           " (SELECT rowid FROM NoteSearchIndex WHERE NoteSearchIndex MATCH ?2)"
-                           " UNION ALL SELECT s.noteID FROM NoteSearch s WHERE s.indexed = 0"
-                           " AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
+        request.noteSet = QStringLiteral(
+            "SELECT s.noteID FROM NoteSearchIndex JOIN NoteSearch s INDEXED BY NoteSearch_note"
+            " ON s.docID = NoteSearchIndex.rowid WHERE NoteSearchIndex MATCH ?2"
+            " UNION ALL SELECT s.noteID FROM NoteSearch s WHERE s.indexed = 0"
+            " AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1))");
     } else {
-        request.predicate = QStringLiteral(
-            "n.isTrashed = 0 AND n.id IN (SELECT s.noteID FROM NoteSearch s"
-            " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1)))");
+        request.noteSet = QStringLiteral(
+            "SELECT s.noteID FROM NoteSearch s"
+            " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1))");
     }
     request.order = QStringLiteral("n.modifiedAt DESC, n.rowid");
     return request;
@@ -161,11 +161,11 @@ NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
 
 QString NoteFetchRequest::condition() const
 {
-    if (linkedNotes.isEmpty())
+    if (noteSet.isEmpty())
         return predicate;
-    // A link's note id is never null, so NOT IN means "has no such link".
+    // A set's note ids are never null, so NOT IN means "not in the set".
     return QStringLiteral("%1 AND n.id %2 (%3)")
-        .arg(predicate, keepsLinked ? QStringLiteral("IN") : QStringLiteral("NOT IN"), linkedNotes);
+        .arg(predicate, keepsNoteSet ? QStringLiteral("IN") : QStringLiteral("NOT IN"), noteSet);
 }
 
 QString NoteFetchRequest::sql(const QString &columns, const QString &table) const

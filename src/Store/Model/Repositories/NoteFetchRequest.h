@@ -18,13 +18,14 @@ struct NoteFetchRequest
 {
     QString predicate;
     QStringList arguments;
-    // For the filters by links (a tag, a folder, no folder): a SELECT of the
-    // ids of the linked notes over the link tables alone, which then takes
-    // the arguments (`predicate` takes none). The request lists the notes
-    // among them that `predicate` matches, or with `keepsLinked` false the
-    // ones outside them. Empty for every other request.
-    QString linkedNotes;
-    bool keepsLinked = true;
+    // For the filters by links (a tag, a folder, no folder) and searches: a
+    // SELECT of note ids named noteID (over the link or search tables, not
+    // `n`), which then takes the arguments while `predicate` takes none.
+    // The request lists the notes of the set that `predicate` matches, or
+    // with `keepsNoteSet` false the ones outside it. Empty for the other
+    // filters.
+    QString noteSet;
+    bool keepsNoteSet = true;
     QString order;
     // At most this many notes; 0 for all.
     int limit = 0;

@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const char *const rowColumns =
@@ -58,8 +61,8 @@ QString listIndex(SortOption sort)
 QList<QUuid> orderedIDs(SqliteConnection &db, const NoteFetchRequest &request, SortOption sort)
 {
     QSet<QByteArray> linked;
-    if (!request.linkedNotes.isEmpty()) {
-        SqliteStatement links = db.prepare(request.linkedNotes);
+    if (!request.noteSet.isEmpty()) {
+        SqliteStatement links = db.prepare(request.noteSet);
         for (int i = 0; i < request.arguments.size(); ++i)
             links.bind(i + 1, request.arguments[i]);
         while (links.step())
@@ -68,29 +71,56 @@ QList<QUuid> orderedIDs(SqliteConnection &db, const NoteFetchRequest &request, S
     SqliteStatement statement =
         db.prepare(QStringLiteral("SELECT n.id FROM NoteRow n INDEXED BY %1 WHERE %2 ORDER BY %3")
                        .arg(listIndex(sort), request.predicate, request.order));
-    if (request.linkedNotes.isEmpty()) {
+    if (request.noteSet.isEmpty()) {
         for (int i = 0; i < request.arguments.size(); ++i)
             statement.bind(i + 1, request.arguments[i]);
     }
     QList<QUuid> result;
     while (statement.step()) {
-        if (!request.linkedNotes.isEmpty() &&
-            linked.contains(statement.columnBlob(0)) != request.keepsLinked)
+        if (!request.noteSet.isEmpty() &&
+            linked.contains(statement.columnBlob(0)) != request.keepsNoteSet)
             continue;
         result.append(statement.columnUuid(0));
     }
     return result;
 }
 
-QList<QUuid> ids(SqliteConnection &db, const NoteFetchRequest &request)
+// The ids of a search's notes, newest change first, then in storing order
+// (the request's order). Each match is looked up once through the narrow
+// index of ids and the hits are sorted here: SQLite's sorter, and the set of
+// matches an IN would build first, cost more than the lookups themselves.
+QList<QUuid> searchedIDs(SqliteConnection &db, const NoteFetchRequest &request)
 {
-    SqliteStatement statement =
-        db.prepare(request.sql(QStringLiteral("n.id"), QStringLiteral("NoteRow")));
+    SqliteStatement statement = db.prepare(
+        QStringLiteral("SELECT n.modifiedAt, n.rowid, n.id FROM (%1) m"
+                       " JOIN NoteRow n INDEXED BY NoteRow_state ON n.id = m.noteID WHERE %2")
+            .arg(request.noteSet, request.predicate));
     for (int i = 0; i < request.arguments.size(); ++i)
         statement.bind(i + 1, request.arguments[i]);
-    QList<QUuid> result;
+    struct Hit
+    {
+        std::int64_t modifiedAt;
+        std::int64_t storingOrder;
+        QUuid id;
+    };
+    std::vector<Hit> hits;
     while (statement.step())
-        result.append(statement.columnUuid(0));
+        hits.push_back(
+            {statement.columnInt64(0), statement.columnInt64(1), statement.columnUuid(2)});
+    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+        return a.modifiedAt != b.modifiedAt ? a.modifiedAt > b.modifiedAt
+                                            : a.storingOrder < b.storingOrder;
+    });
+    QList<QUuid> result;
+    result.reserve(qsizetype(hits.size()));
+    std::int64_t previous = 0;
+    for (const Hit &hit : hits) {
+        // A note matched twice is listed once.
+        if (!result.isEmpty() && hit.storingOrder == previous)
+            continue;
+        previous = hit.storingOrder;
+        result.append(hit.id);
+    }
     return result;
 }
 
@@ -114,7 +144,7 @@ QList<QUuid> NoteRowRepository::fetchIDs(const SidebarFilter &filter, SortOption
 QList<QUuid> NoteRowRepository::searchIDs(const QString &query)
 {
     SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
-    QList<QUuid> result = ids(m_context, NoteFetchRequest::forSearch(query));
+    QList<QUuid> result = searchedIDs(m_context, NoteFetchRequest::forSearch(query));
     transaction.commit();
     return result;
 }
