@@ -178,30 +178,39 @@ double blockedMs(const std::function<void()> &act, const std::function<bool()> &
     return longest;
 }
 
-double timedMs(const std::function<void()> &act)
+double timedMs(const std::function<void()> &act, double *wallMs = nullptr)
 {
+    QElapsedTimer wall;
+    wall.start();
     const double start = threadCpuMs();
     act();
-    return threadCpuMs() - start;
+    const double cpu = threadCpuMs() - start;
+    if (wallMs)
+        *wallMs += double(wall.nsecsElapsed()) / 1e6;
+    return cpu;
 }
 
-// One act beside its bare query, the order alternating per iteration.
+// One act beside its bare query, the order alternating per iteration; the
+// thread's CPU time and, beside it, the wall time (which on a loaded
+// machine also counts waiting for a core).
 void pair(benchmark::State &state, const std::function<void()> &prepare,
           const std::function<void()> &act, const std::function<void()> &bare)
 {
-    double ours = 0, base = 0, worst = 0;
+    double ours = 0, base = 0, worst = 0, oursWall = 0, baseWall = 0;
     int n = 0;
     for (auto _ : state) {
         prepare();
         const auto measureOurs = [&] {
-            const double ms = timedMs([&] {
-                act();
-                paintFirstScreen();
-            });
+            const double ms = timedMs(
+                [&] {
+                    act();
+                    paintFirstScreen();
+                },
+                &oursWall);
             ours += ms;
             worst = std::max(worst, ms);
         };
-        const auto measureBare = [&] { base += timedMs(bare); };
+        const auto measureBare = [&] { base += timedMs(bare, &baseWall); };
         if (n++ % 2 == 0) {
             measureOurs();
             measureBare();
@@ -214,6 +223,8 @@ void pair(benchmark::State &state, const std::function<void()> &prepare,
     state.counters["blocked_ms"] = ours / n;
     state.counters["blocked_max_ms"] = worst;
     state.counters["bare_ms"] = base / n;
+    state.counters["blocked_wall_ms"] = oursWall / n;
+    state.counters["bare_wall_ms"] = baseWall / n;
 }
 
 void BM_Filter_Tag(benchmark::State &state)
@@ -253,20 +264,21 @@ void BM_Filter_AllNotes(benchmark::State &state)
         });
 }
 
-void BM_Sort(benchmark::State &state)
+// Changing the sort order to `sort`, from the default one (from titles when
+// `sort` is the default).
+void BM_Sort(benchmark::State &state, SortOption sort)
 {
     Fixture &f = *fixture();
+    const SortOption from =
+        sort == SortOption::modifiedDate ? SortOption::title : SortOption::modifiedDate;
     pair(
         state,
         [&] {
             f.state.setSidebarFilter(SidebarFilter::allNotes());
-            f.state.setSortOption(SortOption::modifiedDate);
+            f.state.setSortOption(from);
         },
-        [&] { f.state.setSortOption(SortOption::title); },
-        [&] {
-            benchmark::DoNotOptimize(
-                f.rows->fetchIDs(SidebarFilter::allNotes(), SortOption::title));
-        });
+        [&] { f.state.setSortOption(sort); },
+        [&] { benchmark::DoNotOptimize(f.rows->fetchIDs(SidebarFilter::allNotes(), sort)); });
     f.state.setSortOption(SortOption::modifiedDate);
 }
 
@@ -393,7 +405,10 @@ BENCHMARK(BM_FirstLoad)->UseManualTime()->Iterations(6);
 BENCHMARK(BM_Filter_Tag)->UseManualTime()->Iterations(6);
 BENCHMARK(BM_Filter_Folder)->UseManualTime()->Iterations(6);
 BENCHMARK(BM_Filter_AllNotes)->UseManualTime()->Iterations(6);
-BENCHMARK(BM_Sort)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Sort, title, SortOption::title)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Sort, modified, SortOption::modifiedDate)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Sort, created, SortOption::createdDate)->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_Sort, words, SortOption::wordCount)->UseManualTime()->Iterations(6);
 BENCHMARK(BM_NewNote)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_Search, oneLetter, QStringLiteral("k"))->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_Search, twoLetters, QStringLiteral("ka"))->UseManualTime()->Iterations(6);

@@ -390,6 +390,7 @@ void searchBenchmark(benchmark::State &state, const QString &query)
     use(int(state.range(0)));
     const NoteFetchRequest request = NoteFetchRequest::forSearch(query);
     const QString folded = SearchFolding::fold(query);
+    state.SetLabel(query.toStdString());
     // Search as it was before the index: every folded text scanned.
     state.counters["scan_ms"] = bareMilliseconds(
         "SELECT n.id FROM NoteEntity n WHERE n.isTrashed = 0 AND n.id IN (SELECT noteID FROM "
