@@ -615,6 +615,35 @@ private slots:
         QVERIFY(NoteEntity::fetch(db, third.id));
     }
 
+    // Ids are read in the form the store writes them without the general
+    // parser, and every other text still through it, with the same value.
+    void idsReadAsTheParserReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("as written") << QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+        QTest::newRow("upper case") << QStringLiteral("3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+        QTest::newRow("every digit") << QStringLiteral("01234567-89ab-cdef-ABCD-EFfedcba9876");
+        QTest::newRow("nil") << QStringLiteral("00000000-0000-0000-0000-000000000000");
+        QTest::newRow("all ones") << QStringLiteral("ffffffff-ffff-ffff-ffff-ffffffffffff");
+        QTest::newRow("braces") << QStringLiteral("{3f2504e0-4f89-41d3-9a0c-0305e82c3301}");
+        QTest::newRow("letter past f") << QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c330g");
+        QTest::newRow("dash moved") << QStringLiteral("3f2504e04-f89-41d3-9a0c-0305e82c3301");
+        QTest::newRow("one short") << QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c330");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("letters in the form")
+            << QStringLiteral("abcdefgh-ijkl-mnop-qrst-uvwxyzabcdef");
+        QTest::newRow("Polish letters") << QStringLiteral("żółć");
+    }
+    void idsReadAsTheParserReadsThem()
+    {
+        QFETCH(QString, text);
+        TemporaryStore store;
+        SqliteStatement statement = store.db().prepare(QStringLiteral("SELECT ?1"));
+        statement.bind(1, text);
+        QVERIFY(statement.step());
+        QCOMPARE(statement.columnUuid(0), QUuid::fromString(text));
+    }
+
     // Statements are kept and handed out again: a reused one starts from its
     // first row with nothing bound, one text can be in use twice at once,
     // and a statement may outlive its connection.

@@ -5,7 +5,51 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <optional>
 #include <utility>
+
+namespace {
+
+// The value of each hex digit, 0xff for every other byte.
+constexpr std::array<uchar, 256> hexDigits = [] {
+    std::array<uchar, 256> table{};
+    table.fill(0xff);
+    for (int i = 0; i < 10; ++i)
+        table[size_t('0' + i)] = uchar(i);
+    for (int i = 0; i < 6; ++i) {
+        table[size_t('a' + i)] = uchar(10 + i);
+        table[size_t('A' + i)] = uchar(10 + i);
+    }
+    return table;
+}();
+
+// The 36-character form the store writes its ids in ("8-4-4-4-12" hex
+// digits), read directly: lists read an id for every note, and the general
+// parser took about as long as SQLite's reading of the row. Any other text
+// is left to it.
+std::optional<QUuid> canonicalUuid(const char *text, int size)
+{
+    // Where each byte's two digits begin.
+    static constexpr int at[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    if (size != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
+    std::array<uchar, 16> bytes{};
+    uchar invalid = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uchar high = hexDigits[uchar(text[at[i]])];
+        const uchar low = hexDigits[uchar(text[at[i] + 1])];
+        invalid |= high | low;
+        bytes[i] = uchar(high << 4 | (low & 0x0f));
+    }
+    if (invalid & 0xf0)
+        return std::nullopt;
+    return QUuid(uint(bytes[0]) << 24 | uint(bytes[1]) << 16 | uint(bytes[2]) << 8 | bytes[3],
+                 ushort(bytes[4] << 8 | bytes[5]), ushort(bytes[6] << 8 | bytes[7]), bytes[8],
+                 bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+}
+
+} // namespace
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql)
     : m_db(db)
@@ -161,7 +205,11 @@ QUuid SqliteStatement::columnUuid(int column) const
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     const int size = sqlite3_column_bytes(m_stmt, column);
-    return text ? QUuid::fromString(QLatin1StringView(text, size)) : QUuid();
+    if (!text)
+        return QUuid();
+    if (const std::optional<QUuid> id = canonicalUuid(text, size))
+        return *id;
+    return QUuid::fromString(QLatin1StringView(text, size));
 }
 
 QDateTime SqliteStatement::columnDate(int column) const

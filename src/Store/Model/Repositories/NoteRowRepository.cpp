@@ -60,13 +60,15 @@ QString listIndex(SortOption sort)
 // over every live note (or every link) cost more than the rest of the list.
 QList<QUuid> orderedIDs(SqliteConnection &db, const NoteFetchRequest &request, SortOption sort)
 {
-    QSet<QByteArray> linked;
+    // Ids are compared as the values the list returns; the store writes
+    // every id in one form, so equal values are equal texts.
+    QSet<QUuid> inSet;
     if (!request.noteSet.isEmpty()) {
-        SqliteStatement links = db.prepare(request.noteSet);
+        SqliteStatement set = db.prepare(request.noteSet);
         for (int i = 0; i < request.arguments.size(); ++i)
-            links.bind(i + 1, request.arguments[i]);
-        while (links.step())
-            linked.insert(links.columnBlob(0));
+            set.bind(i + 1, request.arguments[i]);
+        while (set.step())
+            inSet.insert(set.columnUuid(0));
     }
     SqliteStatement statement =
         db.prepare(QStringLiteral("SELECT n.id FROM NoteRow n INDEXED BY %1 WHERE %2 ORDER BY %3")
@@ -77,10 +79,9 @@ QList<QUuid> orderedIDs(SqliteConnection &db, const NoteFetchRequest &request, S
     }
     QList<QUuid> result;
     while (statement.step()) {
-        if (!request.noteSet.isEmpty() &&
-            linked.contains(statement.columnBlob(0)) != request.keepsNoteSet)
-            continue;
-        result.append(statement.columnUuid(0));
+        const QUuid id = statement.columnUuid(0);
+        if (request.noteSet.isEmpty() || inSet.contains(id) == request.keepsNoteSet)
+            result.append(id);
     }
     return result;
 }
