@@ -90,11 +90,14 @@ QList<QUuid> orderedIDs(SqliteConnection &db, const NoteFetchRequest &request, S
 // (the request's order). Each match is looked up once through the narrow
 // index of ids and the hits are sorted here: SQLite's sorter, and the set of
 // matches an IN would build first, cost more than the lookups themselves.
+// The matches come first (CROSS JOIN keeps that order): a scan then reads
+// the folded texts in their stored order, not one by one through ids.
 QList<QUuid> searchedIDs(SqliteConnection &db, const NoteFetchRequest &request)
 {
     SqliteStatement statement = db.prepare(
         QStringLiteral("SELECT n.modifiedAt, n.rowid, n.id FROM (%1) m"
-                       " JOIN NoteRow n INDEXED BY NoteRow_state ON n.id = m.noteID WHERE %2")
+                       " CROSS JOIN NoteRow n INDEXED BY NoteRow_state ON n.id = m.noteID"
+                       " WHERE %2")
             .arg(request.noteSet, request.predicate));
     for (int i = 0; i < request.arguments.size(); ++i)
         statement.bind(i + 1, request.arguments[i]);
