@@ -258,6 +258,34 @@ private slots:
         }
     }
 
+    // Notes changed at the same moment come in the order they were stored,
+    // whether the index or a scan finds them; trashed ones never come.
+    void searchKeepsStoringOrderForEqualTimes_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("through the index") << QStringLiteral("wspólne");
+        QTest::newRow("by a scan") << QStringLiteral("ws");
+    }
+    void searchKeepsStoringOrderForEqualTimes()
+    {
+        QFETCH(QString, query);
+        const QDateTime at(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+        QList<QUuid> expected;
+        for (int i = 0; i < 6; ++i) {
+            NoteEntity note =
+                TemporaryStore::newNote(QStringLiteral("N%1").arg(i), QStringLiteral("Wspólne"));
+            note.modifiedAt = i == 4 ? at.addSecs(60) : at;
+            note.isTrashed = i == 2;
+            note.insert(db());
+            if (i == 4)
+                expected.prepend(note.id);
+            else if (i != 2)
+                expected.append(note.id);
+        }
+        QCOMPARE(NoteRowRepository(db()).searchIDs(query), expected);
+        QCOMPARE(idsOf(NoteRepository(db()).search(query)), expected);
+    }
+
     // The index only finds candidates; the results are the scan's.
     void indexedSearchFindsWhatTheScanFinds_data()
     {
