@@ -309,8 +309,10 @@ void measure(benchmark::State &state, const std::function<size_t()> &bare,
 }
 
 // The baseline of a list: the identifiers of every matching note in order
-// (the same statement text our layer runs), then the 13 row columns of the
-// first screen's notes, each read as SQLite gives it. Returns the count.
+// from one plain statement of the request's whole condition and order (our
+// layer may split a filter by links or a search in two and order in C++),
+// then the 13 row columns of the first screen's notes, each read as SQLite
+// gives it. Returns the count.
 size_t bareList(sqlite3 *db, const NoteFetchRequest &request)
 {
     sqlite3_stmt *order = nullptr;
