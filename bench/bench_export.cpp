@@ -5,13 +5,19 @@
 // in a process whose web engine is already running (as the editor's preview
 // has it running): the first export of a session, which sets up the PDF
 // engine's profile and page (target < 2.5 s), apart from the later ones,
-// which reuse them (target < 1.5 s). Each reports its wall time and the
-// processor time of every process involved: this one and the web engine's
-// helper processes, children of children included.
+// which reuse them (target < 1.5 s). Each export is paired with the web
+// engine alone doing the same work (the same page built, served, loaded and
+// printed on the same sheet, with nothing of the exporter around it), back
+// to back with the order alternating, so that the figures show what the
+// exporter adds to what the engine itself takes; the engine's load and
+// print are reported apart, with the PDF's page count. Both sides report
+// their wall time and the processor time of every process involved: this
+// one and the web engine's helper processes, children of children included.
 #include "Export/HTMLExporter.h"
 #include "Export/PDFExporter.h"
 #include "Export/TXTExporter.h"
 #include "Export/Views/PdfPrintEngine.h"
+#include "Export/Views/WebEnginePdfRenderer.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Rendering/MarkdownParserService.h"
 
@@ -23,10 +29,14 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +44,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -243,61 +254,204 @@ struct RunningWebEngine
 };
 RunningWebEngine runningWebEngine;
 
-// One timed PDF export: wall time for the benchmark, processor time of all
-// processes into the counters.
-bool timedPdfExport(benchmark::State &state, PdfPrintEngine &engine, double &cpuAll,
-                    double &cpuMain)
+// The page and the sheet of the benchmark's PDF, built as the exporter
+// builds them.
+QString pdfPage()
 {
-    const double allBefore = cpuMsOfProcessTree();
-    const double mainBefore = cpuMsOfThisProcess();
-    QElapsedTimer wall;
-    wall.start();
-    PDFExporter exporter([&engine] { return engine.makeRenderer(); });
-    const ExportResult result = run(exporter, pdfNote(), ExportOptions());
-    state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
-    cpuMain += cpuMsOfThisProcess() - mainBefore;
-    cpuAll += cpuMsOfProcessTree() - allBefore;
-    if (!result.succeeded() || result.bytes().isEmpty()) {
-        state.SkipWithError(qPrintable(result.errorMessage()));
-        return false;
+    return PDFExporter::page(pdfNote(), ExportOptions(), Theme::light(), nullptr);
+}
+
+QPageLayout pdfLayout()
+{
+    const ExportOptions options;
+    const qreal margin = PDFExporter::sheetMargin(PDFExporter::paper(options, Theme::light()));
+    return QPageLayout(QPageSize(PageSizeValues::sizeInPoints(options.pageSize), QPageSize::Point),
+                       QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                       QPageLayout::Point);
+}
+
+// The pages of a PDF as the engine writes it: one page object each.
+int pageCount(const QByteArray &pdf)
+{
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    int count = 0;
+    for (auto it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// The baseline: the web engine alone printing the same page, with nothing of
+// the exporter around it. A profile with the PDF engine's settings that
+// matter for the work (script off, backgrounds printed), the page served
+// through the same scheme with the same policy, loaded and printed with the
+// same sheet. It builds the page as the exporter does, so both do the same
+// work from the note to the PDF's bytes.
+class EngineAlone
+{
+public:
+    ~EngineAlone()
+    {
+        delete m_page;
+        delete m_profile;
     }
-    state.counters["pdf_bytes"] = double(result.bytes().size());
-    return true;
+
+    // One PDF; the load and the print apart, in milliseconds of wall time.
+    QByteArray print(double &loadMs, double &printMs)
+    {
+        if (!m_profile) {
+            m_profile = new QWebEngineProfile;
+            m_profile->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+            m_profile->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds,
+                                                true);
+            m_page = new QWebEnginePage(m_profile);
+        }
+        QElapsedTimer wall;
+        wall.start();
+        PageSchemeHandler *handler = PageSchemeHandler::forProfile(m_profile);
+        const QUrl url =
+            handler->publish(pdfPage(), WebEnginePdfRenderer::contentSecurityPolicy());
+        QEventLoop loop;
+        const QMetaObject::Connection loaded =
+            QObject::connect(m_page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+        m_page->load(url);
+        loop.exec();
+        QObject::disconnect(loaded);
+        handler->withdraw(url);
+        loadMs = double(wall.nsecsElapsed()) / 1e6;
+        QByteArray pdf;
+        m_page->printToPdf(
+            [&](const QByteArray &bytes) {
+                pdf = bytes;
+                loop.quit();
+            },
+            pdfLayout());
+        loop.exec();
+        printMs = double(wall.nsecsElapsed()) / 1e6 - loadMs;
+        return pdf;
+    }
+
+private:
+    QWebEngineProfile *m_profile = nullptr;
+    QWebEnginePage *m_page = nullptr;
+};
+
+// Figures of one side of a pair, summed over the iterations.
+struct Side
+{
+    double wallMs = 0;
+    double cpuAllMs = 0;
+    double cpuMainMs = 0;
+};
+
+void setAverages(benchmark::State &state, const char *prefix, const Side &side)
+{
+    const std::string name(prefix);
+    state.counters[name + "wall_ms"] =
+        benchmark::Counter(side.wallMs, benchmark::Counter::kAvgIterations);
+    state.counters[name + "cpu_all_ms"] =
+        benchmark::Counter(side.cpuAllMs, benchmark::Counter::kAvgIterations);
+    state.counters[name + "cpu_main_ms"] =
+        benchmark::Counter(side.cpuMainMs, benchmark::Counter::kAvgIterations);
+}
+
+// Pairs of one PDF export and the engine alone printing the same page, back
+// to back, the order alternating from one pair to the next. The exporter's
+// wall time is the benchmark's time; both sides' wall and processor times,
+// and the engine's load and print apart, are counters. With fresh set, each
+// pair starts both sides anew (a session's first PDF: profile and page
+// made); otherwise both keep theirs from a first, untimed PDF on.
+void pairedPdfExports(benchmark::State &state, bool fresh)
+{
+    runningWebEngine.start();
+    auto keptEngine = std::make_unique<PdfPrintEngine>();
+    auto keptAlone = std::make_unique<EngineAlone>();
+    if (!fresh) {
+        PDFExporter first([&] { return keptEngine->makeRenderer(); });
+        run(first, pdfNote(), ExportOptions());
+        double load = 0;
+        double print = 0;
+        keptAlone->print(load, print);
+    }
+    Side ours;
+    Side alone;
+    double aloneLoadMs = 0;
+    double alonePrintMs = 0;
+    int pages = 0;
+    qint64 pair = 0;
+    for (auto _ : state) {
+        std::unique_ptr<PdfPrintEngine> freshEngine;
+        std::unique_ptr<EngineAlone> freshAlone;
+        if (fresh) {
+            freshEngine = std::make_unique<PdfPrintEngine>();
+            freshAlone = std::make_unique<EngineAlone>();
+        }
+        PdfPrintEngine &engine = fresh ? *freshEngine : *keptEngine;
+        EngineAlone &baseline = fresh ? *freshAlone : *keptAlone;
+        ExportResult result;
+        auto runOurs = [&] {
+            const double allBefore = cpuMsOfProcessTree();
+            const double mainBefore = cpuMsOfThisProcess();
+            QElapsedTimer wall;
+            wall.start();
+            PDFExporter exporter([&engine] { return engine.makeRenderer(); });
+            result = run(exporter, pdfNote(), ExportOptions());
+            const double ms = double(wall.nsecsElapsed()) / 1e6;
+            state.SetIterationTime(ms / 1e3);
+            ours.wallMs += ms;
+            ours.cpuMainMs += cpuMsOfThisProcess() - mainBefore;
+            ours.cpuAllMs += cpuMsOfProcessTree() - allBefore;
+        };
+        QByteArray baselinePdf;
+        auto runAlone = [&] {
+            const double allBefore = cpuMsOfProcessTree();
+            const double mainBefore = cpuMsOfThisProcess();
+            double load = 0;
+            double print = 0;
+            baselinePdf = baseline.print(load, print);
+            alone.wallMs += load + print;
+            aloneLoadMs += load;
+            alonePrintMs += print;
+            alone.cpuMainMs += cpuMsOfThisProcess() - mainBefore;
+            alone.cpuAllMs += cpuMsOfProcessTree() - allBefore;
+        };
+        if (pair++ % 2 == 0) {
+            runOurs();
+            runAlone();
+        } else {
+            runAlone();
+            runOurs();
+        }
+        if (!result.succeeded() || result.bytes().isEmpty()) {
+            state.SkipWithError(qPrintable(result.errorMessage()));
+            break;
+        }
+        if (baselinePdf.isEmpty()) {
+            state.SkipWithError("The engine alone made no PDF");
+            break;
+        }
+        pages = pageCount(result.bytes());
+        state.counters["pdf_bytes"] = double(result.bytes().size());
+    }
+    setAverages(state, "", ours);
+    setAverages(state, "engine_", alone);
+    state.counters["engine_load_ms"] =
+        benchmark::Counter(aloneLoadMs, benchmark::Counter::kAvgIterations);
+    state.counters["engine_print_ms"] =
+        benchmark::Counter(alonePrintMs, benchmark::Counter::kAvgIterations);
+    state.counters["pages"] = pages;
 }
 
 // The first PDF of a session: the engine's profile and page are made.
 void BM_ExportPDF_First(benchmark::State &state)
 {
-    runningWebEngine.start();
-    double cpuAll = 0;
-    double cpuMain = 0;
-    for (auto _ : state) {
-        PdfPrintEngine engine;
-        if (!timedPdfExport(state, engine, cpuAll, cpuMain))
-            break;
-    }
-    state.counters["cpu_all_ms"] = benchmark::Counter(cpuAll, benchmark::Counter::kAvgIterations);
-    state.counters["cpu_main_ms"] = benchmark::Counter(cpuMain, benchmark::Counter::kAvgIterations);
+    pairedPdfExports(state, true);
 }
-BENCHMARK(BM_ExportPDF_First)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ExportPDF_First)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 // Later PDFs of the same session: the engine's profile and page are reused.
 void BM_ExportPDF_Later(benchmark::State &state)
 {
-    runningWebEngine.start();
-    PdfPrintEngine engine;
-    {
-        PDFExporter first([&engine] { return engine.makeRenderer(); });
-        run(first, pdfNote(), ExportOptions());
-    }
-    double cpuAll = 0;
-    double cpuMain = 0;
-    for (auto _ : state) {
-        if (!timedPdfExport(state, engine, cpuAll, cpuMain))
-            break;
-    }
-    state.counters["cpu_all_ms"] = benchmark::Counter(cpuAll, benchmark::Counter::kAvgIterations);
-    state.counters["cpu_main_ms"] = benchmark::Counter(cpuMain, benchmark::Counter::kAvgIterations);
+    pairedPdfExports(state, false);
 }
 BENCHMARK(BM_ExportPDF_Later)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
@@ -310,10 +464,12 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
             times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            counters[run.run_name.function_name] = run.counters;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, benchmark::UserCounters> counters;
 };
 
 } // namespace
@@ -339,11 +495,22 @@ int main(int argc, char **argv)
     for (const auto &[name, target] :
          {std::pair<const char *, int>{"BM_ExportPDF_First", 2500}, {"BM_ExportPDF_Later", 1500}}) {
         const auto pdf = reporter.times.find(name);
-        if (pdf != reporter.times.end())
-            std::printf("%s: PDF of a %lld-byte note with two images: %.0f ms wall (target < %d "
-                        "ms)\n",
-                        name, static_cast<long long>(pdfNote().content.toUtf8().size()),
-                        pdf->second, target);
+        if (pdf == reporter.times.end())
+            continue;
+        std::printf("%s: PDF of a %lld-byte note with two images: %.0f ms wall (target < %d "
+                    "ms)\n",
+                    name, static_cast<long long>(pdfNote().content.toUtf8().size()), pdf->second,
+                    target);
+        const benchmark::UserCounters &counters = reporter.counters[name];
+        const auto value = [&counters](const char *key) {
+            const auto it = counters.find(key);
+            return it == counters.end() ? 0.0 : it->second.value;
+        };
+        std::printf("  the web engine alone, same page, paired: %.0f ms wall (load %.0f + print "
+                    "%.0f) for %.0f pages; processor time of all processes: exporter %.0f ms, "
+                    "engine alone %.0f ms\n",
+                    value("engine_wall_ms"), value("engine_load_ms"), value("engine_print_ms"),
+                    value("pages"), value("cpu_all_ms"), value("engine_cpu_all_ms"));
     }
     runningWebEngine.stop();
     benchmark::Shutdown();
