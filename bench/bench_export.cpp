@@ -6,10 +6,10 @@
 // has it running): the first export of a session, which sets up the PDF
 // engine's profile and page (target < 2.5 s), apart from the later ones,
 // which reuse them (target < 1.5 s). Each export is paired with the web
-// engine alone doing the same work (the same page built, served, loaded and
-// printed on the same sheet, with nothing of the exporter around it), back
-// to back with the order alternating, so that the figures show what the
-// exporter adds to what the engine itself takes; the engine's load and
+// engine alone printing the same page as it is built (built, served, loaded
+// and printed on the same sheet, with nothing of the exporter around it:
+// as every export printed its page before pages were left out of screen
+// media), back to back with the order alternating; the engine's load and
 // print are reported apart, with the PDF's page count. Both sides report
 // their wall time and the processor time of every process involved: this
 // one and the web engine's helper processes, children of children included.
@@ -280,8 +280,8 @@ int pageCount(const QByteArray &pdf)
     return count;
 }
 
-// The baseline: the web engine alone printing the same page, with nothing of
-// the exporter around it. A profile with the PDF engine's settings that
+// The baseline: the web engine alone printing the same page as it is built,
+// with nothing of the exporter around it. A profile with the PDF engine's settings that
 // matter for the work (script off, backgrounds printed), the page served
 // through the same scheme with the same policy, loaded and printed with the
 // same sheet. It builds the page as the exporter does, so both do the same
@@ -301,15 +301,13 @@ public:
         if (!m_profile) {
             m_profile = new QWebEngineProfile;
             m_profile->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-            m_profile->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds,
-                                                true);
+            m_profile->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
             m_page = new QWebEnginePage(m_profile);
         }
         QElapsedTimer wall;
         wall.start();
         PageSchemeHandler *handler = PageSchemeHandler::forProfile(m_profile);
-        const QUrl url =
-            handler->publish(pdfPage(), WebEnginePdfRenderer::contentSecurityPolicy());
+        const QUrl url = handler->publish(pdfPage(), WebEnginePdfRenderer::contentSecurityPolicy());
         QEventLoop loop;
         const QMetaObject::Connection loaded =
             QObject::connect(m_page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);

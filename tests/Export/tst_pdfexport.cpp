@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QtTest>
 
 namespace {
@@ -265,6 +266,154 @@ private slots:
         QCOMPARE(pages().size(), 1);
     }
 
+    // The page is loaded with its body left out of screen media only: the
+    // style goes first in the head, whatever the head's case or attributes;
+    // a page without a head is loaded as it is.
+    void printOnlyLeavesTheBodyOutOfTheScreen_data()
+    {
+        const QString style =
+            QStringLiteral("<style media=\"screen\">body { display: none !important; }</style>");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("page") << "<!DOCTYPE html>\n<html>\n<head>\n<style>p{}</style></head>"
+                                 "<body><p>x</p></body></html>"
+                              << "<!DOCTYPE html>\n<html>\n<head>" + style +
+                "\n<style>p{}</style></head><body><p>x</p></body></html>";
+        QTest::newRow("upper case, attributes")
+            << "<HTML><HEAD lang=\"pl\"></HEAD><BODY>x</BODY></HTML>"
+            << "<HTML><HEAD lang=\"pl\">" + style + "</HEAD><BODY>x</BODY></HTML>";
+        QTest::newRow("only the first head")
+            << "<html><head></head><body>&lt;head&gt; <head></body></html>"
+            << "<html><head>" + style + "</head><body>&lt;head&gt; <head></body></html>";
+        QTest::newRow("no head") << "<p>x</p><header>h</header>"
+                                 << "<p>x</p><header>h</header>";
+        // Fetched only once styled for display: left out of the screen, it
+        // would miss the print.
+        QTest::newRow("a font of its own")
+            << "<html><head></head><body><style>@FONT-FACE { font-family: A; src: local(B); }"
+               "</style>x</body></html>"
+            << "<html><head></head><body><style>@FONT-FACE { font-family: A; src: local(B); }"
+               "</style>x</body></html>";
+        QTest::newRow("a background picture")
+            << "<html><head></head><body><p style=\"background: URL(data:image/png;base64,x)\">"
+               "x</p></body></html>"
+            << "<html><head></head><body><p style=\"background: URL(data:image/png;base64,x)\">"
+               "x</p></body></html>";
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void printOnlyLeavesTheBodyOutOfTheScreen()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, loaded);
+        QCOMPARE(WebEnginePdfRenderer::printOnly(html), loaded);
+    }
+
+    // What the exporter prints looks exactly like the page as it is built,
+    // printed by the engine with nothing left out of the screen: every page
+    // the same to the pixel, in light and dark themes and with the print
+    // sheet, with a table, code, a task list, a quotation, images and one
+    // that loads lazily; and a note with a font of its own, whose text is
+    // printed in it.
+    void printedPagesLookLikeThePageAsBuilt_data()
+    {
+        QTest::addColumn<bool>("applyTheme");
+        QTest::addColumn<Theme>("theme");
+        QTest::addColumn<bool>("ownFont");
+        QTest::newRow("light theme") << true << Theme::light() << false;
+        QTest::newRow("dark theme") << true << Theme::dark() << false;
+        QTest::newRow("print sheet") << false << Theme::dark() << false;
+        QTest::newRow("a font of its own") << true << Theme::light() << true;
+    }
+
+    void printedPagesLookLikeThePageAsBuilt()
+    {
+        QFETCH(bool, applyTheme);
+        QFETCH(Theme, theme);
+        QFETCH(bool, ownFont);
+        QImage picture(240, 160, QImage::Format_RGB32);
+        picture.fill(QColor(QStringLiteral("#3a7")));
+        const QString imagePath = m_dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(picture.save(imagePath, "PNG"));
+        QBuffer png;
+        QVERIFY(png.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&png, "PNG"));
+        QString content =
+            QStringLiteral("<img loading=\"lazy\" src=\"data:image/png;base64,%1\">\n\n")
+                .arg(QString::fromLatin1(png.data().toBase64()));
+        if (ownFont) {
+            QFile fontFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+            QVERIFY(fontFile.open(QIODevice::ReadOnly));
+            content += QStringLiteral("<style>@font-face { font-family: \"Own\"; src: url(data:"
+                                      "font/ttf;base64,%1); } .own { font-family: \"Own\"; }"
+                                      "</style>\n\n<p class=\"own\">In a font of its own</p>\n\n")
+                           .arg(QString::fromLatin1(fontFile.readAll().toBase64()));
+        }
+        for (int section = 1; section <= 12; ++section)
+            content +=
+                QStringLiteral("# Section %1: Zażółć\n\nProse with *emphasis*, **strong** and "
+                               "`code`, [a link](https://example.org/%1).\n\n![Figure](%2)\n\n"
+                               "- [x] done\n- [ ] open\n  - nested\n\n| A | B |\n|---|--:|\n| "
+                               "one | %1 |\n\n```cpp\nint main() { return %1; }\n```\n\n> A "
+                               "quotation.\n\n---\n\n")
+                    .arg(section)
+                    .arg(imagePath);
+        const Note printed = note(QStringLiteral("Same"), content);
+        ExportOptions options;
+        options.applyTheme = applyTheme;
+
+        PdfPrintEngine engine;
+        PDFExporter exporter([&engine] { return engine.makeRenderer(); });
+        QSignalSpy spy(&exporter, &Exporter::finished);
+        exporter.start(printed, options, theme, nullptr);
+        QVERIFY(spy.wait(kExportTimeout));
+        const ExportResult result = spy.takeFirst().at(0).value<ExportResult>();
+        QVERIFY2(result.succeeded(), qPrintable(result.errorMessage()));
+
+        // The page as built, loaded and printed by the engine on its own.
+        const QString html = PDFExporter::page(printed, options, theme, nullptr);
+        QVERIFY(!html.contains(QStringLiteral("display: none")));
+        QWebEnginePage page(engine.profile());
+        PageSchemeHandler *handler = PageSchemeHandler::forProfile(engine.profile());
+        const QUrl url = handler->publish(html, WebEnginePdfRenderer::contentSecurityPolicy());
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        page.load(url);
+        QVERIFY(loaded.wait(kExportTimeout));
+        QVERIFY(loaded.at(0).at(0).toBool());
+        handler->withdraw(url);
+        const qreal margin = PDFExporter::sheetMargin(PDFExporter::paper(options, theme));
+        QByteArray reference;
+        bool printedAlone = false;
+        page.printToPdf(
+            [&](const QByteArray &bytes) {
+                reference = bytes;
+                printedAlone = true;
+            },
+            QPageLayout(QPageSize(PageSizeValues::sizeInPoints(options.pageSize), QPageSize::Point),
+                        QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                        QPageLayout::Point));
+        QTRY_VERIFY_WITH_TIMEOUT(printedAlone, kExportTimeout);
+        QVERIFY(reference.startsWith("%PDF-"));
+
+        const QStringList ours = rasterise(result.bytes(), QStringLiteral("ours"));
+        const QStringList theirs = rasterise(reference, QStringLiteral("alone"));
+        QVERIFY2(ours.size() >= 3, qPrintable(QString::number(ours.size())));
+        QCOMPARE(ours.size(), theirs.size());
+        for (int index = 0; index < ours.size(); ++index) {
+            QVERIFY2(QImage(ours.at(index)) == QImage(theirs.at(index)),
+                     qPrintable(QStringLiteral("page %1 differs").arg(index + 1)));
+        }
+        const QString text = runTool(QStringLiteral("pdftotext"),
+                                     {writeTemporary(result.bytes()), QStringLiteral("-")});
+        QCOMPARE(text.contains(QStringLiteral("In a font of its own")), ownFont);
+        QVERIFY(text.contains(QStringLiteral("Section 12: Zażółć")));
+        if (ownFont) {
+            const QString fonts =
+                runTool(QStringLiteral("pdffonts"), {writeTemporary(result.bytes())});
+            QVERIFY2(fonts.contains(QStringLiteral("DejaVuSerif")), qPrintable(fonts));
+        }
+    }
+
     // Far beyond the 2 MB that loading a page from a string allows.
     void largeNoteWithImages()
     {
@@ -370,6 +519,36 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write(result.bytes()) != result.bytes().size())
             return QString();
         return path;
+    }
+
+    QString writeTemporary(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("pdf-%1.pdf").arg(++m_count));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+    // The PDF's pages as PNG files, in order.
+    QStringList rasterise(const QByteArray &pdf, const QString &name)
+    {
+        const QString path = writeTemporary(pdf);
+        const QString prefix = m_dir.filePath(QStringLiteral("%1-%2").arg(name).arg(m_count));
+        QProcess raster;
+        raster.start(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), path, prefix});
+        if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
+            return {};
+        QStringList pages;
+        const QStringList files =
+            QDir(m_dir.path())
+                .entryList({QFileInfo(prefix).fileName() + QStringLiteral("-*.png")}, QDir::Files,
+                           QDir::Name);
+        for (const QString &file : files)
+            pages << m_dir.filePath(file);
+        return pages;
     }
 
     QTemporaryDir m_dir;

@@ -7,6 +7,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRegularExpression>
 
 WebEnginePdfRenderer::WebEnginePdfRenderer(PdfPrintEngine &engine, QObject *parent)
     : PdfRenderer(parent)
@@ -39,6 +40,27 @@ QString WebEnginePdfRenderer::contentSecurityPolicy()
                           "font-src data:; base-uri 'none'; form-action 'none'");
 }
 
+QString WebEnginePdfRenderer::printOnly(const QString &html)
+{
+    static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    // What a style fetches (a font, a background picture) is only fetched
+    // once the element is styled for display; left out of the screen, it
+    // would still be on its way when the page prints, and be missing from
+    // the PDF. Such a page is loaded as it is.
+    if (html.contains(QStringLiteral("url("), Qt::CaseInsensitive) ||
+        html.contains(QStringLiteral("@font-face"), Qt::CaseInsensitive))
+        return html;
+    const QRegularExpressionMatch match = head.match(html);
+    if (!match.hasMatch())
+        return html;
+    QString page = html;
+    page.insert(match.capturedEnd(),
+                QStringLiteral("<style media=\"screen\">body { display: none !important; }"
+                               "</style>"));
+    return page;
+}
+
 void WebEnginePdfRenderer::render(const QString &html, const QSizeF &pageSizeInPoints,
                                   qreal marginInPoints)
 {
@@ -61,7 +83,7 @@ void WebEnginePdfRenderer::render(const QString &html, const QSizeF &pageSizeInP
             });
 
     PageSchemeHandler *handler = PageSchemeHandler::forProfile(m_engine->profile());
-    m_url = handler->publish(html, contentSecurityPolicy());
+    m_url = handler->publish(printOnly(html), contentSecurityPolicy());
     m_page->allowOnly(m_url);
     m_timer.start(m_timeoutMs);
     m_page->load(m_url);

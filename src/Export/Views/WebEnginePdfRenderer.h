@@ -40,6 +40,16 @@ public:
     // fonts from data addresses only.
     static QString contentSecurityPolicy();
 
+    // The page as it is loaded to be printed: the same page, with a style
+    // at the start of its head that leaves its body out of screen media.
+    // The page is never shown, yet the engine would style and lay out all
+    // of it for the screen on load, and again before and after it prints;
+    // for a long note that is a third of the time the PDF takes. Print
+    // media, and so the PDF, stays exactly as it was. A page without a
+    // head, or with a style that fetches something (a font, a picture), is
+    // loaded as it is.
+    static QString printOnly(const QString &html);
+
 private:
     void onLoadFinished(bool ok);
     void fail(const QString &message);
