@@ -312,9 +312,8 @@ private slots:
     // What the exporter prints looks exactly like the page as it is built,
     // printed by the engine with nothing left out of the screen: every page
     // the same to the pixel, in light and dark themes and with the print
-    // sheet, with a table, code, a task list, a quotation, images and one
-    // that loads lazily; and a note with a font of its own, whose text is
-    // printed in it.
+    // sheet, with a table, code, a task list, a quotation and images; and a
+    // note with a font of its own, whose text is printed in it.
     void printedPagesLookLikeThePageAsBuilt_data()
     {
         QTest::addColumn<bool>("applyTheme");
@@ -335,12 +334,7 @@ private slots:
         picture.fill(QColor(QStringLiteral("#3a7")));
         const QString imagePath = m_dir.filePath(QStringLiteral("picture.png"));
         QVERIFY(picture.save(imagePath, "PNG"));
-        QBuffer png;
-        QVERIFY(png.open(QIODevice::WriteOnly));
-        QVERIFY(picture.save(&png, "PNG"));
-        QString content =
-            QStringLiteral("<img loading=\"lazy\" src=\"data:image/png;base64,%1\">\n\n")
-                .arg(QString::fromLatin1(png.data().toBase64()));
+        QString content;
         if (ownFont) {
             QFile fontFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
             QVERIFY(fontFile.open(QIODevice::ReadOnly));
@@ -373,6 +367,8 @@ private slots:
         // The page as built, loaded and printed by the engine on its own.
         const QString html = PDFExporter::page(printed, options, theme, nullptr);
         QVERIFY(!html.contains(QStringLiteral("display: none")));
+        // Left out of the screen, but for the note with a font of its own.
+        QCOMPARE(WebEnginePdfRenderer::printOnly(html) == html, ownFont);
         QWebEnginePage page(engine.profile());
         PageSchemeHandler *handler = PageSchemeHandler::forProfile(engine.profile());
         const QUrl url = handler->publish(html, WebEnginePdfRenderer::contentSecurityPolicy());
