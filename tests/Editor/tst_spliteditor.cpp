@@ -3,12 +3,32 @@
 #include "Editor/Views/SplitEditorView.h"
 #include "EditorFixture.h"
 #include "Platform/Views/PageSchemeHandler.h"
+#include "Preview/PreviewViewCoordinator.h"
 #include "Preview/Views/PreviewView.h"
+#include "Preview/Views/WebEnginePreview.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QWebEnginePage>
 #include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// Runs a script in the preview's page and waits for its answer.
+QVariant runInPage(QWebEnginePage *page, const QString &script)
+{
+    std::optional<QVariant> answer;
+    page->runJavaScript(script, [&answer](const QVariant &value) { answer = value; });
+    QDeadlineTimer deadline(30000);
+    while (!answer && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return answer.value_or(QVariant());
+}
+
+} // namespace
 
 class SplitEditorTest : public QObject
 {
@@ -58,6 +78,56 @@ private slots:
         f.model.reportPreviewScroll(1.0);
         QTRY_COMPARE(bar->value(), bar->maximum());
         QCOMPARE(f.model.scrollSource(), ScrollSource::preview);
+    }
+
+    // Typing changes the text, not the rendered page: while the editor
+    // leads, the page is told to scroll when something it shows changes
+    // (a new body, the shared position), never once per keystroke.
+    void keystrokesSendNothingToThePreview()
+    {
+        EditorFixture f;
+        QString text;
+        for (int i = 0; i < 300; ++i)
+            text += QStringLiteral("Line %1\n\n").arg(i);
+        f.model.load(f.insertNote(text));
+
+        SplitEditorView split(f.model);
+        split.resize(1000, 600);
+        split.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&split));
+        QTRY_VERIFY_WITH_TIMEOUT(split.preview()->coordinator()->initialLoadDone(), 60000);
+        MarkdownTextView *view = split.textView();
+        view->setFocus();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+        QCOMPARE(f.model.scrollSource(), ScrollSource::editor);
+        view->setTextCursor(view->cursorForPosition(view->viewport()->rect().center()));
+
+        // Every scroll the page is told to make from here on is counted.
+        QWebEnginePage *page = split.preview()->webView()->page();
+        QCOMPARE(runInPage(page,
+                           QStringLiteral("window.qfScrolls = 0;"
+                                          "const qfScroll = scrollToPercent;"
+                                          "scrollToPercent = function (p) {"
+                                          "  window.qfScrolls += 1; return qfScroll(p); };"
+                                          "true;")),
+                 QVariant(true));
+        int refreshes = 0;
+        for (auto signal :
+             {&EditorViewModel::editorThemeChanged, &EditorViewModel::scrollPercentChanged,
+              &EditorViewModel::scrollSourceChanged, &EditorViewModel::htmlBodyChanged,
+              &EditorViewModel::htmlPreviewChanged})
+            connect(&f.model, signal, this, [&refreshes] { ++refreshes; });
+
+        QTest::keyClicks(view, QStringLiteral("typed"));
+        QCOMPARE(f.model.content().count(QStringLiteral("typed")), 1);
+        // The page runs scripts in the order they were sent: the count read
+        // now holds every scroll sent while typing.
+        QVERIFY(runInPage(page, QStringLiteral("window.qfScrolls;")).toInt() <= refreshes);
+
+        // The render that ends the pause does move the page.
+        f.model.flushPendingEdit();
+        QTRY_VERIFY_WITH_TIMEOUT(runInPage(page, QStringLiteral("window.qfScrolls;")).toInt() >= 1,
+                                 30000);
     }
 };
 

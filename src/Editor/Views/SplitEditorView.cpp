@@ -21,10 +21,13 @@ SplitEditorView::SplitEditorView(EditorViewModel &model, QWidget *parent)
     new SplitterSharing(this, {{0, 1}}, {0, 1});
 
     new MarkdownTextViewBinding(*m_textView, model, &m_sync);
+    // The preview shows the rendered page, not the text: a keystroke leaves
+    // it alone (no scroll sent to the page per key) until the render that
+    // ends the pause brings a new body.
     for (auto signal :
-         {&EditorViewModel::contentChanged, &EditorViewModel::editorThemeChanged,
-          &EditorViewModel::scrollPercentChanged, &EditorViewModel::scrollSourceChanged,
-          &EditorViewModel::htmlBodyChanged, &EditorViewModel::htmlPreviewChanged})
+         {&EditorViewModel::editorThemeChanged, &EditorViewModel::scrollPercentChanged,
+          &EditorViewModel::scrollSourceChanged, &EditorViewModel::htmlBodyChanged,
+          &EditorViewModel::htmlPreviewChanged})
         connect(&model, signal, this, &SplitEditorView::refreshPreview);
     refreshPreview();
 }
