@@ -9,17 +9,32 @@
 // window's thread and counted in that thread's processor time. The note's
 // text is handed on and kept, as the editor model keeps it. The baseline is
 // a plain QTextEdit holding the same text, without colouring, given the same
-// key in the same run: the pairs run back to back, the order swapped every
+// key in the same run: the sides run back to back, the order changed every
 // time, and "beyond_plain_ms" is what the editor adds to the layout's own
-// work.
+// work; "spacing_ms" is the part of it that is Qt's layout honouring the
+// editor's line spacing. BM_KeystrokeInWindow does the same with the view
+// bound to the editor model of a stored note, alone and in split mode.
 #include "MixedNote.h"
 
+#include "Base/Settings.h"
+#include "Editor/EditorViewModel.h"
 #include "Editor/Highlighting/MarkdownHighlighter.h"
 #include "Editor/Views/MarkdownTextView.h"
+#include "Editor/Views/MarkdownTextViewBinding.h"
+#include "Editor/Views/SplitEditorView.h"
+#include "Platform/Views/PageSchemeHandler.h"
+#include "Preview/PreviewViewCoordinator.h"
+#include "Preview/Views/PreviewView.h"
+#include "Rendering/ThemeManager.h"
+#include "State/AppNotifications.h"
+#include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Schema/PersistenceController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -27,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <memory>
 
@@ -55,11 +71,20 @@ std::unique_ptr<MarkdownTextView> openNote(qsizetype bytes)
     return view;
 }
 
-std::unique_ptr<QTextEdit> openPlain(qsizetype bytes)
+std::unique_ptr<QTextEdit> openPlain(qsizetype bytes, bool spaced = false)
 {
     auto edit = std::make_unique<QTextEdit>();
     edit->setAcceptRichText(false);
     edit->setPlainText(mixedNote(bytes));
+    if (spaced) {
+        // Nothing of the editor but the line spacing it gives every line.
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(MarkdownEditorStyle::fromTheme(Theme::light()).lineSpacing,
+                              QTextBlockFormat::LineDistanceHeight);
+        QTextCursor all(edit->document());
+        all.select(QTextCursor::Document);
+        all.mergeBlockFormat(spacing);
+    }
     edit->resize(900, 700);
     edit->show();
     QApplication::processEvents();
@@ -117,15 +142,27 @@ void pressX(QTextEdit &edit)
 //   valgrind --tool=callgrind --toggle-collect='*keystrokeInEditor*'
 //     --toggle-collect='*keystrokeInPlain*' bench_highlighter
 //     --benchmark_filter='BM_Keystroke/bytes:1048576/at_end:0'
-// and callgrind_annotate --inclusive=yes for the two.
+// and callgrind_annotate --inclusive=yes for the two (keystrokeInSpaced for
+// the third side). Each leaves its own mark, so that the compiler does not
+// fold the look-alikes into one.
+int keystrokesBySide[3] = {};
 __attribute__((noinline)) void keystrokeInEditor(QTextEdit &edit, const MarkdownTextView *view)
 {
+    ++keystrokesBySide[0];
     pressX(edit);
     settle(view);
 }
 
 __attribute__((noinline)) void keystrokeInPlain(QTextEdit &edit)
 {
+    ++keystrokesBySide[1];
+    pressX(edit);
+    settle(nullptr);
+}
+
+__attribute__((noinline)) void keystrokeInSpaced(QTextEdit &edit)
+{
+    ++keystrokesBySide[2];
     pressX(edit);
     settle(nullptr);
 }
@@ -133,12 +170,14 @@ __attribute__((noinline)) void keystrokeInPlain(QTextEdit &edit)
 // Types "x" at the caret as a user would and lets the event loop finish;
 // returns the thread's processor time this took. The letter is taken out
 // again afterwards, untimed.
-double typeKey(QTextEdit &edit, int position, const MarkdownTextView *view)
+double typeKey(QTextEdit &edit, int position, const MarkdownTextView *view, bool spaced = false)
 {
     placeCaret(edit, position, view);
     const double start = threadSeconds();
     if (view)
         keystrokeInEditor(edit, view);
+    else if (spaced)
+        keystrokeInSpaced(edit);
     else
         keystrokeInPlain(edit);
     const double spent = threadSeconds() - start;
@@ -149,38 +188,140 @@ double typeKey(QTextEdit &edit, int position, const MarkdownTextView *view)
     return spent;
 }
 
-// state.range(0): note size; state.range(1): 0 middle, 1 end.
+// state.range(0): note size; state.range(1): 0 middle, 1 end. Three
+// sides take turns, the one going first moving on every time: the editor,
+// the plain QTextEdit, and the plain QTextEdit with the editor's line
+// spacing on every line: its excess over the plain one ("spacing_ms") is
+// Qt's layout honouring the spacing on every line it passes.
 void BM_Keystroke(benchmark::State &state)
 {
     const auto view = openNote(state.range(0));
     const auto plain = openPlain(state.range(0));
+    const auto spaced = openPlain(state.range(0), true);
     const bool atEnd = state.range(1) == 1;
     const int position = keystrokePosition(view->document(), atEnd);
     const int plainPosition = keystrokePosition(plain->document(), atEnd);
+    const int spacedPosition = keystrokePosition(spaced->document(), atEnd);
+    std::array<double, 3> spent{};
+    int first = 0;
+    for (auto _ : state) {
+        double one = 0;
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((first + turn) % 3) {
+            case 0:
+                one = typeKey(*view, position, view.get());
+                spent[0] += one;
+                break;
+            case 1:
+                spent[1] += typeKey(*plain, plainPosition, nullptr);
+                break;
+            default:
+                spent[2] += typeKey(*spaced, spacedPosition, nullptr, true);
+                break;
+            }
+        }
+        first = (first + 1) % 3;
+        state.SetIterationTime(one);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["plain_ms"] = spent[1] / iterations * 1e3;
+    state.counters["beyond_plain_ms"] = (spent[0] - spent[1]) / iterations * 1e3;
+    state.counters["spacing_ms"] = (spent[2] - spent[1]) / iterations * 1e3;
+    state.counters["pending_after_keystroke"] = view->highlighter()->hasPendingWork() ? 1 : 0;
+}
+BENCHMARK(BM_Keystroke)
+    ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
+    ->ArgNames({"bytes", "at_end"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The editor as the window holds it: the text view bound to the editor
+// model of a stored 1 MB note, alone (editor mode) or beside the live
+// preview (split mode, the default), so that every keystroke also runs what
+// the model and the panes do with it. The pause's render and save are left
+// out (bench_editor times them); the baseline is the plain QTextEdit again.
+struct EditorWindow
+{
+    QTemporaryDir dir;
+    PersistenceController store{dir.filePath(QStringLiteral("qelFolian.sqlite"))};
+    Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
+    ThemeManager themes{dir.filePath(QStringLiteral("Themes")), settings, [] { return false; }};
+    AppNotifications notifications;
+    EditorViewModel model{themes, settings, notifications, store.viewContext()};
+    std::unique_ptr<QWidget> window;
+    MarkdownTextView *view = nullptr;
+
+    explicit EditorWindow(bool split)
+    {
+        NoteEntity entity;
+        entity.id = QUuid::createUuid();
+        entity.title = QStringLiteral("Note");
+        entity.createdAt = QDateTime::currentDateTimeUtc();
+        entity.modifiedAt = entity.createdAt;
+        entity.content = mixedNote(largeNote);
+        entity.insert(store.viewContext());
+        model.load(*NoteRepository(store.viewContext()).fetchByID(entity.id));
+        if (split) {
+            auto splitView = std::make_unique<SplitEditorView>(model);
+            view = splitView->textView();
+            PreviewView *preview = splitView->preview();
+            window = std::move(splitView);
+            window->resize(1800, 700);
+            window->show();
+            while (!preview->coordinator()->initialLoadDone())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } else {
+            auto text = std::make_unique<MarkdownTextView>();
+            new MarkdownTextViewBinding(*text, model, nullptr);
+            view = text.get();
+            window = std::move(text);
+            window->resize(900, 700);
+            window->show();
+        }
+        QApplication::processEvents();
+        view->highlighter()->finishPendingWork();
+        QApplication::processEvents();
+        view->document()->pageCount();
+    }
+};
+
+// state.range(0): 0 editor mode, 1 split mode.
+void BM_KeystrokeInWindow(benchmark::State &state)
+{
+    EditorWindow editor(state.range(0) == 1);
+    MarkdownTextView *view = editor.view;
+    const auto plain = openPlain(largeNote);
+    const int position = keystrokePosition(view->document(), false);
+    const int plainPosition = keystrokePosition(plain->document(), false);
     double ours = 0;
     double theirs = 0;
     bool oursFirst = true;
     for (auto _ : state) {
         double one = 0;
         if (oursFirst) {
-            one = typeKey(*view, position, view.get());
+            one = typeKey(*view, position, view);
             theirs += typeKey(*plain, plainPosition, nullptr);
         } else {
             theirs += typeKey(*plain, plainPosition, nullptr);
-            one = typeKey(*view, position, view.get());
+            one = typeKey(*view, position, view);
         }
         oursFirst = !oursFirst;
         ours += one;
         state.SetIterationTime(one);
+        // The pause's render and save, untimed, so that they never fall
+        // into a timed keystroke on a slow turn (under valgrind they would
+        // at every key: count those runs without EditorViewModel's timer).
+        state.PauseTiming();
+        editor.model.flushPendingEdit();
+        state.ResumeTiming();
     }
     const double iterations = double(state.iterations());
     state.counters["plain_ms"] = theirs / iterations * 1e3;
     state.counters["beyond_plain_ms"] = (ours - theirs) / iterations * 1e3;
-    state.counters["pending_after_keystroke"] = view->highlighter()->hasPendingWork() ? 1 : 0;
 }
-BENCHMARK(BM_Keystroke)
-    ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
-    ->ArgNames({"bytes", "at_end"})
+BENCHMARK(BM_KeystrokeInWindow)
+    ->ArgsProduct({{0, 1}})
+    ->ArgNames({"split"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -267,6 +408,8 @@ BENCHMARK(BM_FenceAtTopPlainTextEdit)->Iterations(1)->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
+    PageSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
