@@ -379,7 +379,10 @@ void MarkdownTextView::applyLineSpacing()
 {
     // Every line carries the spacing; lines made later by typing a line
     // break take it from the line they are split from. The change is not
-    // an edit of the user's: it stays out of the undo history.
+    // an edit of the user's: it stays out of the undo history. Qt's layout
+    // reads a line's spacing again for every line it moves down after an
+    // edit, which is most of what a keystroke high up in a long note costs
+    // beyond a bare QTextEdit (bench_highlighter's spacing_ms).
     QTextDocument *doc = document();
     bool needed = false;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
