@@ -291,6 +291,11 @@ void BM_KeystrokeInWindow(benchmark::State &state)
     EditorWindow editor(state.range(0) == 1);
     MarkdownTextView *view = editor.view;
     const auto plain = openPlain(largeNote);
+    // As wide as the editor's pane, so that both lay out lines of a like
+    // width (the split pane is narrower than the editor alone).
+    plain->resize(view->size());
+    QApplication::processEvents();
+    plain->document()->pageCount();
     const int position = keystrokePosition(view->document(), false);
     const int plainPosition = keystrokePosition(plain->document(), false);
     double ours = 0;
@@ -310,9 +315,15 @@ void BM_KeystrokeInWindow(benchmark::State &state)
         state.SetIterationTime(one);
         // The pause's render and save, untimed, so that they never fall
         // into a timed keystroke on a slow turn (under valgrind they would
-        // at every key: count those runs without EditorViewModel's timer).
+        // at every key: count those runs without EditorViewModel's timer);
+        // then the preview is given time to take in the new body, so that
+        // its replies do not land in the next keystroke either.
         state.PauseTiming();
         editor.model.flushPendingEdit();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 200)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         state.ResumeTiming();
     }
     const double iterations = double(state.iterations());
