@@ -33,11 +33,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
 
@@ -285,17 +288,63 @@ struct EditorWindow
     }
 };
 
+// The plain baseline of split mode: a QTextEdit beside a web view showing
+// the same page, in one window as wide as the split editor and with a pane
+// as wide as the editor's, so that both sides pay for a window that holds a
+// web view (Qt composes such a window anew at each repaint).
+struct PlainBesidePage
+{
+    QSplitter window{Qt::Horizontal};
+    QTextEdit *edit = new QTextEdit;
+    QWebEngineView *page = new QWebEngineView;
+
+    PlainBesidePage(const QString &html, const QString &pageFile, const QWidget &like,
+                    const MarkdownTextView &pane)
+    {
+        edit->setAcceptRichText(false);
+        edit->setPlainText(mixedNote(largeNote));
+        window.addWidget(edit);
+        window.addWidget(page);
+        bool loaded = false;
+        const QMetaObject::Connection done =
+            QObject::connect(page, &QWebEngineView::loadFinished, [&loaded] { loaded = true; });
+        // From a file: the page is larger than setHtml() takes.
+        QFile file(pageFile);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(html.toUtf8());
+        file.close();
+        page->load(QUrl::fromLocalFile(pageFile));
+        window.resize(like.size());
+        window.show();
+        window.setSizes({pane.width(), like.width() - pane.width()});
+        while (!loaded)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(done);
+        QApplication::processEvents();
+        edit->document()->pageCount();
+    }
+};
+
 // state.range(0): 0 editor mode, 1 split mode.
 void BM_KeystrokeInWindow(benchmark::State &state)
 {
-    EditorWindow editor(state.range(0) == 1);
+    const bool split = state.range(0) == 1;
+    EditorWindow editor(split);
     MarkdownTextView *view = editor.view;
-    const auto plain = openPlain(largeNote);
-    // As wide as the editor's pane, so that both lay out lines of a like
-    // width (the split pane is narrower than the editor alone).
-    plain->resize(view->size());
-    QApplication::processEvents();
-    plain->document()->pageCount();
+    std::unique_ptr<QTextEdit> alone;
+    std::unique_ptr<PlainBesidePage> besidePage;
+    if (split) {
+        besidePage = std::make_unique<PlainBesidePage>(
+            editor.model.htmlPreview(), editor.dir.filePath(QStringLiteral("page.html")),
+            *editor.window, *view);
+    } else {
+        // As large as the editor, so that both lay out lines of one width.
+        alone = openPlain(largeNote);
+        alone->resize(view->size());
+        QApplication::processEvents();
+        alone->document()->pageCount();
+    }
+    QTextEdit *const plain = split ? besidePage->edit : alone.get();
     const int position = keystrokePosition(view->document(), false);
     const int plainPosition = keystrokePosition(plain->document(), false);
     double ours = 0;
