@@ -386,11 +386,16 @@ BENCHMARK(BM_KeystrokeInWindow)
     ->Unit(benchmark::kMillisecond);
 
 // The colouring alone: the same keystrokes in a bare document with the
-// highlighter, without a view, its layout or the text handed on.
+// highlighter, without a view, its layout or the text handed on. The
+// document has a layout (the highlighter hears of changes through it) but
+// no page to lay out on, as a QTextEdit's document before it is shown: Qt
+// then lays nothing out, and its pass over every line after the change,
+// which BM_Keystroke's plain side shows, stays out of this figure.
 void BM_KeystrokeColouringOnly(benchmark::State &state)
 {
     QTextDocument doc;
     doc.documentLayout();
+    doc.setPageSize(QSizeF(0, 0));
     MarkdownHighlighter highlighter(doc, MarkdownEditorStyle::fromTheme(Theme::light()));
     doc.setPlainText(mixedNote(state.range(0)));
     highlighter.finishPendingWork();
@@ -404,6 +409,8 @@ void BM_KeystrokeColouringOnly(benchmark::State &state)
         highlighter.finishPendingWork();
         state.ResumeTiming();
     }
+    // The coloured runs on the typed-in line: the colouring did run.
+    state.counters["runs_on_line"] = double(doc.findBlock(position).layout()->formats().size());
 }
 BENCHMARK(BM_KeystrokeColouringOnly)
     ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
