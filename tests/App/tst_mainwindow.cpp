@@ -376,6 +376,47 @@ private slots:
         QCOMPARE(made, 2);
     }
 
+    void closedWindowsAreFreed_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("settings") << u"settings"_qs;
+        QTest::newRow("guide") << u"markdownGuide"_qs;
+    }
+
+    // Over a long session the settings and guide windows are opened and
+    // closed many times: a closed one must not stay alive, hidden, with its
+    // panes and pages.
+    void closedWindowsAreFreed()
+    {
+        QFETCH(QString, item);
+        Fixture f;
+        int made = 0;
+        QPointer<QWidget> last;
+        const auto factory = [&made, &last] {
+            ++made;
+            last = new QWidget;
+            return last.data();
+        };
+        const bool settings = item == u"settings"_qs;
+        if (settings)
+            f.window->setSettingsWindowFactory(factory);
+        else
+            f.window->setMarkdownGuideWindowFactory(factory);
+        const auto open = [&] {
+            return settings ? f.window->settingsWindow() : f.window->markdownGuideWindow();
+        };
+
+        f.action(item.toLatin1().constData())->trigger();
+        QVERIFY(open());
+        QVERIFY(open()->close());
+        QTRY_VERIFY(last.isNull());
+        QVERIFY(!open());
+
+        f.action(item.toLatin1().constData())->trigger();
+        QCOMPARE(made, 2);
+        QVERIFY(open() && open()->isVisible());
+    }
+
     void exportSheetFollowsTheFlag()
     {
         Fixture f;

@@ -28,6 +28,17 @@ void showAndRaise(QWidget *window)
     window->activateWindow();
 }
 
+// The settings and guide windows keep nothing beyond the settings they edit:
+// closed, a window goes with its panes and web page, and the next request
+// builds it anew, so opening and closing them over a long session holds no
+// memory.
+QWidget *freedOnClose(QWidget *window)
+{
+    if (window)
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
 } // namespace
 
 MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppCommands &commands,
@@ -121,7 +132,7 @@ void MainWindow::setMarkdownGuideWindowFactory(WindowFactory factory)
 void MainWindow::openSettingsWindow()
 {
     if (!m_settingsWindow && m_settingsFactory)
-        m_settingsWindow = m_settingsFactory();
+        m_settingsWindow = freedOnClose(m_settingsFactory());
     if (m_settingsWindow)
         showAndRaise(m_settingsWindow);
 }
@@ -129,7 +140,7 @@ void MainWindow::openSettingsWindow()
 void MainWindow::openMarkdownGuide()
 {
     if (!m_guideWindow && m_guideFactory)
-        m_guideWindow = m_guideFactory();
+        m_guideWindow = freedOnClose(m_guideFactory());
     if (m_guideWindow)
         showAndRaise(m_guideWindow);
 }

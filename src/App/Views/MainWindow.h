@@ -34,8 +34,8 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Makes a top-level window; it is kept and shown again on later requests
-    // until it is deleted.
+    // Makes a top-level window; it is shown again on later requests while it
+    // is open, and freed when it is closed (or deleted).
     using WindowFactory = std::function<QWidget *()>;
     // Makes the export dialog for a note, as a child of the given window.
     using ExportSheetFactory = std::function<QDialog *(const Note &note, QWidget *parent)>;
