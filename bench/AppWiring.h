@@ -1,0 +1,184 @@
+#pragma once
+
+// The program's whole window, wired as the program's entry wires it, for
+// the benchmarks that drive it (a long session, the start-up): the store,
+// settings and themes come from the paths given, the keyring is a table in
+// memory, and the export dialog saves where the benchmark says instead of
+// asking.
+
+#include "App/AppCommands.h"
+#include "App/AppDelegate.h"
+#include "App/EditorAssistantBridge.h"
+#include "App/Views/MainWindow.h"
+#include "App/Views/MarkdownGuideView.h"
+#include "App/Views/SettingsView.h"
+#include "Assistant/AIAssistantViewModel.h"
+#include "Assistant/Keyring/KeychainService.h"
+#include "Assistant/Keyring/SecretStore.h"
+#include "Assistant/Providers/KeychainProviderFactory.h"
+#include "Assistant/Views/AIAssistantPanelView.h"
+#include "Base/InterfaceBinding.h"
+#include "Base/Settings.h"
+#include "Base/Views/ScaledFont.h"
+#include "Editor/EditorViewModel.h"
+#include "Editor/Views/EditorView.h"
+#include "Editor/Views/ReaderWindow.h"
+#include "Editor/Views/ReaderWindowController.h"
+#include "Export/ExportSaveChooser.h"
+#include "Export/ExportSheetViewModel.h"
+#include "Export/ExporterFactory.h"
+#include "Export/Views/ExportSheetView.h"
+#include "Export/Views/PdfPrintEngine.h"
+#include "Library/NoteListController.h"
+#include "Library/SidebarController.h"
+#include "Library/Views/NoteListDialogs.h"
+#include "Library/Views/NoteListView.h"
+#include "Library/Views/SidebarView.h"
+#include "Rendering/ThemeManager.h"
+#include "State/AppNotifications.h"
+#include "State/AppState.h"
+#include "Store/Bookmarks/BookmarkManager.h"
+#include "Store/Model/Schema/PersistenceController.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QOpenGLWidget>
+
+#include <memory>
+
+namespace bench {
+
+class MemorySecrets : public SecretStore
+{
+public:
+    bool isAvailable() const override { return true; }
+    void read(const QString &account, ReadDone done) override
+    {
+        const auto found = m_secrets.constFind(account);
+        done(found == m_secrets.constEnd() ? std::nullopt : std::optional<QByteArray>(*found));
+    }
+    void write(const QString &account, const QByteArray &secret, ChangeDone done) override
+    {
+        m_secrets.insert(account, secret);
+        done(std::nullopt);
+    }
+    void remove(const QString &account, ChangeDone done) override
+    {
+        m_secrets.remove(account);
+        done(std::nullopt);
+    }
+
+private:
+    QHash<QString, QByteArray> m_secrets;
+};
+
+// Saves every export under one path.
+class FixedSaveChooser : public ExportSaveChooser
+{
+public:
+    explicit FixedSaveChooser(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    QString chooseSavePath(const QString &, ExportFormat) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+struct AppPaths
+{
+    QString store;
+    QString settings;
+    QString themes;
+    QString exportFile;
+};
+
+// Members in the order the entry makes them; the window is shown by
+// start(), which also loads the sidebar and the list.
+struct AppWiring
+{
+    explicit AppWiring(const AppPaths &paths)
+        : appDelegate(notifications, &BookmarkManager::makeBookmarkData)
+        , settings(paths.settings)
+        , interface(settings)
+        , store(std::make_unique<PersistenceController>(paths.store))
+        , themes(paths.themes, settings, [] { return false; })
+        , keychain(secrets)
+        , commands(appState, notifications, settings)
+        , noteList(appState, notifications, noteListDialogs)
+        , noteListView(new NoteListView(noteList, appState, notifications))
+        , sidebar(appState, notifications)
+        , sidebarView(new SidebarView(sidebar, appState))
+        , reader(themes)
+        , editorView(new EditorView(appState, notifications, themes, settings,
+                                    store->viewContext(), reader))
+        , providers(keychain, settings)
+        , assistant(settings, providers)
+        , assistantBridge(editorView->model(), assistant, appState)
+        , assistantPanel(new AIAssistantPanelView(assistant, &assistantBridge))
+        , saveChooser(paths.exportFile)
+        , window(appState, notifications, commands, themes, nullptr,
+                 MainWindowColumns{sidebarView, noteListView, editorView})
+    {
+        ScaledFont::followInterfaceSize(interface);
+        noteListDialogs.setParentWidget(noteListView);
+        QObject::connect(&noteList.model(), &NoteListViewModel::countChanged, &sidebar,
+                         &SidebarController::refresh);
+        QObject::connect(assistantPanel, &AIAssistantPanelView::closeRequested, &appState,
+                         [this] { appState.setAIAssistantVisible(false); });
+        editorView->setAssistantPanel(assistantPanel);
+        QObject::connect(&noteList, &NoteListController::noteCreated, editorView,
+                         &EditorView::focusNoteText);
+        window.setSettingsWindowFactory(
+            [this] { return new SettingsView(settings, themes, keychain, &window); });
+        window.setMarkdownGuideWindowFactory([this] { return MarkdownGuideView::showWindow(themes); });
+        window.setExportSheetFactory([this](const Note &note, QWidget *parent) -> QDialog * {
+            const std::optional<Note> open = editorView->model().currentNote();
+            auto *model = new ExportSheetViewModel(
+                open && open->id == note.id ? *open : note, themes, &store->viewContext(),
+                [engine = &pdfEngine](ExportFormat format) {
+                    return makeExporter(format, [engine] { return engine->makeRenderer(); });
+                },
+                saveChooser);
+            return new ExportSheetView(model, parent);
+        });
+        // The entry's hidden GL child; the offscreen platform cannot draw one.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            (new QOpenGLWidget(&window))->hide();
+    }
+
+    void start()
+    {
+        window.show();
+        sidebar.initialLoad(store->viewContext());
+        noteList.initialLoad(store->viewContext());
+    }
+
+    AppNotifications notifications;
+    AppDelegate appDelegate;
+    AppState appState;
+    Settings settings;
+    InterfaceBinding interface;
+    std::unique_ptr<PersistenceController> store;
+    ThemeManager themes;
+    MemorySecrets secrets;
+    KeychainService keychain;
+    AppCommands commands;
+    NoteListDialogs noteListDialogs;
+    NoteListController noteList;
+    NoteListView *noteListView;
+    SidebarController sidebar;
+    SidebarView *sidebarView;
+    ReaderWindowController reader;
+    EditorView *editorView;
+    KeychainProviderFactory providers;
+    AIAssistantViewModel assistant;
+    EditorAssistantBridge assistantBridge;
+    AIAssistantPanelView *assistantPanel;
+    FixedSaveChooser saveChooser;
+    PdfPrintEngine pdfEngine;
+    MainWindow window;
+};
+
+} // namespace bench

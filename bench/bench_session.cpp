@@ -1,0 +1,440 @@
+// A long session, compressed: the whole window wired as the program wires
+// it, driven through its controllers and its widgets' own keys, one kind of
+// act at a time, many times over. After a warm-up of each act the main
+// process's memory is read between rounds (resident and proportional set
+// sizes from /proc, and the bytes malloc holds for the program), with the
+// number of objects and widgets alive, so whatever grows with the number of
+// acts shows as growth per round instead of a level. A last phase mixes
+// every act, as a user's hour does.
+//
+//   bench_session [rounds] [cycles per round]      (defaults: 4, 24)
+//   QF_SESSION_ONLY=typing,pdf   runs only the named phases
+//   (bareweb, the baseline of a web view made and deleted, runs only when named)
+//   QF_SESSION_EXIT_AT_END=1     ends without freeing anything (for heaptrack)
+//
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise; as root the web
+// engine needs QTWEBENGINE_DISABLE_SANDBOX=1.
+#include "AppWiring.h"
+
+#include "Editor/Views/MarkdownTextView.h"
+#include "Editor/Views/ReaderWindow.h"
+#include "Platform/Views/PageSchemeHandler.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPixmapCache>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+struct Memory
+{
+    double rssMB = 0;
+    double pssMB = 0;
+    double heapMB = 0;
+    int objects = 0;
+    int widgets = 0;
+};
+
+double kilobytesField(const char *file, const char *field)
+{
+    QFile in(QString::fromLatin1(file));
+    if (!in.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix(field);
+    for (const QByteArray &line : in.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+int objectsBelow(const QObject *object)
+{
+    int count = 1;
+    for (const QObject *child : object->children())
+        count += objectsBelow(child);
+    return count;
+}
+
+Memory measure()
+{
+    // Memory given back by deleted objects counts as free only once the
+    // deletions queued for later have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The style's pixmaps fill a cache of bounded size (Qt's, 10 MB by
+    // default); emptied here it hides no growth of our own.
+    QPixmapCache::clear();
+    malloc_trim(0);
+    Memory memory;
+    memory.rssMB = kilobytesField("/proc/self/status", "VmRSS:") / 1024.0;
+    memory.pssMB = kilobytesField("/proc/self/smaps_rollup", "Pss:") / 1024.0;
+    const struct mallinfo2 info = mallinfo2();
+    memory.heapMB = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    memory.widgets = int(QApplication::allWidgets().size());
+    int objects = objectsBelow(qApp);
+    for (const QWidget *top : QApplication::topLevelWidgets())
+        objects += top->parent() ? 0 : objectsBelow(top);
+    memory.objects = objects;
+    return memory;
+}
+
+// Runs the event loop for a while, deleting what was left for later.
+void pump(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (clock.elapsed() < milliseconds);
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        int key = c.toUpper().unicode();
+        if (c == QLatin1Char('\n'))
+            key = Qt::Key_Return;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == QLatin1Char('\n') ? QString() : QString(c));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
+
+template <typename T> T *topLevel()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(top); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+class Session
+{
+public:
+    Session(bench::AppWiring &app, int rounds, int cycles)
+        : m_app(app)
+        , m_rounds(rounds)
+        , m_cycles(cycles)
+    {
+    }
+
+    void run()
+    {
+        m_app.start();
+        m_app.window.resize(1200, 800);
+        pump(500);
+        // Notes to switch between, written through the list and the editor.
+        for (int i = 0; i < 30; ++i)
+            writeNote(i);
+        std::printf("%-10s %6s %9s %9s %9s %9s %8s\n", "phase", "acts", "rss MB", "pss MB",
+                    "heap MB", "objects", "widgets");
+        phase("switch", [this](int i) { switchNote(i); });
+        phase("newnote", [this](int i) { writeNote(i); });
+        phase("typing", [this](int i) { typeInNote(i); });
+        phase("modes", [this](int i) { toggleMode(i); });
+        phase("search", [this](int i) { searchAsYouType(i); });
+        phase("theme", [this](int i) { changeTheme(i); });
+        phase("assistant", [this](int i) { toggleAssistant(i); });
+        phase("reader", [this](int i) { openAndCloseReader(i); });
+        phase("guide", [this](int i) { openAndCloseGuide(i); });
+        phase("exportdlg", [this](int i) { openAndCancelExport(i); });
+        phase("pdf", [this](int i) { exportPdf(i); });
+        phase("settings", [this](int i) { openAndCloseSettings(i); });
+        phase("mixed", [this](int i) { mixed(i); });
+        // The baseline for the web views the modes make: a bare web view
+        // made, given a small page and deleted, with nothing of ours.
+        phase("bareweb", [this](int i) { bareWebView(i); });
+    }
+
+private:
+    static bool wanted(const char *name)
+    {
+        const QString only = qEnvironmentVariable("QF_SESSION_ONLY");
+        if (only.isEmpty())
+            return QLatin1String(name) != QLatin1String("bareweb");
+        return only.split(QLatin1Char(',')).contains(QLatin1String(name));
+    }
+
+    void print(const char *name, int acts, const Memory &m)
+    {
+        std::printf("%-10s %6d %9.1f %9.1f %9.2f %9d %8d\n", name, acts, m.rssMB, m.pssMB,
+                    m.heapMB, m.objects, m.widgets);
+        std::fflush(stdout);
+    }
+
+    // A warm-up round, then the measured rounds; the growth per 100 acts is
+    // taken from the first measured round to the last.
+    void phase(const char *name, const std::function<void(int)> &act)
+    {
+        if (!wanted(name))
+            return;
+        for (int i = 0; i < m_cycles; ++i)
+            act(m_counter++);
+        pump(200);
+        const Memory first = measure();
+        print(name, 0, first);
+        Memory last = first;
+        for (int round = 1; round <= m_rounds; ++round) {
+            for (int i = 0; i < m_cycles; ++i)
+                act(m_counter++);
+            pump(200);
+            last = measure();
+            print(name, round * m_cycles, last);
+        }
+        const double per100 = 100.0 / double(m_rounds * m_cycles);
+        std::printf("%-10s growth per 100 acts: rss %+.2f MB, heap %+.3f MB, objects %+.1f, "
+                    "widgets %+.1f\n",
+                    name, (last.rssMB - first.rssMB) * per100, (last.heapMB - first.heapMB) * per100,
+                    (last.objects - first.objects) * per100, (last.widgets - first.widgets) * per100);
+        std::fflush(stdout);
+    }
+
+    MarkdownTextView *textView() const
+    {
+        for (MarkdownTextView *view : m_app.editorView->findChildren<MarkdownTextView *>()) {
+            if (view->isVisible())
+                return view;
+        }
+        return nullptr;
+    }
+
+    void select(int index)
+    {
+        const QList<QUuid> &ids = m_app.noteList.model().noteIDs();
+        if (ids.isEmpty())
+            return;
+        const QUuid id = ids.at(index % ids.size());
+        m_app.appState.setSelectedNoteID(id);
+        waitUntil([&] {
+            const auto note = m_app.editorView->model().currentNote();
+            return note && note->id == id;
+        });
+        pump(1);
+    }
+
+    void writeNote(int i)
+    {
+        m_app.appState.setEditorMode(EditorMode::editor);
+        m_app.noteList.createNewNote();
+        pump(20);
+        if (MarkdownTextView *view = textView()) {
+            typeText(view, QStringLiteral("Notatka %1 o zakupach\n\nMleko, chleb i *masło*. "
+                                          "#dom/zakupy\n\n- pierwsza\n- druga\n")
+                               .arg(i));
+        }
+        m_app.editorView->model().saveNow();
+        pump(10);
+    }
+
+    void switchNote(int i) { select(i); }
+
+    void typeInNote(int i)
+    {
+        if (m_app.appState.editorMode() != EditorMode::split)
+            m_app.appState.setEditorMode(EditorMode::split);
+        select(i);
+        MarkdownTextView *view = textView();
+        if (!view)
+            return;
+        QTextCursor end = view->textCursor();
+        end.movePosition(QTextCursor::End);
+        view->setTextCursor(end);
+        typeText(view, QStringLiteral("\nDopisane %1: **ważne**, `kod`, [link](https://a.b).").arg(i));
+        // The pause after typing renders the preview and saves.
+        pump(400);
+    }
+
+    void toggleMode(int i)
+    {
+        static const EditorMode modes[] = {EditorMode::editor, EditorMode::split,
+                                           EditorMode::preview};
+        m_app.appState.setEditorMode(modes[i % 3]);
+        // A user looks at a mode before the next: a web view deleted while
+        // its first page still loads keeps the engine's side of it (about
+        // 45 KB each, toggling every 30 ms), which no user does.
+        pump(300);
+    }
+
+    void searchAsYouType(int i)
+    {
+        QLineEdit *field = m_app.noteListView->searchField();
+        field->clear();
+        typeText(field, i % 2 ? QStringLiteral("zakup") : QStringLiteral("notatka %1").arg(i % 30));
+        pump(400);
+        field->clear();
+        pump(50);
+    }
+
+    void changeTheme(int i)
+    {
+        const QList<Theme> &themes = m_app.themes.availableThemes();
+        m_app.themes.setCurrentTheme(themes.at(i % themes.size()));
+        pump(40);
+    }
+
+    void toggleAssistant(int i)
+    {
+        (void)i;
+        m_app.appState.setAIAssistantVisible(true);
+        pump(30);
+        m_app.appState.setAIAssistantVisible(false);
+        pump(30);
+    }
+
+    void openAndCloseReader(int i)
+    {
+        select(i);
+        m_app.editorView->openReaderMode();
+        waitUntil([] { return topLevel<ReaderWindow>() != nullptr; });
+        pump(150);
+        if (ReaderWindow *reader = topLevel<ReaderWindow>())
+            reader->close();
+        pump(30);
+    }
+
+    void openAndCloseGuide(int i)
+    {
+        (void)i;
+        m_app.window.openMarkdownGuide();
+        pump(150);
+        if (QWidget *guide = m_app.window.markdownGuideWindow())
+            guide->close();
+        pump(30);
+    }
+
+    void openAndCloseSettings(int i)
+    {
+        (void)i;
+        m_app.window.openSettingsWindow();
+        pump(60);
+        if (QWidget *settings = m_app.window.settingsWindow())
+            settings->close();
+        pump(30);
+    }
+
+    void openAndCancelExport(int i)
+    {
+        select(i);
+        m_app.appState.setExportSheetPresented(true);
+        waitUntil([this] { return m_app.window.exportSheet() != nullptr; });
+        pump(30);
+        if (QDialog *sheet = m_app.window.exportSheet())
+            sheet->reject();
+        waitUntil([this] { return m_app.window.exportSheet() == nullptr; });
+    }
+
+    void exportPdf(int i)
+    {
+        select(i);
+        m_app.appState.setExportSheetPresented(true);
+        waitUntil([this] { return m_app.window.exportSheet() != nullptr; });
+        auto *sheet = qobject_cast<ExportSheetView *>(m_app.window.exportSheet());
+        if (!sheet)
+            return;
+        sheet->viewModel()->setFormat(ExportFormat::pdf);
+        sheet->viewModel()->performExport();
+        if (!waitUntil([this] { return m_app.window.exportSheet() == nullptr; }, 60000)) {
+            std::printf("pdf export did not finish: %s\n",
+                        qPrintable(sheet->viewModel()->errorMessage()));
+            sheet->reject();
+        }
+    }
+
+    void bareWebView(int i)
+    {
+        auto *view = new QWebEngineView(m_app.editorView);
+        bool loaded = false;
+        QObject::connect(view, &QWebEngineView::loadFinished, view, [&loaded] { loaded = true; });
+        view->setHtml(QStringLiteral("<html><body><h1>%1</h1><p>Tekst.</p></body></html>").arg(i));
+        view->show();
+        waitUntil([&] { return loaded; });
+        pump(20);
+        delete view;
+        pump(10);
+    }
+
+    void mixed(int i)
+    {
+        switch (i % 8) {
+        case 0: switchNote(i); break;
+        case 1: typeInNote(i); break;
+        case 2: toggleMode(i); break;
+        case 3: searchAsYouType(i); break;
+        case 4: openAndCloseReader(i); break;
+        case 5: openAndCloseGuide(i); break;
+        case 6: i % 24 == 6 ? exportPdf(i) : toggleAssistant(i); break;
+        default: changeTheme(i); break;
+        }
+    }
+
+    bench::AppWiring &m_app;
+    int m_rounds;
+    int m_cycles;
+    int m_counter = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PageSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Arguments meant for the other benchmarks (scripts/bench.sh passes its
+    // own to every program) leave the defaults.
+    const bool counted = argc > 1 && argv[1][0] != '-';
+    const int rounds = counted ? std::max(1, std::atoi(argv[1])) : 4;
+    const int cycles = counted && argc > 2 ? std::max(1, std::atoi(argv[2])) : 24;
+
+    QTemporaryDir dir;
+    bench::AppPaths paths{dir.filePath(QStringLiteral("qelFolian.sqlite")),
+                          dir.filePath(QStringLiteral("settings.ini")),
+                          dir.filePath(QStringLiteral("Themes")),
+                          dir.filePath(QStringLiteral("export.pdf"))};
+    int status = 0;
+    QTimer::singleShot(0, &app, [&] {
+        {
+            bench::AppWiring wiring(paths);
+            Session(wiring, rounds, cycles).run();
+            // Leaves with everything still alive, so a heap profiler lists
+            // what the session holds at its end as never freed.
+            if (qEnvironmentVariableIsSet("QF_SESSION_EXIT_AT_END")) {
+                std::fflush(stdout);
+                ::_exit(0);
+            }
+        }
+        QCoreApplication::exit(status);
+    });
+    return app.exec();
+}
