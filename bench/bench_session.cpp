@@ -11,6 +11,7 @@
 //   QF_SESSION_ONLY=typing,pdf   runs only the named phases
 //   (bareweb, the baseline of a web view made and deleted, runs only when named)
 //   QF_SESSION_EXIT_AT_END=1     ends without freeing anything (for heaptrack)
+//   QF_SESSION_KEEP_PIXMAPS=1    leaves the style's pixmap cache as a user's is
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; as root the web
 // engine needs QTWEBENGINE_DISABLE_SANDBOX=1.
@@ -75,7 +76,8 @@ Memory measure()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The style's pixmaps fill a cache of bounded size (Qt's, 10 MB by
     // default); emptied here it hides no growth of our own.
-    QPixmapCache::clear();
+    if (!qEnvironmentVariableIsSet("QF_SESSION_KEEP_PIXMAPS"))
+        QPixmapCache::clear();
     malloc_trim(0);
     Memory memory;
     memory.rssMB = kilobytesField("/proc/self/status", "VmRSS:") / 1024.0;
