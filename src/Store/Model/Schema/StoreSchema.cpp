@@ -305,7 +305,6 @@ CREATE TRIGGER NoteSearch_indexAfterUpdate AFTER UPDATE ON NoteSearch BEGIN
     SELECT NEW.docID, NEW.title, NEW.content WHERE NEW.indexed;
 END;
 )sql";
-#undef QF_INDEXED_LENGTH
 
 // Each order of the notes list is read straight from an index kept in that
 // order, so listing never sorts: sorting the ids of every live note cost more
@@ -354,12 +353,38 @@ CREATE INDEX NoteRow_state ON NoteRow(id, isTrashed, isArchived, modifiedAt);
 CREATE INDEX NoteRow_flags ON NoteRow(isTrashed, isArchived, hasBookmark);
 )sql";
 
+// While the table NoteSearchDeferral holds a row (only ever inside one
+// writer's open transaction), the texts of new notes are folded but kept
+// out of the trigram index, also when rewritten; older notes are indexed
+// as before. A batch of notes then enters the index in one statement
+// before its commit (see DeferredSearchIndexing) instead of one note at a
+// time, and search still finds such a note by reading it.
+const char *const version9 = R"sql(
+CREATE TABLE IF NOT EXISTS NoteSearchDeferral (afterDocID INTEGER NOT NULL);
+DROP TRIGGER NoteEntity_foldAfterInsert;
+DROP TRIGGER NoteEntity_foldContentAfterUpdate;
+CREATE TRIGGER NoteEntity_foldAfterInsert AFTER INSERT ON NoteEntity BEGIN
+    INSERT INTO NoteSearch (noteID, title, content, indexed)
+    VALUES (NEW.id, qf_fold(NEW.title), qf_fold(NEW.content),
+            length(NEW.content) <= )sql" QF_INDEXED_LENGTH R"sql(
+            AND NOT EXISTS (SELECT 1 FROM NoteSearchDeferral));
+END;
+CREATE TRIGGER NoteEntity_foldContentAfterUpdate AFTER UPDATE OF content ON NoteEntity
+WHEN NEW.content IS NOT OLD.content BEGIN
+    UPDATE NoteSearch SET content = qf_fold(NEW.content),
+        indexed = length(NEW.content) <= )sql" QF_INDEXED_LENGTH R"sql(
+            AND NOT EXISTS (SELECT 1 FROM NoteSearchDeferral d WHERE d.afterDocID < NoteSearch.docID)
+    WHERE noteID = NEW.id;
+END;
+)sql";
+#undef QF_INDEXED_LENGTH
+
 #undef QF_RANDOM_UUID
 #undef QF_NOW
 
 // migrations[n] takes a store from version n to version n + 1.
-const char *const migrations[] = {version1, version2, version3, version4,
-                                  version5, version6, version7, version8};
+const char *const migrations[] = {version1, version2, version3, version4, version5,
+                                  version6, version7, version8, version9};
 static_assert(std::size(migrations) == currentVersion);
 
 } // namespace

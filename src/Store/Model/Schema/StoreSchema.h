@@ -16,7 +16,7 @@ class SqliteConnection;
 // written to it.
 namespace StoreSchema {
 
-inline constexpr int currentVersion = 8;
+inline constexpr int currentVersion = 9;
 
 // Notes longer than this many characters are searched by reading their
 // folded text, not through the trigram index.
