@@ -3,6 +3,7 @@
 #include "Store/Model/Entities/AttachmentEntity.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -23,17 +24,60 @@ std::optional<Attachment> AttachmentRepository::fetch(const QUuid &id) const
 Attachment AttachmentRepository::insert(const QUuid &noteID, const QString &filename,
                                         const QString &mimeType, const QByteArray &data)
 {
+    return insert(noteID, filename, mimeType, data, thumbnailFor(data));
+}
+
+Attachment AttachmentRepository::insert(const QUuid &noteID, const QString &filename,
+                                        const QString &mimeType, const QByteArray &data,
+                                        const std::optional<QByteArray> &thumbnail)
+{
     AttachmentEntity entity;
     entity.id = QUuid::createUuid();
     entity.filename = filename;
     entity.mimeType = mimeType;
     entity.data = data;
-    const QImage image = QImage::fromData(data);
-    if (!image.isNull())
-        entity.thumbnailData = makeThumbnail(image, thumbnailSide);
+    entity.thumbnailData = thumbnail;
     entity.noteID = noteID;
     entity.insert(m_context);
     return Attachment::fromEntity(entity);
+}
+
+std::optional<QByteArray> AttachmentRepository::thumbnailFor(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader reader(&buffer);
+    // A JPEG's decoder can leave out detail by powers of two as it decodes
+    // (a twelve-megapixel photograph costs then about what its thumbnail
+    // does); it is asked for the thumbnail's own size, so the picture is
+    // scaled once, smoothly, as a full decode would be.
+    if (reader.format() == "jpeg") {
+        const QSize full = reader.size();
+        const QSize target = thumbnailSize(full, thumbnailSide);
+        if (!target.isEmpty() && full.width() >= 2 * target.width() &&
+            full.height() >= 2 * target.height())
+            reader.setScaledSize(target);
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return makeThumbnail(image, thumbnailSide);
+}
+
+QSize AttachmentRepository::thumbnailSize(const QSize &size, qreal longestSide)
+{
+    if (size.width() <= 0 || size.height() <= 0 || !(longestSide > 0))
+        return QSize();
+    const qreal ratio = qreal(size.width()) / qreal(size.height());
+    qreal width = longestSide;
+    qreal height = longestSide;
+    if (size.height() >= size.width())
+        width = longestSide * ratio;
+    else
+        height = longestSide / ratio;
+    return QSize(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
 }
 
 std::optional<QByteArray> AttachmentRepository::makeThumbnail(const QImage &image,
@@ -44,15 +88,7 @@ std::optional<QByteArray> AttachmentRepository::makeThumbnail(const QImage &imag
     if (image.isNull() || image.width() <= 0 || image.height() <= 0 || !(longestSide > 0))
         return std::nullopt;
 
-    const qreal ratio = qreal(image.width()) / qreal(image.height());
-    qreal width = longestSide;
-    qreal height = longestSide;
-    if (image.height() >= image.width())
-        width = longestSide * ratio;
-    else
-        height = longestSide / ratio;
-
-    const QSize size(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
+    const QSize size = thumbnailSize(image.size(), longestSide);
     QImage thumbnail(size, QImage::Format_ARGB32_Premultiplied);
     if (thumbnail.isNull())
         return std::nullopt;

@@ -26,11 +26,23 @@ public:
     // returns it. Throws the store's SqliteError (an unknown note included).
     Attachment insert(const QUuid &noteID, const QString &filename, const QString &mimeType,
                       const QByteArray &data);
+    // The same with its thumbnail already made by thumbnailFor(data).
+    Attachment insert(const QUuid &noteID, const QString &filename, const QString &mimeType,
+                      const QByteArray &data, const std::optional<QByteArray> &thumbnail);
+
+    // The thumbnail stored with an image of these bytes: makeThumbnail() of
+    // the decoded image, or nothing when the bytes do not open as one. A
+    // JPEG much larger than the thumbnail is decoded at a reduced size (the
+    // decoder skips the detail the thumbnail cannot show), the others
+    // whole. Safe on any thread.
+    static std::optional<QByteArray> thumbnailFor(const QByteArray &data);
 
     // A PNG thumbnail whose longer side is exactly longestSide logical
     // pixels (larger images are reduced, smaller ones enlarged), keeping the
     // aspect ratio. Nothing for an empty image or one that cannot be encoded.
     static std::optional<QByteArray> makeThumbnail(const QImage &image, qreal longestSide);
+    // The size makeThumbnail() gives an image of `size`; empty for an empty size.
+    static QSize thumbnailSize(const QSize &size, qreal longestSide);
 
     // Longer side of the thumbnail stored with every new attachment.
     static constexpr qreal thumbnailSide = 200;
