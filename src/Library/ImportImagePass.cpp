@@ -7,6 +7,7 @@
 #include "Platform/ImageExtensions.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -119,7 +120,7 @@ std::optional<StoredImage> storedForm(const QString &fileName, const QByteArray 
             : !sniffed.startsWith(QLatin1String("image/")))
         return std::nullopt;
 
-    StoredImage image{QFileInfo(fileName).fileName(), kind->mimeType, bytes};
+    StoredImage image{QFileInfo(fileName).fileName(), kind->mimeType, bytes, std::nullopt, false};
     if (kind->reencode) {
         QBuffer in;
         in.setData(bytes);
@@ -138,29 +139,79 @@ std::optional<StoredImage> storedForm(const QString &fileName, const QByteArray 
     return image;
 }
 
+namespace {
+
+const QString referencePattern = QStringLiteral("!\\[([^\\]]*)\\]\\(([^)]+)\\)");
+
+// The file part of a reference's target; none for remote and attachment
+// targets. What follows a brace (size hints) is kept apart in `suffix`.
+std::optional<QString> localPath(const QString &target, QString *suffix)
+{
+    if (target.startsWith(QLatin1String("http://")) ||
+        target.startsWith(QLatin1String("https://")) ||
+        target.startsWith(QLatin1String("attachment://")))
+        return std::nullopt;
+    const qsizetype brace = target.indexOf(QLatin1Char('{'));
+    if (suffix)
+        *suffix = brace >= 0 ? target.mid(brace) : QString();
+    return brace >= 0 ? target.left(brace) : target;
+}
+
+} // namespace
+
+std::optional<StoredImage> load(const QString &target, const QString &baseFolder,
+                                const QString &root)
+{
+    QString file;
+    const std::optional<QByteArray> bytes = readImage(target, baseFolder, root, &file);
+    if (!bytes)
+        return std::nullopt;
+    return storedForm(file, *bytes);
+}
+
+StoredImage withThumbnail(StoredImage image)
+{
+    if (!image.thumbnailMade) {
+        image.thumbnail = AttachmentRepository::thumbnailFor(image.data);
+        image.thumbnailMade = true;
+    }
+    return image;
+}
+
+QStringList localTargets(const QString &text)
+{
+    // An expression of its own: this may run on several threads at once.
+    const QRegularExpression reference(referencePattern);
+    QStringList targets;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const std::optional<QString> path = localPath(it.next().captured(2), nullptr);
+        if (path && !targets.contains(*path))
+            targets.append(*path);
+    }
+    return targets;
+}
+
 Result rewrite(const QString &text, const QString &baseFolder, const QString &root,
                const Store &store)
 {
-    static const QRegularExpression reference(QStringLiteral("!\\[([^\\]]*)\\]\\(([^)]+)\\)"));
+    return rewrite(
+        text, [&](const QString &target) { return load(target, baseFolder, root); }, store);
+}
+
+Result rewrite(const QString &text, const Source &source, const Store &store)
+{
+    static const QRegularExpression reference(referencePattern);
     Result result{text, 0};
     QList<QRegularExpressionMatch> matches;
     for (auto it = reference.globalMatch(text); it.hasNext();)
         matches.append(it.next());
     // From the last to the first, so earlier ranges stay valid.
     for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        const QString target = match->captured(2);
-        if (target.startsWith(QLatin1String("http://")) ||
-            target.startsWith(QLatin1String("https://")) ||
-            target.startsWith(QLatin1String("attachment://")))
+        QString suffix;
+        const std::optional<QString> path = localPath(match->captured(2), &suffix);
+        if (!path)
             continue;
-        const qsizetype brace = target.indexOf(QLatin1Char('{'));
-        const QString path = brace >= 0 ? target.left(brace) : target;
-        const QString suffix = brace >= 0 ? target.mid(brace) : QString();
-        QString file;
-        const std::optional<QByteArray> bytes = readImage(path, baseFolder, root, &file);
-        if (!bytes)
-            continue;
-        const std::optional<StoredImage> image = storedForm(file, *bytes);
+        const std::optional<StoredImage> image = source(*path);
         if (!image)
             continue;
         QString id;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -21,11 +22,19 @@ struct StoredImage
     QString fileName;
     QString mimeType;
     QByteArray data;
+    // Its thumbnail, when made ahead (see withThumbnail()); `thumbnailMade`
+    // tells a missing thumbnail from one not made yet.
+    std::optional<QByteArray> thumbnail;
+    bool thumbnailMade = false;
 };
 
 // Stores the image and returns the attachment's identifier in its
 // upper-case text form; throws AppError when it could not be stored.
 using Store = std::function<QString(const StoredImage &image)>;
+
+// The stored form of the image a reference's target names (see load()),
+// or none when it is not taken.
+using Source = std::function<std::optional<StoredImage>(const QString &target)>;
 
 struct Result
 {
@@ -38,6 +47,21 @@ struct Result
 // wherever its links lead.
 Result rewrite(const QString &text, const QString &baseFolder, const QString &root,
                const Store &store);
+// The same with the images taken from `source`, e.g. ones loaded ahead.
+Result rewrite(const QString &text, const Source &source, const Store &store);
+
+// The targets of the text's references that name a local file, as
+// rewrite() hands them to its source (each once, in no set order).
+QStringList localTargets(const QString &text);
+
+// The stored form of the image file a reference's target names, checked as
+// described above; none when it is not taken. Safe on any thread.
+std::optional<StoredImage> load(const QString &target, const QString &baseFolder,
+                                const QString &root);
+
+// The image with its thumbnail made (AttachmentRepository::thumbnailFor),
+// so storing it later does no decoding. Safe on any thread.
+StoredImage withThumbnail(StoredImage image);
 
 // The stored form of an image file's bytes: PNG, JPEG, GIF and WebP as
 // read; HEIC, TIFF, BMP and SVG re-encoded as PNG when they can be

@@ -3,15 +3,18 @@
 #include "Base/AppError.h"
 #include "Base/AppLanguage.h"
 #include "Base/Log.h"
+#include "Library/ImportFileReader.h"
 #include "Library/ImportImagePass.h"
-#include "Library/LocalMarkdownFile.h"
 #include "Library/NoteListViewModel.h"
 #include "Platform/FileSizeLimits.h"
 #include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Model/Entities/TagEntity.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
+#include "Store/Model/Repositories/DeferredSearchIndexing.h"
 #include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Sqlite/BackgroundCheckpoint.h"
 #include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
@@ -19,14 +22,23 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
 // Work done per turn of the event loop before the window gets its turn.
 constexpr int sliceMilliseconds = 40;
+// Threads reading files ahead, and how many files they may be ahead.
+constexpr int readerThreads = 4;
+constexpr std::size_t readAheadFiles = 16;
 
 QList<QUuid> tagIDs(SqliteConnection &db, const QString &text, const std::optional<QString> &extra)
 {
@@ -44,6 +56,14 @@ MarkdownImporter::MarkdownImporter(NoteListViewModel &model, QObject *parent)
     : QObject(parent)
     , m_model(model)
 {
+    m_reader.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, readerThreads));
+}
+
+MarkdownImporter::~MarkdownImporter()
+{
+    // Files still being read ahead are read by tasks that hold nothing of
+    // this object; they are dropped, and the pool waits for the running ones.
+    m_reader.clear();
 }
 
 bool MarkdownImporter::isImportable(const QString &path)
@@ -79,7 +99,38 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
         }
     }
     m_running = true;
+    holdCheckpoints();
     QTimer::singleShot(0, this, &MarkdownImporter::step);
+}
+
+void MarkdownImporter::readAhead()
+{
+    while (m_ahead.size() < readAheadFiles && m_next + qsizetype(m_ahead.size()) < m_queue.size()) {
+        const Item &item = m_queue[m_next + qsizetype(m_ahead.size())];
+        auto promise = std::make_shared<std::promise<PreparedImportFile>>();
+        m_ahead.push_back(promise->get_future());
+        m_reader.start([promise, path = item.path, root = item.root] {
+            try {
+                promise->set_value(ImportFileReader::read(path, root));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
+}
+
+PreparedImportFile MarkdownImporter::takeNext()
+{
+    std::future<PreparedImportFile> next = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    try {
+        return next.get();
+    } catch (const std::exception &error) {
+        // Out of memory while reading: the file is skipped like one that
+        // could not be read.
+        Log::line(QStringLiteral("Error importing note: ") + QString::fromLocal8Bit(error.what()));
+        return {};
+    }
 }
 
 void MarkdownImporter::cancel()
@@ -97,9 +148,11 @@ void MarkdownImporter::step()
     // slice is committed.
     SqliteConnection *db = m_model.repository() ? &m_model.repository()->context() : nullptr;
     std::optional<SqliteTransaction> batch;
+    std::optional<DeferredSearchIndexing> indexing;
     if (db) {
         try {
             batch.emplace(*db);
+            indexing.emplace(*db);
         } catch (const AppError &error) {
             Log::line(QStringLiteral("Error importing note: ") + error.message());
         }
@@ -114,31 +167,35 @@ void MarkdownImporter::step()
     QList<Stored> stored;
     bool batchLost = false;
     while (m_next < m_queue.size() && !m_cancelled && slice.elapsed() < sliceMilliseconds) {
+        // Files are read (their images decoded too) ahead on other
+        // threads; the window's thread only waits for the next one while
+        // its slice lasts.
+        readAhead();
+        const auto waitFor = std::chrono::milliseconds(sliceMilliseconds - slice.elapsed());
+        if (m_ahead.front().wait_for(std::max(waitFor, std::chrono::milliseconds(0))) !=
+            std::future_status::ready)
+            break;
+        const PreparedImportFile file = takeNext();
         const Item item = m_queue[m_next++];
         const QString name = QFileInfo(item.path).fileName();
         ++m_result.totalFiles;
-        // A file found in a folder is read at its real place, and only when
-        // that lies inside the folder: a symlink there may lead anywhere
-        // (another folder's notes, /etc/passwd, /proc/self/environ).
-        QString readPath = item.path;
-        if (!item.root.isEmpty()) {
-            readPath = QFileInfo(item.path).canonicalFilePath();
-            if (!LocalMarkdownFile::liesInside(readPath, item.root)) {
-                m_result.skippedFiles.append(name);
-                continue;
-            }
-        }
-        bool tooLarge = false;
-        const std::optional<QString> text = LocalMarkdownFile::readText(readPath, &tooLarge);
-        if (!text) {
+        if (!file.text) {
             m_result.skippedFiles.append(name);
-            if (tooLarge)
+            if (file.tooLarge)
                 ++m_result.tooLargeFiles;
             continue;
         }
-        int images = 0;
+        const QString baseFolder = QFileInfo(item.path).absolutePath();
+        const ImportImagePass::Source images = [&](const QString &target) {
+            const auto found = file.images.constFind(target);
+            return found != file.images.cend()
+                ? *found
+                : ImportImagePass::load(target, baseFolder, item.root);
+        };
+        int imageCount = 0;
         const std::optional<Note> note =
-            importNote(*text, titleFor(*text, item.path), item.path, item.root, m_tagPath, &images);
+            importNote(*file.text, titleFor(*file.text, item.path), item.path, item.root, m_tagPath,
+                       &imageCount, &images);
         if (batch && !db->inTransaction()) {
             // A failure SQLite answers by rolling back the whole transaction
             // took the slice's earlier notes with it.
@@ -150,16 +207,21 @@ void MarkdownImporter::step()
             m_result.skippedFiles.append(name);
             continue;
         }
-        stored.append({name, *note, images, item.chosenFile});
+        stored.append({name, *note, imageCount, item.chosenFile});
     }
     if (batch && !batchLost) {
         try {
+            // The slice's notes enter the search index together, in the
+            // same transaction: none is ever listed without it.
+            if (indexing)
+                indexing->finish();
             batch->commit();
         } catch (const AppError &error) {
             Log::line(QStringLiteral("Error importing note: ") + error.message());
             batchLost = true;
         }
     }
+    indexing.reset();
     batch.reset();
     for (const Stored &done : std::as_const(stored)) {
         if (batchLost) {
@@ -179,7 +241,47 @@ void MarkdownImporter::step()
     }
     m_result.cancelled = m_cancelled;
     m_running = false;
+    // Files read ahead of a stop are dropped unused.
+    m_reader.clear();
+    m_ahead.clear();
+    releaseCheckpoints();
     emit finished(m_result);
+}
+
+// Each commit past the store's threshold would copy the log back into the
+// database before going on: during a run the log just grows, and it is
+// copied back once afterwards, away from the window's thread. The setting
+// belongs to this connection only.
+void MarkdownImporter::holdCheckpoints()
+{
+    SqliteConnection *db = m_model.repository() ? &m_model.repository()->context() : nullptr;
+    if (!db || m_heldCheckpointPages)
+        return;
+    try {
+        SqliteStatement pages = db->prepare(QStringLiteral("PRAGMA wal_autocheckpoint"));
+        if (!pages.step())
+            return;
+        m_heldCheckpointPages = pages.columnInt(0);
+        pages.reset();
+        db->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    } catch (const AppError &error) {
+        Log::line(QStringLiteral("Error importing note: ") + error.message());
+    }
+}
+
+void MarkdownImporter::releaseCheckpoints()
+{
+    SqliteConnection *db = m_model.repository() ? &m_model.repository()->context() : nullptr;
+    const std::optional<int> pages = std::exchange(m_heldCheckpointPages, std::nullopt);
+    if (!db || !pages)
+        return;
+    try {
+        db->execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(*pages));
+        if (*pages > 0)
+            BackgroundCheckpoint::start(db->path());
+    } catch (const AppError &error) {
+        Log::line(QStringLiteral("Error importing note: ") + error.message());
+    }
 }
 
 QString MarkdownImporter::titleFor(const QString &text, const QString &path)
@@ -191,6 +293,14 @@ QString MarkdownImporter::titleFor(const QString &text, const QString &path)
 std::optional<Note> MarkdownImporter::importNote(const QString &text, const QString &title,
                                                  const QString &sourcePath, const QString &root,
                                                  const std::optional<QString> &tagPath, int *images)
+{
+    return importNote(text, title, sourcePath, root, tagPath, images, nullptr);
+}
+
+std::optional<Note> MarkdownImporter::importNote(const QString &text, const QString &title,
+                                                 const QString &sourcePath, const QString &root,
+                                                 const std::optional<QString> &tagPath, int *images,
+                                                 const ImportImagePass::Source *source)
 {
     if (images)
         *images = 0;
@@ -218,13 +328,18 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
         entity.insert(db);
         NoteEntity::setTagIDs(db, entity.id, tagIDs(db, text, tagPath));
         if (!sourcePath.isEmpty()) {
+            const QString baseFolder = QFileInfo(sourcePath).absolutePath();
+            const ImportImagePass::Source loadHere = [&](const QString &target) {
+                return ImportImagePass::load(target, baseFolder, root);
+            };
             const ImportImagePass::Result pass = ImportImagePass::rewrite(
-                text, QFileInfo(sourcePath).absolutePath(), root,
-                [&](const ImportImagePass::StoredImage &image) {
-                    return attachments
-                        ->insert(entity.id, image.fileName, image.mimeType, image.data)
-                        .id.toString(QUuid::WithoutBraces)
-                        .toUpper();
+                text, source ? *source : loadHere, [&](const ImportImagePass::StoredImage &image) {
+                    const Attachment stored = image.thumbnailMade
+                        ? attachments->insert(entity.id, image.fileName, image.mimeType, image.data,
+                                              image.thumbnail)
+                        : attachments->insert(entity.id, image.fileName, image.mimeType,
+                                              image.data);
+                    return stored.id.toString(QUuid::WithoutBraces).toUpper();
                 });
             count = pass.imported;
             if (count > 0) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Library/ImportFileReader.h"
+#include "Library/ImportImagePass.h"
 #include "Store/Model/Note.h"
 
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <deque>
+#include <future>
 #include <optional>
 
 class NoteListViewModel;
@@ -33,6 +38,7 @@ public:
     };
 
     explicit MarkdownImporter(NoteListViewModel &model, QObject *parent = nullptr);
+    ~MarkdownImporter() override;
 
     // Files and folders as chosen; a folder's Markdown files are found
     // below it, hidden items skipped, and those that lead out of it through
@@ -74,6 +80,15 @@ private:
         bool chosenFile = false;
     };
     void step();
+    void readAhead();
+    PreparedImportFile takeNext();
+    // With `source`, the images are taken from it (read ahead).
+    std::optional<Note> importNote(const QString &text, const QString &title,
+                                   const QString &sourcePath, const QString &root,
+                                   const std::optional<QString> &tagPath, int *images,
+                                   const ImportImagePass::Source *source);
+    void holdCheckpoints();
+    void releaseCheckpoints();
 
     NoteListViewModel &m_model;
     QList<Item> m_queue;
@@ -82,4 +97,10 @@ private:
     Result m_result;
     bool m_running = false;
     bool m_cancelled = false;
+    // Reads the next files of the queue ahead; m_ahead holds them in order,
+    // the first one m_queue[m_next].
+    QThreadPool m_reader;
+    std::deque<std::future<PreparedImportFile>> m_ahead;
+    // The connection's checkpoint threshold while a run holds it off.
+    std::optional<int> m_heldCheckpointPages;
 };

@@ -348,6 +348,83 @@ private slots:
         QCOMPARE(attachments.columnInt(0), 0);
     }
 
+    // Whenever the window gets its turn (and so could search), every note
+    // stored so far is in the search index, whether the run goes to its
+    // end or is stopped; afterwards the store's checkpoints are as before.
+    void storedNotesAreIndexedBetweenSlices_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("stopped") << true;
+    }
+
+    void storedNotesAreIndexedBetweenSlices()
+    {
+        QFETCH(bool, stopped);
+        for (int i = 0; i < 300; ++i)
+            write(QStringLiteral("many/%1.md").arg(i),
+                  (QStringLiteral("# Notatka %1\nświerk i modrzew\n").arg(i) +
+                   QString(3000, QLatin1Char('w')))
+                      .toUtf8());
+        SqliteConnection &db = f->store.db();
+        const auto number = [&](const QString &sql) {
+            SqliteStatement statement = db.prepare(sql);
+            return statement.step() ? statement.columnInt(0) : -1;
+        };
+        const int checkpointPages = number(QStringLiteral("PRAGMA wal_autocheckpoint"));
+        MarkdownImporter &importer = f->controller.importer();
+        int turns = 0;
+        QStringList faults;
+        connect(&importer, &MarkdownImporter::progress, this, [&] {
+            ++turns;
+            const int stored = notes();
+            if (number(QStringLiteral("SELECT count(*) FROM NoteSearch WHERE indexed = 1")) !=
+                    stored ||
+                number(QStringLiteral("SELECT count(*) FROM NoteSearchIndex"
+                                      " WHERE NoteSearchIndex MATCH '\"modrzew\"'")) != stored)
+                faults.append(QStringLiteral("turn %1: %2 notes").arg(turns).arg(stored));
+            if (stopped)
+                importer.cancel();
+        });
+        const MarkdownImporter::Result result = run({m_dir->filePath("many")});
+        QVERIFY(turns > 0);
+        QCOMPARE(faults, QStringList());
+        QCOMPARE(result.cancelled, stopped);
+        QCOMPARE(notes(), result.importedFiles);
+        QCOMPARE(NoteRepository(db).search(QStringLiteral("ŚWIERK")).size(), result.importedFiles);
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM NoteSearchDeferral")), 0);
+        QCOMPARE(number(QStringLiteral("PRAGMA wal_autocheckpoint")), checkpointPages);
+    }
+
+    // Images are read and thumbnailed ahead of their notes: each is stored
+    // with the thumbnail storing it directly would make.
+    void imagesReadAheadKeepTheirThumbnails()
+    {
+        QImage photo(900, 600, QImage::Format_RGB32);
+        photo.fill(QColor(30, 120, 200));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG");
+        write("root/pics/photo.jpg", jpeg);
+        write("root/pics/small.png", png());
+        for (int i = 0; i < 20; ++i)
+            write(QStringLiteral("root/n%1.md").arg(i),
+                  "# T\n![a](pics/photo.jpg) ![b](pics/small.png) ![c](pics/photo.jpg)\n");
+        const MarkdownImporter::Result result = run({m_dir->filePath("root")});
+        QCOMPARE(result.importedImages, 60);
+        SqliteStatement attachments = f->store.db().prepare(
+            QStringLiteral("SELECT data, thumbnailData FROM AttachmentEntity"));
+        int checked = 0;
+        while (attachments.step()) {
+            const std::optional<QByteArray> thumbnail = attachments.columnOptionalBlob(1);
+            QVERIFY(thumbnail);
+            QCOMPARE(thumbnail, AttachmentRepository::thumbnailFor(attachments.columnBlob(0)));
+            ++checked;
+        }
+        QCOMPARE(checked, 60);
+    }
+
     void cancelKeepsWhatWasImported()
     {
         QStringList paths;

@@ -1,0 +1,34 @@
+#include "Library/ImportFileReader.h"
+
+#include "Library/LocalMarkdownFile.h"
+
+#include <QFileInfo>
+
+namespace ImportFileReader {
+
+PreparedImportFile read(const QString &path, const QString &root)
+{
+    PreparedImportFile file;
+    // A symlink in a folder may lead anywhere (another folder's notes,
+    // /etc/passwd, /proc/self/environ).
+    QString readPath = path;
+    if (!root.isEmpty()) {
+        readPath = QFileInfo(path).canonicalFilePath();
+        if (!LocalMarkdownFile::liesInside(readPath, root))
+            return file;
+    }
+    file.text = LocalMarkdownFile::readText(readPath, &file.tooLarge);
+    if (!file.text)
+        return file;
+    const QString baseFolder = QFileInfo(path).absolutePath();
+    for (const QString &target : ImportImagePass::localTargets(*file.text)) {
+        std::optional<ImportImagePass::StoredImage> image =
+            ImportImagePass::load(target, baseFolder, root);
+        if (image)
+            image = ImportImagePass::withThumbnail(std::move(*image));
+        file.images.insert(target, std::move(image));
+    }
+    return file;
+}
+
+} // namespace ImportFileReader

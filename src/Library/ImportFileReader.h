@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Library/ImportImagePass.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+// One file of an import read ahead, away from the window's thread: its
+// text and the images it shows, each checked, read and thumbnailed as the
+// import would do it when storing the note.
+struct PreparedImportFile
+{
+    // None when the file is skipped.
+    std::optional<QString> text;
+    bool tooLarge = false;
+    // By reference target (ImportImagePass::localTargets): the image to
+    // store, none for one that is not taken.
+    QHash<QString, std::optional<ImportImagePass::StoredImage>> images;
+};
+
+namespace ImportFileReader {
+
+// `root` is the folder the user chose, where the file was found; empty for
+// a file chosen on its own. A file found in a folder is read at its real
+// place, and only when that lies inside the folder. Safe on any thread.
+PreparedImportFile read(const QString &path, const QString &root);
+
+} // namespace ImportFileReader
