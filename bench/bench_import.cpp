@@ -12,6 +12,13 @@
 // allows it), so the files come from the disk as after a restart; the
 // counter `cold` says whether that happened (1) or the figures are cached
 // (0). The first pair is reported apart (first_ms) from the later ones.
+//
+// Each figure comes as wall time (_ms) and CPU time: of the window's
+// thread (_thread_cpu_ms, what holds the window) and of the whole process
+// (_cpu_ms, reading ahead on other threads included). close_ms is the
+// closing of the store after the import, which copies back into the
+// database what the write-ahead log still holds (waiting for a copy the
+// import started in the background).
 #include "Library/MarkdownImporter.h"
 #include "Library/NoteListViewModel.h"
 #include "Store/Model/Schema/PersistenceController.h"
@@ -30,12 +37,14 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -109,10 +118,56 @@ double since(std::chrono::steady_clock::time_point begin)
         .count();
 }
 
+double cpuMs(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// Wall and CPU time of one run.
+struct Times
+{
+    double wall = 0;
+    double threadCpu = 0;
+    double cpu = 0;
+    double close = 0;
+
+    Times &operator+=(const Times &other)
+    {
+        wall += other.wall;
+        threadCpu += other.threadCpu;
+        cpu += other.cpu;
+        close += other.close;
+        return *this;
+    }
+};
+
+class Stopwatch
+{
+public:
+    Stopwatch()
+        : m_wall(std::chrono::steady_clock::now())
+        , m_thread(cpuMs(CLOCK_THREAD_CPUTIME_ID))
+        , m_process(cpuMs(CLOCK_PROCESS_CPUTIME_ID))
+    {
+    }
+    Times read() const
+    {
+        return {since(m_wall), cpuMs(CLOCK_THREAD_CPUTIME_ID) - m_thread,
+                cpuMs(CLOCK_PROCESS_CPUTIME_ID) - m_process, 0};
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_wall;
+    double m_thread;
+    double m_process;
+};
+
 // The floor: every file read, its text stored as a plain row, the images it
 // names read and stored as plain blobs; one transaction, no index, no
 // trigger, nothing derived from the text.
-double bareImport()
+Times bareImport()
 {
     QTemporaryDir dir;
     SqliteConnection db(dir.filePath(QStringLiteral("bare.sqlite")));
@@ -120,7 +175,7 @@ double bareImport()
                               "CREATE TABLE Note (content TEXT); CREATE TABLE Image (data BLOB)"));
     static const QRegularExpression image(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)"));
     const QDir notes(folder->filePath(QStringLiteral("notes")));
-    const auto begin = std::chrono::steady_clock::now();
+    const Stopwatch watch;
     db.execute(QStringLiteral("BEGIN"));
     QDirIterator walk(notes.path(), QDir::Files | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
@@ -142,64 +197,78 @@ double bareImport()
         }
     }
     db.execute(QStringLiteral("COMMIT"));
-    return since(begin);
+    return watch.read();
 }
 
-double ourImport(MarkdownImporter::Result &result)
+Times ourImport(MarkdownImporter::Result &result)
 {
     QTemporaryDir dir;
     auto controller =
         std::make_unique<PersistenceController>(dir.filePath(QStringLiteral("qelFolian.sqlite")));
-    NoteListViewModel model;
-    model.configure(controller->viewContext());
-    MarkdownImporter importer(model);
+    auto model = std::make_unique<NoteListViewModel>();
+    model->configure(controller->viewContext());
+    auto importer = std::make_unique<MarkdownImporter>(*model);
     QEventLoop loop;
-    QObject::connect(&importer, &MarkdownImporter::finished, &loop,
+    QObject::connect(importer.get(), &MarkdownImporter::finished, &loop,
                      [&](const MarkdownImporter::Result &done) {
                          result = done;
                          loop.quit();
                      });
-    const auto begin = std::chrono::steady_clock::now();
-    importer.start({folder->filePath(QStringLiteral("notes"))}, std::nullopt);
+    const Stopwatch watch;
+    importer->start({folder->filePath(QStringLiteral("notes"))}, std::nullopt);
     loop.exec();
-    return since(begin);
+    Times times = watch.read();
+    const auto closing = std::chrono::steady_clock::now();
+    importer.reset();
+    model.reset();
+    controller.reset();
+    // A checkpoint the import left running in the background ends too.
+    QThreadPool::globalInstance()->waitForDone();
+    times.close = since(closing);
+    return times;
 }
 
 void BM_ImportFolder(benchmark::State &state)
 {
-    double ours = 0;
-    double bare = 0;
-    double firstOurs = 0;
-    double firstBare = 0;
+    Times ours;
+    Times bare;
+    Times firstOurs;
+    Times firstBare;
     bool cold = true;
     int pair = 0;
     MarkdownImporter::Result result;
     for (auto _ : state) {
-        double oursMs = 0;
-        double bareMs = 0;
+        Times oursRun;
+        Times bareRun;
         for (int turn = 0; turn < 2; ++turn) {
             cold = dropPageCache() && cold;
             if ((turn == 0) == (pair % 2 == 0))
-                oursMs = ourImport(result);
+                oursRun = ourImport(result);
             else
-                bareMs = bareImport();
+                bareRun = bareImport();
         }
         if (pair++ == 0) {
-            firstOurs = oursMs;
-            firstBare = bareMs;
+            firstOurs = oursRun;
+            firstBare = bareRun;
         } else {
-            ours += oursMs;
-            bare += bareMs;
+            ours += oursRun;
+            bare += bareRun;
         }
     }
     const double later = std::max(1, pair - 1);
+    const auto average = [&](double sum, double first) { return pair > 1 ? sum / later : first; };
     state.counters["files"] = result.importedFiles;
     state.counters["images"] = result.importedImages;
     state.counters["cold"] = cold ? 1 : 0;
-    state.counters["first_ms"] = firstOurs;
-    state.counters["first_bare_ms"] = firstBare;
-    state.counters["ours_ms"] = pair > 1 ? ours / later : firstOurs;
-    state.counters["bare_ms"] = pair > 1 ? bare / later : firstBare;
+    state.counters["first_ms"] = firstOurs.wall;
+    state.counters["first_bare_ms"] = firstBare.wall;
+    state.counters["ours_ms"] = average(ours.wall, firstOurs.wall);
+    state.counters["ours_thread_cpu_ms"] = average(ours.threadCpu, firstOurs.threadCpu);
+    state.counters["ours_cpu_ms"] = average(ours.cpu, firstOurs.cpu);
+    state.counters["close_ms"] = average(ours.close, firstOurs.close);
+    state.counters["bare_ms"] = average(bare.wall, firstBare.wall);
+    state.counters["bare_thread_cpu_ms"] = average(bare.threadCpu, firstBare.threadCpu);
+    state.counters["bare_cpu_ms"] = average(bare.cpu, firstBare.cpu);
     state.counters["ratio"] = state.counters["ours_ms"] / state.counters["bare_ms"];
 }
 
