@@ -18,7 +18,9 @@
 // (_cpu_ms, reading ahead on other threads included). close_ms is the
 // closing of the store after the import, which copies back into the
 // database what the write-ahead log still holds (waiting for a copy the
-// import started in the background).
+// import started in the background). longest_block_ms is the longest time
+// the event loop went without running a timer due every 5 ms during the
+// import: how long the window could not respond.
 #include "Library/MarkdownImporter.h"
 #include "Library/NoteListViewModel.h"
 #include "Store/Model/Schema/PersistenceController.h"
@@ -38,6 +40,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +135,7 @@ struct Times
     double threadCpu = 0;
     double cpu = 0;
     double close = 0;
+    double longestBlock = 0;
 
     Times &operator+=(const Times &other)
     {
@@ -139,6 +143,7 @@ struct Times
         threadCpu += other.threadCpu;
         cpu += other.cpu;
         close += other.close;
+        longestBlock = std::max(longestBlock, other.longestBlock);
         return *this;
     }
 };
@@ -155,7 +160,7 @@ public:
     Times read() const
     {
         return {since(m_wall), cpuMs(CLOCK_THREAD_CPUTIME_ID) - m_thread,
-                cpuMs(CLOCK_PROCESS_CPUTIME_ID) - m_process, 0};
+                cpuMs(CLOCK_PROCESS_CPUTIME_ID) - m_process, 0, 0};
     }
 
 private:
@@ -214,10 +219,21 @@ Times ourImport(MarkdownImporter::Result &result)
                          result = done;
                          loop.quit();
                      });
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    auto lastTurn = std::chrono::steady_clock::now();
+    double longestBlock = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longestBlock = std::max(longestBlock, since(lastTurn));
+        lastTurn = std::chrono::steady_clock::now();
+    });
     const Stopwatch watch;
+    probe.start(5);
     importer->start({folder->filePath(QStringLiteral("notes"))}, std::nullopt);
     loop.exec();
     Times times = watch.read();
+    probe.stop();
+    times.longestBlock = std::max(longestBlock, since(lastTurn));
     const auto closing = std::chrono::steady_clock::now();
     importer.reset();
     model.reset();
@@ -266,6 +282,7 @@ void BM_ImportFolder(benchmark::State &state)
     state.counters["ours_thread_cpu_ms"] = average(ours.threadCpu, firstOurs.threadCpu);
     state.counters["ours_cpu_ms"] = average(ours.cpu, firstOurs.cpu);
     state.counters["close_ms"] = average(ours.close, firstOurs.close);
+    state.counters["longest_block_ms"] = std::max(ours.longestBlock, firstOurs.longestBlock);
     state.counters["bare_ms"] = average(bare.wall, firstBare.wall);
     state.counters["bare_thread_cpu_ms"] = average(bare.threadCpu, firstBare.threadCpu);
     state.counters["bare_cpu_ms"] = average(bare.cpu, firstBare.cpu);

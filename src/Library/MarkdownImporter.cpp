@@ -34,8 +34,10 @@
 
 namespace {
 
-// Work done per turn of the event loop before the window gets its turn.
-constexpr int sliceMilliseconds = 40;
+// Work done per turn of the event loop before the window gets its turn,
+// and the least time a turn spends storing notes.
+constexpr qint64 sliceMilliseconds = 40;
+constexpr qint64 minimumSliceMilliseconds = 10;
 // Threads reading files ahead, and how many files they may be ahead.
 constexpr int readerThreads = 4;
 constexpr std::size_t readAheadFiles = 16;
@@ -81,6 +83,7 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
     m_queue.clear();
     m_next = 0;
     m_result = {};
+    m_endingMilliseconds = 0;
     m_tagPath = tagPath;
     m_cancelled = false;
     for (const QString &path : paths) {
@@ -166,12 +169,16 @@ void MarkdownImporter::step()
     };
     QList<Stored> stored;
     bool batchLost = false;
-    while (m_next < m_queue.size() && !m_cancelled && slice.elapsed() < sliceMilliseconds) {
+    // Indexing and committing the notes ends the slice: the last slice's
+    // ending tells how much of it to leave for that.
+    const qint64 budget =
+        std::max(sliceMilliseconds - m_endingMilliseconds, minimumSliceMilliseconds);
+    while (m_next < m_queue.size() && !m_cancelled && slice.elapsed() < budget) {
         // Files are read (their images decoded too) ahead on other
         // threads; the window's thread only waits for the next one while
         // its slice lasts.
         readAhead();
-        const auto waitFor = std::chrono::milliseconds(sliceMilliseconds - slice.elapsed());
+        const auto waitFor = std::chrono::milliseconds(budget - slice.elapsed());
         if (m_ahead.front().wait_for(std::max(waitFor, std::chrono::milliseconds(0))) !=
             std::future_status::ready)
             break;
@@ -210,6 +217,7 @@ void MarkdownImporter::step()
         stored.append({name, *note, imageCount, item.chosenFile});
     }
     if (batch && !batchLost) {
+        const qint64 ending = slice.elapsed();
         try {
             // The slice's notes enter the search index together, in the
             // same transaction: none is ever listed without it.
@@ -220,6 +228,7 @@ void MarkdownImporter::step()
             Log::line(QStringLiteral("Error importing note: ") + error.message());
             batchLost = true;
         }
+        m_endingMilliseconds = slice.elapsed() - ending;
     }
     indexing.reset();
     batch.reset();

@@ -97,6 +97,8 @@ private:
     Result m_result;
     bool m_running = false;
     bool m_cancelled = false;
+    // How long the last slice took to index and commit its notes.
+    qint64 m_endingMilliseconds = 0;
     // Reads the next files of the queue ahead; m_ahead holds them in order,
     // the first one m_queue[m_next].
     QThreadPool m_reader;
