@@ -1,6 +1,8 @@
 #include "Library/ImportFileReader.h"
 
 #include "Library/LocalMarkdownFile.h"
+#include "Library/MarkdownImporter.h"
+#include "Store/Text/NoteText.h"
 
 #include <QFileInfo>
 
@@ -20,6 +22,8 @@ PreparedImportFile read(const QString &path, const QString &root)
     file.text = LocalMarkdownFile::readText(readPath, &file.tooLarge);
     if (!file.text)
         return file;
+    file.title = MarkdownImporter::titleFor(*file.text, path);
+    file.wordCount = NoteText::wordCount(*file.text);
     const QString baseFolder = QFileInfo(path).absolutePath();
     for (const QString &target : ImportImagePass::localTargets(*file.text)) {
         std::optional<ImportImagePass::StoredImage> image =

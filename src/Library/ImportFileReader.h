@@ -8,13 +8,16 @@
 #include <optional>
 
 // One file of an import read ahead, away from the window's thread: its
-// text and the images it shows, each checked, read and thumbnailed as the
-// import would do it when storing the note.
+// text, what the note takes from it, and the images it shows, each checked,
+// read and thumbnailed as the import would do it when storing the note.
 struct PreparedImportFile
 {
     // None when the file is skipped.
     std::optional<QString> text;
     bool tooLarge = false;
+    // The note's title and word count from its text.
+    QString title;
+    int wordCount = 0;
     // By reference target (ImportImagePass::localTargets): the image to
     // store, none for one that is not taken.
     QHash<QString, std::optional<ImportImagePass::StoredImage>> images;

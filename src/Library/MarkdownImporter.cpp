@@ -59,6 +59,11 @@ MarkdownImporter::MarkdownImporter(NoteListViewModel &model, QObject *parent)
     , m_model(model)
 {
     m_reader.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, readerThreads));
+    // A timer, not a posted call: timers due meanwhile (the window's own)
+    // then run between two slices instead of after a run of them.
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &MarkdownImporter::step);
 }
 
 MarkdownImporter::~MarkdownImporter()
@@ -103,7 +108,7 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
     }
     m_running = true;
     holdCheckpoints();
-    QTimer::singleShot(0, this, &MarkdownImporter::step);
+    m_nextSlice.start();
 }
 
 void MarkdownImporter::readAhead()
@@ -192,17 +197,9 @@ void MarkdownImporter::step()
                 ++m_result.tooLargeFiles;
             continue;
         }
-        const QString baseFolder = QFileInfo(item.path).absolutePath();
-        const ImportImagePass::Source images = [&](const QString &target) {
-            const auto found = file.images.constFind(target);
-            return found != file.images.cend()
-                ? *found
-                : ImportImagePass::load(target, baseFolder, item.root);
-        };
-        int imageCount = 0;
+        int images = 0;
         const std::optional<Note> note =
-            importNote(*file.text, titleFor(*file.text, item.path), item.path, item.root, m_tagPath,
-                       &imageCount, &images);
+            importNote(*file.text, file.title, item.path, item.root, m_tagPath, &images, &file);
         if (batch && !db->inTransaction()) {
             // A failure SQLite answers by rolling back the whole transaction
             // took the slice's earlier notes with it.
@@ -214,7 +211,7 @@ void MarkdownImporter::step()
             m_result.skippedFiles.append(name);
             continue;
         }
-        stored.append({name, *note, imageCount, item.chosenFile});
+        stored.append({name, *note, images, item.chosenFile});
     }
     if (batch && !batchLost) {
         const qint64 ending = slice.elapsed();
@@ -245,7 +242,7 @@ void MarkdownImporter::step()
     }
     emit progress(int(m_next), int(m_queue.size()));
     if (m_next < m_queue.size() && !m_cancelled) {
-        QTimer::singleShot(0, this, &MarkdownImporter::step);
+        m_nextSlice.start();
         return;
     }
     m_result.cancelled = m_cancelled;
@@ -309,7 +306,7 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
 std::optional<Note> MarkdownImporter::importNote(const QString &text, const QString &title,
                                                  const QString &sourcePath, const QString &root,
                                                  const std::optional<QString> &tagPath, int *images,
-                                                 const ImportImagePass::Source *source)
+                                                 const PreparedImportFile *prepared)
 {
     if (images)
         *images = 0;
@@ -330,7 +327,7 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
         entity.content = text;
         entity.createdAt = QDateTime::currentDateTimeUtc();
         entity.modifiedAt = QDateTime::currentDateTimeUtc();
-        entity.wordCount = NoteText::wordCount(text);
+        entity.wordCount = prepared ? prepared->wordCount : NoteText::wordCount(text);
         entity.syncStatus = std::int16_t(SyncStatus::pending);
         if (!sourcePath.isEmpty())
             entity.sourceFilePath = sourcePath;
@@ -338,11 +335,16 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
         NoteEntity::setTagIDs(db, entity.id, tagIDs(db, text, tagPath));
         if (!sourcePath.isEmpty()) {
             const QString baseFolder = QFileInfo(sourcePath).absolutePath();
-            const ImportImagePass::Source loadHere = [&](const QString &target) {
+            const ImportImagePass::Source source = [&](const QString &target) {
+                if (prepared) {
+                    const auto found = prepared->images.constFind(target);
+                    if (found != prepared->images.cend())
+                        return *found;
+                }
                 return ImportImagePass::load(target, baseFolder, root);
             };
             const ImportImagePass::Result pass = ImportImagePass::rewrite(
-                text, source ? *source : loadHere, [&](const ImportImagePass::StoredImage &image) {
+                text, source, [&](const ImportImagePass::StoredImage &image) {
                     const Attachment stored = image.thumbnailMade
                         ? attachments->insert(entity.id, image.fileName, image.mimeType, image.data,
                                               image.thumbnail)

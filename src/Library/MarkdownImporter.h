@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Library/ImportFileReader.h"
-#include "Library/ImportImagePass.h"
 #include "Store/Model/Note.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <deque>
 #include <future>
@@ -82,11 +82,11 @@ private:
     void step();
     void readAhead();
     PreparedImportFile takeNext();
-    // With `source`, the images are taken from it (read ahead).
+    // With `prepared`, its word count and images (read ahead) are used.
     std::optional<Note> importNote(const QString &text, const QString &title,
                                    const QString &sourcePath, const QString &root,
                                    const std::optional<QString> &tagPath, int *images,
-                                   const ImportImagePass::Source *source);
+                                   const PreparedImportFile *prepared);
     void holdCheckpoints();
     void releaseCheckpoints();
 
@@ -102,6 +102,7 @@ private:
     // Reads the next files of the queue ahead; m_ahead holds them in order,
     // the first one m_queue[m_next].
     QThreadPool m_reader;
+    QTimer m_nextSlice;
     std::deque<std::future<PreparedImportFile>> m_ahead;
     // The connection's checkpoint threshold while a run holds it off.
     std::optional<int> m_heldCheckpointPages;
