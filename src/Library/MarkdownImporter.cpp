@@ -12,9 +12,8 @@
 #include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Store/Model/Repositories/DeferredSearchIndexing.h"
 #include "Store/Model/Repositories/NoteRepository.h"
-#include "Store/Sqlite/BackgroundCheckpoint.h"
+#include "Store/Sqlite/DeferredCheckpoints.h"
 #include "Store/Sqlite/SqliteConnection.h"
-#include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
@@ -30,7 +29,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -107,7 +105,10 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
         }
     }
     m_running = true;
-    holdCheckpoints();
+    // The log grows during a run and is copied back into the store away
+    // from the window's thread.
+    if (m_model.repository())
+        m_checkpoints.emplace(m_model.repository()->context());
     m_nextSlice.start();
 }
 
@@ -250,44 +251,8 @@ void MarkdownImporter::step()
     // Files read ahead of a stop are dropped unused.
     m_reader.clear();
     m_ahead.clear();
-    releaseCheckpoints();
+    m_checkpoints.reset();
     emit finished(m_result);
-}
-
-// Each commit past the store's threshold would copy the log back into the
-// database before going on: during a run the log just grows, and it is
-// copied back once afterwards, away from the window's thread. The setting
-// belongs to this connection only.
-void MarkdownImporter::holdCheckpoints()
-{
-    SqliteConnection *db = m_model.repository() ? &m_model.repository()->context() : nullptr;
-    if (!db || m_heldCheckpointPages)
-        return;
-    try {
-        SqliteStatement pages = db->prepare(QStringLiteral("PRAGMA wal_autocheckpoint"));
-        if (!pages.step())
-            return;
-        m_heldCheckpointPages = pages.columnInt(0);
-        pages.reset();
-        db->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-    } catch (const AppError &error) {
-        Log::line(QStringLiteral("Error importing note: ") + error.message());
-    }
-}
-
-void MarkdownImporter::releaseCheckpoints()
-{
-    SqliteConnection *db = m_model.repository() ? &m_model.repository()->context() : nullptr;
-    const std::optional<int> pages = std::exchange(m_heldCheckpointPages, std::nullopt);
-    if (!db || !pages)
-        return;
-    try {
-        db->execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(*pages));
-        if (*pages > 0)
-            BackgroundCheckpoint::start(db->path());
-    } catch (const AppError &error) {
-        Log::line(QStringLiteral("Error importing note: ") + error.message());
-    }
 }
 
 QString MarkdownImporter::titleFor(const QString &text, const QString &path)

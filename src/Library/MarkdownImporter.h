@@ -2,6 +2,7 @@
 
 #include "Library/ImportFileReader.h"
 #include "Store/Model/Note.h"
+#include "Store/Sqlite/DeferredCheckpoints.h"
 
 #include <QObject>
 #include <QStringList>
@@ -87,8 +88,6 @@ private:
                                    const QString &sourcePath, const QString &root,
                                    const std::optional<QString> &tagPath, int *images,
                                    const PreparedImportFile *prepared);
-    void holdCheckpoints();
-    void releaseCheckpoints();
 
     NoteListViewModel &m_model;
     QList<Item> m_queue;
@@ -104,6 +103,6 @@ private:
     QThreadPool m_reader;
     QTimer m_nextSlice;
     std::deque<std::future<PreparedImportFile>> m_ahead;
-    // The connection's checkpoint threshold while a run holds it off.
-    std::optional<int> m_heldCheckpointPages;
+    // While a run lasts.
+    std::optional<DeferredCheckpoints> m_checkpoints;
 };

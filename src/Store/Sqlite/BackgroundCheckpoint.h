@@ -9,7 +9,8 @@
 // later checkpoint.
 namespace BackgroundCheckpoint {
 
-// Starts it and returns at once; failures are left to later checkpoints.
+// Starts it and returns at once; asked while one runs, that one goes once
+// more when done. Failures are left to later checkpoints.
 void start(const QString &storePath);
 
 } // namespace BackgroundCheckpoint

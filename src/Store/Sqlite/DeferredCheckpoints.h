@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class SqliteConnection;
+struct sqlite3;
+
+// While it lives, commits on the connection no longer copy the write-ahead
+// log back into the database themselves (such a commit waits for the
+// copy): a thread of its own does that whenever a commit leaves the log
+// longer than `pages`, and once more when this ends, so the log stays
+// bounded and the connection's thread never waits for it. Afterwards the
+// connection checkpoints as it did before.
+class DeferredCheckpoints
+{
+public:
+    // Leaves the connection as it is when its setting cannot be read.
+    explicit DeferredCheckpoints(SqliteConnection &db, int pages = defaultPages);
+    ~DeferredCheckpoints();
+    DeferredCheckpoints(const DeferredCheckpoints &) = delete;
+    DeferredCheckpoints &operator=(const DeferredCheckpoints &) = delete;
+
+    // 64 MiB of log in pages of 4 KiB.
+    static constexpr int defaultPages = 16384;
+
+private:
+    static int afterCommit(void *self, sqlite3 *db, const char *name, int logPages);
+
+    SqliteConnection &m_db;
+    int m_pages;
+    // The connection's own threshold, restored at the end; none when the
+    // connection was left as it was.
+    int m_heldPages = -1;
+};
