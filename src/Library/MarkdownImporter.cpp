@@ -138,8 +138,10 @@ PreparedImportFile MarkdownImporter::takeNext()
         // Out of memory while reading: the file is skipped like one that
         // could not be read.
         Log::line(QStringLiteral("Error importing note: ") + QString::fromLocal8Bit(error.what()));
-        return {};
+    } catch (...) {
+        Log::line(QStringLiteral("Error importing note: the file could not be read"));
     }
+    return {};
 }
 
 void MarkdownImporter::cancel()
