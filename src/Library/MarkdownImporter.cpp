@@ -33,8 +33,10 @@
 namespace {
 
 // Work done per turn of the event loop before the window gets its turn,
-// and the least time a turn spends storing notes.
-constexpr qint64 sliceMilliseconds = 40;
+// the slice's commit included (a commit's length varies: aiming at 25 ms
+// keeps the window's waits under about 50 ms), and the least time a turn
+// spends storing notes.
+constexpr qint64 sliceMilliseconds = 25;
 constexpr qint64 minimumSliceMilliseconds = 10;
 // Threads reading files ahead, and how many files they may be ahead.
 constexpr int readerThreads = 4;
