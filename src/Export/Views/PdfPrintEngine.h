@@ -9,9 +9,10 @@ class QWebEngineProfile;
 
 // The web engine's side of PDF exports, kept for a whole session: one
 // private profile that keeps nothing on disk and reaches no network, and the
-// page that prints, kept from one export to the next. Starting a profile
-// and a page costs more than printing most notes, so only the first export
-// pays for it. Main thread only; it must outlive the renderers it makes.
+// page that prints, kept from one export to the next, so only the first
+// export pays for making them. The renderer process behind the page is
+// started anew by every load all the same; printing itself is most of an
+// export's time. Main thread only; it must outlive the renderers it makes.
 class PdfPrintEngine : public QObject
 {
     Q_OBJECT
