@@ -52,36 +52,25 @@ void KeychainService::saveKey(const QString &key, AIProviderType type, QObject *
     // A load asked for from now on must see this write, not share the
     // answer of one the keyring began before it.
     m_loads.remove(account);
-    m_store.write(account, key.toUtf8(),
-                  [self = QPointer<KeychainService>(this),
-                   receiver = QPointer<QObject>(receiver),
-                   done = std::move(done)](std::optional<KeychainError> failure) {
-                      if (self)
-                          self->changed(receiver, done, failure);
-                      else if (receiver)
-                          done(failure);
-                  });
+    m_store.write(account, key.toUtf8(), whenChanged(receiver, std::move(done)));
 }
 
 void KeychainService::deleteKey(AIProviderType type, QObject *receiver, KeyChanged done)
 {
     const QString account = AIProviderTypeValues::rawValue(type);
     m_loads.remove(account);
-    m_store.remove(account, [self = QPointer<KeychainService>(this),
-                             receiver = QPointer<QObject>(receiver),
-                             done = std::move(done)](std::optional<KeychainError> failure) {
-        if (self)
-            self->changed(receiver, done, failure);
-        else if (receiver)
-            done(failure);
-    });
+    m_store.remove(account, whenChanged(receiver, std::move(done)));
 }
 
-void KeychainService::changed(const QPointer<QObject> &receiver, const KeyChanged &done,
-                              const std::optional<KeychainError> &failure)
+KeychainService::KeyChanged KeychainService::whenChanged(QObject *receiver, KeyChanged done)
 {
-    if (!failure)
-        emit keysChanged();
-    if (receiver)
-        done(failure);
+    // The service may be gone by the time the keyring answers; the receiver
+    // is still told, but nobody is left to announce the change.
+    return [self = QPointer<KeychainService>(this), receiver = QPointer<QObject>(receiver),
+            done = std::move(done)](std::optional<KeychainError> failure) {
+        if (self && !failure)
+            emit self->keysChanged();
+        if (receiver)
+            done(failure);
+    };
 }

@@ -60,9 +60,8 @@ private:
     };
     using Waiters = std::shared_ptr<QList<Waiter>>;
 
-    // A store or a removal ended.
-    void changed(const QPointer<QObject> &receiver, const KeyChanged &done,
-                 const std::optional<KeychainError> &failure);
+    // What the keyring calls when a store or a removal ends.
+    KeyChanged whenChanged(QObject *receiver, KeyChanged done);
 
     SecretStore &m_store;
     // The loads under way, by account.
