@@ -124,7 +124,7 @@ struct AppWiring
         ScaledFont::followInterfaceSize(interface);
         noteListDialogs.setParentWidget(noteListView);
         QObject::connect(&noteList.model(), &NoteListViewModel::countChanged, &sidebar,
-                         &SidebarController::refresh);
+                         &SidebarController::scheduleRefresh);
         QObject::connect(assistantPanel, &AIAssistantPanelView::closeRequested, &appState,
                          [this] { appState.setAIAssistantVisible(false); });
         editorView->setAssistantPanel(assistantPanel);

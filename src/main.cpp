@@ -127,9 +127,10 @@ int main(int argc, char *argv[])
     noteListDialogs.setParentWidget(noteListView);
     SidebarController sidebar(appState, notifications);
     auto *sidebarView = new SidebarView(sidebar, appState);
-    // Notes the list creates, archives, trashes or deletes change the counts.
+    // Notes the list creates, archives, trashes or deletes change the counts;
+    // the sidebar reads them once the list has shown the change.
     QObject::connect(&noteList.model(), &NoteListViewModel::countChanged, &sidebar,
-                     &SidebarController::refresh);
+                     &SidebarController::scheduleRefresh);
     // The editor, with the reader window, the mail program and the
     // assistant's panel beside it.
     ReaderWindowController reader(themes);

@@ -20,6 +20,8 @@ SidebarController::SidebarController(AppState &appState, AppNotifications &notif
         m_model.loadFolders();
         m_model.updateCounts();
     });
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &SidebarController::runScheduledPart);
 }
 
 void SidebarController::initialLoad(SqliteConnection &context)
@@ -32,9 +34,38 @@ void SidebarController::initialLoad(SqliteConnection &context)
 
 void SidebarController::refresh()
 {
+    m_refreshTimer.stop();
+    m_nextRefreshPart = 0;
     m_model.updateCounts();
     m_model.loadTags();
     m_model.loadFolders();
+}
+
+void SidebarController::scheduleRefresh()
+{
+    // A change while the parts run starts them over: a part already read may
+    // have changed again.
+    m_nextRefreshPart = 1;
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
+void SidebarController::runScheduledPart()
+{
+    // Taken before the part runs, so that a change it causes schedules the
+    // parts again from the first.
+    const int part = m_nextRefreshPart;
+    m_nextRefreshPart = part >= 1 && part < 3 ? part + 1 : 0;
+    // Each part reads the store only when it was written since that part
+    // was last read.
+    if (part == 1)
+        m_model.updateCounts();
+    else if (part == 2)
+        m_model.loadTags();
+    else if (part == 3)
+        m_model.loadFolders();
+    if (m_nextRefreshPart == 0)
+        m_refreshTimer.stop();
 }
 
 void SidebarController::selectFilter(const SidebarFilter &filter)

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 
 class AppNotifications;
@@ -28,6 +29,10 @@ public:
     // Counts, tags and folder counts again, after the notes list created,
     // moved or deleted notes.
     void refresh();
+    // The same a moment later, each part in a turn of the event loop of its
+    // own: the act that changed the notes is shown first, input is handled
+    // between the parts, and a burst of changes reads the store once.
+    void scheduleRefresh();
 
     void selectFilter(const SidebarFilter &filter);
     bool isChosen(const SidebarFilter &filter) const;
@@ -62,10 +67,14 @@ public:
 
 private:
     void finishFiling();
+    void runScheduledPart();
 
     AppState &m_appState;
     AppNotifications &m_notifications;
     SidebarViewModel m_model;
     QList<QUuid> m_pendingNoteIDs;
     QUuid m_pendingFolderID;
+    // The scheduled refresh: the part it runs next (0 when none waits).
+    QTimer m_refreshTimer;
+    int m_nextRefreshPart = 0;
 };

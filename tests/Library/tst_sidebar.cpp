@@ -1,3 +1,5 @@
+#include "FakeNoteListPrompts.h"
+#include "Library/NoteListController.h"
 #include "Library/SidebarController.h"
 #include "Library/SidebarViewModel.h"
 #include "LibraryFixture.h"
@@ -155,6 +157,43 @@ private slots:
         QCOMPARE(model().allNotesCount(), 0);
         QVERIFY(model().tagTree().isEmpty());
         sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+    }
+
+    // Wired as the program wires it, the notes list's new notes are read by
+    // the sidebar after the list showed them: counts, tags and folder counts
+    // are right once the event loop has run, and a burst of new notes is
+    // read once.
+    void newNotesAreCountedOnceTheEventLoopRan()
+    {
+        const Folder folder = FolderRepository(db()).createFolder(QStringLiteral("F"));
+        save(QStringLiteral("#old"));
+        m_controller->initialLoad(db());
+        FakeNoteListPrompts prompts;
+        NoteListController list(f->state, f->notifications, prompts);
+        connect(&list.model(), &NoteListViewModel::countChanged, m_controller.get(),
+                &SidebarController::scheduleRefresh);
+        list.initialLoad(db());
+        const Tag tag(Tag::pathId(QStringLiteral("new")), QStringLiteral("new"),
+                      QStringLiteral("new"));
+        f->state.setSidebarFilter(SidebarFilter::tag(tag));
+        QSignalSpy all(&model(), &SidebarViewModel::allNotesCountChanged);
+        QSignalSpy tags(&model(), &SidebarViewModel::tagTreeChanged);
+
+        list.createNewNote();
+        list.createNewNote();
+        list.createNewNote();
+        QTRY_COMPARE(model().allNotesCount(), 4);
+        QTRY_COMPARE(paths(model().tagTree()), QStringList({"new", "old"}));
+        QCOMPARE(all.count(), 1);
+        QCOMPARE(tags.count(), 1);
+
+        f->state.setSidebarFilter(SidebarFilter::folder(folder));
+        QSignalSpy folders(&model(), &SidebarViewModel::foldersChanged);
+        list.createNewNote();
+        list.createNewNote();
+        QTRY_COMPARE(model().folders().value(0).noteCount, 2);
+        QCOMPARE(model().allNotesCount(), 6);
+        QCOMPARE(folders.count(), 1);
     }
 
     void failedCountIsReportedNotZero()
