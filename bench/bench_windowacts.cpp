@@ -9,14 +9,16 @@
 //   QF_NOTELIST_STORE=<store.sqlite> bench_windowacts
 //
 // The store is copied first and the copy used, so the given file is never
-// written. One process measures one session: the first open comes first (it
-// is the session's first), then Ctrl+N that many times (the first reported
+// written. One process measures one session: the web engine's start (the
+// program starts it a moment after start-up), the first open (the session's
+// first), then Ctrl+N that many times (the first reported
 // apart as well). Run the program a few times, alternating with the build
 // it is compared with; a 50,000-note store is made by bench_notelist with
 // QF_NOTELIST_STORE=<file>.
 #include "AppWiring.h"
 
 #include "Platform/Views/PageSchemeHandler.h"
+#include "Preview/Views/WebEnginePreview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,6 +146,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_windowacts: the store has no notes\n");
         return 1;
     }
+    // As the entry does a moment after start-up, while the window waits.
+    measure(probe, "engine start", &WebEnginePreview::startEngine);
     measure(probe, "first open", [&] { wiring.appState.setSelectedNoteID(ids.at(1)); });
     measure(probe, "second open", [&] { wiring.appState.setSelectedNoteID(ids.at(2)); });
     for (int i = 0; i < newNotes; ++i)

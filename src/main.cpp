@@ -29,6 +29,7 @@
 #include "Library/Views/NoteListView.h"
 #include "Library/Views/SidebarView.h"
 #include "Platform/Views/PageSchemeHandler.h"
+#include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/SystemAppearance.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
@@ -40,12 +41,17 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QOpenGLWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
 #include <memory>
 
 #include <unistd.h>
+
+// How long after start-up the web engine is started: the window has shown
+// its notes by then, and a user rarely opens a note sooner.
+static constexpr int webEngineStartDelayMs = 400;
 
 // The web engine will not start as root with its sandbox on: the window
 // would stay empty and the program end without a word.
@@ -186,5 +192,8 @@ int main(int argc, char *argv[])
     sidebar.initialLoad(store->viewContext());
     noteList.initialLoad(store->viewContext());
     appDelegate.openURLs(AppDelegate::fileURLs(paths));
+    // The web engine starts while the window waits for the user's first act,
+    // not when the first note's preview needs it.
+    QTimer::singleShot(webEngineStartDelayMs, &window, &WebEnginePreview::startEngine);
     return app.exec();
 }

@@ -161,6 +161,12 @@ WebEnginePreview::~WebEnginePreview()
         m_schemeHandler->withdraw(m_pageUrl);
 }
 
+void WebEnginePreview::startEngine()
+{
+    // The profile every preview page uses; making it starts the engine.
+    QWebEngineProfile::defaultProfile();
+}
+
 void WebEnginePreview::setPageBackground(QColor color)
 {
     // Never transparent: a web view whose page background lets the window

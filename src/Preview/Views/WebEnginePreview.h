@@ -37,6 +37,11 @@ public:
     // The address the current page is served under.
     QUrl pageUrl() const { return m_pageUrl; }
 
+    // Starts the web engine ahead of the first preview, which otherwise
+    // starts it and holds the window meanwhile (the first note opened).
+    // Does nothing once the engine runs.
+    static void startEngine();
+
     // Replaces how addresses are opened outside the app (tests).
     void setExternalOpener(std::function<void(const QUrl &)> opener);
 
