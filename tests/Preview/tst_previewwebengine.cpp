@@ -125,6 +125,29 @@ private slots:
         QVERIFY(view.coordinator()->initialLoadDone());
     }
 
+    // The engine's part of a load waits for the next turn of the event loop:
+    // pages asked for within one turn load once, the last one shown.
+    void pagesAskedForInOneTurnLoadOnlyTheLast()
+    {
+        WebEnginePreview view;
+        view.resize(400, 300);
+        view.show();
+        QSignalSpy started(view.page(), &QWebEnginePage::loadStarted);
+        QSignalSpy finished(view.page(), &QWebEnginePage::loadFinished);
+        view.loadPage(fields(QStringLiteral("<p id=\"v\">first</p>")).html);
+        const QUrl first = view.pageUrl();
+        view.loadPage(fields(QStringLiteral("<p id=\"v\">second</p>")).html);
+        QVERIFY(view.pageUrl() != first);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+        QVERIFY(finished.at(0).at(0).toBool());
+        QCOMPARE(view.page()->url(), view.pageUrl());
+        QString text;
+        view.page()->runJavaScript(QStringLiteral("document.getElementById('v').textContent"),
+                                   [&](const QVariant &value) { text = value.toString(); });
+        QTRY_COMPARE_WITH_TIMEOUT(text, QStringLiteral("second"), 10000);
+        QCOMPARE(started.count(), 1);
+    }
+
     void paintsTheFirstPageOnFirstShow_data()
     {
         QTest::addColumn<bool>("madeBeforeShown");

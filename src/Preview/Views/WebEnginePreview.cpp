@@ -116,6 +116,9 @@ WebEnginePreview::WebEnginePreview(QWidget *parent)
         },
         this);
     setPage(page);
+    m_startLoad.setSingleShot(true);
+    m_startLoad.setInterval(0);
+    connect(&m_startLoad, &QTimer::timeout, this, [this] { this->page()->load(m_pageUrl); });
     page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     // Until a theme is given, the palette's field colour stands behind the
     // page.
@@ -188,7 +191,11 @@ void WebEnginePreview::loadPage(const QString &html)
     m_pageUrl = m_schemeHandler->publish(html, PreviewPage::contentSecurityPolicy());
     if (!previous.isEmpty())
         m_schemeHandler->withdraw(previous);
-    page()->load(m_pageUrl);
+    // The engine's part of the load (for the first page, starting the page's
+    // process too) waits for the next turn of the event loop, after the
+    // window has painted what changed with it; loads asked for meanwhile
+    // load the last page only.
+    m_startLoad.start();
 }
 
 void WebEnginePreview::evaluateScript(const QString &script, ScriptCompletion completion)

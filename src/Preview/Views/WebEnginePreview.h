@@ -3,6 +3,7 @@
 #include "Preview/PreviewEngine.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -52,5 +53,6 @@ private:
     ScriptMessageBridge *m_bridge = nullptr;
     QPointer<PreviewViewCoordinator> m_coordinator;
     QUrl m_pageUrl;
+    QTimer m_startLoad;
     std::function<void(const QUrl &)> m_externalOpener;
 };
