@@ -35,4 +35,17 @@ PreparedImportFile read(const QString &path, const QString &root)
     return file;
 }
 
+qint64 heldBytes(const PreparedImportFile &file)
+{
+    qint64 bytes = file.text ? file.text->size() * qint64(sizeof(QChar)) : 0;
+    for (const std::optional<ImportImagePass::StoredImage> &image : file.images) {
+        if (!image)
+            continue;
+        bytes += image->data.size();
+        if (image->thumbnail)
+            bytes += image->thumbnail->size();
+    }
+    return bytes;
+}
+
 } // namespace ImportFileReader

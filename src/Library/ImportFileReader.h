@@ -30,4 +30,7 @@ namespace ImportFileReader {
 // place, and only when that lies inside the folder. Safe on any thread.
 PreparedImportFile read(const QString &path, const QString &root);
 
+// About how many bytes of memory the file's text and images take.
+qint64 heldBytes(const PreparedImportFile &file);
+
 } // namespace ImportFileReader

@@ -41,6 +41,10 @@ constexpr qint64 minimumSliceMilliseconds = 10;
 // Threads reading files ahead, and how many files they may be ahead.
 constexpr int readerThreads = 4;
 constexpr std::size_t readAheadFiles = 16;
+// What the files read and not yet stored may hold before no more is read
+// ahead: a note may show many large pictures, and sixteen such notes held
+// at once would take gigabytes.
+constexpr qint64 defaultReadAheadBytes = qint64(256) << 20;
 
 QList<QUuid> tagIDs(SqliteConnection &db, const QString &text, const std::optional<QString> &extra)
 {
@@ -58,6 +62,7 @@ MarkdownImporter::MarkdownImporter(NoteListViewModel &model, QObject *parent)
     : QObject(parent)
     , m_model(model)
 {
+    m_readAheadBytes = defaultReadAheadBytes;
     m_reader.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, readerThreads));
     // A timer, not a posted call: timers due meanwhile (the window's own)
     // then run between two slices instead of after a run of them.
@@ -91,6 +96,8 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
     m_endingMilliseconds = 0;
     m_tagPath = tagPath;
     m_cancelled = false;
+    // Files still being read for an earlier run count on that run's own.
+    m_held = std::make_shared<HeldBytes>();
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.isDir()) {
@@ -116,13 +123,26 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
 
 void MarkdownImporter::readAhead()
 {
-    while (m_ahead.size() < readAheadFiles && m_next + qsizetype(m_ahead.size()) < m_queue.size()) {
+    // Files being read count for nothing until they are read, so at most
+    // one per reading thread is under way; files read wait to be stored
+    // while what they hold stays within the budget.
+    std::size_t underWay = 0;
+    for (const std::future<PreparedImportFile> &file : m_ahead) {
+        if (file.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            ++underWay;
+    }
+    while (m_ahead.size() < readAheadFiles && underWay < std::size_t(readerThreads) &&
+           m_next + qsizetype(m_ahead.size()) < m_queue.size() &&
+           (m_ahead.empty() || m_held->now.load() < m_readAheadBytes)) {
         const Item &item = m_queue[m_next + qsizetype(m_ahead.size())];
         auto promise = std::make_shared<std::promise<PreparedImportFile>>();
         m_ahead.push_back(promise->get_future());
-        m_reader.start([promise, path = item.path, root = item.root] {
+        ++underWay;
+        m_reader.start([promise, held = m_held, path = item.path, root = item.root] {
             try {
-                promise->set_value(ImportFileReader::read(path, root));
+                PreparedImportFile file = ImportFileReader::read(path, root);
+                held->add(ImportFileReader::heldBytes(file));
+                promise->set_value(std::move(file));
             } catch (...) {
                 promise->set_exception(std::current_exception());
             }
@@ -135,7 +155,9 @@ PreparedImportFile MarkdownImporter::takeNext()
     std::future<PreparedImportFile> next = std::move(m_ahead.front());
     m_ahead.pop_front();
     try {
-        return next.get();
+        PreparedImportFile file = next.get();
+        m_held->now.fetch_sub(ImportFileReader::heldBytes(file));
+        return file;
     } catch (const std::exception &error) {
         // Out of memory while reading: the file is skipped like one that
         // could not be read.
@@ -363,4 +385,12 @@ QString MarkdownImporter::summaryText(const Result &result)
                               QStringLiteral("Files larger than %1 MB are not imported."))
                 .arg(FileSizeLimits::maxTextFileMegabytes);
     return text;
+}
+
+void MarkdownImporter::HeldBytes::add(qint64 bytes)
+{
+    const qint64 total = now.fetch_add(bytes) + bytes;
+    qint64 highest = peak.load();
+    while (total > highest && !peak.compare_exchange_weak(highest, total)) {
+    }
 }

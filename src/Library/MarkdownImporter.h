@@ -9,8 +9,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <deque>
 #include <future>
+#include <memory>
 #include <optional>
 
 class NoteListViewModel;
@@ -49,6 +51,11 @@ public:
     // Stops after the file being imported.
     void cancel();
     bool isRunning() const { return m_running; }
+    // How much the files read ahead and not yet stored may hold before no
+    // more is read ahead (one file is always read), and the most they held
+    // in the last run.
+    void setReadAheadBytes(qint64 bytes) { m_readAheadBytes = bytes; }
+    qint64 peakReadAheadBytes() const { return m_held->peak.load(); }
     int fileCount() const { return int(m_queue.size()); }
 
     // Extensions taken from a folder, in lower case.
@@ -103,6 +110,16 @@ private:
     QThreadPool m_reader;
     QTimer m_nextSlice;
     std::deque<std::future<PreparedImportFile>> m_ahead;
+    // What the files read ahead hold until they are stored, counted by the
+    // reading tasks as they finish.
+    struct HeldBytes
+    {
+        std::atomic<qint64> now{0};
+        std::atomic<qint64> peak{0};
+        void add(qint64 bytes);
+    };
+    std::shared_ptr<HeldBytes> m_held = std::make_shared<HeldBytes>();
+    qint64 m_readAheadBytes = 0;
     // While a run lasts.
     std::optional<DeferredCheckpoints> m_checkpoints;
 };

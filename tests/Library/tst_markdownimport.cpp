@@ -1,3 +1,4 @@
+#include "Library/ImportFileReader.h"
 #include "Library/ImportImagePass.h"
 #include "Library/MarkdownImporter.h"
 #include "NoteListFixture.h"
@@ -10,10 +11,14 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <utility>
 
 Q_DECLARE_METATYPE(MarkdownImporter::Result)
 
@@ -423,6 +428,54 @@ private slots:
             ++checked;
         }
         QCOMPARE(checked, 60);
+    }
+
+    void filesReadAheadHoldNoMoreThanTheBudget()
+    {
+        // Pictures of noise do not compress: each file read ahead holds
+        // about 200 KB.
+        QRandomGenerator random(7);
+        qint64 largest = 0;
+        for (int i = 0; i < 24; ++i) {
+            QImage noise(256, 256, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y) {
+                auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+                for (int x = 0; x < noise.width(); ++x)
+                    line[x] = random.generate() | 0xff000000u;
+            }
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            noise.save(&buffer, "PNG");
+            write(QStringLiteral("held/pics/%1.png").arg(i), bytes);
+            const QString note = write(QStringLiteral("held/n%1.md").arg(i),
+                                       QStringLiteral("# N\n![p](pics/%1.png)\n").arg(i).toUtf8());
+            largest = std::max(largest, ImportFileReader::heldBytes(ImportFileReader::read(
+                                            note, m_dir->filePath(QStringLiteral("held")))));
+        }
+        QVERIFY(largest > 150 * 1024);
+        MarkdownImporter &importer = f->controller.importer();
+        importer.setReadAheadBytes(1);
+        // The window is held up once after a slice, long enough for the
+        // reading threads to read all they were given.
+        QObject holdUp;
+        bool heldUp = false;
+        connect(&importer, &MarkdownImporter::progress, &holdUp, [&heldUp] {
+            if (!std::exchange(heldUp, true))
+                QThread::msleep(500);
+        });
+        const MarkdownImporter::Result result = run({m_dir->filePath(QStringLiteral("held"))});
+        QVERIFY(heldUp);
+        importer.setReadAheadBytes(qint64(256) << 20);
+        QCOMPARE(result.importedFiles, 24);
+        QCOMPARE(result.importedImages, 24);
+        // With nothing to spare, only the files under way on the reading
+        // threads (four at most) are held at once, never the sixteen the
+        // import may read ahead of small notes.
+        QVERIFY2(importer.peakReadAheadBytes() <= 4 * largest,
+                 qPrintable(QStringLiteral("%1 held, %2 a file")
+                                .arg(importer.peakReadAheadBytes())
+                                .arg(largest)));
     }
 
     void cancelKeepsWhatWasImported()
