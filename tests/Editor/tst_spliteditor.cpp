@@ -28,6 +28,23 @@ QVariant runInPage(QWebEnginePage *page, const QString &script)
     return answer.value_or(QVariant());
 }
 
+// A note long enough to scroll: 300 short paragraphs.
+QString numberedParagraphs()
+{
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("Line %1\n\n").arg(i);
+    return text;
+}
+
+// Shows the view at a size that fits both panes; false when it never shows.
+bool shownAtEditorSize(QWidget &view)
+{
+    view.resize(1000, 600);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 } // namespace
 
 class SplitEditorTest : public QObject
@@ -40,15 +57,11 @@ private slots:
     void bothPanesFollowTheModelAndNeitherCollapses()
     {
         EditorFixture f;
-        QString text;
-        for (int i = 0; i < 300; ++i)
-            text += QStringLiteral("Line %1\n\n").arg(i);
+        const QString text = numberedParagraphs();
         f.model.load(f.insertNote(text));
 
         SplitEditorView split(f.model);
-        split.resize(1000, 600);
-        split.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&split));
+        QVERIFY(shownAtEditorSize(split));
         QCOMPARE(split.textView()->text(), text);
         QCOMPARE(f.model.activeTextView(), split.textView());
 
@@ -86,15 +99,11 @@ private slots:
     void keystrokesSendNothingToThePreview()
     {
         EditorFixture f;
-        QString text;
-        for (int i = 0; i < 300; ++i)
-            text += QStringLiteral("Line %1\n\n").arg(i);
+        const QString text = numberedParagraphs();
         f.model.load(f.insertNote(text));
 
         SplitEditorView split(f.model);
-        split.resize(1000, 600);
-        split.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&split));
+        QVERIFY(shownAtEditorSize(split));
         QTRY_VERIFY_WITH_TIMEOUT(split.preview()->coordinator()->initialLoadDone(), 60000);
         MarkdownTextView *view = split.textView();
         view->setFocus();
