@@ -13,6 +13,7 @@
 // print are reported apart, with the PDF's page count. Both sides report
 // their wall time and the processor time of every process involved: this
 // one and the web engine's helper processes, children of children included.
+#include "AlternatingPair.h"
 #include "Export/HTMLExporter.h"
 #include "Export/PDFExporter.h"
 #include "Export/TXTExporter.h"
@@ -412,13 +413,7 @@ void pairedPdfExports(benchmark::State &state, bool fresh)
             alone.cpuMainMs += cpuMsOfThisProcess() - mainBefore;
             alone.cpuAllMs += cpuMsOfProcessTree() - allBefore;
         };
-        if (pair++ % 2 == 0) {
-            runOurs();
-            runAlone();
-        } else {
-            runAlone();
-            runOurs();
-        }
+        runAlternating(pair, runOurs, runAlone);
         if (!result.succeeded() || result.bytes().isEmpty()) {
             state.SkipWithError(qPrintable(result.errorMessage()));
             break;

@@ -7,6 +7,7 @@
 // thread as the list did before its searches had a thread of their own
 // (inline_ms). The store is built once; QF_NOTELIST_STORE names a file to
 // keep it in between runs (it is built there when missing).
+#include "AlternatingPair.h"
 #include "Library/NoteListController.h"
 #include "Library/NoteListPrompts.h"
 #include "State/AppNotifications.h"
@@ -211,13 +212,7 @@ void pair(benchmark::State &state, const std::function<void()> &prepare,
             worst = std::max(worst, ms);
         };
         const auto measureBare = [&] { base += timedMs(bare, &baseWall); };
-        if (n++ % 2 == 0) {
-            measureOurs();
-            measureBare();
-        } else {
-            measureBare();
-            measureOurs();
-        }
+        runAlternating(n, measureOurs, measureBare);
         state.SetIterationTime(0);
     }
     state.counters["blocked_ms"] = ours / n;
@@ -340,13 +335,7 @@ void BM_Search(benchmark::State &state, const QString &query)
             f.state.setSearchQuery(QString());
             f.list->refresh();
         };
-        if (n++ % 2 == 0) {
-            measureOurs();
-            measureInline();
-        } else {
-            measureInline();
-            measureOurs();
-        }
+        runAlternating(n, measureOurs, measureInline);
         state.SetIterationTime(0);
     }
     state.counters["blocked_ms"] = ours / n;
@@ -386,13 +375,7 @@ void BM_FirstLoad(benchmark::State &state)
                 benchmark::DoNotOptimize(rows.fetchRows(ids.mid(0, 30)));
             });
         };
-        if (n++ % 2 == 0) {
-            measureOurs();
-            measureBare();
-        } else {
-            measureBare();
-            measureOurs();
-        }
+        runAlternating(n, measureOurs, measureBare);
         state.SetIterationTime(0);
     }
     state.counters["blocked_ms"] = ours / n;
