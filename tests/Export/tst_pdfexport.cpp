@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -485,6 +486,37 @@ private slots:
         QVERIFY(afterSpy.wait(kExportTimeout));
         QVERIFY(afterSpy.at(0).at(0).value<ExportResult>().bytes().startsWith("%PDF-"));
         QCOMPARE(spy.count(), 0);
+    }
+
+    // A page given up while it prints, and an engine given up with it, stay
+    // until the print answers: the web engine stops the whole program when
+    // a page goes as its print starts.
+    void aPageGivenUpWhileItPrintsGoesWhenThePrintEnds()
+    {
+        auto *engine = new PdfPrintEngine;
+        QPointer<PdfPrintEngine> engineAlive(engine);
+        QPointer<PdfWebPage> page(engine->takePage());
+        PageSchemeHandler *handler = PageSchemeHandler::forProfile(engine->profile());
+        const QUrl url = handler->publish(
+            QStringLiteral("<html><head></head><body><p>Printed</p></body></html>"),
+            WebEnginePdfRenderer::contentSecurityPolicy());
+        page->allowOnly(url);
+        QSignalSpy loaded(page.data(), &QWebEnginePage::loadFinished);
+        page->load(url);
+        QVERIFY(loaded.wait(kExportTimeout));
+        handler->withdraw(url);
+        QByteArray pdf;
+        page->print(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()),
+                    [&pdf](const QByteArray &bytes) { pdf = bytes; });
+        QVERIFY(page->isPrinting());
+        engine->givePageBack(page, false);
+        engine->deleteWhenIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(page);
+        QVERIFY(engineAlive);
+        QTRY_VERIFY_WITH_TIMEOUT(!engineAlive, kExportTimeout);
+        QVERIFY(!page);
+        QVERIFY(pdf.startsWith("%PDF-"));
     }
 
 private:

@@ -74,7 +74,18 @@ void PdfPrintEngine::givePageBack(PdfWebPage *page, bool reusable)
         m_kept = page;
         return;
     }
-    // Later, not now: the page may be in the middle of one of its own
-    // signals.
-    page->deleteLater();
+    page->dropWhenIdle();
+}
+
+void PdfPrintEngine::deleteWhenIdle()
+{
+    const QList<PdfWebPage *> pages = findChildren<PdfWebPage *>(Qt::FindDirectChildrenOnly);
+    for (PdfWebPage *page : pages) {
+        if (page->isPrinting()) {
+            connect(page, &PdfWebPage::printEnded, this, &PdfPrintEngine::deleteWhenIdle,
+                    Qt::UniqueConnection);
+            return;
+        }
+    }
+    deleteLater();
 }

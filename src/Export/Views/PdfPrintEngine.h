@@ -32,6 +32,10 @@ public:
 
     QWebEngineProfile *profile();
 
+    // Deletes the engine once none of its pages is printing (a page cannot
+    // go in the middle of a print, nor its profile before it).
+    void deleteWhenIdle();
+
 private:
     QWebEngineProfile *m_profile = nullptr;
     OwnPagesOnlyInterceptor *m_interceptor = nullptr;

@@ -1,5 +1,10 @@
 #include "Export/Views/PdfWebPage.h"
 
+#include <QPageLayout>
+#include <QPointer>
+
+#include <utility>
+
 PdfWebPage::PdfWebPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
@@ -15,4 +20,31 @@ QWebEnginePage *PdfWebPage::createWindow(WebWindowType type)
 {
     Q_UNUSED(type);
     return nullptr;
+}
+
+void PdfWebPage::print(const QPageLayout &layout, std::function<void(const QByteArray &pdf)> done)
+{
+    m_printing = true;
+    printToPdf(
+        [self = QPointer<PdfWebPage>(this), done = std::move(done)](const QByteArray &pdf) {
+            if (!self)
+                return;
+            self->m_printing = false;
+            done(pdf);
+            if (!self)
+                return;
+            emit self->printEnded();
+            if (self && self->m_dropped)
+                self->deleteLater();
+        },
+        layout);
+}
+
+void PdfWebPage::dropWhenIdle()
+{
+    m_dropped = true;
+    // Later, not now, in any case: the page may be in the middle of one of
+    // its own signals.
+    if (!m_printing)
+        deleteLater();
 }

@@ -28,10 +28,11 @@ WebEnginePdfRenderer::WebEnginePdfRenderer(QObject *parent)
 WebEnginePdfRenderer::~WebEnginePdfRenderer()
 {
     // A print still pending finds the render over. An engine of its own
-    // goes while the rest of the renderer is still there.
+    // goes once its page has stopped printing.
     m_done = true;
     releasePage(false);
-    m_ownEngine.reset();
+    if (m_ownEngine)
+        m_ownEngine.release()->deleteWhenIdle();
 }
 
 QString WebEnginePdfRenderer::contentSecurityPolicy()
@@ -106,16 +107,14 @@ void WebEnginePdfRenderer::onLoadFinished(bool ok)
     const QPageLayout layout(QPageSize(m_pageSize, QPageSize::Point), QPageLayout::Portrait,
                              QMarginsF(m_margin, m_margin, m_margin, m_margin), QPageLayout::Point);
     // The page may outlive this renderer and answer after it is gone.
-    m_page->printToPdf(
-        [self = QPointer<WebEnginePdfRenderer>(this)](const QByteArray &pdf) {
-            if (!self)
-                return;
-            if (pdf.isEmpty())
-                self->fail(QStringLiteral("PDF creation failed"));
-            else
-                self->succeed(pdf);
-        },
-        layout);
+    m_page->print(layout, [self = QPointer<WebEnginePdfRenderer>(this)](const QByteArray &pdf) {
+        if (!self)
+            return;
+        if (pdf.isEmpty())
+            self->fail(QStringLiteral("PDF creation failed"));
+        else
+            self->succeed(pdf);
+    });
 }
 
 void WebEnginePdfRenderer::releasePage(bool reusable)
