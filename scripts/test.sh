@@ -13,7 +13,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh" -DQF_WERROR=ON -DQF_BUILD_TESTS=ON -DQF_BUILD_BENCH=OFF
 
 sandbox="$(mktemp -d -t qel-folian-tests.XXXXXX)"
+# The temporary home holds a keyring file: it goes whatever the outcome,
+# also when the run is interrupted.
 trap 'rm -rf "$sandbox"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkdir -p "$sandbox/home" "$sandbox/config" "$sandbox/data" "$sandbox/cache" "$sandbox/runtime"
 chmod 700 "$sandbox/runtime"
 
@@ -33,10 +37,13 @@ export QF_CTEST_ARGS="$*"
 export QF_BUILD_DIR="${QF_BUILD_DIR:-$root/build}"
 # The keyring needs a non-empty password, or its "login" collection is never
 # created and every write fails.
-exec dbus-run-session -- bash -c '
+# Not exec'd: this shell has to outlive the tests to remove the sandbox.
+status=0
+dbus-run-session -- bash -c '
   set -a
   eval "$(printf %s qel-folian-test-keyring | gnome-keyring-daemon --unlock --components=secrets)"
   set +a
   cd "$QF_BUILD_DIR"
   ctest --output-on-failure --parallel "${QF_JOBS:-$(nproc)}" $QF_CTEST_ARGS
-'
+' || status=$?
+exit "$status"
