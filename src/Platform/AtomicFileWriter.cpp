@@ -1,5 +1,8 @@
 #include "Platform/AtomicFileWriter.h"
 
+#include "Platform/FileDescriptorIO.h"
+#include "Platform/InPlaceFileWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -9,16 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace AtomicFileWriter {
 
 namespace {
-
-QString systemError(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
-}
 
 bool fail(QString *error, const QString &reason)
 {
@@ -36,30 +33,96 @@ bool modePermitsWriting(const struct stat &st)
     // write a file that nobody is allowed to write.
     if (user == 0)
         return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return true; // the system's own check (the rename's folder) decides
+    return true; // the system's own check decides
 }
 
-// Writes all bytes to the descriptor, going on after interruptions and
-// short writes; false with errno set when the system refused.
-bool writeAll(int fd, const QByteArray &bytes)
+// Whether a new file renamed over the old one would change it beyond its
+// text: split it from its other names, make another user's file ours, or
+// be refused by a folder that takes no new file (the rename in a sticky
+// folder, of a file not ours, is one).
+bool mustWriteInPlace(const struct stat &old, const QByteArray &folder)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+    return old.st_nlink > 1 || old.st_uid != ::geteuid() ||
+        ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0;
+}
+
+enum class Outcome { written, failed, writeInPlace };
+
+Outcome replaceByRename(const QString &path, const QByteArray &bytes, const struct stat *old,
+                        QString *error)
+{
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    // A new file gets the usual permissions (0666 less the umask), as the
+    // system gives them on creation; an existing one keeps its own below.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        // The name's start only tells a person whose file it is; a long name
+        // in full would make the temporary one too long for the folder.
+        temporary = folder + '/' +
+            QFile::encodeName(u'.' + info.fileName().left(32) + u'.' +
+                              QString::number(QRandomGenerator::global()->generate(), 36));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+            fail(error, FileDescriptorIO::errorText(errno));
+            return Outcome::failed;
         }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        left -= n;
     }
-    return true;
+    const auto abandon = [&](int number) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        fail(error, FileDescriptorIO::errorText(number));
+        return Outcome::failed;
+    };
+
+    if (old) {
+        struct stat made;
+        if (::fstat(fd, &made) != 0)
+            return abandon(errno);
+        if (made.st_gid != old->st_gid && ::fchown(fd, uid_t(-1), old->st_gid) != 0) {
+            // The group we may not give: the old file keeps it in place.
+            ::close(fd);
+            ::unlink(temporary.constData());
+            return Outcome::writeInPlace;
+        }
+        if (::fchmod(fd, old->st_mode & 0777) != 0)
+            return abandon(errno);
+    }
+
+    if (!FileDescriptorIO::writeAll(fd, bytes, 0))
+        return abandon(errno);
+    // Space on some file systems is only claimed when the data reaches the
+    // disk: the flush must succeed before the old file is given up.
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    struct stat written;
+    if (::fstat(fd, &written) != 0)
+        return abandon(errno);
+    if (written.st_size != off_t(bytes.size()))
+        return abandon(EIO);
+    if (::close(fd) != 0) {
+        const int number = errno;
+        ::unlink(temporary.constData());
+        fail(error, FileDescriptorIO::errorText(number));
+        return Outcome::failed;
+    }
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int number = errno;
+        ::unlink(temporary.constData());
+        fail(error, FileDescriptorIO::errorText(number));
+        return Outcome::failed;
+    }
+    // The rename reaches the disk with its folder: flushed, a crash after
+    // a save reported done cannot bring the old text back. The file is in
+    // place either way, so a failure here is not one of the save.
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return Outcome::written;
 }
 
 } // namespace
@@ -83,72 +146,18 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     struct stat old;
     const bool exists = ::lstat(target.constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
-        return fail(error, systemError(EISDIR));
+        return fail(error, FileDescriptorIO::errorText(EISDIR));
     const bool hadFile = exists && S_ISREG(old.st_mode);
     if (hadFile && !permitsWriting(path))
         return fail(error, QStringLiteral("the file is read-only"));
 
-    // A new file gets the usual permissions (0666 less the umask), as the
-    // system gives them on creation; an existing one keeps its own below.
-    const QFileInfo info(path);
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        // The name's start only tells a person whose file it is; a long name
-        // in full would make the temporary one too long for the folder.
-        temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
-                                      info.fileName().left(32) + u'.' +
-                                      QString::number(QRandomGenerator::global()->generate(), 36));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                    0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 100))
-            return fail(error, systemError(errno));
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (!hadFile || !mustWriteInPlace(old, folder)) {
+        const Outcome outcome = replaceByRename(path, bytes, hadFile ? &old : nullptr, error);
+        if (outcome != Outcome::writeInPlace)
+            return outcome == Outcome::written;
     }
-
-    const auto abandon = [&](int number) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return fail(error, systemError(number));
-    };
-
-    if (!writeAll(fd, bytes))
-        return abandon(errno);
-    // Space on some file systems is only claimed when the data reaches the
-    // disk: the flush must succeed before the old file is given up.
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    struct stat written;
-    if (::fstat(fd, &written) != 0)
-        return abandon(errno);
-    if (written.st_size != off_t(bytes.size()))
-        return abandon(EIO);
-
-    if (hadFile && ::fchmod(fd, old.st_mode & 0777) != 0)
-        return abandon(errno);
-    if (hadFile && ::geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
-        // Root keeps the file its owner's; a failure here loses nothing.
-        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-    }
-    if (::close(fd) != 0) {
-        const int number = errno;
-        ::unlink(temporary.constData());
-        return fail(error, systemError(number));
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int number = errno;
-        ::unlink(temporary.constData());
-        return fail(error, systemError(number));
-    }
-    // The rename reaches the disk with its folder: flushed, a crash after
-    // a save reported done cannot bring the old text back. The file is in
-    // place either way, so a failure here is not one of the save.
-    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
+    return InPlaceFileWriter::write(path, bytes, quint64(old.st_dev), quint64(old.st_ino), error);
 }
 
 } // namespace AtomicFileWriter

@@ -15,9 +15,14 @@
 //
 // A file without write permission is refused, whoever runs the program: as
 // root the system would let the rename replace it, so the mode bits are
-// checked here. The new file keeps the old one's permissions (and, where
-// the program may, its owner). A symbolic link at the target is replaced,
-// never written through.
+// checked here. The new file keeps the old one's permissions and group. A
+// symbolic link at the target is replaced, never written through.
+//
+// Where a new file renamed over the old one would not keep it as it is,
+// the old file is written in place instead (InPlaceFileWriter, with the
+// same checks and flushes): a file with other hard links, a file of
+// another user (root's saves included), a file whose group the new one
+// cannot take, and a file in a folder that takes no new file.
 namespace AtomicFileWriter {
 
 // True when the file now holds exactly the bytes; otherwise false with the

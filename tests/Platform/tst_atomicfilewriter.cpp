@@ -7,8 +7,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -29,12 +31,42 @@ void put(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+struct stat statOf(const QString &path)
+{
+    struct stat st
+    { };
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
 mode_t modeOf(const QString &path)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode;
+    return statOf(path).st_mode;
+}
+
+// Every entry of the folder, hidden ones, links and folders included,
+// sorted.
+QStringList entriesOf(const QString &folder)
+{
+    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot);
+    entries.sort();
+    return entries;
+}
+
+// Runs the write in a child process as another user (root can become
+// one), the way that user's own save would; true when it succeeded.
+bool writeAsUser(uid_t user, const QString &path, const QByteArray &bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
+        ::_exit(dropped && AtomicFileWriter::write(path, bytes) ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+        WEXITSTATUS(status) == 0;
 }
 
 // Lowers the largest file the process may write, for as long as it lives:
@@ -87,19 +119,28 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // A file with another hard link is written in place; the same failures
+    // leave it, and its other name, as they were.
     void aFailedWriteKeepsTheOldFile_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("the process may not grow files (any user)") << "size limit";
-        QTest::newRow("the disk is full (root)") << "full disk";
-        QTest::newRow("the file system is read-only (root)") << "read-only file system";
-        QTest::newRow("the file has no write permission (root too)") << "read-only file";
-        QTest::newRow("the folder is gone") << "missing folder";
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("the process may not grow files (any user)") << "size limit" << false;
+        QTest::newRow("the disk is full (root)") << "full disk" << false;
+        QTest::newRow("the file system is read-only (root)") << "read-only file system" << false;
+        QTest::newRow("the file has no write permission (root too)") << "read-only file" << false;
+        QTest::newRow("the folder is gone") << "missing folder" << false;
+        QTest::newRow("in place: the process may not grow files") << "size limit" << true;
+        QTest::newRow("in place: the disk is full (root)") << "full disk" << true;
+        QTest::newRow("in place: the file system is read-only (root)")
+            << "read-only file system" << true;
+        QTest::newRow("in place: the file has no write permission") << "read-only file" << true;
     }
 
     void aFailedWriteKeepsTheOldFile()
     {
         QFETCH(QString, failure);
+        QFETCH(bool, linked);
         QTemporaryDir dir;
         std::unique_ptr<TinyFileSystem> disk;
         QString folder = dir.path();
@@ -112,12 +153,17 @@ private slots:
             folder = disk->path();
         }
         const QString path = folder + QStringLiteral("/note.md");
+        const QString link = folder + QStringLiteral("/other-name.md");
         const QByteArray old = "old text that must survive\n";
         put(path, old);
+        if (linked)
+            QVERIFY(::link(QFile::encodeName(path).constData(),
+                           QFile::encodeName(link).constData()) == 0);
 
         // Small enough for one buffer, the case where a buffered save
-        // reported success over an empty file.
-        const QByteArray replacement(3000, 'n');
+        // reported success over an empty file. In place, more than the
+        // page the old text has on the tiny disk, so it needs new room.
+        const QByteArray replacement(linked ? 10000 : 3000, 'n');
         std::unique_ptr<FileSizeLimit> limit;
         QString target = path;
         if (failure == QLatin1String("size limit"))
@@ -142,7 +188,89 @@ private slots:
             QCOMPARE(modeOf(path) & 07777, mode_t(0444));
         if (failure == QLatin1String("full disk"))
             disk->free();
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"note.md"});
+        if (linked) {
+            QCOMPARE(contents(link), old);
+            QCOMPARE(statOf(path).st_nlink, nlink_t(2));
+            QCOMPARE(entriesOf(folder), (QStringList{"note.md", "other-name.md"}));
+        } else {
+            QCOMPARE(entriesOf(folder), QStringList{"note.md"});
+        }
+    }
+
+    void aFileWithOtherLinksIsWrittenInPlace_data()
+    {
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::newRow("longer") << QByteArray("a longer text than the old one\n");
+        QTest::newRow("shorter: the old tail goes") << QByteArray("short\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void aFileWithOtherLinksIsWrittenInPlace()
+    {
+        QFETCH(QByteArray, replacement);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("note.md"));
+        const QString link = dir.filePath(QStringLiteral("linked.md"));
+        put(path, "the old text, of middling length\n");
+        QVERIFY(QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) ==
+                0);
+        const struct stat before = statOf(path);
+
+        QString error;
+        QVERIFY2(AtomicFileWriter::write(path, replacement, &error), qPrintable(error));
+        QCOMPARE(contents(path), replacement);
+        QCOMPARE(contents(link), replacement);
+        const struct stat after = statOf(path);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+        QCOMPARE(after.st_mode & 07777, mode_t(0640));
+        QCOMPARE(entriesOf(dir.path()), (QStringList{"linked.md", "note.md"}));
+    }
+
+    // Another user's file that this user may write, in a folder everyone
+    // may write in: saved, it stays that user's file, where a new file
+    // renamed over it would become ours, or (in a sticky folder such as
+    // /tmp) be refused.
+    void anotherUsersFileKeepsItsOwner_data()
+    {
+        QTest::addColumn<mode_t>("folderMode");
+        QTest::newRow("shared folder") << mode_t(0777);
+        QTest::newRow("sticky shared folder of a third user") << mode_t(01777);
+    }
+
+    void anotherUsersFileKeepsItsOwner()
+    {
+        QFETCH(mode_t, folderMode);
+        if (::geteuid() != 0)
+            QSKIP("acting as other users needs root");
+        constexpr uid_t writer = 64201;
+        constexpr uid_t owner = 64202;
+        constexpr uid_t folderOwner = 64203;
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ExeOther |
+                                          QFileDevice::ExeGroup));
+        const QString folder = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), folderOwner, folderOwner), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
+        const QString path = folder + QStringLiteral("/their-note.md");
+        put(path, "their old text\n");
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        const struct stat before = statOf(path);
+
+        QVERIFY(writeAsUser(writer, path, "written by another user\n"));
+        QCOMPARE(contents(path), QByteArray("written by another user\n"));
+        const struct stat after = statOf(path);
+        QCOMPARE(after.st_uid, owner);
+        QCOMPARE(after.st_gid, gid_t(owner));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode & 07777, mode_t(0666));
+        QCOMPARE(entriesOf(folder), QStringList{"their-note.md"});
     }
 
     void aFileWithALongNameIsWritten()
