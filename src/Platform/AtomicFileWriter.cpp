@@ -2,6 +2,7 @@
 
 #include "Platform/FileDescriptorIO.h"
 #include "Platform/InPlaceFileWriter.h"
+#include "Platform/SaveTemporaries.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,11 +59,9 @@ Outcome replaceByRename(const QString &path, const QByteArray &bytes, const stru
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        // The name's start only tells a person whose file it is; a long name
-        // in full would make the temporary one too long for the folder.
         temporary = folder + '/' +
-            QFile::encodeName(u'.' + info.fileName().left(32) + u'.' +
-                              QString::number(QRandomGenerator::global()->generate(), 36));
+            QFile::encodeName(SaveTemporaries::nameFor(info.fileName(),
+                                                       QRandomGenerator::global()->generate()));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     0666);
         if (fd < 0 && (errno != EEXIST || attempt == 100)) {
@@ -150,6 +149,8 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     const bool hadFile = exists && S_ISREG(old.st_mode);
     if (hadFile && !permitsWriting(path))
         return fail(error, QStringLiteral("the file is read-only"));
+
+    SaveTemporaries::removeLeftovers(path);
 
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     if (!hadFile || !mustWriteInPlace(old, folder)) {

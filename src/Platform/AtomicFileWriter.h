@@ -23,6 +23,9 @@
 // same checks and flushes): a file with other hard links, a file of
 // another user (root's saves included), a file whose group the new one
 // cannot take, and a file in a folder that takes no new file.
+//
+// Each write first removes what earlier saves of the same file left
+// behind when they were cut short (SaveTemporaries).
 namespace AtomicFileWriter {
 
 // True when the file now holds exactly the bytes; otherwise false with the

@@ -1,4 +1,5 @@
 #include "Platform/AtomicFileWriter.h"
+#include "Platform/SaveTemporaries.h"
 #include "Support/TinyFileSystem.h"
 
 #include <QDir>
@@ -271,6 +272,75 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode & 07777, mode_t(0666));
         QCOMPARE(entriesOf(folder), QStringList{"their-note.md"});
+    }
+
+    // A save cut short (the program killed) leaves its new file beside the
+    // old one; the next save of that file removes it, and nothing that is
+    // not certainly such a leftover of this file.
+    void leftoversOfEarlierSavesOfTheFileAreRemoved()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("note.md"));
+        put(path, "old");
+        const QStringList leftovers = {
+            SaveTemporaries::nameFor(QStringLiteral("note.md"), 0),
+            SaveTemporaries::nameFor(QStringLiteral("note.md"), 0xffffffffu),
+            QStringLiteral(".note.md.k3x9q0a")};
+        for (const QString &name : leftovers)
+            put(dir.filePath(name), "a copy of the note");
+        const QStringList others = {
+            QStringLiteral(".note.md.swp"), // another editor's swap file
+            QStringLiteral(".note.md.K3X9Q0A"), // not as the writer names them
+            QStringLiteral(".note.md.k3x9q0ab"), //
+            QStringLiteral("note.md.k3x9q0a"), //
+            QStringLiteral(".other.md.k3x9q0a"), // another file's
+        };
+        for (const QString &name : others)
+            put(dir.filePath(name), "not ours");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".note.md.f01d3r0")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral(".other.md.k3x9q0a")),
+                            dir.filePath(QStringLiteral(".note.md.1inkk0a"))));
+        QStringList kept = others;
+        kept << QStringLiteral(".note.md.f01d3r0") << QStringLiteral(".note.md.1inkk0a")
+             << QStringLiteral("note.md");
+        if (::geteuid() == 0) {
+            const QString theirs = dir.filePath(QStringLiteral(".note.md.the1rs0"));
+            put(theirs, "another user's");
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 64204, 64204), 0);
+            kept << QStringLiteral(".note.md.the1rs0");
+        }
+        kept.sort();
+
+        QVERIFY(AtomicFileWriter::write(path, "new"));
+        QCOMPARE(contents(path), QByteArray("new"));
+        QCOMPARE(entriesOf(dir.path()), kept);
+
+        // In place (a second link) as well.
+        put(dir.filePath(leftovers.first()), "a copy of the note");
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(dir.filePath(QStringLiteral("zz-link.md"))).constData()) ==
+                0);
+        QVERIFY(AtomicFileWriter::write(path, "newer"));
+        QCOMPARE(contents(path), QByteArray("newer"));
+        QVERIFY(!QFile::exists(dir.filePath(leftovers.first())));
+    }
+
+    // Names too long to carry the marks whole are told apart by a hash of
+    // the whole name: a leftover of one long name is not another's.
+    void leftoversOfLongNamesAreTheirFilesOwn()
+    {
+        QTemporaryDir dir;
+        const QString stem = QString(230, u'n');
+        const QString name = stem + QStringLiteral("-one.md");
+        const QString sibling = stem + QStringLiteral("-two.md");
+        const QString ours = SaveTemporaries::nameFor(name, 42);
+        const QString theirs = SaveTemporaries::nameFor(sibling, 42);
+        QVERIFY(ours != theirs);
+        QVERIFY(QFile::encodeName(ours).size() <= 255);
+        put(dir.filePath(ours), "a copy");
+        put(dir.filePath(theirs), "a copy of the other");
+        QVERIFY(AtomicFileWriter::write(dir.filePath(name), "text"));
+        QCOMPARE(entriesOf(dir.path()), (QStringList{theirs, name}));
     }
 
     void aFileWithALongNameIsWritten()
