@@ -28,7 +28,8 @@ struct EditorNotice
         // is written through it until the user decides, as for fileMissing.
         fileReplaced,
         // The note was opened with typing that its file does not hold yet
-        // (a write that failed, a choice left open): the note kept it.
+        // (a write that failed or was held back) while the file itself has
+        // not changed since: the note kept it.
         unsavedFileText,
         // The chosen or pasted file is no image the preview can show.
         imageNotSupported,

@@ -297,8 +297,11 @@ void EditorViewModel::save(SaveSource source)
         const bool fileHasText =
             tracksFile(copy) && m_fileSession.isOpen() && m_fileSession.writeThrough(m_content);
         copy.content = fileHasText ? QString() : m_content;
+        if (fileHasText)
+            m_fileSession.recordSync(copy);
     } else {
         copy.content = QString(); // the file holds the text shown
+        m_fileSession.recordSync(copy);
     }
 
     setNote(copy);

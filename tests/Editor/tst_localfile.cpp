@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -46,6 +48,19 @@ private:
         file.close();
         QVERIFY(::rename(QFile::encodeName(temporary).constData(),
                          QFile::encodeName(path).constData()) == 0);
+    }
+
+    // An outside write a while after the last one, as another program's
+    // save comes: its modification time is a second later than the file's,
+    // whatever the file system clock's tick.
+    void writeLater(const QByteArray &bytes)
+    {
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        write(bytes);
+        struct timespec times[2] = {before.st_atim, before.st_mtim};
+        times[1].tv_sec += 1;
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     }
 
     QByteArray bytes()
@@ -87,10 +102,42 @@ private:
 
     QString storedText() { return f->stored(note.id).content; }
 
+    // Ends the editor as quitting does (a pending edit saved, the file
+    // closed) and opens the note in a new one, as the program's next run.
+    std::unique_ptr<EditorViewModel> restart()
+    {
+        f->model.clear();
+        auto model = std::make_unique<EditorViewModel>(f->themes, f->settings, f->notifications,
+                                                       f->store.db());
+        model->setDebounceInterval(longPause);
+        model->setFileReloadDelay(10);
+        model->load(f->stored(note.id));
+        return model;
+    }
+
     mode_t mode()
     {
         struct stat st;
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+    }
+
+    // The user's answer to a notice about the file, with the editor showing
+    // `typed`: saving it again puts that text in the file and empties the
+    // stored copy; stopping the tracking keeps it in the note alone.
+    void answer(EditorNotice::Action choice, const QString &typed)
+    {
+        f->model.runNoticeAction(choice);
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+        QCOMPARE(f->model.content(), typed);
+        if (choice == EditorNotice::Action::saveAgain) {
+            QCOMPARE(bytes(), typed.toUtf8());
+            QCOMPARE(storedText(), QString());
+            QCOMPARE(f->model.activeFilePath(), path);
+        } else {
+            QCOMPARE(storedText(), typed);
+            QVERIFY(!f->stored(note.id).bookmarkData.has_value());
+            QCOMPARE(f->model.activeFilePath(), QString());
+        }
     }
 
     // Saves the editor's text now, as the end of the pause would.
@@ -247,18 +294,9 @@ private slots:
         QCOMPARE(storedText(), typed);
         QCOMPARE(f->model.content(), typed);
 
-        f->model.runNoticeAction(choice);
-        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
-        QCOMPARE(f->model.content(), typed);
-        if (choice == EditorNotice::Action::saveAgain) {
-            QCOMPARE(bytes(), typed.toUtf8());
-            QCOMPARE(storedText(), QString());
-            QCOMPARE(f->model.activeFilePath(), path);
-        } else {
+        answer(choice, typed);
+        if (choice == EditorNotice::Action::stopTracking) {
             QVERIFY(!QFile::exists(path));
-            QCOMPARE(storedText(), typed);
-            QVERIFY(!f->stored(note.id).bookmarkData.has_value());
-            QCOMPARE(f->model.activeFilePath(), QString());
             type(typed + QStringLiteral("more\n"), true);
             QCOMPARE(storedText(), typed + QStringLiteral("more\n"));
             QVERIFY(!QFile::exists(path));
@@ -479,6 +517,116 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(checks.count() > 0, timeout);
         QCOMPARE(f->model.content(), QStringLiteral("fine\n"));
         QCOMPARE(QFileInfo(path).size(), 6 * 1024 * 1024);
+    }
+
+    // Whether the file changed while the program was closed is told from
+    // the note's bookmark, which records the file as it stood when it last
+    // held the note's text: a change is asked about, our own saves are not.
+    void aRestartTellsWhetherTheFileChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("story");
+        QTest::addColumn<EditorNotice::Kind>("notice");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a change on disk left unanswered")
+            << "unanswered" << EditorNotice::Kind::fileChangedOnDisk << "base\nmine\n";
+        QTest::newRow("a failed write, then a change while closed")
+            << "failed, changed" << EditorNotice::Kind::fileChangedOnDisk << "base\nmine\n";
+        QTest::newRow("saves, then a failed write; the file untouched")
+            << "failed" << EditorNotice::Kind::unsavedFileText << "base\nmine\n";
+        QTest::newRow("saved, then changed while closed")
+            << "changed" << EditorNotice::Kind::none << "theirs\n";
+    }
+
+    void aRestartTellsWhetherTheFileChangedMeanwhile()
+    {
+        QFETCH(QString, story);
+        QFETCH(EditorNotice::Kind, notice);
+        QFETCH(QString, shown);
+        open("base\n");
+        const auto makeReadOnly = [this] {
+            return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        };
+        const auto makeWritable = [this] {
+            return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        };
+        QByteArray onDisk = "base\ntheirs\n";
+        if (story == QLatin1String("unanswered")) {
+            type(QStringLiteral("base\nmine\n"), false);
+            writeLater(onDisk);
+            QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, EditorNotice::Kind::fileChangedOnDisk,
+                                      timeout);
+        } else if (story == QLatin1String("failed, changed")) {
+            QVERIFY(makeReadOnly());
+            type(QStringLiteral("base\nmine\n"), true);
+            QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileWriteFailed);
+            f->model.clear();
+            QVERIFY(makeWritable());
+            writeLater(onDisk);
+        } else if (story == QLatin1String("failed")) {
+            type(QStringLiteral("base\nsaved\n"), true);
+            type(QStringLiteral("base\nsaved again\n"), true);
+            QVERIFY(makeReadOnly());
+            type(QStringLiteral("base\nmine\n"), true);
+            QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileWriteFailed);
+            QVERIFY(makeWritable());
+            onDisk = "base\nsaved again\n";
+        } else {
+            type(QStringLiteral("base\nsaved\n"), true);
+            f->model.clear();
+            onDisk = "theirs\n";
+            writeLater(onDisk);
+        }
+
+        const std::unique_ptr<EditorViewModel> model = restart();
+        QCOMPARE(model->content(), shown);
+        QCOMPARE(model->notice().kind, notice);
+        QCOMPARE(bytes(), onDisk);
+        if (notice == EditorNotice::Kind::none) {
+            // The note is in step with the file as it is now: a later
+            // opening finds nothing changed.
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+            const FileFingerprint recorded =
+                BookmarkManager::recordedFingerprint(*f->stored(note.id).bookmarkData);
+            QCOMPARE(recorded.inode, quint64(st.st_ino));
+            QCOMPARE(recorded.modifiedNs,
+                     qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+            QCOMPARE(storedText(), QString());
+            return;
+        }
+        // The editor's text goes to the file only by the user's choice.
+        model->keepEditorText();
+        QCOMPARE(model->notice().kind, EditorNotice::Kind::none);
+        QCOMPARE(bytes(), shown.toUtf8());
+        QCOMPARE(storedText(), QString());
+        const std::unique_ptr<EditorViewModel> again = restart();
+        QCOMPARE(again->notice().kind, EditorNotice::Kind::none);
+        QCOMPARE(again->content(), shown);
+    }
+
+    // Our save writes a file with other names in place: they all keep
+    // showing the same text, and changes after it are still seen.
+    void aFileWithAnotherLinkKeepsIt()
+    {
+        open("one\n");
+        const QString other = path + QStringLiteral(".other-name");
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) ==
+                0);
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        type(QStringLiteral("two\n"), true);
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+        QCOMPARE(storedText(), QString());
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("two\n"));
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+
+        write("three\n");
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.content(), QStringLiteral("three\n"), timeout);
     }
 
     void aPendingReloadDoesNotCrossIntoAnotherNote()

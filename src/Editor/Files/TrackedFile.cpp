@@ -4,6 +4,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSizeLimits.h"
 #include "Platform/RegularFile.h"
+#include "Store/Bookmarks/BookmarkManager.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,10 +71,26 @@ QString TrackedFile::read()
     if (!decoded)
         throw LocalFileError::notUtf8(path());
     m_format = decoded->format;
-    m_syncedText = decoded->text;
     m_hasBeenRead = true;
     m_lastSeen = identityOf(path());
+    sync(decoded->text, m_lastSeen);
     return decoded->text;
+}
+
+void TrackedFile::sync(const QString &text, const Identity &identity)
+{
+    m_syncedText = text;
+    m_synced = identity;
+}
+
+FileFingerprint TrackedFile::syncedFingerprint() const
+{
+    return {m_synced.device, m_synced.inode, m_synced.modifiedNs};
+}
+
+QByteArray TrackedFile::syncedBookmarkData() const
+{
+    return BookmarkManager::bookmarkDataFor(path(), syncedFingerprint());
 }
 
 TrackedFile::WriteResult TrackedFile::write(const QString &text, QString *diskText)
@@ -110,8 +127,8 @@ TrackedFile::WriteResult TrackedFile::write(const QString &text, QString *diskTe
                                "be read as UTF-8 text"));
         if (decoded->text == text) {
             m_format = decoded->format;
-            m_syncedText = text;
             m_lastSeen = now;
+            sync(text, now);
             return WriteResult::saved;
         }
         if (decoded->text != m_syncedText) {
@@ -119,7 +136,9 @@ TrackedFile::WriteResult TrackedFile::write(const QString &text, QString *diskTe
                 *diskText = decoded->text;
             return WriteResult::changedOnDisk;
         }
-        m_lastSeen = now; // touched, text unchanged: ours may go in
+        // Touched, text unchanged: ours may go in.
+        m_lastSeen = now;
+        m_synced = now;
     }
     if (text == m_syncedText)
         return WriteResult::saved;
@@ -142,16 +161,16 @@ void TrackedFile::commit(const QString &text)
         AtomicFileWriter::write(path(), LocalFileText::encode(text, m_format), &error);
     if (!written)
         throw LocalFileError::cannotWrite(path(), error);
-    m_syncedText = text;
     m_lastSeen = identityOf(path());
+    sync(text, m_lastSeen);
     // The rename replaced the watched file: watch the new one.
     rearm();
 }
 
 void TrackedFile::acceptDiskText(const QString &text)
 {
-    m_syncedText = text;
     m_lastSeen = identityOf(path());
+    sync(text, m_lastSeen);
 }
 
 void TrackedFile::setPresence(Presence presence)
@@ -265,8 +284,10 @@ void TrackedFile::examineDisk()
     if (!decoded)
         return; // not text: as unreadable above
     m_lastSeen = now;
-    if (decoded->text == m_syncedText)
+    if (decoded->text == m_syncedText) {
+        m_synced = now;
         return;
+    }
     m_format = decoded->format;
     emit diskTextChanged(decoded->text);
 }

@@ -2,6 +2,7 @@
 
 #include "Editor/Files/LocalFileText.h"
 #include "Store/Bookmarks/BookmarkAccess.h"
+#include "Store/Bookmarks/FileFingerprint.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -44,6 +45,11 @@ public:
     // Throws LocalFileError.
     QString read();
     const QString &syncedText() const { return m_syncedText; }
+    // The file as it stood when it last held the synced text, and bookmark
+    // data that records it so: stored with the note, it tells a later
+    // opening whether another program changed the file meanwhile.
+    FileFingerprint syncedFingerprint() const;
+    QByteArray syncedBookmarkData() const;
 
     // Where the file stands, as last seen by a check or a write.
     enum class Presence {
@@ -125,6 +131,7 @@ private:
     QString folderPath() const;
     void setPresence(Presence presence);
     void commit(const QString &text);
+    void sync(const QString &text, const Identity &identity);
 
     BookmarkAccess m_access;
     LocalFileText::Format m_format;
@@ -132,6 +139,8 @@ private:
     bool m_hasBeenRead = false;
     Presence m_presence = Presence::present;
     Identity m_lastSeen;
+    // The file as it stood when it held m_syncedText.
+    Identity m_synced;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer m_reloadTimer;
 };

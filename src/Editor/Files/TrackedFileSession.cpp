@@ -38,26 +38,13 @@ void TrackedFileSession::setWriting(bool writing)
 void TrackedFileSession::open(const Note &note)
 {
     try {
-        bool isStale = false;
-        BookmarkAccess access = BookmarkManager::resolve(*note.bookmarkData, &isStale);
+        BookmarkAccess access = BookmarkManager::resolve(*note.bookmarkData);
+        // The file as this program last read or wrote it (a stale bookmark
+        // records another inode, and so differs too).
+        const FileFingerprint synced = BookmarkManager::recordedFingerprint(*note.bookmarkData);
         auto file = std::make_unique<TrackedFile>(std::move(access));
         if (m_reloadDelay >= 0)
             file->setReloadDelay(m_reloadDelay);
-
-        Note shown = note;
-        if (isStale) {
-            // Another program replaced the file (a new inode): remember the
-            // file as it is now, so the bookmark keeps finding it.
-            try {
-                Note renewed = note;
-                renewed.bookmarkData = BookmarkManager::makeBookmarkData(file->path());
-                renewed.sourceFilePath = file->path();
-                m_editor.storeQuietly(renewed);
-                shown = renewed;
-            } catch (const std::exception &) {
-                // The old bookmark still resolves; loading goes on.
-            }
-        }
 
         const QString text = file->read();
         connect(file.get(), &TrackedFile::diskTextChanged, this,
@@ -66,10 +53,13 @@ void TrackedFileSession::open(const Note &note)
                 &TrackedFileSession::onPresenceChanged);
         connect(file.get(), &TrackedFile::checked, this, &TrackedFileSession::checked);
         file->startWatching();
+        const bool changedMeanwhile =
+            file->syncedFingerprint() != synced || m_notesLeftWithDiskChange.contains(note.id);
+        m_notesLeftWithDiskChange.remove(note.id);
         m_file = std::move(file);
         m_noteID = note.id;
         m_editor.showText(text);
-        showTextTheFileLacks(note, shown);
+        showTextTheFileLacks(note, changedMeanwhile);
         emit pathChanged();
         emit watcherChanged();
     } catch (const std::exception &error) {
@@ -81,34 +71,38 @@ void TrackedFileSession::open(const Note &note)
     }
 }
 
-void TrackedFileSession::showTextTheFileLacks(const Note &note, const Note &shown)
+void TrackedFileSession::showTextTheFileLacks(const Note &note, bool changedMeanwhile)
 {
     const QString fileText = m_editor.editorText();
     const bool hasTypedText = !note.content.isEmpty() && note.content != fileText;
+    Note copy = note;
     if (hasTypedText) {
         // The store kept typing the file never took: it is what the user
         // last saw, so it is shown, and the file's text waits for a choice.
+        // Whether another program wrote the file since this one last did
+        // decides which choice: the note's bookmark recorded the file as
+        // it was then, and stays so until the choice is made.
         m_editor.showText(note.content);
         m_diskTextAwaitingChoice = fileText;
-        m_editor.showNotice({m_notesLeftWithDiskChange.contains(note.id)
-                                 ? EditorNotice::Kind::fileChangedOnDisk
-                                 : EditorNotice::Kind::unsavedFileText,
+        m_editor.showNotice({changedMeanwhile ? EditorNotice::Kind::fileChangedOnDisk
+                                              : EditorNotice::Kind::unsavedFileText,
                              m_file->path()});
+    } else if (changedMeanwhile) {
+        // The text shown is the file's as it is now: remember the file so,
+        // as the one the note is in step with (and, after another program
+        // replaced it, so the bookmark keeps finding it).
+        copy.bookmarkData = m_file->syncedBookmarkData();
+        copy.sourceFilePath = m_file->path();
     }
-    m_notesLeftWithDiskChange.remove(note.id);
 
     // The stored note was counted when the file was last saved here (or
     // never, when it was just opened): count what is shown now. A stored
     // copy the file already holds is no longer needed.
-    const auto words = NoteText::wordCount(m_editor.editorText());
-    const bool copyInFile = !note.content.isEmpty() && !hasTypedText;
-    if (shown.wordCount == words && !copyInFile)
-        return;
-    Note copy = shown;
-    copy.wordCount = words;
-    if (copyInFile)
+    copy.wordCount = NoteText::wordCount(m_editor.editorText());
+    if (!note.content.isEmpty() && !hasTypedText)
         copy.content = QString();
-    m_editor.storeQuietly(copy);
+    if (!(copy == note))
+        m_editor.storeQuietly(copy);
 }
 
 void TrackedFileSession::close()
@@ -121,6 +115,12 @@ void TrackedFileSession::close()
     m_diskTextAwaitingChoice.reset();
     emit pathChanged();
     emit watcherChanged();
+}
+
+void TrackedFileSession::recordSync(Note &note) const
+{
+    if (m_file)
+        note.bookmarkData = m_file->syncedBookmarkData();
 }
 
 void TrackedFileSession::stopTracking()

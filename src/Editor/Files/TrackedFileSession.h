@@ -21,7 +21,9 @@ struct Note;
 // A change on disk while the editor holds the file's text comes straight
 // into the editor; a change against unsaved typing waits for the user's
 // choice, and until then nothing is written. A note left with that choice
-// open asks it again when it is opened next.
+// open asks it again when it is opened next, in this run or a later one:
+// the note's bookmark records the file as it stood when it last held the
+// note's text, and is renewed only when the file holds it again.
 class TrackedFileSession : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,10 @@ public:
     // Writes the text to the file; true when the file holds it. Nothing is
     // written while a choice is open or the file is not where it was.
     bool writeThrough(const QString &text);
+    // Records in the note, about to be stored, that the file holds its
+    // text as the file stands now (after writeThrough() succeeded, or the
+    // file's own text was taken into the editor).
+    void recordSync(Note &note) const;
 
     // The user's answers to the notice (see EditorViewModel).
     void reloadFromDisk();
@@ -66,9 +72,9 @@ signals:
 
 private:
     void setWriting(bool writing);
-    // `note` as the store had it; `shown`, the same with a renewed
-    // bookmark, if any.
-    void showTextTheFileLacks(const Note &note, const Note &shown);
+    // `note` as the store had it; changedMeanwhile, whether the file is no
+    // longer as its bookmark recorded it.
+    void showTextTheFileLacks(const Note &note, bool changedMeanwhile);
     void onDiskTextChanged(const QString &text);
     void onPresenceChanged();
     void reportWriteError(const QString &message);
@@ -79,7 +85,8 @@ private:
     bool m_isWriting = false;
     int m_reloadDelay = -1;
     std::optional<QString> m_diskTextAwaitingChoice;
-    // Notes left while the file's change waited for a choice: the same
-    // notice comes back when they are opened again.
+    // Notes left in this run while a change on disk waited for a choice.
+    // Their bookmarks tell it too, but a change made within the same tick
+    // of the file system's clock as our last write leaves the same time.
     QSet<QUuid> m_notesLeftWithDiskChange;
 };

@@ -19,9 +19,7 @@ constexpr quint16 currentVersion = 1;
 struct BookmarkRecord
 {
     QString path;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 modifiedNs = 0;
+    FileFingerprint file;
 };
 
 bool statPath(const QString &path, struct stat &st)
@@ -42,8 +40,8 @@ QByteArray encode(const BookmarkRecord &record)
     out.setVersion(QDataStream::Qt_6_0);
     out.setByteOrder(QDataStream::BigEndian);
     const QByteArray path = record.path.toUtf8();
-    out << magic << currentVersion << record.device << record.inode << record.modifiedNs
-        << quint32(path.size());
+    out << magic << currentVersion << record.file.device << record.file.inode
+        << record.file.modifiedNs << quint32(path.size());
     out.writeRawData(path.constData(), int(path.size()));
     return data;
 }
@@ -63,7 +61,8 @@ BookmarkRecord decode(const QByteArray &data)
     quint16 version = 0;
     BookmarkRecord record;
     quint32 pathSize = 0;
-    in >> marker >> version >> record.device >> record.inode >> record.modifiedNs >> pathSize;
+    in >> marker >> version >> record.file.device >> record.file.inode >> record.file.modifiedNs >>
+        pathSize;
     if (in.status() != QDataStream::Ok || marker != magic || version != currentVersion)
         throw BookmarkDataError::notABookmark();
     if (pathSize == 0 || qsizetype(pathSize) != data.size() - qsizetype(in.device()->pos()))
@@ -86,12 +85,18 @@ QByteArray BookmarkManager::makeBookmarkData(const QString &path)
     if (canonical.isEmpty() || !statPath(canonical, st))
         throw BookmarkDataError::fileNotFound(path);
 
-    BookmarkRecord record;
-    record.path = canonical;
-    record.device = quint64(st.st_dev);
-    record.inode = quint64(st.st_ino);
-    record.modifiedNs = modificationNs(st);
-    return encode(record);
+    return bookmarkDataFor(canonical, {quint64(st.st_dev), quint64(st.st_ino), modificationNs(st)});
+}
+
+QByteArray BookmarkManager::bookmarkDataFor(const QString &canonicalPath,
+                                            const FileFingerprint &fingerprint)
+{
+    return encode({canonicalPath, fingerprint});
+}
+
+FileFingerprint BookmarkManager::recordedFingerprint(const QByteArray &bookmarkData)
+{
+    return decode(bookmarkData).file;
 }
 
 BookmarkAccess BookmarkManager::resolve(const QByteArray &bookmarkData, bool *isStale)
@@ -100,7 +105,8 @@ BookmarkAccess BookmarkManager::resolve(const QByteArray &bookmarkData, bool *is
     struct stat st;
     if (!statPath(record.path, st))
         throw BookmarkDataError::fileNotFound(record.path);
-    const bool stale = quint64(st.st_dev) != record.device || quint64(st.st_ino) != record.inode;
+    const bool stale =
+        quint64(st.st_dev) != record.file.device || quint64(st.st_ino) != record.file.inode;
 
     // Starting access: the path must be a regular file we may read. A
     // directory, a FIFO or a device is refused, so no caller blocks on it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Store/Bookmarks/BookmarkAccess.h"
+#include "Store/Bookmarks/FileFingerprint.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +18,15 @@ public:
     // Bookmark data for an existing file. Throws BookmarkDataError when
     // nothing exists at the path.
     static QByteArray makeBookmarkData(const QString &path);
+    // Bookmark data for the file at a canonical path as it stood when it
+    // had the fingerprint: the file as its editor last read or wrote it,
+    // so that a later look can tell whether another program changed it
+    // since.
+    static QByteArray bookmarkDataFor(const QString &canonicalPath,
+                                      const FileFingerprint &fingerprint);
+    // The file as the bookmark recorded it. Throws BookmarkDataError when
+    // the data is not a bookmark.
+    static FileFingerprint recordedFingerprint(const QByteArray &bookmarkData);
 
     // The bookmarked file with access started. Throws BookmarkDataError
     // when the data is not a bookmark or the file is gone (moved or
