@@ -1,6 +1,7 @@
 #include "Editor/EditorNotice.h"
 
 #include "Base/AppLanguage.h"
+#include "Platform/FileSizeLimits.h"
 
 QString EditorNotice::text() const
 {
@@ -57,6 +58,30 @@ QString EditorNotice::text() const
                            "written through it. The text stays in the note; save it again "
                            "there, or stop tracking the file.")
                 .arg(detail));
+    case Kind::fileNotTextOnDisk:
+        return AppLanguage::pick(
+            QStringLiteral("Plik %1 został zmieniony przez inny program i nie jest już tekstem "
+                           "UTF-8, więc nie został wczytany. Tekst pozostaje w notatce; zapisz "
+                           "go w pliku w miejsce jego nowej treści albo przestań śledzić plik.")
+                .arg(detail),
+            QStringLiteral("The file %1 was changed by another program and is no longer UTF-8 "
+                           "text, so it was not read in. The text stays in the note; write it "
+                           "to the file in place of its new content, or stop tracking the "
+                           "file.")
+                .arg(detail));
+    case Kind::fileTooLargeOnDisk:
+        return AppLanguage::pick(
+            QStringLiteral("Plik %1 został zmieniony przez inny program i ma teraz ponad %2 MB, "
+                           "więc nie został wczytany. Tekst pozostaje w notatce; zapisz go w "
+                           "pliku w miejsce jego nowej treści albo przestań śledzić plik.")
+                .arg(detail)
+                .arg(FileSizeLimits::maxTextFileMegabytes),
+            QStringLiteral("The file %1 was changed by another program and is now larger than "
+                           "%2 MB, so it was not read in. The text stays in the note; write it "
+                           "to the file in place of its new content, or stop tracking the "
+                           "file.")
+                .arg(detail)
+                .arg(FileSizeLimits::maxTextFileMegabytes));
     case Kind::unsavedFileText:
         return AppLanguage::pick(
             QStringLiteral("Zmiany z edytora nie zostały jeszcze zapisane w pliku %1; notatka "
@@ -90,36 +115,46 @@ QList<EditorNotice::Action> EditorNotice::actions() const
         return {Action::reloadFile, Action::keepEditorText};
     case Kind::fileWriteFailed:
         return {Action::retryWrite};
+    default:
+        if (isAboutFilePresence(kind))
+            return {Action::saveAgain, Action::stopTracking};
+        return {};
+    }
+}
+
+bool EditorNotice::isAboutFilePresence(Kind kind)
+{
+    switch (kind) {
     case Kind::fileMissing:
     case Kind::fileReplaced:
-        return {Action::saveAgain, Action::stopTracking};
+    case Kind::fileNotTextOnDisk:
+    case Kind::fileTooLargeOnDisk:
+        return true;
     default:
-        return {};
+        return false;
     }
 }
 
 bool EditorNotice::canBeDismissed() const
 {
-    switch (kind) {
-    case Kind::fileChangedOnDisk:
-    case Kind::unsavedFileText:
-    case Kind::fileMissing:
-    case Kind::fileReplaced:
-        return false;
-    default:
-        return true;
-    }
+    return kind != Kind::fileChangedOnDisk && kind != Kind::unsavedFileText &&
+        !isAboutFilePresence(kind);
 }
 
 QString EditorNotice::actionLabel(Action action) const
 {
+    // Where the file's own text is not what the user weighs against the
+    // editor's (the file kept none of it, or holds none a note can show),
+    // the choice is simply to write the text to it.
+    const bool writesToTheFile = kind == Kind::unsavedFileText || kind == Kind::fileNotTextOnDisk ||
+        kind == Kind::fileTooLargeOnDisk;
+    if (writesToTheFile && (action == Action::keepEditorText || action == Action::saveAgain))
+        return AppLanguage::pick(QStringLiteral("Zapisz w pliku"),
+                                 QStringLiteral("Write to the file"));
     switch (action) {
     case Action::reloadFile:
         return AppLanguage::pick(QStringLiteral("Wczytaj plik"), QStringLiteral("Reload the file"));
     case Action::keepEditorText:
-        if (kind == Kind::unsavedFileText)
-            return AppLanguage::pick(QStringLiteral("Zapisz w pliku"),
-                                     QStringLiteral("Write to the file"));
         return AppLanguage::pick(QStringLiteral("Zachowaj tekst z edytora"),
                                  QStringLiteral("Keep the editor's text"));
     case Action::retryWrite:

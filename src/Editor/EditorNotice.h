@@ -27,6 +27,12 @@ struct EditorNotice
         // Another file, or a link, took the tracked file's place: nothing
         // is written through it until the user decides, as for fileMissing.
         fileReplaced,
+        // Another program made the tracked file something else than UTF-8
+        // text, or larger than a note holds: the file cannot be shown, and
+        // nothing is written to it until the user decides, as for
+        // fileMissing.
+        fileNotTextOnDisk,
+        fileTooLargeOnDisk,
         // The note was opened with typing that its file does not hold yet
         // (a write that failed or was held back) while the file itself has
         // not changed since: the note kept it.
@@ -58,6 +64,9 @@ struct EditorNotice
     };
 
     bool isShown() const { return kind != Kind::none; }
+    // Whether the kind tells that the tracked file is not there as a file
+    // the note can show (missing, replaced, no longer text or too large).
+    static bool isAboutFilePresence(Kind kind);
     QList<Action> actions() const;
     bool offersReload() const { return actions().contains(Action::reloadFile); }
     // A notice that waits for a choice stays until the choice is made.

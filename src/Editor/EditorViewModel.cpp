@@ -328,6 +328,15 @@ void EditorViewModel::storeQuietly(const Note &note)
     }
 }
 
+void EditorViewModel::keepTextInNote()
+{
+    if (!m_note || m_note->content == m_content)
+        return;
+    Note copy = *m_note;
+    copy.content = m_content;
+    storeQuietly(copy);
+}
+
 void EditorViewModel::takeFileText(const QString &text)
 {
     m_debounce.stop();

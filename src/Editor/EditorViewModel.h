@@ -240,6 +240,7 @@ private:
     void showText(const QString &text) override { setContent(text); }
     void showNotice(EditorNotice notice) override { setNotice(std::move(notice)); }
     void storeQuietly(const Note &note) override;
+    void keepTextInNote() override;
     void takeFileText(const QString &text) override;
     void saveEditNow() override;
     void saveSoon() override;

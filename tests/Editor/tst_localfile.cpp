@@ -483,40 +483,82 @@ private slots:
         QCOMPARE(st.st_mode & 07777, mode_t(0600));
     }
 
-    void invalidUtf8OnDiskIsIgnored()
+    // A file another program made something no note can show is told at
+    // once, whether the watcher or a save sees it first. Until the user
+    // chooses, the note keeps the text and the file is left as it is;
+    // writing the text to it and stopping the tracking are the choices.
+    void aFileNoNoteCanShowWaitsForTheUsersChoice_data()
     {
-        open("fine\n");
-        QSignalSpy checks(&f->model, &EditorViewModel::fileChecked);
+        QTest::addColumn<bool>("oversize");
+        QTest::addColumn<bool>("seenBySave");
+        QTest::addColumn<EditorNotice::Action>("choice");
+        QTest::newRow("not UTF-8, written to") << false << false << EditorNotice::Action::saveAgain;
+        QTest::newRow("over 5 MB, no longer tracked")
+            << true << false << EditorNotice::Action::stopTracking;
+        QTest::newRow("not UTF-8 seen by a save, no longer tracked")
+            << false << true << EditorNotice::Action::stopTracking;
+        QTest::newRow("over 5 MB seen by a save, written to")
+            << true << true << EditorNotice::Action::saveAgain;
+    }
+
+    void aFileNoNoteCanShowWaitsForTheUsersChoice()
+    {
+        QFETCH(bool, oversize);
+        QFETCH(bool, seenBySave);
+        QFETCH(EditorNotice::Action, choice);
+        open("fine\n", seenBySave ? longPause : 10);
         StdoutCapture out;
-        write("caf\xe9\n");
-        QTRY_VERIFY_WITH_TIMEOUT(checks.count() > 0, timeout);
-        QCOMPARE(f->model.content(), QStringLiteral("fine\n"));
-        QCOMPARE(f->updates.count(), 0);
+        const QString shown =
+            seenBySave ? QStringLiteral("fine, typed\n") : QStringLiteral("fine\n");
+        if (seenBySave)
+            type(shown, false);
+        const QByteArray notText = "caf\xe9 by another program\n";
+        constexpr qint64 bigSize = 6 * 1024 * 1024;
+        if (oversize) // sparse: six megabytes on paper, nothing on the disk
+            QVERIFY(::truncate(QFile::encodeName(path).constData(), bigSize) == 0);
+        else
+            write(notText);
+        const auto fileIsAsTheyLeftIt = [&] {
+            return oversize ? QFileInfo(path).size() == bigSize : bytes() == notText;
+        };
+
+        const EditorNotice::Kind kind = oversize ? EditorNotice::Kind::fileTooLargeOnDisk
+                                                 : EditorNotice::Kind::fileNotTextOnDisk;
+        if (seenBySave)
+            f->model.flushPendingEdit();
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, kind, timeout);
+        QVERIFY(f->model.notice().text().contains(path));
+        QCOMPARE(f->model.notice().actions(),
+                 (QList{EditorNotice::Action::saveAgain, EditorNotice::Action::stopTracking}));
+        QVERIFY(!f->model.notice().canBeDismissed());
+        QCOMPARE(f->model.content(), shown);
+        QCOMPARE(storedText(), shown);
+        QCOMPARE(f->updates.count(), seenBySave ? 1 : 0);
         QCOMPARE(out.text(), QString());
+        QVERIFY(fileIsAsTheyLeftIt());
+
+        // Typing meanwhile goes to the note, never over the file.
+        const QString typed = shown + QStringLiteral("more\n");
+        type(typed, true);
+        QCOMPARE(f->model.notice().kind, kind);
+        QCOMPARE(storedText(), typed);
+        QVERIFY(fileIsAsTheyLeftIt());
+
+        answer(choice, typed);
+        if (choice == EditorNotice::Action::stopTracking)
+            QVERIFY(fileIsAsTheyLeftIt());
     }
 
-    // Bytes another program wrote that could not be taken in are never
-    // written over by the next save: the typing stays in the store instead.
-    void unreadableOutsideBytesAreNotSavedOver()
+    void aFileThatIsTextAgainEndsTheNotice()
     {
         open("fine\n");
-        QSignalSpy checks(&f->model, &EditorViewModel::fileChecked);
-        write("caf\xe9 by another program\n");
-        QTRY_VERIFY_WITH_TIMEOUT(checks.count() > 0, timeout);
-        type(QStringLiteral("fine, typed\n"), true);
-        QCOMPARE(bytes(), QByteArray("caf\xe9 by another program\n"));
-        QCOMPARE(storedText(), QStringLiteral("fine, typed\n"));
-    }
-
-    void aFileGrownPastANotesSizeIsNotReadIn()
-    {
-        open("fine\n");
-        QSignalSpy checks(&f->model, &EditorViewModel::fileChecked);
-        // Sparse: six megabytes on paper, nothing on the disk.
-        QVERIFY(::truncate(QFile::encodeName(path).constData(), 6 * 1024 * 1024) == 0);
-        QTRY_VERIFY_WITH_TIMEOUT(checks.count() > 0, timeout);
-        QCOMPARE(f->model.content(), QStringLiteral("fine\n"));
-        QCOMPARE(QFileInfo(path).size(), 6 * 1024 * 1024);
+        write("caf\xe9\n");
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, EditorNotice::Kind::fileNotTextOnDisk,
+                                  timeout);
+        write("caf\xc3\xa9\n");
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.content(), QStringLiteral("café\n"), timeout);
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+        QCOMPARE(storedText(), QString());
     }
 
     // Whether the file changed while the program was closed is told from

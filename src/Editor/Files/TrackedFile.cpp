@@ -26,28 +26,6 @@ LocalFileError tooLarge(const QString &path)
         path, QStringLiteral("larger than %1 MB").arg(FileSizeLimits::maxTextFileMegabytes));
 }
 
-// The bytes of a regular file, read without blocking on a FIFO or device
-// that might have taken the file's place, and never through a link. A file
-// that is, or grows while read, beyond the size a note can hold is refused
-// rather than read whole.
-QByteArray readRegularFile(const QString &path)
-{
-    RegularFile::Contents contents =
-        RegularFile::read(path, FileSizeLimits::maxTextFileBytes, RegularFile::Links::refuse);
-    switch (contents.failure) {
-    case RegularFile::Failure::none:
-        return std::move(contents.bytes);
-    case RegularFile::Failure::unreadable:
-        throw LocalFileError::cannotRead(
-            path, QString::fromLocal8Bit(std::strerror(contents.errorNumber)));
-    case RegularFile::Failure::notRegularFile:
-        throw LocalFileError::cannotRead(path, QStringLiteral("not a regular file"));
-    case RegularFile::Failure::tooLarge:
-        break;
-    }
-    throw tooLarge(path);
-}
-
 } // namespace
 
 TrackedFile::TrackedFile(BookmarkAccess access, QObject *parent)
@@ -64,17 +42,45 @@ TrackedFile::~TrackedFile()
     stopWatching();
 }
 
+// The bytes of a regular file, read without blocking on a FIFO or device
+// that might have taken the file's place, and never through a link. A file
+// that is, or grows while read, beyond the size a note can hold is refused
+// rather than read whole.
+TrackedFile::DiskText TrackedFile::readDiskText() const
+{
+    RegularFile::Contents contents =
+        RegularFile::read(path(), FileSizeLimits::maxTextFileBytes, RegularFile::Links::refuse);
+    DiskText disk;
+    switch (contents.failure) {
+    case RegularFile::Failure::none:
+        break;
+    case RegularFile::Failure::unreadable:
+        throw LocalFileError::cannotRead(
+            path(), QString::fromLocal8Bit(std::strerror(contents.errorNumber)));
+    case RegularFile::Failure::notRegularFile:
+        throw LocalFileError::cannotRead(path(), QStringLiteral("not a regular file"));
+    case RegularFile::Failure::tooLarge:
+        disk.presence = Presence::tooLarge;
+        return disk;
+    }
+    disk.decoded = LocalFileText::decode(contents.bytes);
+    if (!disk.decoded)
+        disk.presence = Presence::notText;
+    return disk;
+}
+
 QString TrackedFile::read()
 {
-    const QByteArray bytes = readRegularFile(path());
-    std::optional<LocalFileText::Decoded> decoded = LocalFileText::decode(bytes);
-    if (!decoded)
+    DiskText disk = readDiskText();
+    if (disk.presence == Presence::tooLarge)
+        throw tooLarge(path());
+    if (!disk.decoded)
         throw LocalFileError::notUtf8(path());
-    m_format = decoded->format;
+    m_format = disk.decoded->format;
     m_hasBeenRead = true;
     m_lastSeen = identityOf(path());
-    sync(decoded->text, m_lastSeen);
-    return decoded->text;
+    sync(disk.decoded->text, m_lastSeen);
+    return disk.decoded->text;
 }
 
 void TrackedFile::sync(const QString &text, const Identity &identity)
@@ -101,39 +107,39 @@ TrackedFile::WriteResult TrackedFile::write(const QString &text, QString *diskTe
     const Identity now = identityOf(path());
     if (!now.exists) {
         setPresence(Presence::missing);
-        return WriteResult::missing;
+        return WriteResult::notPresent;
     }
     if (!now.isRegular || now.device != m_lastSeen.device || now.inode != m_lastSeen.inode) {
         // Whatever holds the path now is not the file we read: an outside
         // save just before ours, or a link put in its place. The watcher's
         // next look decides what it is; nothing is written meanwhile.
         setPresence(Presence::replaced);
-        return WriteResult::replaced;
+        return WriteResult::notPresent;
     }
     if (now != m_lastSeen) {
         // Rewritten in place since we last looked, and the watcher has not
         // caught up yet: what it holds must not be lost to our write.
         if (text == m_syncedText)
             return WriteResult::saved; // no edits: the watcher brings the new text
-        std::optional<LocalFileText::Decoded> decoded;
-        try {
-            decoded = LocalFileText::decode(readRegularFile(path()));
-        } catch (const LocalFileError &) {
+        // A file that cannot be read at all is left as it is; the error
+        // says why.
+        const DiskText disk = readDiskText();
+        if (!disk.decoded) {
+            // No longer text a note can hold: the user decides.
+            m_lastSeen = now;
+            setPresence(disk.presence);
+            return WriteResult::notPresent;
         }
-        if (!decoded)
-            throw LocalFileError::cannotWrite(
-                path(),
-                QStringLiteral("the file was changed by another program and cannot "
-                               "be read as UTF-8 text"));
-        if (decoded->text == text) {
-            m_format = decoded->format;
+        const LocalFileText::Decoded &decoded = *disk.decoded;
+        if (decoded.text == text) {
+            m_format = decoded.format;
             m_lastSeen = now;
             sync(text, now);
             return WriteResult::saved;
         }
-        if (decoded->text != m_syncedText) {
+        if (decoded.text != m_syncedText) {
             if (diskText)
-                *diskText = decoded->text;
+                *diskText = decoded.text;
             return WriteResult::changedOnDisk;
         }
         // Touched, text unchanged: ours may go in.
@@ -268,9 +274,9 @@ void TrackedFile::examineDisk()
         return;
     }
     rearm();
-    QByteArray bytes;
+    DiskText disk;
     try {
-        bytes = readRegularFile(path());
+        disk = readDiskText();
     } catch (const LocalFileError &) {
         // Unreadable for now: the editor keeps its text, and the file's new
         // state is not taken as seen, so a save first looks at it again
@@ -278,18 +284,18 @@ void TrackedFile::examineDisk()
         return;
     }
     // A regular file holds the path again (another program's save puts a
-    // new one in place): it is the tracked file from now on.
-    setPresence(Presence::present);
-    const std::optional<LocalFileText::Decoded> decoded = LocalFileText::decode(bytes);
-    if (!decoded)
-        return; // not text: as unreadable above
+    // new one in place): it is the tracked file from now on, as text or as
+    // a file that needs the user's choice.
     m_lastSeen = now;
-    if (decoded->text == m_syncedText) {
+    setPresence(disk.presence);
+    if (!disk.decoded)
+        return;
+    if (disk.decoded->text == m_syncedText) {
         m_synced = now;
         return;
     }
-    m_format = decoded->format;
-    emit diskTextChanged(decoded->text);
+    m_format = disk.decoded->format;
+    emit diskTextChanged(disk.decoded->text);
 }
 
 QString TrackedFile::folderPath() const

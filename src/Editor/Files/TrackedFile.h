@@ -26,7 +26,8 @@
 // and modification time are compared with what was last seen. A file
 // changed in place comes back as a conflict to resolve; a file that is gone
 // or whose place another file, a link or anything else took (a link is
-// never followed) is left alone until the user decides.
+// never followed), or that no longer holds text a note can show, is left
+// alone until the user decides.
 //
 // QFileSystemWatcher loses a file that is replaced by a rename (every
 // atomic save, ours included) or deleted, so the watch is re-armed after
@@ -59,6 +60,10 @@ public:
         // Another file, a link or something else than a regular file now
         // holds the path.
         replaced,
+        // The file is there but no note can show it: another program made
+        // it something else than UTF-8 text, or larger than a note holds.
+        notText,
+        tooLarge,
     };
     Presence presence() const { return m_presence; }
 
@@ -68,10 +73,9 @@ public:
         // Another program changed the file since it was last seen; its
         // text is given back, and nothing was written.
         changedOnDisk,
-        // Nothing was written: the file is missing or was replaced
-        // (presenceChanged tells).
-        missing,
-        replaced,
+        // Nothing was written: the file is missing, was replaced or can no
+        // longer be read as a note (presenceChanged tells).
+        notPresent,
     };
 
     // Writes the text atomically in the file's own form (line breaks, byte
@@ -82,8 +86,9 @@ public:
     // fails (a read-only file, a full disk), and for a file not read.
     WriteResult write(const QString &text, QString *diskText = nullptr);
     // Writes the text at the path whatever is there now (the user chose to
-    // save it again after the file went missing or was replaced); a link
-    // there is replaced, not followed. Throws LocalFileError.
+    // save it again after the file went missing, was replaced or could no
+    // longer be read); a link there is replaced, not followed. Throws
+    // LocalFileError.
     void writeAgain(const QString &text);
 
     // Takes text seen on disk (and reported by diskTextChanged) as the
@@ -122,6 +127,15 @@ private:
         friend bool operator==(const Identity &, const Identity &) = default;
     };
     static Identity identityOf(const QString &path);
+    // What the file holds now, read as a note's text: its text, or the
+    // presence that says why it cannot be one. Throws LocalFileError when
+    // it cannot be read at all.
+    struct DiskText
+    {
+        std::optional<LocalFileText::Decoded> decoded;
+        Presence presence = Presence::present;
+    };
+    DiskText readDiskText() const;
 
     void onFileEvent();
     void onFolderEvent();

@@ -26,6 +26,9 @@ public:
     // Takes the note as the loaded one and stores it; a failure is left for
     // the next save to mend.
     virtual void storeQuietly(const Note &note) = 0;
+    // Stores the editor's text as the note's own, quietly, while the file
+    // cannot take it.
+    virtual void keepTextInNote() = 0;
     // Shows the text the file holds, renders it and saves the note with it.
     virtual void takeFileText(const QString &text) = 0;
     // Saves the editor's text now, ending a pending pause.

@@ -150,8 +150,7 @@ bool TrackedFileSession::writeThrough(const QString &text)
             m_diskTextAwaitingChoice = diskText;
             m_editor.showNotice({EditorNotice::Kind::fileChangedOnDisk, m_file->path()});
             return false;
-        case TrackedFile::WriteResult::missing:
-        case TrackedFile::WriteResult::replaced:
+        case TrackedFile::WriteResult::notPresent:
             return false; // the presence change put up the notice
         }
     } catch (const std::exception &error) {
@@ -196,7 +195,6 @@ void TrackedFileSession::onPresenceChanged()
     if (!m_file)
         return;
     const QString path = m_file->path();
-    const EditorNotice::Kind shown = m_editor.notice().kind;
     switch (m_file->presence()) {
     case TrackedFile::Presence::missing:
         Log::line(QStringLiteral("[EditorViewModel] Local file was deleted/moved: ") + path);
@@ -206,17 +204,26 @@ void TrackedFileSession::onPresenceChanged()
         Log::line(QStringLiteral("[EditorViewModel] Local file was replaced: ") + path);
         m_editor.showNotice({EditorNotice::Kind::fileReplaced, path});
         break;
+    case TrackedFile::Presence::notText:
+        m_editor.showNotice({EditorNotice::Kind::fileNotTextOnDisk, path});
+        break;
+    case TrackedFile::Presence::tooLarge:
+        m_editor.showNotice({EditorNotice::Kind::fileTooLargeOnDisk, path});
+        break;
     case TrackedFile::Presence::present:
-        // A regular file is back at the path (the file's text, if it
-        // differs, follows as a change on disk).
-        if (shown == EditorNotice::Kind::fileMissing || shown == EditorNotice::Kind::fileReplaced)
+        // A file the note can show is back at the path (the file's text, if
+        // it differs, follows as a change on disk).
+        if (EditorNotice::isAboutFilePresence(m_editor.notice().kind))
             m_editor.showNotice({});
         // Typing kept while the file was away goes to it with a save.
         if (!m_diskTextAwaitingChoice && m_editor.editorText() != m_file->syncedText() &&
             !m_editor.hasPendingEdit())
             m_editor.saveSoon();
-        break;
+        return;
     }
+    // The notice says the text stays in the note: until the user chooses,
+    // the store holds it, should the program end first.
+    m_editor.keepTextInNote();
 }
 
 void TrackedFileSession::reloadFromDisk()
