@@ -138,14 +138,32 @@ private slots:
         QVERIFY(view.findChild<QRadioButton *>(QStringLiteral("format-") +
                                                ExportFormatValues::fileExtension(format))
                     ->isChecked());
-        // PDFs get no header or footer here, so no option offers them; the
-        // option's value is left as it was.
-        for (const QCheckBox *box : view.findChildren<QCheckBox *>()) {
-            QVERIFY2(!box->text().contains(QStringLiteral("stopka")) &&
-                         !box->text().contains(QStringLiteral("footer")),
-                     qPrintable(box->text()));
-        }
-        QVERIFY(view.viewModel()->options().includeHeaderFooter);
+    }
+
+    // The header-and-footer switch sits with the PDF options, starts on, is
+    // kept in the options and follows the interface language.
+    void headerFooterSwitch()
+    {
+        ExportSheetView view(makeModel(note(QStringLiteral("T"))).release());
+        view.show();
+        auto *box = view.findChild<QCheckBox *>(QStringLiteral("includeHeaderFooter"));
+        QVERIFY(box);
+        QVERIFY(box->isVisible() && box->isChecked());
+        QCOMPARE(box->text(), QStringLiteral("Nagłówek i stopka"));
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("pdfOptions"))->isAncestorOf(box));
+
+        box->click();
+        QVERIFY(!view.viewModel()->options().includeHeaderFooter);
+        view.viewModel()->setIncludeHeaderFooter(true);
+        QVERIFY(box->isChecked());
+
+        m_settings->settings().setAppLanguage(QStringLiteral("en"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&view, &change);
+        QCOMPARE(box->text(), QStringLiteral("Include header/footer"));
+
+        view.viewModel()->setFormat(ExportFormat::html);
+        QVERIFY(!box->isVisible());
     }
 
     void successfulExportWritesTheFileAndCloses()

@@ -122,9 +122,9 @@ void ExportSheetView::build()
     sizeRow->addWidget(m_pageSize);
     sizeRow->addStretch();
     pdfLayout->addLayout(sizeRow);
-    // No choice of header and footer: the web engine prints neither, and an
-    // option that changes nothing is not offered. The option's value stays
-    // as it is.
+    m_headerFooter = new QCheckBox(m_pdfGroup);
+    m_headerFooter->setObjectName(QStringLiteral("includeHeaderFooter"));
+    pdfLayout->addWidget(m_headerFooter);
     layout->addWidget(m_pdfGroup);
 
     QVBoxLayout *generalLayout = nullptr;
@@ -169,6 +169,8 @@ void ExportSheetView::build()
     connect(m_pageSize, &QComboBox::activated, this, [this](int index) {
         m_viewModel->setPageSize(PageSize(m_pageSize->itemData(index).toInt()));
     });
+    connect(m_headerFooter, &QCheckBox::toggled, m_viewModel,
+            &ExportSheetViewModel::setIncludeHeaderFooter);
     connect(m_applyTheme, &QCheckBox::toggled, m_viewModel, &ExportSheetViewModel::setApplyTheme);
     connect(m_embedImages, &QCheckBox::toggled, m_viewModel, &ExportSheetViewModel::setEmbedImages);
     connect(m_cancel, &QPushButton::clicked, this, &ExportSheetView::reject);
@@ -218,6 +220,7 @@ void ExportSheetView::retranslate()
     m_formatLabel->setText(QStringLiteral("Format"));
     m_pdfHeading->setText(AppLanguage::pick("Opcje PDF", "PDF Options"));
     m_pageSizeLabel->setText(AppLanguage::pick("Rozmiar strony", "Page Size"));
+    m_headerFooter->setText(AppLanguage::pick("Nagłówek i stopka", "Include header/footer"));
     m_generalHeading->setText(AppLanguage::pick("Ogólne", "General"));
     m_applyTheme->setText(AppLanguage::pick("Zastosuj bieżący motyw", "Apply current theme"));
     m_embedImages->setText(AppLanguage::pick("Osadź obrazy", "Embed images"));
@@ -232,6 +235,8 @@ void ExportSheetView::showOptions()
         button->setChecked(true);
     const QSignalBlocker blockSize(m_pageSize);
     m_pageSize->setCurrentIndex(m_pageSize->findData(int(options.pageSize)));
+    const QSignalBlocker blockHeader(m_headerFooter);
+    m_headerFooter->setChecked(options.includeHeaderFooter);
     const QSignalBlocker blockTheme(m_applyTheme);
     m_applyTheme->setChecked(options.applyTheme);
     const QSignalBlocker blockImages(m_embedImages);

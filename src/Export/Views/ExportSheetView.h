@@ -59,6 +59,7 @@ private:
     QLabel *m_pdfHeading = nullptr;
     QLabel *m_pageSizeLabel = nullptr;
     QComboBox *m_pageSize = nullptr;
+    QCheckBox *m_headerFooter = nullptr;
     QWidget *m_generalGroup = nullptr;
     QLabel *m_generalHeading = nullptr;
     QCheckBox *m_applyTheme = nullptr;
