@@ -6,6 +6,11 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Rendering/ThemeManager.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
 ExportSheetViewModel::ExportSheetViewModel(Note note, ThemeManager &themeManager,
                                            SqliteConnection *context, ExporterFactory makeExporter,
                                            ExportSaveChooser &saveChooser, QObject *parent)
@@ -127,6 +132,20 @@ void ExportSheetViewModel::saveExport(const QByteArray &bytes, ExportFormat form
     const QString path = m_saveChooser.chooseSavePath(suggestedFileName(format), format);
     if (path.isEmpty())
         return;
+    // A pipe, a device or a folder at the chosen place would be replaced by
+    // a new file (or, written through, lose the export): only a regular
+    // file is ever written over.
+    if (!holdsRegularFileOrNothing(path)) {
+        const QString name = QFileInfo(path).fileName();
+        setErrorMessage(AppLanguage::pick(
+            QStringLiteral("„%1” nie jest zwykłym plikiem (może to być potok, urządzenie lub "
+                           "folder), więc eksport go nie zastąpi. Wybierz inną nazwę lub miejsce.")
+                .arg(name),
+            QStringLiteral("“%1” is not a regular file (it may be a pipe, a device or a folder), "
+                           "so the export will not replace it. Choose another name or place.")
+                .arg(name)));
+        return;
+    }
     // Written beside the target and moved over it only when complete: a
     // failed write leaves an existing file as it was.
     QString reason;
@@ -135,6 +154,22 @@ void ExportSheetViewModel::saveExport(const QByteArray &bytes, ExportFormat form
         return;
     }
     emit dismissRequested();
+}
+
+bool ExportSheetViewModel::holdsRegularFileOrNothing(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0)
+        return true;
+    if (S_ISLNK(status.st_mode)) {
+        // A link is replaced, not written through; one that leads to
+        // something other than a file is refused all the same, as the user
+        // chose what it names.
+        if (::stat(native.constData(), &status) != 0)
+            return true;
+    }
+    return S_ISREG(status.st_mode);
 }
 
 void ExportSheetViewModel::setExporting(bool exporting)

@@ -72,6 +72,9 @@ signals:
 private:
     void onExportFinished(const ExportResult &result);
     void saveExport(const QByteArray &bytes, ExportFormat format);
+    // True when nothing is at the path, or a regular file (or a link to
+    // one): the only things an export may take the place of.
+    static bool holdsRegularFileOrNothing(const QString &path);
     void setExporting(bool exporting);
     void setErrorMessage(const QString &message);
     void dropExporter();

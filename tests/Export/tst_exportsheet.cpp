@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -287,6 +288,73 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old contents"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"old.html"});
+    }
+
+    // Only a regular file is replaced by an export: a pipe, a link to a
+    // device or a folder at the chosen place is refused, left as it was,
+    // with a message in the interface language, and the dialog stays open.
+    void chosenPathThatIsNoRegularFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("pipe") << "fifo"
+                              << "pl";
+        QTest::newRow("link to a device") << "device link"
+                                          << "en";
+        QTest::newRow("folder") << "folder"
+                                << "pl";
+    }
+
+    void chosenPathThatIsNoRegularFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, language);
+        m_settings->settings().setAppLanguage(language);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("out.txt"));
+        if (kind == QStringLiteral("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QStringLiteral("device link"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        else
+            QVERIFY(QDir().mkdir(path));
+        m_chooser.answer = path;
+
+        auto model = makeModel(note(QStringLiteral("F")));
+        model->setFormat(ExportFormat::txt);
+        QSignalSpy dismissed(model.get(), &ExportSheetViewModel::dismissRequested);
+        model->performExport();
+        m_exporters.last()->complete(ExportResult::success("text"));
+        QTRY_VERIFY(!model->isExporting());
+        QCOMPARE(dismissed.count(), 0);
+        const QString expected = language == QStringLiteral("pl")
+            ? QStringLiteral("„out.txt” nie jest zwykłym plikiem")
+            : QStringLiteral("“out.txt” is not a regular file");
+        QVERIFY2(model->errorMessage().startsWith(expected), qPrintable(model->errorMessage()));
+
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        if (kind == QStringLiteral("fifo"))
+            QVERIFY(S_ISFIFO(status.st_mode));
+        else if (kind == QStringLiteral("device link"))
+            QCOMPARE(QFile::symLinkTarget(path), QStringLiteral("/dev/null"));
+        else
+            QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+                 QStringList{"out.txt"});
+
+        // A regular file there is replaced as before.
+        const QString file = QDir(folder.path()).filePath(QStringLiteral("plain.txt"));
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        m_chooser.answer = file;
+        model->performExport();
+        m_exporters.last()->complete(ExportResult::success("text"));
+        QTRY_COMPARE(dismissed.count(), 1);
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("text"));
     }
 
     void dialogShowsTheErrorInBothLanguages()
