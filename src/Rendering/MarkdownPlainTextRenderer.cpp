@@ -119,15 +119,17 @@ void MarkdownPlainTextRenderer::renderBlock(const MarkdownNode &node,
         out += QLatin1StringView("\n---\n\n");
         return;
     case Kind::Table:
+        // A cell is written as a paragraph's text is (code spans, links and
+        // images included), each cell followed by a tab.
         if (const MarkdownNode *head = node.head()) {
             for (const MarkdownNode *cell : head->cells())
-                out += textContent(*cell) + QLatin1Char('\t');
+                renderCell(*cell, state);
         }
         out += QLatin1Char('\n');
         if (const MarkdownNode *body = node.body()) {
             for (const MarkdownNode *row : body->rows()) {
                 for (const MarkdownNode *cell : row->cells())
-                    out += textContent(*cell) + QLatin1Char('\t');
+                    renderCell(*cell, state);
                 out += QLatin1Char('\n');
             }
         }
@@ -196,6 +198,14 @@ void MarkdownPlainTextRenderer::renderList(const MarkdownNode &list,
     state.itemNumber = enclosingNumber;
     if (state.listDepth == 0)
         out += QLatin1Char('\n');
+}
+
+void MarkdownPlainTextRenderer::renderCell(const MarkdownNode &cell,
+                                           PlainTextRenderState &state) const
+{
+    for (const MarkdownNode &child : cell.children())
+        renderInline(child, state);
+    state.output += QLatin1Char('\t');
 }
 
 void MarkdownPlainTextRenderer::renderInline(const MarkdownNode &node,

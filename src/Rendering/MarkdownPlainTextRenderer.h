@@ -23,4 +23,5 @@ public:
 
 private:
     void renderList(const MarkdownNode &list, PlainTextRenderState &state) const;
+    void renderCell(const MarkdownNode &cell, PlainTextRenderState &state) const;
 };

@@ -56,6 +56,10 @@ void PlainTextTest::rendersText_data()
                                               << "  | Hello\n  | \n  | ";
     QTest::newRow("table cells end with tabs") << "| A | B |\n|---|---|\n| 1 | 2 |"
                                                << "A\tB\t\n1\t2\t";
+    QTest::newRow("table cells keep code spans, emphasis text, links and images")
+        << "| Size | Signed | Unsigned |\n|---|---|---|\n| 8-bit | `i8` | `u8` |\n"
+           "| *w* `x`<br>y | [doc](d.html) | ![i](p.png) |"
+        << "Size\tSigned\tUnsigned\t\n8-bit\ti8\tu8\t\nw xy\tdoc (d.html)\t[Image: i]\t";
     QTest::newRow("link shows its address, empty one nothing") << "[site](page.html) [none]()"
                                                                << "site (page.html) none";
     QTest::newRow("image by its alt text") << "![logo](x.png)"
