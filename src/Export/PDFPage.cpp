@@ -72,6 +72,11 @@ QString build(const QString &title, PageSize pageSize, const QString &css, const
         QStringLiteral("        }"),
         QStringLiteral("        ") + css,
         QStringLiteral("        body { margin: 0; padding: 0; }"),
+        // Paper cannot scroll: a code line wider than the sheet wraps (at any
+        // character when it has no space), so that all of it is printed.
+        QStringLiteral("        pre, pre code { white-space: pre-wrap !important; "
+                       "overflow-wrap: anywhere !important; }"),
+        QStringLiteral("        pre { overflow: visible !important; }"),
     };
     if (paper == Paper::coloured) {
         // Printed on a sheet without margins, so that the page's background

@@ -94,6 +94,42 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("two")));
     }
 
+    // Paper cannot scroll: a code line wider than the sheet is wrapped, with
+    // the default sheet and with a theme, so every character is printed,
+    // also of a word longer than a line.
+    void longCodeLinesArePrintedWhole_data()
+    {
+        QTest::addColumn<bool>("applyTheme");
+        QTest::newRow("theme") << true;
+        QTest::newRow("print sheet") << false;
+    }
+
+    void longCodeLinesArePrintedWhole()
+    {
+        QFETCH(bool, applyTheme);
+        QString words;
+        QString token;
+        for (int i = 0; i < 60; ++i) {
+            words += QStringLiteral("w%1 ").arg(i, 2, 10, QLatin1Char('0'));
+            token += QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        ExportOptions options;
+        options.applyTheme = applyTheme;
+        const QString path = exportToFile(
+            note(QStringLiteral("Code"),
+                 QStringLiteral("```\n") + words + QStringLiteral("END1\n") + token +
+                     QStringLiteral("END2\n```\n\n    indented ") + words +
+                     QStringLiteral("END3\n")),
+            options);
+        QVERIFY(!path.isEmpty());
+        QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        const QString wordsPrinted = QString(words).remove(u' ');
+        for (const QString &line : {wordsPrinted + QStringLiteral("END1"), token + QStringLiteral("END2"),
+                                    QStringLiteral("indented") + wordsPrinted + QStringLiteral("END3")})
+            QVERIFY2(text.contains(line), qPrintable(text));
+    }
+
     // The page's background covers the whole sheet, every page of it, and
     // the text keeps 2 cm from the sheet's left edge and from its top on
     // the first page. White paper keeps that margin at the top of later
