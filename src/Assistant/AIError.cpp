@@ -13,6 +13,21 @@ AIError::AIError(Kind kind, const QString &text, int statusCode,
 {
 }
 
+QString AIError::maskSecret(const QString &text, const QString &secret)
+{
+    if (secret.isEmpty() || !text.contains(secret))
+        return text;
+    return QString(text).replace(secret, QStringLiteral("••••••••"));
+}
+
+AIError AIError::withSecretMasked(const QString &secret) const
+{
+    std::optional<QString> serviceMessage = m_serviceMessage;
+    if (serviceMessage)
+        serviceMessage = maskSecret(*serviceMessage, secret);
+    return AIError(m_kind, maskSecret(message(), secret), m_statusCode, std::move(serviceMessage));
+}
+
 AIError AIError::httpError(int statusCode, const std::optional<QString> &message)
 {
     QString text = QStringLiteral("HTTP ") + QString::number(statusCode);

@@ -49,6 +49,13 @@ public:
     const std::optional<QString> &serviceMessage() const { return m_serviceMessage; }
     QString errorDescription() const { return message(); }
 
+    // The same failure with every occurrence of the secret (the API key a
+    // service may echo back) replaced by a mask, in the text and in the
+    // service's message. An empty secret changes nothing.
+    AIError withSecretMasked(const QString &secret) const;
+    // The text with the secret replaced by the mask.
+    static QString maskSecret(const QString &text, const QString &secret);
+
 private:
     AIError(Kind kind, const QString &text, int statusCode = 0,
             std::optional<QString> serviceMessage = std::nullopt);

@@ -170,6 +170,44 @@ private slots:
         QCOMPARE(recorder.errorText(), QStringLiteral("HTTP 201"));
     }
 
+    // A service that echoes the key back (a refused key quoted in its error,
+    // a reply repeating it) never gets it shown: every text it sends has the
+    // key masked.
+    void keyEchoedByTheServiceIsMasked_data() { addProviderRows(); }
+    void keyEchoedByTheServiceIsMasked()
+    {
+        QFETCH(AIProviderType, type);
+        FakeHttpServer server;
+        {
+            StreamRecorder recorder(start(type, server.baseURL()));
+            FakeHttpExchange *exchange = server.nextExchange();
+            QVERIFY(exchange);
+            exchange->respond(401, "{\"type\":\"error\",\"error\":{\"message\":\"Invalid API key: " +
+                                       testKey.toUtf8() + " (" + testKey.toUtf8() + ")\"}}");
+            QVERIFY(recorder.waitForEnd());
+            QCOMPARE(recorder.errorKind(), AIError::Kind::httpError);
+            QVERIFY2(recorder.errorText().startsWith(QStringLiteral("HTTP 401: Invalid API key: ")),
+                     qPrintable(recorder.errorText()));
+            QVERIFY2(!recorder.errorText().contains(testKey), qPrintable(recorder.errorText()));
+            QVERIFY(recorder.errorText().contains(QStringLiteral("••••")));
+        }
+        {
+            StreamRecorder recorder(start(type, server.baseURL()));
+            FakeHttpExchange *exchange = server.nextExchange();
+            QVERIFY(exchange);
+            exchange->writeHead(200);
+            exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("key=") + testKey));
+            exchange->writeChunk(
+                ProviderWire::errorEvent(type, QStringLiteral("Bad key ") + testKey));
+            exchange->endBody();
+            QVERIFY(recorder.waitForEnd());
+            QCOMPARE(recorder.chunks.size(), 1);
+            QVERIFY2(!recorder.chunks.first().contains(testKey), qPrintable(recorder.chunks.first()));
+            QCOMPARE(recorder.errorKind(), AIError::Kind::streamingError);
+            QVERIFY2(!recorder.errorText().contains(testKey), qPrintable(recorder.errorText()));
+        }
+    }
+
     void redirectIsNotFollowed_data() { addProviderRows(); }
     void redirectIsNotFollowed()
     {

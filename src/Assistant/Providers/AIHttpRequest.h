@@ -16,6 +16,9 @@ struct AIHttpRequest
     // Header names and values, in the order they are set.
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The API key somewhere in the request: never shown, also when the
+    // service sends it back.
+    QString secret;
     // How long the service may stay silent, before the answer or between two
     // pieces of it, before the request fails.
     std::chrono::milliseconds transferTimeout{60000};

@@ -20,7 +20,7 @@ void AIStream::cancel()
 void AIStream::deliver(const QString &chunk)
 {
     if (!m_ended)
-        emit chunkReceived(chunk);
+        emit chunkReceived(AIError::maskSecret(chunk, m_secret));
 }
 
 void AIStream::end(std::optional<AIError> error)
@@ -28,6 +28,7 @@ void AIStream::end(std::optional<AIError> error)
     if (m_ended)
         return;
     m_ended = true;
-    m_error = std::move(error);
+    if (error)
+        m_error = error->withSecretMasked(m_secret);
     emit finished();
 }

@@ -40,6 +40,10 @@ protected:
     void deliver(const QString &chunk);
     // Ends the stream, the first time only.
     void end(std::optional<AIError> error = std::nullopt);
+    // The key the request carries. Services echo it back (a refused key in
+    // an error message, the address of a failed request): it is masked in
+    // every chunk and error before anyone sees them.
+    void setSecret(const QString &secret) { m_secret = secret; }
     // Stops whatever produces the chunks; called by cancel() before the end.
     // A subclass's destructor stops it too.
     virtual void abandon() { }
@@ -47,4 +51,5 @@ protected:
 private:
     bool m_ended = false;
     std::optional<AIError> m_error;
+    QString m_secret;
 };

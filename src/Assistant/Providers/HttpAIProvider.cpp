@@ -30,6 +30,7 @@ AIHttpRequest HttpAIProvider::request(const QUrl &vendorHost, const QString &enc
     request.url = m_endpoint.address(vendorHost, encodedPath, query);
     request.headers = std::move(headers);
     request.body = body;
+    request.secret = m_apiKey;
     request.transferTimeout = m_endpoint.transferTimeout;
     request.limits = m_endpoint.limits;
     return request;

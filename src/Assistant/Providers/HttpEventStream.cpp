@@ -35,6 +35,7 @@ HttpEventStream::HttpEventStream(const std::function<AIHttpRequest()> &buildRequ
     try {
         m_request = buildRequest();
         m_limits = m_request->limits;
+        setSecret(m_request->secret);
     } catch (const AIError &error) {
         m_buildError = error;
     }
