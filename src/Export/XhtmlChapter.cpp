@@ -1,5 +1,6 @@
 #include "Export/XhtmlChapter.h"
 
+#include "Export/XhtmlContentModel.h"
 #include "Export/XmlCharacters.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <libxml/xmlsave.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -58,8 +60,9 @@ QString elementName(xmlNodePtr node)
 // Elements a book's chapter cannot carry: scripts (a book that runs script
 // must declare it), styles and head elements out of place, embedded objects
 // and frames that would load outside content, and media sources and text
-// tracks, which only name files the book does not carry. What the parser put
-// inside a void one among them is not its content and stays.
+// tracks and image-map areas, which only name files or places the book does
+// not carry, and suggestion lists, which are never shown. What the parser
+// put inside a void one among them is not its content and stays.
 bool isRemovedElement(const QString &name)
 {
     static const QSet<QString> removed{
@@ -68,33 +71,34 @@ bool isRemovedElement(const QString &name)
         QStringLiteral("object"),   QStringLiteral("embed"),    QStringLiteral("iframe"),
         QStringLiteral("frame"),    QStringLiteral("frameset"), QStringLiteral("applet"),
         QStringLiteral("noscript"), QStringLiteral("head"),     QStringLiteral("source"),
-        QStringLiteral("track"),
+        QStringLiteral("track"),    QStringLiteral("area"),     QStringLiteral("param"),
+        QStringLiteral("datalist"),
     };
     return removed.contains(name);
 }
 
 // The elements of HTML that may stand in a chapter's body. Anything else in
-// a note's raw HTML is not an element a book reader knows: its content stays,
-// the tag goes.
+// a note's raw HTML is not an element a book reader knows, or one that
+// cannot work in a book (media without their files, picture sources, forms
+// and their controls, image maps) or whose values a reader checks (times,
+// data, meters): its content stays, the tag goes. A video's or audio's
+// content is what readers show in its place.
 bool isBodyElement(const QString &name)
 {
     static const QSet<QString> known = [] {
         QSet<QString> set;
         for (const char *tag :
-             {"a",        "abbr",     "address",  "area",       "article",  "aside",  "audio",
-              "b",        "bdi",      "bdo",      "blockquote", "br",       "button", "canvas",
-              "caption",  "cite",     "code",     "col",        "colgroup", "data",   "datalist",
-              "dd",       "del",      "details",  "dfn",        "dialog",   "div",    "dl",
-              "dt",       "em",       "fieldset", "figcaption", "figure",   "footer", "form",
-              "h1",       "h2",       "h3",       "h4",         "h5",       "h6",     "header",
-              "hgroup",   "hr",       "i",        "img",        "input",    "ins",    "kbd",
-              "label",    "legend",   "li",       "main",       "map",      "mark",   "meter",
-              "nav",      "ol",       "optgroup", "option",     "output",   "p",      "picture",
-              "pre",      "progress", "q",        "rp",         "rt",       "ruby",   "s",
-              "samp",     "section",  "select",   "small",      "source",   "span",   "strong",
-              "sub",      "summary",  "sup",      "table",      "tbody",    "td",     "template",
-              "textarea", "tfoot",    "th",       "thead",      "time",     "tr",     "track",
-              "u",        "ul",       "var",      "video",      "wbr"})
+             {"a",        "abbr",       "address", "article",  "aside",      "b",      "bdi",
+              "bdo",      "blockquote", "br",      "canvas",   "caption",    "cite",   "code",
+              "col",      "colgroup",   "dd",      "del",      "details",    "dfn",    "dialog",
+              "div",      "dl",         "dt",      "em",       "fieldset",   "figcaption",
+              "figure",   "footer",     "h1",      "h2",       "h3",         "h4",     "h5",
+              "h6",       "header",     "hr",      "i",        "img",        "input",  "ins",
+              "kbd",      "legend",     "li",      "mark",     "nav",        "ol",     "p",
+              "pre",      "q",          "rp",      "rt",       "ruby",       "s",      "samp",
+              "section",  "small",      "span",    "strong",   "sub",        "summary", "sup",
+              "table",    "tbody",      "td",      "tfoot",    "th",         "thead",  "tr",
+              "u",        "ul",         "var",     "wbr"})
             set.insert(QString::fromLatin1(tag));
         return set;
     }();
@@ -150,29 +154,99 @@ bool loadsResource(const QString &style)
     return pattern.match(style).hasMatch();
 }
 
-// Whether a book reader accepts the attribute with its value. Only the
-// embedded source of an image is part of the book, so alternative sources
-// and the media addresses outside it go; values HTML restricts must be
-// valid ones.
-bool isAllowedInBook(const QString &element, const QString &name, const QString &value)
+bool isInteger(const QString &value)
 {
-    if (name == QStringLiteral("srcset") || name == QStringLiteral("sizes"))
-        return false;
+    static const QRegularExpression pattern(QStringLiteral("^-?[0-9]{1,9}$"));
+    return pattern.match(value).hasMatch();
+}
+
+bool isOneOf(const QString &value, std::initializer_list<const char *> allowed)
+{
+    for (const char *candidate : allowed) {
+        if (value == QLatin1String(candidate))
+            return true;
+    }
+    return false;
+}
+
+// The value a book reader accepts for the attribute, or nothing when the
+// attribute goes. Readers check every attribute against the element it is
+// on, so only the ones HTML defines there are kept, with values it allows;
+// only the embedded source of an image is part of the book, so alternative
+// sources, media and other addresses outside it go (links stay), and a
+// style may not load anything either. A boolean attribute's value is its
+// own name, as XHTML writes it.
+std::optional<QString> valueInBook(const QString &element, const QString &name,
+                                   const QString &value)
+{
+    if (name.startsWith(QStringLiteral("data-")))
+        return name.size() > 5 ? std::optional(value) : std::nullopt;
+    if (name == QStringLiteral("class") || name == QStringLiteral("title") ||
+        name == QStringLiteral("id"))
+        return value;
     if (name == QStringLiteral("style"))
-        return !loadsResource(value);
+        return loadsResource(value) ? std::nullopt : std::optional(value);
     if (name == QStringLiteral("dir")) {
         const QString direction = value.toLower();
-        return direction == QStringLiteral("ltr") || direction == QStringLiteral("rtl") ||
-            direction == QStringLiteral("auto");
+        return isOneOf(direction, {"ltr", "rtl", "auto"}) ? std::optional(direction)
+                                                          : std::nullopt;
     }
-    if (name == QStringLiteral("colspan") || name == QStringLiteral("span"))
-        return isNumber(value, 1, 1000);
+    if (name == QStringLiteral("hidden"))
+        return name;
+    if (name == QStringLiteral("translate"))
+        return isOneOf(value.toLower(), {"", "yes", "no"}) ? std::optional(value.toLower())
+                                                           : std::nullopt;
+
+    const auto boolean = [&](std::initializer_list<const char *> elements) {
+        return isOneOf(element, elements) ? std::optional(name) : std::nullopt;
+    };
+    const auto number = [&](std::initializer_list<const char *> elements, int minimum,
+                            int maximum) {
+        return isOneOf(element, elements) && isNumber(value, minimum, maximum)
+            ? std::optional(value)
+            : std::nullopt;
+    };
+    if (name == QStringLiteral("href"))
+        return element == QStringLiteral("a") ? std::optional(value) : std::nullopt;
+    if (name == QStringLiteral("src") || name == QStringLiteral("alt"))
+        return element == QStringLiteral("img") ? std::optional(value) : std::nullopt;
+    if (name == QStringLiteral("width") || name == QStringLiteral("height"))
+        return number({"img", "canvas"}, 0, 100000);
+    if (name == QStringLiteral("colspan"))
+        return number({"td", "th"}, 1, 1000);
     if (name == QStringLiteral("rowspan"))
-        return isNumber(value, 0, 65534);
-    if ((name == QStringLiteral("src") && element != QStringLiteral("img")) ||
-        name == QStringLiteral("poster"))
-        return value.startsWith(QStringLiteral("data:"));
-    return true;
+        return number({"td", "th"}, 0, 65534);
+    if (name == QStringLiteral("span"))
+        return number({"col", "colgroup"}, 1, 1000);
+    if (name == QStringLiteral("scope"))
+        return element == QStringLiteral("th") &&
+                isOneOf(value.toLower(), {"row", "col", "rowgroup", "colgroup"})
+            ? std::optional(value.toLower())
+            : std::nullopt;
+    if (name == QStringLiteral("abbr"))
+        return element == QStringLiteral("th") ? std::optional(value) : std::nullopt;
+    if (name == QStringLiteral("start"))
+        return element == QStringLiteral("ol") && isInteger(value) ? std::optional(value)
+                                                                   : std::nullopt;
+    if (name == QStringLiteral("value"))
+        return element == QStringLiteral("li") && isInteger(value) ? std::optional(value)
+                                                                   : std::nullopt;
+    if (name == QStringLiteral("type")) {
+        if (element == QStringLiteral("ol"))
+            return isOneOf(value, {"1", "a", "A", "i", "I"}) ? std::optional(value) : std::nullopt;
+        if (element == QStringLiteral("input"))
+            return value.toLower();
+        return std::nullopt;
+    }
+    if (name == QStringLiteral("reversed"))
+        return boolean({"ol"});
+    if (name == QStringLiteral("open"))
+        return boolean({"details", "dialog"});
+    if (name == QStringLiteral("checked"))
+        return boolean({"input"});
+    if (name == QStringLiteral("disabled"))
+        return boolean({"input", "fieldset"});
+    return std::nullopt;
 }
 
 bool isXmlName(const QString &name)
@@ -202,14 +276,22 @@ void replaceByChildren(xmlNodePtr node)
     xmlFreeNode(node);
 }
 
+// Control characters are taken out of text only once it is parsed, where
+// leaving one out cannot make new markup.
+void keepAllowedCharacters(xmlNodePtr textNode)
+{
+    const QString written = text(textNode->content);
+    const QString allowed = XmlCharacters::allowedOnly(written);
+    if (allowed != written)
+        xmlNodeSetContent(textNode, xml(utf8(allowed)));
+}
+
 struct Cleaner
 {
     QSet<QString> ids;
     // Per id, the first number not yet tried for a repeat of it.
     QHash<QString, int> nextNumber;
     qsizetype idsTried = 0;
-    QList<xmlNodePtr> fragmentLinks;
-    QList<std::pair<xmlNodePtr, int>> headings;
 
     void cleanChildren(xmlNodePtr parent)
     {
@@ -222,6 +304,8 @@ struct Cleaner
             xmlNodePtr next = node->next;
             if (node->type == XML_ELEMENT_NODE) {
                 clean(node);
+            } else if (node->type == XML_TEXT_NODE) {
+                keepAllowedCharacters(node);
             } else if (node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE ||
                        node->type == XML_DTD_NODE) {
                 xmlUnlinkNode(node);
@@ -238,6 +322,19 @@ struct Cleaner
             xmlUnlinkNode(node);
             xmlFreeNode(node);
             return;
+        }
+        if (name == QStringLiteral("input")) {
+            // Only a task's box is kept; any other control of a form stands
+            // for its label or value.
+            const QString type = attribute(node, "type").toLower();
+            if (type != QStringLiteral("checkbox") && type != QStringLiteral("radio")) {
+                const QString shown =
+                    attribute(node, type == QStringLiteral("image") ? "alt" : "value");
+                xmlAddPrevSibling(node, xmlNewText(xml(utf8(XmlCharacters::allowedOnly(shown)))));
+                xmlUnlinkNode(node);
+                xmlFreeNode(node);
+                return;
+            }
         }
         cleanAttributes(node, name);
         if (name == QStringLiteral("img")) {
@@ -263,8 +360,6 @@ struct Cleaner
             replaceByChildren(node);
             return;
         }
-        if (name.size() == 2 && name.at(0) == u'h' && name.at(1) >= u'1' && name.at(1) <= u'3')
-            headings.append({node, name.at(1).digitValue()});
     }
 
     void cleanAttributes(xmlNodePtr node, const QString &element)
@@ -282,11 +377,20 @@ struct Cleaner
                 xmlRemoveProp(attr);
             } else {
                 const QByteArray rawName(reinterpret_cast<const char *>(attr->name));
-                const QString value = attribute(node, rawName.constData());
-                if (!isAllowedInBook(element, name, value))
+                // Checked as it will be written, without the characters XML
+                // does not allow.
+                const QString written = attribute(node, rawName.constData());
+                const std::optional<QString> value =
+                    valueInBook(element, name, XmlCharacters::allowedOnly(written));
+                if (!value) {
                     xmlRemoveProp(attr);
-                else if (name == QStringLiteral("dir"))
-                    setAttribute(node, rawName.constData(), value.toLower());
+                } else if (rawName != name.toUtf8()) {
+                    // Names are written in lower case, as XHTML has them.
+                    xmlRemoveProp(attr);
+                    setAttribute(node, name.toUtf8().constData(), *value);
+                } else if (*value != written) {
+                    setAttribute(node, rawName.constData(), *value);
+                }
             }
             attr = next;
         }
@@ -300,11 +404,8 @@ struct Cleaner
         }
         if (element == QStringLiteral("a") &&
             xmlHasProp(node, reinterpret_cast<const xmlChar *>("href"))) {
-            const QString href = attribute(node, "href");
-            if (!isKeptLink(href))
+            if (!isKeptLink(attribute(node, "href")))
                 removeAttribute(node, "href");
-            else if (href.startsWith(u'#'))
-                fragmentLinks.append(node);
         }
     }
 
@@ -344,6 +445,33 @@ QString serialise(xmlNodePtr node)
                              xmlBufferLength(buffer.get()));
 }
 
+// What the finished chapter holds: the ids in it, the links to places in
+// it and its h1 to h3 elements with their levels, in document order.
+struct Landmarks
+{
+    QSet<QString> ids;
+    QList<xmlNodePtr> fragmentLinks;
+    QList<std::pair<xmlNodePtr, int>> headings;
+
+    void collect(xmlNodePtr parent)
+    {
+        for (xmlNodePtr node = parent->children; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE)
+                continue;
+            const QString name = elementName(node);
+            const QString id = attribute(node, "id");
+            if (!id.isEmpty())
+                ids.insert(id);
+            if (name == QStringLiteral("a") && attribute(node, "href").startsWith(u'#'))
+                fragmentLinks.append(node);
+            if (name.size() == 2 && name.at(0) == u'h' && name.at(1) >= u'1' &&
+                name.at(1) <= u'3')
+                headings.append({node, name.at(1).digitValue()});
+            collect(node);
+        }
+    }
+};
+
 xmlNodePtr findElement(xmlNodePtr node, const char *name)
 {
     for (; node; node = node->next) {
@@ -361,9 +489,16 @@ xmlNodePtr findElement(xmlNodePtr node, const char *name)
 
 XhtmlChapter::XhtmlChapter(const QString &bodyHTML)
 {
+    // "&#" that starts no character reference is text, as a browser reads
+    // it; the HTML parser would drop it.
+    static const QRegularExpression strayReference(
+        QStringLiteral("&#(?![0-9]|[xX][0-9A-Fa-f])"));
+    const QString html =
+        XmlCharacters::withoutNonCharacters(bodyHTML).replace(strayReference,
+                                                              QStringLiteral("&amp;#"));
     const QByteArray page = QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                                               "</head><body>") +
-        XmlCharacters::allowedOnly(bodyHTML).toUtf8() + QByteArrayLiteral("</body></html>");
+        html.toUtf8() + QByteArrayLiteral("</body></html>");
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
         htmlReadMemory(page.constData(), int(page.size()), nullptr, "UTF-8",
                        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
@@ -376,12 +511,17 @@ XhtmlChapter::XhtmlChapter(const QString &bodyHTML)
 
     Cleaner cleaner;
     cleaner.cleanChildren(body);
-    for (xmlNodePtr link : std::as_const(cleaner.fragmentLinks)) {
+    XhtmlContentModel::repair(body);
+    // Ids and links are looked at in the repaired chapter: an element whose
+    // tag went took its id along.
+    Landmarks landmarks;
+    landmarks.collect(body);
+    for (xmlNodePtr link : std::as_const(landmarks.fragmentLinks)) {
         const QString target = QUrl::fromPercentEncoding(attribute(link, "href").mid(1).toUtf8());
-        if (!cleaner.ids.contains(target))
+        if (!landmarks.ids.contains(target))
             removeAttribute(link, "href");
     }
-    for (const auto &[node, level] : std::as_const(cleaner.headings)) {
+    for (const auto &[node, level] : std::as_const(landmarks.headings)) {
         xmlChar *content = xmlNodeGetContent(node);
         const QString title = text(content).simplified();
         xmlFree(content);

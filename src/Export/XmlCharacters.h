@@ -13,4 +13,10 @@ namespace XmlCharacters {
 // replaced by U+FFFD. Text that needs no change comes back as it is.
 QString allowedOnly(const QString &text);
 
+// The same replacements, but control characters stay. For markup before it
+// is parsed: leaving a character out there can join what was apart into a
+// tag, a comment or a character reference, so controls are taken out of
+// the parsed text and attribute values instead.
+QString withoutNonCharacters(const QString &text);
+
 } // namespace XmlCharacters

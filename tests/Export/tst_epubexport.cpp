@@ -195,9 +195,48 @@ private slots:
         QTest::newRow("source and track go, their text stays")
             << "<p>a<source src=\"s.mp4\">b<track src=\"t.vtt\">c</p>"
             << "<p>abc</p>";
-        QTest::newRow("video keeps its fallback text, not the outside files")
+        // A book carries no media, picture sources or forms: what stands in
+        // their place is their content.
+        QTest::newRow("video and audio become their fallback content")
             << "<video src=\"v.mp4\" poster=\"p.png\"><source src=\"w.webm\">no video</video>"
-            << "<video>no video</video>";
+               "<audio src=\"https://x.org/a.ogg\"></audio><p>after</p>"
+            << "no video<p>after</p>";
+        QTest::newRow("picture becomes its image")
+            << "<picture><source srcset=\"https://x.org/a.webp\"></picture>"
+               "<picture><img src=\"data:image/png;base64,AA==\" alt=\"p\"></picture>"
+            << "<img src=\"data:image/png;base64,AA==\" alt=\"p\" />";
+        QTest::newRow("form controls stand for their label or value")
+            << "<form action=\"https://x.org/f\"><input type=\"image\" src=\"https://x.org/b.png\" "
+               "alt=\"Go\"> <input value=\"typed\"> <button>Press</button>"
+               "<select><option>one</option></select></form>"
+            << "Go typed Pressone";
+        QTest::newRow("attributes a reader does not know on the element go")
+            << "<table background=\"https://x.org/t.png\" border=\"1\" bgcolor=\"red\">"
+               "<tr><td align=\"center\" width=\"5\">1</td></tr></table>"
+               "<p lang=\"!!\" role=\"bogus\" aria-hidden=\"maybe\" foo=\"bar\" data-x=\"kept\" "
+               "CLASS=\"c\">a</p><blockquote cite=\"https://x.org/\">q</blockquote>"
+            << "<table><tr><td>1</td></tr></table><p data-x=\"kept\" class=\"c\">a</p>"
+               "<blockquote>q</blockquote>";
+        QTest::newRow("boolean attributes and numbers as HTML has them")
+            << "<ol start=\"x\" reversed=\"yes\" type=\"Q\"><li value=\"3\">a</li></ol>"
+               "<details open=\"no\"><summary>s</summary>d</details>"
+            << "<ol reversed=\"reversed\"><li value=\"3\">a</li></ol>"
+               "<details open=\"open\"><summary>s</summary>d</details>";
+        // Each element where its kind may stand; text is never lost.
+        QTest::newRow("blocks inside phrasing lose their tags")
+            << "<span><div>a</div><ul><li>b</li></ul></span><p><b>c<table><tr><td>d</td></tr>"
+               "</table></b></p>"
+            << "<span>ab</span><p><b>cd</b></p>";
+        QTest::newRow("parts outside their whole lose their tags")
+            << "<div><li>a</li><dd>b</dd><td>c</td><summary>d</summary><rt>e</rt></div>"
+            << "<div>abcde</div>";
+        QTest::newRow("a link inside a link")
+            << "<p><a href=\"https://x.org/\">out <a href=\"https://y.org/\">in</a></a></p>"
+            << "<p><a href=\"https://x.org/\">out </a><a href=\"https://y.org/\">in</a></p>";
+        QTest::newRow("lists and tables that hold what they may not")
+            << "<ul>stray<li>a</li></ul><dl><dd>b</dd></dl>"
+               "<table><tr><td>1</td></tr><tbody><tr><td>2</td></tr></tbody></table>"
+            << "strayab12";
         // Attribute values a book reader refuses.
         QTest::newRow("alternative image sources go")
             << "<img src=\"data:image/png;base64,AA==\" srcset=\"big.png 2x\" sizes=\"9px\" "
@@ -230,6 +269,18 @@ private slots:
             << QString::fromUtf16(u"<p title=\"t\uFFFE\">a\uFFFFb") + QChar(0xD800) +
                 QStringLiteral("c") + QChar(0xDC00) + QString::fromUtf16(u"\U0001F600</p>")
             << QString::fromUtf16(u"<p title=\"t\uFFFD\">a\uFFFDb\uFFFDc\uFFFD\U0001F600</p>");
+        // Taking a control character out before parsing would make markup of
+        // what was text: a comment that hides the rest, a character
+        // reference, a tag.
+        QTest::newRow("control character cannot open a comment")
+            << QStringLiteral("<div>\na \x01!-- hidden\n</div>\n<p>more text here</p>")
+            << "<div>\na !-- hidden\n</div>\n<p>more text here</p>";
+        QTest::newRow("control character cannot make a character reference")
+            << QStringLiteral("<p>&#\x01""38; &am\x02p; <\x03""b>x &#zz;</p>")
+            << "<p>&amp;#38; &amp;amp; &lt;b&gt;x &amp;#zz;</p>";
+        QTest::newRow("control character cannot open a style in an attribute")
+            << QStringLiteral("<span style=\"background: u\x01rl(https://x.org/t.png)\">a</span>")
+            << "<span>a</span>";
         QTest::newRow("character references XML does not allow")
             << "<p>a&#1;b&#xFFFE;c&#xD800;d</p>"
             << "<p>abcd</p>";
@@ -240,6 +291,25 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QString, xhtml);
         QCOMPARE(XhtmlChapter(html).body(), xhtml);
+    }
+
+    // A control character inside a note's raw HTML is left out of the book
+    // without changing what the HTML around it means: the text after it is
+    // not swallowed by a comment, and a reference is not made of it.
+    void controlCharactersInRawHtmlLoseNoText()
+    {
+        const QString chapter = QString::fromUtf8(
+            EPUBExporter::bookFiles(
+                note(QStringLiteral("C"),
+                     QStringLiteral("<div>\na \x01!-- hidden\n</div>\n\nmore text here\n\n"
+                                    "<p>&#\x01""38;</p>\n")),
+                ExportOptions(), Theme::light(), nullptr)
+                .at(5)
+                .second);
+        QVERIFY2(chapter.contains(QStringLiteral("a !-- hidden")), qPrintable(chapter));
+        QVERIFY2(chapter.contains(QStringLiteral("<p>more text here</p>")), qPrintable(chapter));
+        QVERIFY2(chapter.contains(QStringLiteral("<p>&amp;#38;</p>")), qPrintable(chapter));
+        QVERIFY(!chapter.contains(QChar(1)));
     }
 
     void styleSheet_data()
@@ -372,6 +442,30 @@ private slots:
                "g<track src=\"t.vtt\">h\n\n<video src=\"v.mp4\"><source src=\"w.webm\">"
                "<track src=\"t.vtt\">fallback</video>\n"
             << false;
+        QTest::newRow("hostile raw HTML")
+            << "Hostile"
+            << "<picture><source srcset=\"https://example.org/a.webp\"></picture>\n\n"
+               "<video src=\"https://example.org/v.mp4\" poster=\"https://example.org/p.png\">"
+               "</video><audio src=\"https://example.org/a.ogg\"></audio>\n\n"
+               "<input type=\"image\" src=\"https://example.org/b.png\"> <input type=\"text\">\n\n"
+               "<table background=\"https://example.org/t.png\" border=\"2\"><tr>"
+               "<td background=\"https://example.org/c.png\">c</td></tr></table>\n\n"
+               "<div><li>orphan</li><td>cell</td><summary>s</summary></div>\n\n"
+               "<span><div>block in span</div></span> <a href=\"https://example.org/\">a "
+               "<a href=\"https://example.org/b\">b</a></a>\n\n"
+               "<p lang=\"!!\" role=\"x\" aria-hidden=\"maybe\" foo=\"bar\" tabindex=\"z\" "
+               "style=\"color: red\">attrs</p>\n\n<ul>text<li>x</li></ul>\n\n<dl><dd>d</dd></dl>\n\n"
+               "<time>tomorrow</time> <data>d</data> <meter>m</meter> <bdo>b</bdo> "
+               "<form action=\"https://example.org/f\"><button>go</button><select><option>o"
+               "</option></select><label for=\"nowhere\">l</label></form>\n\n"
+               "<map name=\"m\"><area href=\"https://example.org/\" alt=\"r\"></map>"
+               "<img src=\"LOCAL\" usemap=\"#m\" width=\"50%\">\n\n"
+               "<address><h2>In address</h2><address>inner</address></address>\n\n"
+               "<main>m</main><hgroup><h1>h</h1></hgroup><details><p>x</p><summary>late</summary>"
+               "</details>\n\n<a href=\"#gone\" id=\"here\">to nowhere</a> "
+               "<span id=\"1st\">digit id</span>\n\n# 1. Numbered heading\n\n"
+               "<div>\na \u0001!-- hidden\n</div>\n\nmore text here &#\u000138;\n"
+            << false;
         QTest::newRow("attributes a book refuses")
             << "Attributes"
             << "<img src=\"LOCAL\" srcset=\"big.png 2x\" alt=\"i\">\n\n"
@@ -413,8 +507,16 @@ private slots:
                     .at(5)
                     .second);
             for (const char *kept : {"<p>ab</p>", "<p>c<wbr></wbr>d</p>", "<p>ef</p>", "<p>gh</p>",
-                                     "<video>fallback</video>"})
+                                     "<p>gh</p>\n<p>fallback</p>"})
                 QVERIFY2(chapter.contains(QString::fromLatin1(kept)), qPrintable(chapter));
+        }
+
+        // Nothing in the book refers to anything outside it; only links do.
+        for (const auto &[name, bytes] :
+             EPUBExporter::bookFiles(note(title, markdown), options, Theme::dark(), &store.db())) {
+            QString content = QString::fromUtf8(bytes);
+            content.remove(QRegularExpression(QStringLiteral("<a [^>]*href=\"[^\"]*\"")));
+            QVERIFY2(!content.contains(QStringLiteral("example.org")), qPrintable(name));
         }
 
         const QString path = m_dir.filePath(QStringLiteral("book-%1.epub").arg(++m_count));

@@ -1,0 +1,306 @@
+#include "Export/XhtmlContentModel.h"
+
+#include <QSet>
+#include <QString>
+
+namespace XhtmlContentModel {
+
+namespace {
+
+using Names = QSet<QString>;
+
+QString nameOf(xmlNodePtr node)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(node->name)).toLower();
+}
+
+bool isElement(xmlNodePtr node)
+{
+    return node && node->type == XML_ELEMENT_NODE;
+}
+
+bool isBlankText(xmlNodePtr node)
+{
+    if (node->type != XML_TEXT_NODE)
+        return node->type == XML_COMMENT_NODE;
+    for (const xmlChar *c = node->content; c && *c; ++c) {
+        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r' && *c != '\f')
+            return false;
+    }
+    return true;
+}
+
+Names names(std::initializer_list<const char *> list)
+{
+    Names set;
+    for (const char *name : list)
+        set.insert(QString::fromLatin1(name));
+    return set;
+}
+
+// What may stand where only phrasing content may, of the elements a
+// chapter keeps.
+const Names &phrasing()
+{
+    static const Names set =
+        names({"a",   "abbr", "b",    "bdi",  "bdo", "br",  "canvas", "cite", "code", "del",
+               "dfn", "em",   "i",    "img",  "input", "ins", "kbd",  "mark", "q",    "ruby",
+               "s",   "samp", "small", "span", "strong", "sub", "sup",  "u",    "var",  "wbr"});
+    return set;
+}
+
+// Elements whose content is phrasing only.
+const Names &holdsPhrasing()
+{
+    static const Names set =
+        names({"p",    "h1",   "h2",    "h3",   "h4",  "h5",  "h6",   "pre",  "span",
+               "b",    "i",    "em",    "strong", "code", "small", "s",  "u",    "mark",
+               "abbr", "cite", "dfn",   "kbd",  "q",   "samp", "sub", "sup",  "var",
+               "bdi",  "bdo",  "summary", "legend", "rt", "rp",  "ruby"});
+    return set;
+}
+
+// What a term or a header cell may not hold at any depth; an address may
+// not hold these nor another address.
+const Names &notInTerm()
+{
+    static const Names set = names({"header", "footer", "article", "aside", "nav", "section",
+                                    "h1", "h2", "h3", "h4", "h5", "h6"});
+    return set;
+}
+
+struct Context
+{
+    bool phrasingOnly = false;
+    bool inLink = false;
+    bool inAddress = false;
+    bool inHeaderOrFooter = false;
+    bool inTermOrHeaderCell = false;
+    bool inCaption = false;
+    bool inDfn = false;
+};
+
+bool hasChildElementBefore(xmlNodePtr node)
+{
+    for (xmlNodePtr before = node->prev; before; before = before->prev) {
+        if (isElement(before))
+            return true;
+    }
+    return false;
+}
+
+bool hasChildElementAfter(xmlNodePtr node)
+{
+    for (xmlNodePtr after = node->next; after; after = after->next) {
+        if (isElement(after))
+            return true;
+    }
+    return false;
+}
+
+// Whether the element may stand in its parent, in the context it has there.
+bool belongs(xmlNodePtr node, const QString &name, const QString &parent, const Context &context)
+{
+    if (context.phrasingOnly && !phrasing().contains(name))
+        return false;
+    if (context.inLink && (name == QStringLiteral("a") || name == QStringLiteral("details") ||
+                           name == QStringLiteral("input")))
+        return false;
+    if (context.inCaption && name == QStringLiteral("table"))
+        return false;
+    if (context.inDfn && name == QStringLiteral("dfn"))
+        return false;
+    if ((context.inAddress || context.inTermOrHeaderCell) && notInTerm().contains(name))
+        return false;
+    if (context.inAddress && name == QStringLiteral("address"))
+        return false;
+    if (context.inHeaderOrFooter &&
+        (name == QStringLiteral("header") || name == QStringLiteral("footer")))
+        return false;
+
+    if (name == QStringLiteral("li"))
+        return parent == QStringLiteral("ul") || parent == QStringLiteral("ol") ||
+            parent == QStringLiteral("menu");
+    if (name == QStringLiteral("dt") || name == QStringLiteral("dd"))
+        return parent == QStringLiteral("dl");
+    if (name == QStringLiteral("tr"))
+        return parent == QStringLiteral("table") || parent == QStringLiteral("thead") ||
+            parent == QStringLiteral("tbody") || parent == QStringLiteral("tfoot");
+    if (name == QStringLiteral("td") || name == QStringLiteral("th"))
+        return parent == QStringLiteral("tr");
+    if (name == QStringLiteral("thead") || name == QStringLiteral("tbody") ||
+        name == QStringLiteral("tfoot") || name == QStringLiteral("colgroup"))
+        return parent == QStringLiteral("table");
+    if (name == QStringLiteral("caption"))
+        return parent == QStringLiteral("table") && !hasChildElementBefore(node);
+    if (name == QStringLiteral("col"))
+        return parent == QStringLiteral("colgroup");
+    if (name == QStringLiteral("rt") || name == QStringLiteral("rp"))
+        return parent == QStringLiteral("ruby");
+    if (name == QStringLiteral("summary"))
+        return parent == QStringLiteral("details") && !hasChildElementBefore(node);
+    if (name == QStringLiteral("legend"))
+        return parent == QStringLiteral("fieldset") && !hasChildElementBefore(node);
+    if (name == QStringLiteral("figcaption"))
+        return parent == QStringLiteral("figure") &&
+            (!hasChildElementBefore(node) || !hasChildElementAfter(node));
+    return true;
+}
+
+// The element's children as its kind requires them, once they are repaired
+// themselves: only list items in a list, groups of terms and descriptions
+// in a description list, the parts of a table in their order, cells in a
+// row. Text other than white space is allowed in none of them.
+bool holdsWhatItMay(xmlNodePtr node, const QString &name)
+{
+    // Details open with their summary; a text direction override names its
+    // direction.
+    if (name == QStringLiteral("details")) {
+        xmlNodePtr first = node->children;
+        while (first && !isElement(first))
+            first = first->next;
+        return first && nameOf(first) == QStringLiteral("summary");
+    }
+    if (name == QStringLiteral("bdo"))
+        return xmlHasProp(node, reinterpret_cast<const xmlChar *>("dir")) != nullptr;
+    static const Names checked =
+        names({"ul", "ol", "menu", "dl", "table", "thead", "tbody", "tfoot", "tr", "colgroup"});
+    if (!checked.contains(name))
+        return true;
+    // The table's parts in order: caption, column groups, a head, then
+    // either bodies or rows, then a foot.
+    int tableStage = 0;
+    bool sawBody = false;
+    bool sawRow = false;
+    QString previous;
+    QString first;
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (!isElement(child)) {
+            if (!isBlankText(child))
+                return false;
+            continue;
+        }
+        const QString kind = nameOf(child);
+        if (first.isEmpty())
+            first = kind;
+        previous = kind;
+        if (name == QStringLiteral("ul") || name == QStringLiteral("ol") ||
+            name == QStringLiteral("menu")) {
+            if (kind != QStringLiteral("li"))
+                return false;
+        } else if (name == QStringLiteral("dl")) {
+            if (kind != QStringLiteral("dt") && kind != QStringLiteral("dd"))
+                return false;
+        } else if (name == QStringLiteral("tr")) {
+            if (kind != QStringLiteral("td") && kind != QStringLiteral("th"))
+                return false;
+        } else if (name == QStringLiteral("colgroup")) {
+            if (kind != QStringLiteral("col"))
+                return false;
+        } else if (name == QStringLiteral("table")) {
+            int stage = 0;
+            if (kind == QStringLiteral("caption"))
+                stage = 0;
+            else if (kind == QStringLiteral("colgroup"))
+                stage = 1;
+            else if (kind == QStringLiteral("thead"))
+                stage = 2;
+            else if (kind == QStringLiteral("tbody") || kind == QStringLiteral("tr"))
+                stage = 3;
+            else if (kind == QStringLiteral("tfoot"))
+                stage = 4;
+            else
+                return false;
+            if (stage < tableStage || (stage == tableStage && stage != 1 && stage != 3))
+                return false;
+            if (kind == QStringLiteral("tbody"))
+                sawBody = true;
+            if (kind == QStringLiteral("tr"))
+                sawRow = true;
+            if (sawBody && sawRow)
+                return false;
+            tableStage = stage;
+        } else if (kind != QStringLiteral("tr")) {
+            // thead, tbody, tfoot
+            return false;
+        }
+    }
+    if (name == QStringLiteral("dl") && !first.isEmpty())
+        return first == QStringLiteral("dt") && previous == QStringLiteral("dd");
+    return true;
+}
+
+Context inside(const Context &outer, const QString &name)
+{
+    Context context = outer;
+    // Links, insertions and deletions take their parent's content model.
+    const bool transparent = name == QStringLiteral("a") || name == QStringLiteral("ins") ||
+        name == QStringLiteral("del") || name == QStringLiteral("canvas");
+    if (!transparent)
+        context.phrasingOnly = holdsPhrasing().contains(name);
+    if (name == QStringLiteral("a"))
+        context.inLink = true;
+    if (name == QStringLiteral("address"))
+        context.inAddress = true;
+    if (name == QStringLiteral("header") || name == QStringLiteral("footer"))
+        context.inHeaderOrFooter = true;
+    if (name == QStringLiteral("dt") || name == QStringLiteral("th"))
+        context.inTermOrHeaderCell = true;
+    if (name == QStringLiteral("caption"))
+        context.inCaption = true;
+    if (name == QStringLiteral("dfn"))
+        context.inDfn = true;
+    return context;
+}
+
+// Puts the element's children in its place and frees it; returns the first
+// of them, or what followed the element when it had none.
+xmlNodePtr unwrap(xmlNodePtr node)
+{
+    xmlNodePtr next = node->next;
+    xmlNodePtr first = node->children;
+    while (xmlNodePtr child = node->children) {
+        xmlUnlinkNode(child);
+        xmlAddPrevSibling(node, child);
+    }
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+    return first ? first : next;
+}
+
+void repairChildren(xmlNodePtr parent, const Context &context)
+{
+    const QString parentName = nameOf(parent);
+    xmlNodePtr node = parent->children;
+    while (node) {
+        if (!isElement(node)) {
+            node = node->next;
+            continue;
+        }
+        const QString name = nameOf(node);
+        if (!belongs(node, name, parentName, context)) {
+            // Its content is looked at again, where it now stands.
+            node = unwrap(node);
+            continue;
+        }
+        repairChildren(node, inside(context, name));
+        if (!holdsWhatItMay(node, name)) {
+            node = unwrap(node);
+            continue;
+        }
+        if (name == QStringLiteral("img") &&
+            !xmlHasProp(node, reinterpret_cast<const xmlChar *>("alt")))
+            xmlSetProp(node, reinterpret_cast<const xmlChar *>("alt"),
+                       reinterpret_cast<const xmlChar *>(""));
+        node = node->next;
+    }
+}
+
+} // namespace
+
+void repair(xmlNodePtr body)
+{
+    repairChildren(body, Context{});
+}
+
+} // namespace XhtmlContentModel
