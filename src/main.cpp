@@ -156,8 +156,12 @@ int main(int argc, char *argv[])
                      &EditorView::focusNoteText);
     EmailComposer mail;
     editorView->setEmailComposer(
-        [&mail](const QString &subject, const QString &html, std::function<void(bool)> done) {
-            mail.composeEmail(subject, html, std::move(done));
+        [&mail](const QString &subject, const QString &html,
+                std::function<void(const QString &)> done) {
+            mail.composeEmail(subject, html,
+                              [done = std::move(done)](EmailComposer::Outcome outcome) {
+                                  done(EmailComposer::outcomeText(outcome));
+                              });
         });
 
     // PDF exports share one web profile and page for the whole session.

@@ -12,31 +12,46 @@
 class EmailComposer
 {
 public:
-    // What the caller hears once it is known: true when the mail program
-    // took the message, false when it could not.
-    using Done = std::function<void(bool composed)>;
-    // Starts a program with arguments and calls done once: false when it
-    // could not be started or ended with an error, true when it ended well.
-    using Launcher =
-        std::function<void(const QString &program, const QStringList &arguments, Done done)>;
+    enum class Outcome {
+        // The mail program took the message.
+        composed,
+        // No mail program could be opened: xdg-email is missing, could not
+        // be started, or found no mail program.
+        noMailProgram,
+        // The message is longer than a command line can hand over.
+        tooLong,
+        // The mail program was found but did not take the message.
+        failed,
+    };
+    // What the caller hears once it is known.
+    using Done = std::function<void(Outcome outcome)>;
+    // Starts a program with arguments and calls ended once with its exit
+    // code, or LauncherProcess::notFound or ::crashed.
+    using Launcher = std::function<void(const QString &program, const QStringList &arguments,
+                                        std::function<void(int exitCode)> ended)>;
 
-    // Starts xdg-email with QProcess and waits for its exit status without
+    // Starts xdg-email with QProcess and waits for its exit code without
     // blocking the event loop.
     EmailComposer();
     explicit EmailComposer(Launcher launcher);
 
-    // Starts the mail program with the message. done(false) comes at once
-    // when xdg-email is missing, and later when it could not be started or
-    // failed (no mail program set up, for instance); done(true) when it
-    // ended successfully. A mail program that keeps running is left alone.
+    // Starts the mail program with the message. The outcome comes at once
+    // when xdg-email is missing or the message is too long, else once
+    // xdg-email has ended. A mail program that keeps running is left alone.
     void composeEmail(const QString &subject, const QString &html, Done done) const;
 
     // xdg-email's arguments: "--utf8", then "--subject" and the subject on
     // one line, then "--body" and the body; an empty subject or body is
     // left out (the program refuses empty ones).
     static QStringList arguments(const QString &subject, const QString &body);
-    // The text of an HTML page as a mail program shows plain text.
+    // Whether xdg-email can hand the message on: it passes subject and body
+    // on as one percent-encoded address, and the system takes no single
+    // argument longer than 128 KiB.
+    static bool fitsCommandLine(const QString &subject, const QString &body);
+    // The text of an HTML page as the message's plain-text body.
     static QString plainText(const QString &html);
+    // What the user is told, in the interface language; empty for composed.
+    static QString outcomeText(Outcome outcome);
 
 private:
     Launcher m_launcher;

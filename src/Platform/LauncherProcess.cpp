@@ -9,6 +9,15 @@ namespace LauncherProcess {
 void run(const QString &program, const QStringList &arguments,
          std::function<void(bool succeeded)> done)
 {
+    runForExitCode(program, arguments, [done = std::move(done)](int exitCode) {
+        if (done)
+            done(exitCode == 0);
+    });
+}
+
+void runForExitCode(const QString &program, const QStringList &arguments,
+                    std::function<void(int exitCode)> ended)
+{
     // No parent: a launcher that stays in the foreground while the program
     // it started runs must not be killed when this program quits.
     auto *process = new QProcess;
@@ -18,23 +27,23 @@ void run(const QString &program, const QStringList &arguments,
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
-    auto pending = std::make_shared<std::function<void(bool)>>(std::move(done));
-    auto finish = [process, pending](bool succeeded) {
+    auto pending = std::make_shared<std::function<void(int)>>(std::move(ended));
+    auto finish = [process, pending](int exitCode) {
         if (*pending) {
-            const std::function<void(bool)> callback = std::move(*pending);
+            const std::function<void(int)> callback = std::move(*pending);
             *pending = nullptr;
-            callback(succeeded);
+            callback(exitCode);
         }
         process->deleteLater();
     };
     QObject::connect(process, &QProcess::errorOccurred, process,
                      [finish](QProcess::ProcessError error) {
                          if (error == QProcess::FailedToStart)
-                             finish(false);
+                             finish(notFound);
                      });
     QObject::connect(process, &QProcess::finished, process,
                      [finish](int exitCode, QProcess::ExitStatus status) {
-                         finish(status == QProcess::NormalExit && exitCode == 0);
+                         finish(status == QProcess::NormalExit ? exitCode : crashed);
                      });
     process->start();
 }

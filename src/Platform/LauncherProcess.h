@@ -17,4 +17,13 @@ namespace LauncherProcess {
 void run(const QString &program, const QStringList &arguments,
          std::function<void(bool succeeded)> done);
 
+// The exit code of a run that ended, notFound when the program could not
+// be started and crashed when it was killed or crashed.
+constexpr int notFound = -1;
+constexpr int crashed = -2;
+
+// As run(), but tells the program's exit code.
+void runForExitCode(const QString &program, const QStringList &arguments,
+                    std::function<void(int exitCode)> ended);
+
 } // namespace LauncherProcess

@@ -44,18 +44,28 @@ struct ScreenFixture
     AppState state;
     ReaderWindowController reader{f.themes};
     QList<QPair<QString, QString>> mails;
-    bool mailWorks = true;
+    // What the mail program's launcher answers: empty when it took the
+    // message, else what the user is told.
+    QString mailFailure;
+    // Set to hold the answer back until the test gives it.
+    bool mailAnswersLater = false;
+    std::function<void(const QString &)> heldAnswer;
     int mailsAnswered = 0;
     EditorView view{state, f.notifications, f.themes, f.settings, f.store.db(), reader};
 
     ScreenFixture()
     {
         view.setEmailComposer(
-            [this](const QString &subject, const QString &html, std::function<void(bool)> done) {
+            [this](const QString &subject, const QString &html,
+                   std::function<void(const QString &)> done) {
                 mails.append({subject, html});
+                if (mailAnswersLater) {
+                    heldAnswer = done;
+                    return;
+                }
                 // As the mail program's launcher does: the answer comes later.
-                QTimer::singleShot(0, &view, [this, done, works = mailWorks] {
-                    done(works);
+                QTimer::singleShot(0, &view, [this, done, failure = mailFailure] {
+                    done(failure);
                     ++mailsAnswered;
                 });
             });
@@ -208,16 +218,43 @@ private slots:
         QVERIFY(s.mails.at(0).second.contains(QStringLiteral("Body")));
         QTRY_COMPARE(s.mailsAnswered, 1);
         QVERIFY(alerts.isEmpty());
-        // The launcher fails after it started: the alert follows, naming no
-        // other platform's program.
-        s.mailWorks = false;
+        // The launcher fails after it started: the alert says why.
+        s.mailFailure = QStringLiteral("No mail program could be opened.");
         emit s.f.notifications.sendAsEmail();
         QCOMPARE(s.mails.size(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, 10000);
-        QCOMPARE(alerts.at(0),
-                 QStringLiteral("Nie można wysłać e-maila. Sprawdź czy masz "
-                                "skonfigurowane konto pocztowe w programie "
-                                "pocztowym."));
+        QCOMPARE(alerts.at(0), QStringLiteral("No mail program could be opened."));
+    }
+
+    // While the mail program is being opened the window shows it is busy,
+    // and a second request is not started; the answer ends the wait, and a
+    // launcher that never answers ends it after a while.
+    void emailShowsItIsUnderWay()
+    {
+        ScreenFixture s;
+        s.select(QStringLiteral("Body"));
+        QTRY_VERIFY(s.view.model().hasNote());
+        s.mailAnswersLater = true;
+        emit s.f.notifications.sendAsEmail();
+        QCOMPARE(s.mails.size(), 1);
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        emit s.f.notifications.sendAsEmail();
+        QCOMPARE(s.mails.size(), 1);
+        s.heldAnswer(QString());
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        emit s.f.notifications.sendAsEmail();
+        QCOMPARE(s.mails.size(), 2);
+        QVERIFY(QGuiApplication::overrideCursor());
+        auto *limit = s.view.findChild<QTimer *>(QStringLiteral("emailBusyLimit"));
+        QVERIFY(limit && limit->isActive());
+        QCOMPARE(limit->interval(), EditorView::emailBusyMilliseconds);
+        limit->start(1);
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+        // A late answer after the wait ended changes nothing more.
+        s.heldAnswer(QString());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // A new note takes the keys: the source text where there is one, else

@@ -1,11 +1,15 @@
 // qf-test-labels: gui
 #include "Export/EmailComposer.h"
 #include "Rendering/MarkdownParserService.h"
+#include "Rendering/NoteHtmlBody.h"
+#include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
 #include <QtTest>
 
 #include <optional>
+
+Q_DECLARE_METATYPE(EmailComposer::Outcome)
 
 class EmailTest : public QObject
 {
@@ -61,19 +65,100 @@ private slots:
         QCOMPARE(EmailComposer::arguments(subject, body), arguments);
     }
 
-    void htmlBecomesReadableText()
+    // The body keeps what plain text can keep of the note: bullets,
+    // numbers, task states, table rows, quotations, code lines, an image's
+    // description and a link's address; never an object replacement
+    // character. The page is the e-mail page of the rendered note, as sent.
+    void bodyKeepsTheNotesStructure_data()
     {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("heading and paragraph")
+            << "# Heading\n\nSome **bold** &amp; more\ntext."
+            << "Heading\n\nSome bold & more\ntext.";
+        QTest::newRow("list, numbers, tasks and an image")
+            << "- apples\n\n1. first\n2. second\n\n- [x] done\n- [ ] open\n\n![an image](attachment://x)"
+            << "- apples\n\n1. first\n2. second\n\n[x] done\n[ ] open\n\n[an image]";
+        QTest::newRow("nested lists and numbering from the start")
+            << "3. three\n   - inner\n     - deeper\n4. four\n"
+            << "3. three\n   - inner\n     - deeper\n4. four";
+        QTest::newRow("table rows")
+            << "| Size | Type |\n|---|---|\n| 8-bit | `i8` |\n| 16-bit | `i16` |"
+            << "Size | Type\n8-bit | i8\n16-bit | i16";
+        QTest::newRow("quotation and code keep their lines")
+            << "> quoted\n> more\n\n```\nfn main() {\n    x();\n}\n```"
+            << "> quoted\n> more\n\nfn main() {\n    x();\n}";
+        QTest::newRow("line break, rule and link address")
+            << "a  \nb\n\n---\n\n[site](https://example.org/p) https://example.org/q"
+            << "a\nb\n\n---\n\nsite (https://example.org/p) https://example.org/q";
+        QTest::newRow("no object replacement character")
+            << QString::fromUtf16(u"a\uFFFCb ![](x.png) c")
+            << "ab c";
+    }
+
+    void bodyKeepsTheNotesStructure()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, text);
         const QString html = MarkdownParserService::emailDocument(
-            QStringLiteral("Title"),
-            QStringLiteral("<h1>Heading</h1>\n<p>Some <strong>bold</strong> &amp; more.</p>\n"
-                           "<ul><li>one</li><li>two</li></ul>"),
+            QStringLiteral("Title"), NoteHtmlBody::build(MarkdownParserService(), markdown, {}),
             Theme::light().typography);
-        const QString text = EmailComposer::plainText(html);
-        QVERIFY2(text.contains(QStringLiteral("Heading")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("Some bold & more.")));
-        QVERIFY(text.contains(QStringLiteral("two")));
-        QVERIFY(!text.contains(u'<'));
-        QVERIFY(!text.contains(QStringLiteral("font-family")));
+        const QString body = EmailComposer::plainText(html);
+        QCOMPARE(body, text);
+        QVERIFY(!body.contains(QChar(0xFFFC)));
+    }
+
+    // xdg-email hands subject and body on as one percent-encoded address,
+    // and the system takes no single argument over 128 KiB: a note that
+    // would not fit is said to be too long, and nothing is started.
+    void noteTooLongForTheCommandLine()
+    {
+        QVERIFY(EmailComposer::fitsCommandLine(QStringLiteral("S"), QString(40000, u'a')));
+        QVERIFY(EmailComposer::fitsCommandLine(QStringLiteral("S"), QString(10000, u'\u017C')));
+        QVERIFY(!EmailComposer::fitsCommandLine(QStringLiteral("S"), QString(30000, u'\u017C')));
+        QVERIFY(!EmailComposer::fitsCommandLine(QStringLiteral("S"), QString(50000, u' ')));
+
+        bool launched = false;
+        const EmailComposer composer(
+            [&launched](const QString &, const QStringList &, std::function<void(int)> ended) {
+                launched = true;
+                ended(0);
+            });
+        std::optional<EmailComposer::Outcome> outcome;
+        composer.composeEmail(QStringLiteral("Long"),
+                              QStringLiteral("<p>") + QString(30000, u'\u017C') +
+                                  QStringLiteral("</p>"),
+                              [&outcome](EmailComposer::Outcome o) { outcome = o; });
+        QCOMPARE(outcome, std::optional(EmailComposer::Outcome::tooLong));
+        QVERIFY(!launched);
+    }
+
+    // Each outcome is told in both languages, the way it happened.
+    void outcomesAreToldInBothLanguages_data()
+    {
+        QTest::addColumn<EmailComposer::Outcome>("outcome");
+        QTest::addColumn<QString>("polish");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("no mail program") << EmailComposer::Outcome::noMailProgram
+                                         << "Nie udało się otworzyć żadnego programu pocztowego"
+                                         << "No mail program could be opened";
+        QTest::newRow("too long") << EmailComposer::Outcome::tooLong
+                                  << "Notatka jest zbyt długa"
+                                  << "The note is too long";
+        QTest::newRow("failed") << EmailComposer::Outcome::failed << "Nie można wysłać e-maila"
+                                << "Cannot send email";
+    }
+
+    void outcomesAreToldInBothLanguages()
+    {
+        QFETCH(EmailComposer::Outcome, outcome);
+        QFETCH(QString, polish);
+        QFETCH(QString, english);
+        TemporarySettings settings;
+        QVERIFY(EmailComposer::outcomeText(outcome).startsWith(polish));
+        settings.settings().setAppLanguage(QStringLiteral("en"));
+        QVERIFY(EmailComposer::outcomeText(outcome).startsWith(english));
+        QVERIFY(EmailComposer::outcomeText(EmailComposer::Outcome::composed).isEmpty());
     }
 
     // A stand-in xdg-email on the PATH records what it was started with.
@@ -93,12 +178,12 @@ private slots:
                                       QFileDevice::ExeOwner));
         qputenv("PATH", bin.toUtf8() + ':' + m_oldPath);
 
-        std::optional<bool> composed;
+        std::optional<EmailComposer::Outcome> composed;
         EmailComposer().composeEmail(QStringLiteral("Zakupy & plan?"),
                                      QStringLiteral("<p>Mleko &amp; chleb</p>"),
-                                     [&composed](bool ok) { composed = ok; });
+                                     [&composed](EmailComposer::Outcome o) { composed = o; });
         QTRY_VERIFY_WITH_TIMEOUT(composed.has_value(), 30000);
-        QVERIFY(*composed);
+        QCOMPARE(*composed, EmailComposer::Outcome::composed);
         QVERIFY(QFile::exists(record));
         QFile recorded(record);
         QVERIFY(recorded.open(QIODevice::ReadOnly));
@@ -115,18 +200,21 @@ private slots:
     void exitStatusDecides_data()
     {
         QTest::addColumn<QByteArray>("script");
-        QTest::addColumn<bool>("composed");
-        QTest::newRow("ends well") << QByteArray("sleep 0.2\nexit 0\n") << true;
+        QTest::addColumn<EmailComposer::Outcome>("composed");
+        QTest::newRow("ends well") << QByteArray("sleep 0.2\nexit 0\n")
+                                   << EmailComposer::Outcome::composed;
         QTest::newRow("no method available")
             << QByteArray("sleep 0.2\necho 'xdg-email: no method available' >&2\nexit 3\n")
-            << false;
-        QTest::newRow("killed") << QByteArray("kill -9 $$\n") << false;
+            << EmailComposer::Outcome::noMailProgram;
+        QTest::newRow("mail program failed") << QByteArray("exit 4\n")
+                                             << EmailComposer::Outcome::failed;
+        QTest::newRow("killed") << QByteArray("kill -9 $$\n") << EmailComposer::Outcome::failed;
     }
 
     void exitStatusDecides()
     {
         QFETCH(QByteArray, script);
-        QFETCH(bool, composed);
+        QFETCH(EmailComposer::Outcome, composed);
         const QString bin = m_dir.filePath(QStringLiteral("status-") + QTest::currentDataTag());
         QVERIFY(QDir().mkpath(bin));
         QFile file(QDir(bin).filePath(QStringLiteral("xdg-email")));
@@ -137,15 +225,16 @@ private slots:
         qputenv("PATH", bin.toUtf8() + ':' + m_oldPath);
 
         int answers = 0;
-        bool result = !composed;
-        EmailComposer().composeEmail(QStringLiteral("S"), QStringLiteral("<p>x</p>"), [&](bool ok) {
-            ++answers;
-            result = ok;
-        });
+        std::optional<EmailComposer::Outcome> result;
+        EmailComposer().composeEmail(QStringLiteral("S"), QStringLiteral("<p>x</p>"),
+                                     [&](EmailComposer::Outcome outcome) {
+                                         ++answers;
+                                         result = outcome;
+                                     });
         // The answer never comes before the launcher has ended.
         QCOMPARE(answers, 0);
         QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 30000);
-        QCOMPARE(result, composed);
+        QCOMPARE(result, std::optional(composed));
     }
 
     void noMailProgramGivesFalse()
@@ -155,14 +244,14 @@ private slots:
         qputenv("PATH", empty.toUtf8());
         bool launched = false;
         const EmailComposer composer(
-            [&launched](const QString &, const QStringList &, EmailComposer::Done done) {
+            [&launched](const QString &, const QStringList &, std::function<void(int)> ended) {
                 launched = true;
-                done(true);
+                ended(0);
             });
-        std::optional<bool> composed;
+        std::optional<EmailComposer::Outcome> composed;
         composer.composeEmail(QStringLiteral("S"), QStringLiteral("<p>x</p>"),
-                              [&composed](bool ok) { composed = ok; });
-        QCOMPARE(composed, std::optional<bool>(false));
+                              [&composed](EmailComposer::Outcome o) { composed = o; });
+        QCOMPARE(composed, std::optional(EmailComposer::Outcome::noMailProgram));
         QVERIFY(!launched);
         // Found but not startable.
         qputenv("PATH", m_oldPath);
@@ -176,9 +265,9 @@ private slots:
         qputenv("PATH", bin.toUtf8());
         composed.reset();
         EmailComposer().composeEmail(QStringLiteral("S"), QStringLiteral("<p>x</p>"),
-                                     [&composed](bool ok) { composed = ok; });
+                                     [&composed](EmailComposer::Outcome o) { composed = o; });
         QTRY_VERIFY_WITH_TIMEOUT(composed.has_value(), 30000);
-        QVERIFY(!*composed);
+        QCOMPARE(*composed, EmailComposer::Outcome::noMailProgram);
     }
 
 private:

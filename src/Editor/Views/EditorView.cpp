@@ -27,6 +27,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -34,6 +35,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -157,7 +159,10 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
     showNoteOrEmptyState();
 }
 
-EditorView::~EditorView() = default;
+EditorView::~EditorView()
+{
+    setEmailBusy(false);
+}
 
 QWidget *EditorView::makeEmptyState()
 {
@@ -306,32 +311,59 @@ void EditorView::openReaderMode()
 
 void EditorView::sendAsEmail()
 {
+    // One message at a time: the mail program is still being opened.
+    if (m_emailBusy)
+        return;
     const std::optional<QString> page =
         EditorScreenRules::emailPage(*m_model, m_themes.currentTheme());
     if (!page)
         return;
     if (!m_composeEmail) {
-        showEmailUnavailable();
+        showEmailFailure(AppLanguage::pick(
+            QStringLiteral("Nie udało się otworzyć żadnego programu pocztowego."),
+            QStringLiteral("No mail program could be opened.")));
         return;
     }
-    // The mail program's launcher reports a failure a moment after it
-    // started; the window stays usable meanwhile.
+    // The launcher answers a moment after it started (seconds when it looks
+    // for a mail program in vain); the window shows it is at work meanwhile
+    // and stays usable.
+    setEmailBusy(true);
     QPointer<EditorView> self(this);
-    m_composeEmail(m_model->note()->title, *page, [self](bool composed) {
-        if (self && !composed)
-            self->showEmailUnavailable();
+    m_composeEmail(m_model->note()->title, *page, [self](const QString &failure) {
+        if (!self)
+            return;
+        self->setEmailBusy(false);
+        if (!failure.isEmpty())
+            self->showEmailFailure(failure);
     });
 }
 
-void EditorView::showEmailUnavailable()
+void EditorView::setEmailBusy(bool busy)
 {
-    QMessageBox alert(
-        QMessageBox::Warning, QStringLiteral("qel Folian"),
-        AppLanguage::pick(QStringLiteral("Nie można wysłać e-maila. Sprawdź czy masz "
-                                         "skonfigurowane konto pocztowe w programie pocztowym."),
-                          QStringLiteral("Cannot send email. Please check that you have "
-                                         "a mail account configured in the mail program.")),
-        QMessageBox::Ok, this);
+    if (m_emailBusy == busy)
+        return;
+    m_emailBusy = busy;
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        if (!m_emailBusyLimit) {
+            m_emailBusyLimit = new QTimer(this);
+            m_emailBusyLimit->setObjectName(QStringLiteral("emailBusyLimit"));
+            m_emailBusyLimit->setSingleShot(true);
+            m_emailBusyLimit->setInterval(emailBusyMilliseconds);
+            connect(m_emailBusyLimit, &QTimer::timeout, this, [this] { setEmailBusy(false); });
+        }
+        m_emailBusyLimit->start();
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+        if (m_emailBusyLimit)
+            m_emailBusyLimit->stop();
+    }
+}
+
+void EditorView::showEmailFailure(const QString &failure)
+{
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("qel Folian"), failure, QMessageBox::Ok,
+                      this);
     alert.setObjectName(QStringLiteral("emailUnavailable"));
     alert.setTextFormat(Qt::PlainText);
     alert.exec();

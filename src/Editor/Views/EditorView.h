@@ -12,6 +12,7 @@ class EditorHeaderView;
 class EditorViewModel;
 class ImageFileDialog;
 class QSplitter;
+class QTimer;
 class QStackedWidget;
 class QVBoxLayout;
 class ReaderWindowController;
@@ -29,10 +30,14 @@ class EditorView : public QWidget
     Q_OBJECT
 public:
     // Hands a subject and an HTML page to the desktop's mail program and
-    // calls done once it is known whether the program took them (false:
-    // none could be started, or it failed).
+    // calls done once it is known whether the program took them: with an
+    // empty text when it did, else with what the user is told.
     using EmailComposer = std::function<void(const QString &subject, const QString &html,
-                                             std::function<void(bool composed)> done)>;
+                                             std::function<void(const QString &failure)> done)>;
+    // How long the window shows that the mail program is being opened
+    // before it stops waiting (a mail program may keep its launcher
+    // running until it is closed); a later failure is still told.
+    static constexpr int emailBusyMilliseconds = 10000;
 
     EditorView(AppState &appState, AppNotifications &notifications, ThemeManager &themes,
                Settings &settings, SqliteConnection &context, ReaderWindowController &reader,
@@ -64,7 +69,8 @@ private:
     void showNoteOrEmptyState();
     void showContentForMode();
     void showAssistantPanel();
-    void showEmailUnavailable();
+    void showEmailFailure(const QString &failure);
+    void setEmailBusy(bool busy);
     void retranslate();
     QWidget *makeEmptyState();
 
@@ -74,6 +80,10 @@ private:
     ReaderWindowController &m_reader;
     EditorViewModel *m_model;
     EmailComposer m_composeEmail;
+    // Set while the mail program is being opened: the window shows it is
+    // busy, and a second request meanwhile is not started.
+    bool m_emailBusy = false;
+    QTimer *m_emailBusyLimit = nullptr;
 
     QStackedWidget *m_pages;
     std::unique_ptr<ImageFileDialog> m_imageChooser;

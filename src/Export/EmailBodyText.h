@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The plain text a mail program is handed for a note's e-mail page: what
+// plain text can keep of the page's structure stays. Paragraphs, headings
+// and blocks are set apart by blank lines; list items keep their bullet
+// ("- "), number ("3. ") or task state ("[x] ", "[ ] "), nested ones
+// indented; each table row is one line with its cells between " | ";
+// quotations are marked with "> "; code keeps its lines and spaces; an
+// image is its description in brackets; a link shows its address after
+// its text. Object replacement characters never appear.
+namespace EmailBodyText {
+
+QString fromHtml(const QString &html);
+
+} // namespace EmailBodyText
