@@ -64,13 +64,14 @@ AIAssistantViewModel::AIAssistantViewModel(Settings &settings, AIProviderFactory
         requestProvider();
         refreshKeyPresence();
     });
+    connect(&m_quickAction, &AIQuickActionState::failed, this,
+            [this](const QString &description) { setError(description); });
 }
 
 AIAssistantViewModel::~AIAssistantViewModel()
 {
     // Deleting a stream abandons its request without a last signal.
     delete m_chatStream.data();
-    delete m_actionStream.data();
 }
 
 void AIAssistantViewModel::setInputText(const QString &text)
@@ -135,16 +136,15 @@ void AIAssistantViewModel::requestProvider()
     const quint64 request = ++m_providerRequest;
     const AIProviderType type = m_selectedProviderType;
     m_providerPending = true;
-    m_factory.makeProvider(type, this,
-                           [this, request, type](std::unique_ptr<AIProviderService> provider) {
-                               if (request != m_providerRequest)
-                                   return;
-                               m_providerPending = false;
-                               m_provider = std::move(provider);
-                               setKeyState(type, m_provider ? KeyState::present
-                                                            : KeyState::missing);
-                               providerAnswered();
-                           });
+    m_factory.makeProvider(
+        type, this, [this, request, type](std::unique_ptr<AIProviderService> provider) {
+            if (request != m_providerRequest)
+                return;
+            m_providerPending = false;
+            m_provider = std::move(provider);
+            setKeyState(type, m_provider ? KeyState::present : KeyState::missing);
+            providerAnswered();
+        });
 }
 
 void AIAssistantViewModel::providerAnswered()
@@ -248,7 +248,8 @@ void AIAssistantViewModel::streamChat(const AIProviderService &provider, const Q
         if (!(message.isStreaming && message.content.isEmpty()))
             request.append(message);
     }
-    AIStream *stream = provider.streamMessage(request, buildSystemPrompt(), chatMaxTokens).release();
+    AIStream *stream =
+        provider.streamMessage(request, buildSystemPrompt(), chatMaxTokens).release();
     stream->setParent(this);
     m_chatStream = stream;
     connect(stream, &AIStream::chunkReceived, this,
@@ -348,9 +349,9 @@ void AIAssistantViewModel::requestAction(const std::function<void()> &begin)
     }
     // Under way while the keyring is asked for the key; the result panel
     // changes only once the action really starts.
-    setQuickActionStreaming(true);
+    m_quickAction.setWaiting(true);
     m_actionWaiting = [this, begin](const AIProviderService *provider) {
-        setQuickActionStreaming(false);
+        m_quickAction.setWaiting(false);
         if (provider)
             begin();
         else
@@ -360,89 +361,53 @@ void AIAssistantViewModel::requestAction(const std::function<void()> &begin)
 
 void AIAssistantViewModel::performQuickAction(AIQuickAction action, const QString &text)
 {
-    if (m_isQuickActionStreaming)
+    if (m_quickAction.isQuickActionStreaming())
         return;
     requestAction([this, action, text] {
         if (text.isEmpty())
             return;
         setError(std::nullopt);
-        setQuickActionOriginal(text);
-        setQuickActionResult(QString());
-        setQuickActionResultType(AIActionResultType::replaceSelection);
-        startAction(AIQuickActionValues::prompt(action), text, quickActionMaxTokens);
+        m_quickAction.setOriginal(text);
+        m_quickAction.start(*m_provider, AIActionResultType::replaceSelection,
+                            AIQuickActionValues::prompt(action), text, quickActionMaxTokens);
     });
 }
 
 void AIAssistantViewModel::performDocumentAction(AIDocumentAction action)
 {
-    if (m_isQuickActionStreaming)
+    if (m_quickAction.isQuickActionStreaming())
         return;
     requestAction([this, action, note = m_noteContent] {
         if (note.isEmpty())
             return;
         setError(std::nullopt);
-        setQuickActionOriginal(std::nullopt);
-        setQuickActionResult(QString());
-        setQuickActionResultType(AIDocumentActionValues::resultType(action));
-        startAction(AIDocumentActionValues::prompt(action), note, documentActionMaxTokens);
+        m_quickAction.setOriginal(std::nullopt);
+        m_quickAction.start(*m_provider, AIDocumentActionValues::resultType(action),
+                            AIDocumentActionValues::prompt(action), note, documentActionMaxTokens);
     });
 }
 
 void AIAssistantViewModel::applySpellCheckCorrections()
 {
-    if (m_isQuickActionStreaming)
+    if (m_quickAction.isQuickActionStreaming())
         return;
     requestAction([this, note = m_noteContent] {
         if (note.isEmpty())
             return;
+        // The corrections run leaves the original as it was.
         setError(std::nullopt);
-        setQuickActionResult(QString());
-        setQuickActionResultType(AIActionResultType::replaceDocument);
-        startAction(AIDocumentActionValues::spellCheckCorrectionsPrompt(), note,
-                    documentActionMaxTokens);
+        m_quickAction.start(*m_provider, AIActionResultType::replaceDocument,
+                            AIDocumentActionValues::spellCheckCorrectionsPrompt(), note,
+                            documentActionMaxTokens);
     });
-}
-
-void AIAssistantViewModel::startAction(const QString &systemPrompt, const QString &text,
-                                       int maxTokens)
-{
-    setQuickActionStreaming(true);
-    const QList<AIMessage> request{AIMessage::make(AIMessage::Role::user, text)};
-    AIStream *stream = m_provider->streamMessage(request, systemPrompt, maxTokens).release();
-    stream->setParent(this);
-    m_actionStream = stream;
-    connect(stream, &AIStream::chunkReceived, this, [this](const QString &chunk) {
-        setQuickActionResult(m_quickActionResult.value_or(QString()) + chunk);
-    });
-    connect(stream, &AIStream::finished, this, [this, stream] { actionEnded(stream); });
-}
-
-void AIAssistantViewModel::actionEnded(AIStream *stream)
-{
-    const std::optional<AIError> failure = stream->error();
-    stream->deleteLater();
-    if (m_actionStream == stream)
-        m_actionStream = nullptr;
-    if (failure)
-        setError(failure->errorDescription());
-    setQuickActionStreaming(false);
 }
 
 void AIAssistantViewModel::stopAction()
 {
-    if (m_actionStream) {
-        m_actionStream->cancel();
-    } else if (m_actionWaiting) {
+    if (!m_quickAction.stop() && m_actionWaiting) {
         m_actionWaiting = {};
-        setQuickActionStreaming(false);
+        m_quickAction.setWaiting(false);
     }
-}
-
-void AIAssistantViewModel::dismissResult()
-{
-    setQuickActionResult(std::nullopt);
-    setQuickActionOriginal(std::nullopt);
-    setQuickActionResultType(AIActionResultType::replaceSelection);
 }
 
 void AIAssistantViewModel::setError(const std::optional<QString> &error)
@@ -455,28 +420,4 @@ void AIAssistantViewModel::setStreaming(bool streaming)
 {
     if (assign(m_isStreaming, streaming))
         emit isStreamingChanged();
-}
-
-void AIAssistantViewModel::setQuickActionStreaming(bool streaming)
-{
-    if (assign(m_isQuickActionStreaming, streaming))
-        emit isQuickActionStreamingChanged();
-}
-
-void AIAssistantViewModel::setQuickActionResult(const std::optional<QString> &result)
-{
-    if (assign(m_quickActionResult, result))
-        emit quickActionResultChanged();
-}
-
-void AIAssistantViewModel::setQuickActionOriginal(const std::optional<QString> &original)
-{
-    if (assign(m_quickActionOriginal, original))
-        emit quickActionOriginalChanged();
-}
-
-void AIAssistantViewModel::setQuickActionResultType(AIActionResultType type)
-{
-    if (assign(m_quickActionResultType, type))
-        emit quickActionResultTypeChanged();
 }

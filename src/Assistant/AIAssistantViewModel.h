@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Assistant/AIActionResultType.h"
 #include "Assistant/AIDocumentAction.h"
 #include "Assistant/AIMessage.h"
 #include "Assistant/AIProviderType.h"
 #include "Assistant/AIQuickAction.h"
+#include "Assistant/AIQuickActionState.h"
 #include "Assistant/Providers/AIProviderService.h"
 
 #include <QList>
@@ -61,10 +61,9 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     // The panel's banner was dismissed.
     void dismissError();
-    const std::optional<QString> &quickActionResult() const { return m_quickActionResult; }
-    const std::optional<QString> &quickActionOriginal() const { return m_quickActionOriginal; }
-    AIActionResultType quickActionResultType() const { return m_quickActionResultType; }
-    bool isQuickActionStreaming() const { return m_isQuickActionStreaming; }
+    // The result of the last quick or document action.
+    AIQuickActionState &quickAction() { return m_quickAction; }
+    const AIQuickActionState &quickAction() const { return m_quickAction; }
     Tab selectedTab() const { return m_selectedTab; }
     void setSelectedTab(Tab tab);
 
@@ -114,8 +113,6 @@ public:
     void applySpellCheckCorrections();
     // Ends the action that streams; what arrived stays.
     void stopAction();
-    // Closes the result panel.
-    void dismissResult();
 
     // The instructions of a chat request: the fixed lines, then the title,
     // the selection and the note (cut at noteContentLimit) as present.
@@ -126,10 +123,6 @@ signals:
     void inputTextChanged();
     void isStreamingChanged();
     void errorChanged();
-    void quickActionResultChanged();
-    void quickActionOriginalChanged();
-    void quickActionResultTypeChanged();
-    void isQuickActionStreamingChanged();
     void selectedTabChanged();
     void noteContentChanged();
     void selectedTextChanged();
@@ -153,14 +146,8 @@ private:
     void requestAction(const std::function<void()> &begin);
     void setError(const std::optional<QString> &error);
     void setStreaming(bool streaming);
-    void setQuickActionStreaming(bool streaming);
-    void setQuickActionResult(const std::optional<QString> &result);
-    void setQuickActionOriginal(const std::optional<QString> &original);
-    void setQuickActionResultType(AIActionResultType type);
-    void startAction(const QString &systemPrompt, const QString &text, int maxTokens);
     void chatChunk(const QUuid &replyID, const QString &chunk);
     void chatEnded(AIStream *stream, const QUuid &replyID);
-    void actionEnded(AIStream *stream);
     qsizetype indexOfMessage(const QUuid &id) const;
 
     Settings &m_settings;
@@ -169,10 +156,6 @@ private:
     QString m_inputText;
     bool m_isStreaming = false;
     std::optional<QString> m_error;
-    std::optional<QString> m_quickActionResult;
-    std::optional<QString> m_quickActionOriginal;
-    AIActionResultType m_quickActionResultType = AIActionResultType::replaceSelection;
-    bool m_isQuickActionStreaming = false;
     Tab m_selectedTab = Tab::chat;
     QString m_noteContent;
     QString m_noteTitle;
@@ -189,5 +172,5 @@ private:
     ProviderUse m_chatWaiting;
     ProviderUse m_actionWaiting;
     QPointer<AIStream> m_chatStream;
-    QPointer<AIStream> m_actionStream;
+    AIQuickActionState m_quickAction;
 };

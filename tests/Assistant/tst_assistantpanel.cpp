@@ -331,12 +331,13 @@ private slots:
         if (handedOver.isEmpty()) {
             // Apply Fixes starts the corrections run in the same panel.
             QCOMPARE(f.factory.calls->size(), 2);
-            QCOMPARE(f.model->quickActionResultType(), AIActionResultType::replaceDocument);
+            QCOMPARE(f.model->quickAction().quickActionResultType(),
+                     AIActionResultType::replaceDocument);
             QVERIFY(stop->isVisible());
             return;
         }
         QCOMPARE(f.editor.calls, QStringList{handedOver});
-        QCOMPARE(f.model->quickActionResult(), std::nullopt);
+        QCOMPARE(f.model->quickAction().quickActionResult(), std::nullopt);
         QVERIFY(button->isVisible());
     }
 

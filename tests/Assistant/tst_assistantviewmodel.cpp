@@ -189,25 +189,25 @@ private slots:
         chat->deliver(QStringLiteral("czat"));
         action->deliver(QStringLiteral("wynik"));
         QCOMPARE(contents(f.model->messages()), QStringLiteral("u:q|a:czat…"));
-        QCOMPARE(f.model->quickActionResult(), QStringLiteral("wynik"));
+        QCOMPARE(f.model->quickAction().quickActionResult(), QStringLiteral("wynik"));
 
         f.model->stopChat();
         QVERIFY(!f.model->isStreaming());
-        QVERIFY(f.model->isQuickActionStreaming());
+        QVERIFY(f.model->quickAction().isQuickActionStreaming());
         QVERIFY(action && !action->hasEnded());
         action->deliver(QStringLiteral(" dalej"));
-        QCOMPARE(f.model->quickActionResult(), QStringLiteral("wynik dalej"));
+        QCOMPARE(f.model->quickAction().quickActionResult(), QStringLiteral("wynik dalej"));
 
         f.send(QStringLiteral("q2"));
         QPointer<ScriptedStream> chat2 = f.lastStream();
         f.model->stopAction();
-        QVERIFY(!f.model->isQuickActionStreaming());
+        QVERIFY(!f.model->quickAction().isQuickActionStreaming());
         QVERIFY(f.model->isStreaming());
         QVERIFY(chat2 && !chat2->hasEnded());
         chat2->deliver(QStringLiteral("ok"));
         chat2->end();
         QCOMPARE(contents(f.model->messages()), QStringLiteral("u:q|a:czat|u:q2|a:ok"));
-        QCOMPARE(f.model->quickActionResult(), QStringLiteral("wynik dalej"));
+        QCOMPARE(f.model->quickAction().quickActionResult(), QStringLiteral("wynik dalej"));
         QCOMPARE(f.model->error(), std::nullopt);
     }
 
@@ -229,7 +229,7 @@ private slots:
         Fixture f;
         f.model->performQuickAction(AIQuickAction::shorten, QString());
         QVERIFY(f.calls().isEmpty());
-        QCOMPARE(f.model->quickActionResult(), std::nullopt);
+        QCOMPARE(f.model->quickAction().quickActionResult(), std::nullopt);
 
         f.model->performQuickAction(AIQuickAction::fixGrammar, QStringLiteral("  "));
         QCOMPARE(f.calls().size(), 1);
@@ -237,18 +237,19 @@ private slots:
         QCOMPARE(f.calls().last().systemPrompt,
                  AIQuickActionValues::prompt(AIQuickAction::fixGrammar));
         QCOMPARE(f.calls().last().maxTokens, 4096);
-        QCOMPARE(f.model->quickActionResult(), QString(""));
-        QCOMPARE(f.model->quickActionOriginal(), QStringLiteral("  "));
-        QCOMPARE(f.model->quickActionResultType(), AIActionResultType::replaceSelection);
-        QVERIFY(f.model->isQuickActionStreaming());
+        QCOMPARE(f.model->quickAction().quickActionResult(), QString(""));
+        QCOMPARE(f.model->quickAction().quickActionOriginal(), QStringLiteral("  "));
+        QCOMPARE(f.model->quickAction().quickActionResultType(),
+                 AIActionResultType::replaceSelection);
+        QVERIFY(f.model->quickAction().isQuickActionStreaming());
         // One action at a time.
         f.model->performQuickAction(AIQuickAction::expand, QStringLiteral("x"));
         QCOMPARE(f.calls().size(), 1);
         f.lastStream()->deliver(QStringLiteral("A"));
         f.lastStream()->deliver(QStringLiteral("B"));
         f.lastStream()->end();
-        QCOMPARE(f.model->quickActionResult(), QStringLiteral("AB"));
-        QVERIFY(!f.model->isQuickActionStreaming());
+        QCOMPARE(f.model->quickAction().quickActionResult(), QStringLiteral("AB"));
+        QVERIFY(!f.model->quickAction().isQuickActionStreaming());
     }
 
     void actionFailuresAndStops_data()
@@ -280,10 +281,11 @@ private slots:
             f.model->stopAction();
         else
             stream->end(AIError::httpError(500, std::nullopt));
-        QCOMPARE(f.model->quickActionResult(), result);
+        QCOMPARE(f.model->quickAction().quickActionResult(), result);
         QCOMPARE(f.model->error().value_or(QString()), error);
-        QVERIFY(!f.model->isQuickActionStreaming());
-        QCOMPARE(f.model->quickActionResultType(), AIActionResultType::replaceDocument);
+        QVERIFY(!f.model->quickAction().isQuickActionStreaming());
+        QCOMPARE(f.model->quickAction().quickActionResultType(),
+                 AIActionResultType::replaceDocument);
     }
 
     void documentActionsSendTheWholeNote()
@@ -295,12 +297,12 @@ private slots:
         f.model->setNoteContent(note);
         f.model->performQuickAction(AIQuickAction::shorten, QStringLiteral("sel"));
         f.lastStream()->end();
-        QCOMPARE(f.model->quickActionOriginal(), QStringLiteral("sel"));
+        QCOMPARE(f.model->quickAction().quickActionOriginal(), QStringLiteral("sel"));
         f.model->performDocumentAction(AIDocumentAction::generateTOC);
         QCOMPARE(f.calls().last().messages.first().content, note);
         QCOMPARE(f.calls().last().maxTokens, 8192);
-        QCOMPARE(f.model->quickActionOriginal(), std::nullopt);
-        QCOMPARE(f.model->quickActionResultType(), AIActionResultType::insertAtTop);
+        QCOMPARE(f.model->quickAction().quickActionOriginal(), std::nullopt);
+        QCOMPARE(f.model->quickAction().quickActionResultType(), AIActionResultType::insertAtTop);
     }
 
     void spellingReviewThenCorrections()
@@ -308,7 +310,7 @@ private slots:
         Fixture f;
         f.model->setNoteContent(QStringLiteral("Blendy tu są."));
         f.model->performDocumentAction(AIDocumentAction::spellCheck);
-        QCOMPARE(f.model->quickActionResultType(), AIActionResultType::review);
+        QCOMPARE(f.model->quickAction().quickActionResultType(), AIActionResultType::review);
         f.lastStream()->deliver(QStringLiteral("1. Blendy → Błędy"));
         f.lastStream()->end();
         f.model->applySpellCheckCorrections();
@@ -316,13 +318,15 @@ private slots:
         QCOMPARE(f.calls().last().systemPrompt,
                  AIDocumentActionValues::spellCheckCorrectionsPrompt());
         QCOMPARE(contents(f.calls().last().messages), QStringLiteral("u:Blendy tu są."));
-        QCOMPARE(f.model->quickActionResult(), QString(""));
-        QCOMPARE(f.model->quickActionResultType(), AIActionResultType::replaceDocument);
-        QCOMPARE(f.model->quickActionOriginal(), std::nullopt);
+        QCOMPARE(f.model->quickAction().quickActionResult(), QString(""));
+        QCOMPARE(f.model->quickAction().quickActionResultType(),
+                 AIActionResultType::replaceDocument);
+        QCOMPARE(f.model->quickAction().quickActionOriginal(), std::nullopt);
         f.lastStream()->end();
-        f.model->dismissResult();
-        QCOMPARE(f.model->quickActionResult(), std::nullopt);
-        QCOMPARE(f.model->quickActionResultType(), AIActionResultType::replaceSelection);
+        f.model->quickAction().dismissResult();
+        QCOMPARE(f.model->quickAction().quickActionResult(), std::nullopt);
+        QCOMPARE(f.model->quickAction().quickActionResultType(),
+                 AIActionResultType::replaceSelection);
     }
 
     void aMissingKeyKeepsAnEarlierResult()
@@ -333,7 +337,7 @@ private slots:
         f.lastStream()->end();
         f.model->selectProvider(AIProviderType::openai);
         f.model->performQuickAction(AIQuickAction::shorten, QStringLiteral("b"));
-        QCOMPARE(f.model->quickActionResult(), QStringLiteral("wynik"));
+        QCOMPARE(f.model->quickAction().quickActionResult(), QStringLiteral("wynik"));
         QCOMPARE(f.model->error(),
                  QStringLiteral("Skonfiguruj klucz API w Ustawieniach → Asystent AI"));
     }
@@ -427,27 +431,39 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("error");
         const QString missing = QStringLiteral("Configure API key in Settings → AI Assistant");
-        QTest::newRow("nothing: sent with the key") << "" << "claude sk-ant"
+        QTest::newRow("nothing: sent with the key") << ""
+                                                    << "claude sk-ant"
                                                     << "u:q|a:…"
                                                     << ""
                                                     << "";
-        QTest::newRow("no key: taken back, input restored")
-            << "no key" << "" << "" << "  q " << missing;
-        QTest::newRow("key replaced: the new one") << "replace key" << "claude sk-new"
+        QTest::newRow("no key: taken back, input restored") << "no key"
+                                                            << ""
+                                                            << ""
+                                                            << "  q " << missing;
+        QTest::newRow("key replaced: the new one") << "replace key"
+                                                   << "claude sk-new"
                                                    << "u:q|a:…"
                                                    << ""
                                                    << "";
-        QTest::newRow("service changed: the new service")
-            << "choose gemini" << "gemini AIza" << "u:q|a:…"
-            << ""
-            << "";
-        QTest::newRow("service changed to one without a key")
-            << "choose openai" << "" << "" << "  q " << missing;
-        QTest::newRow("stopped: the empty reply stays") << "stop" << ""
+        QTest::newRow("service changed: the new service") << "choose gemini"
+                                                          << "gemini AIza"
+                                                          << "u:q|a:…"
+                                                          << ""
+                                                          << "";
+        QTest::newRow("service changed to one without a key") << "choose openai"
+                                                              << ""
+                                                              << ""
+                                                              << "  q " << missing;
+        QTest::newRow("stopped: the empty reply stays") << "stop"
+                                                        << ""
                                                         << "u:q|a:"
                                                         << ""
                                                         << "";
-        QTest::newRow("cleared") << "clear" << "" << "" << "" << "";
+        QTest::newRow("cleared") << "clear"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "";
     }
     void aMessageSentWhileTheKeyringThinksWaitsForIt()
     {
@@ -525,15 +541,15 @@ private slots:
         f.factory.setKey(AIProviderType::gemini, QStringLiteral("AIza"));
 
         f.model->performDocumentAction(AIDocumentAction::summarize);
-        QVERIFY(f.model->isQuickActionStreaming());
-        QCOMPARE(f.model->quickActionResult(), QStringLiteral("stary"));
+        QVERIFY(f.model->quickAction().isQuickActionStreaming());
+        QCOMPARE(f.model->quickAction().quickActionResult(), QStringLiteral("stary"));
         f.model->performQuickAction(AIQuickAction::fixGrammar, QStringLiteral("b"));
         if (stop)
             f.model->stopAction();
         f.factory.releaseAll();
         QCOMPARE(f.calls().size(), calls);
-        QCOMPARE(f.model->quickActionResult(), result);
-        QCOMPARE(f.model->isQuickActionStreaming(), calls > 0);
+        QCOMPARE(f.model->quickAction().quickActionResult(), result);
+        QCOMPARE(f.model->quickAction().isQuickActionStreaming(), calls > 0);
         QCOMPARE(f.model->error().has_value(), !withKey);
         if (calls > 0)
             QCOMPARE(contents(f.calls().first().messages), QStringLiteral("u:Notatka"));

@@ -92,9 +92,9 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     const QList<AIQuickAction> quickActions = AIQuickActionValues::allCases();
     for (qsizetype i = 0; i < quickActions.size(); ++i) {
         const AIQuickAction action = quickActions.at(i);
-        QToolButton *button =
-            actionButton(m_quickSection, QLatin1String("quick_") + AIQuickActionValues::rawValue(action),
-                         symbolName(action));
+        QToolButton *button = actionButton(
+            m_quickSection, QLatin1String("quick_") + AIQuickActionValues::rawValue(action),
+            symbolName(action));
         connect(button, &QToolButton::clicked, this, [this, action] {
             m_viewModel.performQuickAction(action, m_viewModel.selectedText());
         });
@@ -126,9 +126,10 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     const QList<AIDocumentAction> documentActions = AIDocumentActionValues::allCases();
     for (qsizetype i = 0; i < documentActions.size(); ++i) {
         const AIDocumentAction action = documentActions.at(i);
-        QToolButton *button = actionButton(
-            m_documentSection, QLatin1String("document_") + AIDocumentActionValues::rawValue(action),
-            symbolName(action));
+        QToolButton *button =
+            actionButton(m_documentSection,
+                         QLatin1String("document_") + AIDocumentActionValues::rawValue(action),
+                         symbolName(action));
         connect(button, &QToolButton::clicked, this,
                 [this, action] { m_viewModel.performDocumentAction(action); });
         m_documentButtons.append(button);
@@ -181,7 +182,8 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     m_dismiss = new QToolButton(m_resultPanel);
     m_dismiss->setObjectName(QStringLiteral("dismissButton"));
     m_dismiss->setAutoRaise(true);
-    m_stop->setIcon(AssistantLook::symbol(QStringLiteral("stop-circle-fill"), AssistantLook::red()));
+    m_stop->setIcon(
+        AssistantLook::symbol(QStringLiteral("stop-circle-fill"), AssistantLook::red()));
     m_copy->setIcon(AssistantLook::symbol(QStringLiteral("doc-on-doc")));
     for (QPushButton *button : {m_stop, m_primary, m_copy})
         ScaledFont::apply(button, 12);
@@ -232,13 +234,15 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     connect(m_stop, &QPushButton::clicked, &m_viewModel, &AIAssistantViewModel::stopAction);
     connect(m_primary, &QPushButton::clicked, this, &AIQuickActionsView::applyResult);
     connect(m_copy, &QPushButton::clicked, this, &AIQuickActionsView::copyResult);
-    connect(m_dismiss, &QToolButton::clicked, &m_viewModel, &AIAssistantViewModel::dismissResult);
+    AIQuickActionState &action = m_viewModel.quickAction();
+    connect(m_dismiss, &QToolButton::clicked, &action, &AIQuickActionState::dismissResult);
+    for (auto signal : {&AIQuickActionState::quickActionResultChanged,
+                        &AIQuickActionState::quickActionOriginalChanged,
+                        &AIQuickActionState::quickActionResultTypeChanged,
+                        &AIQuickActionState::isQuickActionStreamingChanged})
+        connect(&action, signal, this, &AIQuickActionsView::showState);
     for (auto signal :
-         {&AIAssistantViewModel::quickActionResultChanged,
-          &AIAssistantViewModel::quickActionOriginalChanged,
-          &AIAssistantViewModel::quickActionResultTypeChanged,
-          &AIAssistantViewModel::isQuickActionStreamingChanged,
-          &AIAssistantViewModel::noteContentChanged, &AIAssistantViewModel::selectedTextChanged})
+         {&AIAssistantViewModel::noteContentChanged, &AIAssistantViewModel::selectedTextChanged})
         connect(&m_viewModel, signal, this, &AIQuickActionsView::showState);
     colourSymbols();
     fillGrid(m_quickGrid, m_quickButtons, 2);
@@ -340,8 +344,9 @@ qint64 AIQuickActionsView::formattingWork() const
 
 void AIQuickActionsView::applyResult()
 {
-    const QString result = m_viewModel.quickActionResult().value_or(QString());
-    switch (m_viewModel.quickActionResultType()) {
+    AIQuickActionState &action = m_viewModel.quickAction();
+    const QString result = action.quickActionResult().value_or(QString());
+    switch (action.quickActionResultType()) {
     case AIActionResultType::replaceSelection:
         if (m_editor)
             m_editor->replaceSelection(result);
@@ -361,22 +366,23 @@ void AIQuickActionsView::applyResult()
     case AIActionResultType::copyOnly:
         return;
     }
-    m_viewModel.dismissResult();
+    action.dismissResult();
 }
 
 void AIQuickActionsView::copyResult()
 {
     auto *data = new QMimeData;
-    data->setText(m_viewModel.quickActionResult().value_or(QString()));
+    data->setText(m_viewModel.quickAction().quickActionResult().value_or(QString()));
     QGuiApplication::clipboard()->setMimeData(data);
-    m_viewModel.dismissResult();
+    m_viewModel.quickAction().dismissResult();
 }
 
 void AIQuickActionsView::showState()
 {
-    const bool hasResult = m_viewModel.quickActionResult().has_value();
+    const AIQuickActionState &action = m_viewModel.quickAction();
+    const bool hasResult = action.quickActionResult().has_value();
     const bool hasSelection = !m_viewModel.selectedText().isEmpty();
-    const bool streaming = m_viewModel.isQuickActionStreaming();
+    const bool streaming = action.isQuickActionStreaming();
     m_resultPanel->setVisible(hasResult);
     m_quickSection->setVisible(!hasResult && hasSelection);
     m_documentSection->setVisible(!hasResult);
@@ -387,12 +393,12 @@ void AIQuickActionsView::showState()
     for (QToolButton *button : std::as_const(m_documentButtons))
         button->setEnabled(!streaming && !m_viewModel.noteContent().isEmpty());
 
-    m_originalBlock->setVisible(m_viewModel.quickActionOriginal().has_value());
-    m_original->setText(m_viewModel.quickActionOriginal().value_or(QString()));
-    m_resultText->show(m_viewModel.quickActionResult().value_or(QString()), streaming);
+    m_originalBlock->setVisible(action.quickActionOriginal().has_value());
+    m_original->setText(action.quickActionOriginal().value_or(QString()));
+    m_resultText->show(action.quickActionResult().value_or(QString()), streaming);
     m_spinner->setVisible(streaming);
     m_stop->setVisible(streaming);
-    const bool copyOnly = m_viewModel.quickActionResultType() == AIActionResultType::copyOnly;
+    const bool copyOnly = action.quickActionResultType() == AIActionResultType::copyOnly;
     m_primary->setVisible(!streaming && !copyOnly);
     m_copy->setVisible(!streaming);
     m_dismiss->setVisible(!streaming);
@@ -425,7 +431,7 @@ void AIQuickActionsView::retranslate()
     m_resultLabel->setText(AppLanguage::pick(QStringLiteral("Wynik"), QStringLiteral("Result")));
     m_stop->setText(AppLanguage::pick(QStringLiteral("Zatrzymaj"), QStringLiteral("Stop")));
     m_copy->setText(AppLanguage::pick(QStringLiteral("Kopiuj"), QStringLiteral("Copy")));
-    switch (m_viewModel.quickActionResultType()) {
+    switch (m_viewModel.quickAction().quickActionResultType()) {
     case AIActionResultType::replaceSelection:
         m_primary->setText(AppLanguage::pick(QStringLiteral("Zastosuj"), QStringLiteral("Apply")));
         m_primary->setIcon(AssistantLook::symbol(QStringLiteral("checkmark")));
