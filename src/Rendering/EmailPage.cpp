@@ -2,6 +2,7 @@
 
 #include "Rendering/CssText.h"
 #include "Rendering/HtmlEscaping.h"
+#include "Rendering/HtmlTag.h"
 
 #include <QStringList>
 #include <QStringView>
@@ -95,89 +96,15 @@ std::vector<TagStyle> emailTagStyles(const QString &mono)
     };
 }
 
-// One tag read the way a browser reads it: the name runs to white space, "/"
-// or ">", attribute values in quotes may hold ">" or "<", and the tag ends at
-// the first ">" outside a quoted value.
-struct HtmlTag
+// Where a start tag's style attribute stands: the first attribute named
+// style that has a value. Its value range is known only when it is written
+// exactly style="..."; one written otherwise cannot be extended.
+struct StyleAttribute
 {
-    qsizetype nameEnd = 0; // one past the name
-    qsizetype end = -1; // the closing ">"; -1 when the text ends first
-    // The first attribute named style: `value` set (value range) only when it
-    // is written exactly style="..."; `otherStyle` when written otherwise.
-    qsizetype styleValueStart = -1;
-    qsizetype styleValueEnd = -1;
-    bool otherStyle = false;
+    qsizetype valueStart = -1;
+    qsizetype valueEnd = -1;
+    bool writtenOtherwise = false;
 };
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// Reads the tag whose name starts at `nameStart`. Every character is looked
-// at once, so reading all the tags of a page costs one pass over it.
-HtmlTag readTag(QStringView html, qsizetype nameStart)
-{
-    const qsizetype size = html.size();
-    HtmlTag tag;
-    qsizetype i = nameStart;
-    while (i < size && !html[i].isSpace() && html[i] != u'/' && html[i] != u'>')
-        ++i;
-    tag.nameEnd = i;
-    bool styleSeen = false;
-    while (true) {
-        while (i < size && (html[i].isSpace() || html[i] == u'/'))
-            ++i;
-        if (i >= size)
-            return tag;
-        if (html[i] == u'>') {
-            tag.end = i;
-            return tag;
-        }
-        const qsizetype nameBegin = i;
-        if (html[i] == u'=')
-            ++i; // a leading "=" belongs to the attribute's name
-        while (i < size && !html[i].isSpace() && html[i] != u'/' && html[i] != u'>' &&
-               html[i] != u'=')
-            ++i;
-        const QStringView attribute = html.mid(nameBegin, i - nameBegin);
-        qsizetype j = i;
-        while (j < size && html[j].isSpace())
-            ++j;
-        if (j >= size || html[j] != u'=')
-            continue; // an attribute without value
-        const qsizetype equals = j++;
-        while (j < size && html[j].isSpace())
-            ++j;
-        qsizetype valueStart = j;
-        qsizetype valueEnd = j;
-        bool doubleQuoted = false;
-        if (j < size && (html[j] == u'"' || html[j] == u'\'')) {
-            const qsizetype close = html.indexOf(html[j], j + 1);
-            if (close < 0)
-                return tag; // the value runs to the end of the text
-            doubleQuoted = html[j] == u'"';
-            valueStart = j + 1;
-            valueEnd = close;
-            i = close + 1;
-        } else {
-            while (j < size && !html[j].isSpace() && html[j] != u'>')
-                ++j;
-            valueEnd = j;
-            i = j;
-        }
-        if (styleSeen || attribute.compare(u"style", Qt::CaseInsensitive) != 0)
-            continue;
-        styleSeen = true;
-        if (attribute == u"style" && equals == nameBegin + 5 && doubleQuoted &&
-            valueStart == equals + 2) {
-            tag.styleValueStart = valueStart;
-            tag.styleValueEnd = valueEnd;
-        } else {
-            tag.otherStyle = true;
-        }
-    }
-}
 
 } // namespace
 
@@ -190,28 +117,31 @@ QString EmailPage::inlineStyles(const QString &html, const QString &monoFontFami
     QString out;
     qsizetype copied = 0;
     qsizetype from = 0;
-    while (true) {
-        const qsizetype open = text.indexOf(u'<', from);
-        if (open < 0 || open + 1 >= size)
-            break;
-        const bool closing = text[open + 1] == u'/';
-        const qsizetype nameStart = open + (closing ? 2 : 1);
-        if (nameStart >= size || !isAsciiLetter(text[nameStart])) {
-            from = open + 1;
-            continue;
-        }
-        const HtmlTag tag = readTag(text, nameStart);
+    while (const std::optional<HtmlTag> tag = HtmlTag::find(text, from)) {
+        StyleAttribute style;
+        bool styleSeen = false;
+        const qsizetype end = tag->readAttributes(text, [&](const HtmlTag::Attribute &attribute) {
+            if (styleSeen || attribute.equals < 0 ||
+                attribute.name.compare(u"style", Qt::CaseInsensitive) != 0)
+                return;
+            styleSeen = true;
+            if (attribute.name == u"style" && attribute.equals == attribute.nameStart + 5 &&
+                attribute.quote == u'"' && attribute.valueStart == attribute.equals + 2)
+                style = {attribute.valueStart, attribute.valueEnd, false};
+            else
+                style.writtenOtherwise = true;
+        });
         // A tag the text ends inside of is no tag to a browser, nor is
         // anything after it: the rest stays as it is.
-        if (tag.end < 0)
+        if (end < 0)
             break;
-        from = tag.end + 1;
-        if (closing)
+        from = end + 1;
+        if (tag->closing)
             continue;
-        const QChar afterName = text[tag.nameEnd];
+        const QChar afterName = text[tag->nameEnd];
         if (!afterName.isSpace() && afterName != u'>')
             continue;
-        const QStringView name = text.mid(nameStart, tag.nameEnd - nameStart);
+        const QStringView name = tag->name(text);
         const TagStyle *row = nullptr;
         for (const TagStyle &candidate : rows) {
             if (name.compare(candidate.tag, Qt::CaseInsensitive) == 0) {
@@ -222,24 +152,24 @@ QString EmailPage::inlineStyles(const QString &html, const QString &monoFontFami
         // A style attribute written otherwise (single quotes, no quotes,
         // capitals) cannot be extended, and a second one would be ignored or
         // would hide the note's own: such a tag keeps no added style.
-        if (!row || tag.otherStyle)
+        if (!row || style.writtenOtherwise)
             continue;
         if (out.isEmpty())
             out.reserve(size + size / 2);
         if (afterName == u'>') {
-            out += text.mid(copied, tag.nameEnd - copied);
+            out += text.mid(copied, tag->nameEnd - copied);
             out += QStringLiteral(" style=\"") + row->style + QLatin1Char('"');
-            copied = tag.nameEnd;
-        } else if (tag.styleValueStart < 0) {
-            out += text.mid(copied, tag.nameEnd + 1 - copied);
+            copied = tag->nameEnd;
+        } else if (style.valueStart < 0) {
+            out += text.mid(copied, tag->nameEnd + 1 - copied);
             out += QStringLiteral("style=\"") + row->style + QStringLiteral("\" ");
-            copied = tag.nameEnd + 1;
+            copied = tag->nameEnd + 1;
         } else {
-            out += text.mid(copied, tag.styleValueEnd - copied);
-            if (tag.styleValueEnd == tag.styleValueStart || text[tag.styleValueEnd - 1] != u';')
+            out += text.mid(copied, style.valueEnd - copied);
+            if (style.valueEnd == style.valueStart || text[style.valueEnd - 1] != u';')
                 out += QLatin1Char(';');
             out += row->style;
-            copied = tag.styleValueEnd;
+            copied = style.valueEnd;
         }
     }
     if (copied > 0)

@@ -5,8 +5,8 @@
 #include <QString>
 
 // The page sent as an e-mail body. Mail programs ignore style sheets, so
-// every element gets its style inline, read with a small tag reader of its
-// own (the body is HTML the renderer wrote, with the note's raw HTML in it).
+// every element gets its style inline, its tags read as a browser reads them
+// (the body is HTML the renderer wrote, with the note's raw HTML in it).
 class EmailPage
 {
 public:

@@ -3,6 +3,7 @@
 #include "Platform/ImageExtensions.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
+#include "Rendering/HtmlTag.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
 
 #include <QHash>
@@ -219,28 +220,25 @@ QString embedLocalImages(const QString &html)
 
 QString embedLocalImages(const QString &html, const LocalImageLookup &lookup)
 {
-    // Hand-written rather than a pattern: an img tag reaches only to its
+    // Read by hand rather than with a pattern: an img tag reaches only to its
     // first ">", so a source whose quote never closes is no source, an
     // unclosed tag cannot swallow the tags after it, and the text is read
-    // once however many unclosed tags it holds.
+    // once however many unclosed tags it holds. Unlike a browser, this pass
+    // looks for image tags inside other tags' attributes too.
     const QStringView text(html);
-    const qsizetype size = text.size();
     QString result;
     qsizetype copied = 0;
     qsizetype from = 0;
-    while (true) {
-        const qsizetype open = text.indexOf(u"<img", from);
-        if (open < 0 || open + 4 >= size)
-            break;
-        if (!text[open + 4].isSpace()) {
-            from = open + 1;
+    while (const std::optional<HtmlTag> tag = HtmlTag::find(text, from)) {
+        from = tag->open + 1;
+        if (tag->closing || tag->name(text) != u"img" || tag->nameEnd >= text.size() ||
+            !text[tag->nameEnd].isSpace())
             continue;
-        }
-        const qsizetype close = text.indexOf(u'>', open + 5);
+        const qsizetype close = text.indexOf(u'>', tag->nameEnd + 1);
         if (close < 0)
             break; // no later tag closes either
         from = close + 1;
-        const LocalImageSource source = lastLocalSource(text, open + 5, close);
+        const LocalImageSource source = lastLocalSource(text, tag->nameEnd + 1, close);
         if (source.pathStart < 0)
             continue;
         const QString written =

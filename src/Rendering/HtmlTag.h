@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+// A start or end tag in HTML text, found as a browser finds one: "<" (or
+// "</") directly followed by an ASCII letter, the name running to white
+// space, "/" or ">". Positions are indexes into the text searched.
+struct HtmlTag
+{
+    qsizetype open = -1; // the "<"
+    qsizetype nameStart = -1;
+    qsizetype nameEnd = -1; // one past the name
+    bool closing = false;
+
+    // One attribute as a browser reads it. Without a value, `equals` and the
+    // value range are -1; `quote` is the quote around the value, or null.
+    struct Attribute
+    {
+        QStringView name;
+        qsizetype nameStart = -1;
+        qsizetype equals = -1;
+        qsizetype valueStart = -1;
+        qsizetype valueEnd = -1;
+        QChar quote;
+    };
+
+    QStringView name(QStringView html) const { return html.mid(nameStart, nameEnd - nameStart); }
+
+    // The first tag whose "<" is at or after `from`; none when there is no
+    // more. Each "<" is looked at once, so finding every tag of a page is one
+    // pass over it.
+    static std::optional<HtmlTag> find(QStringView html, qsizetype from);
+
+    // Reads the tag's attributes in order, as a browser does, giving each to
+    // `visit`: a quoted value may hold ">" or "<", and the tag ends at the
+    // first ">" outside one. The position of that ">"; -1 when the text ends
+    // first, inside the tag or a quoted value (then it is no tag, and nothing
+    // after it is either). Every character is looked at once.
+    qsizetype readAttributes(QStringView html,
+                             const std::function<void(const Attribute &)> &visit) const;
+};
