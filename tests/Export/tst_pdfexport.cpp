@@ -481,7 +481,8 @@ private slots:
     // nothing is over before the page can have loaded.
     void renderBeyondTheTimeLimitIsAnError()
     {
-        auto *renderer = new WebEnginePdfRenderer;
+        PdfPrintEngine engine;
+        auto *renderer = static_cast<WebEnginePdfRenderer *>(engine.makeRenderer());
         renderer->setTimeout(0);
         const ExportResult result =
             exportWith(renderer, note(QStringLiteral("S"), QStringLiteral("x")));
@@ -490,23 +491,22 @@ private slots:
     }
 
     // The note is long enough to be still rendering after the short wait,
-    // however fast the machine; with the session's engine, its page is
-    // dropped and the next export prints on a new one.
+    // however fast the machine; its page is dropped, and the next export
+    // prints on a new one, with the same engine or, when the first engine
+    // was given up with the exporter, with another.
     void deletingTheExporterWhileItRendersIsSafe_data()
     {
         QTest::addColumn<bool>("sharedEngine");
-        QTest::newRow("renderer's own engine") << false;
+        QTest::newRow("engine given up with the exporter") << false;
         QTest::newRow("session's engine") << true;
     }
 
     void deletingTheExporterWhileItRendersIsSafe()
     {
         QFETCH(bool, sharedEngine);
-        PdfPrintEngine engine;
-        const PDFExporter::RendererFactory makeRenderer = [&engine, sharedEngine] {
-            return sharedEngine ? engine.makeRenderer() : new WebEnginePdfRenderer;
-        };
-        auto *exporter = new PDFExporter(makeRenderer);
+        auto *engine = new PdfPrintEngine;
+        QPointer<PdfPrintEngine> engineAlive(engine);
+        auto *exporter = new PDFExporter([engine] { return engine->makeRenderer(); });
         QSignalSpy spy(exporter, &Exporter::finished);
         exporter->start(
             note(QStringLiteral("D"), QStringLiteral("Long enough.\n\n").repeated(4000)),
@@ -514,45 +514,53 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(spy.count(), 0);
         delete exporter;
+        PdfPrintEngine other;
+        if (!sharedEngine) {
+            engine->deleteWhenIdle();
+            QTRY_VERIFY_WITH_TIMEOUT(!engineAlive, kExportTimeout);
+        }
         // Another export still works afterwards.
-        PDFExporter after(makeRenderer);
+        PdfPrintEngine &next = sharedEngine ? *engine : other;
+        PDFExporter after([&next] { return next.makeRenderer(); });
         QSignalSpy afterSpy(&after, &Exporter::finished);
         after.start(note(QStringLiteral("After"), QStringLiteral("after")), ExportOptions(),
                     Theme::light(), nullptr);
         QVERIFY(afterSpy.wait(kExportTimeout));
         QVERIFY(afterSpy.at(0).at(0).value<ExportResult>().bytes().startsWith("%PDF-"));
         QCOMPARE(spy.count(), 0);
+        if (engineAlive) {
+            engine->deleteWhenIdle();
+            QTRY_VERIFY_WITH_TIMEOUT(!engineAlive, kExportTimeout);
+        }
     }
 
-    // A page given up while it prints, and an engine given up with it, stay
-    // until the print answers: the web engine stops the whole program when
-    // a page goes as its print starts.
+    // A page whose renderer is given up while the page prints, and the
+    // engine given up with it, stay until the print answers: the web engine
+    // stops the whole program when a page goes as its print starts.
     void aPageGivenUpWhileItPrintsGoesWhenThePrintEnds()
     {
         auto *engine = new PdfPrintEngine;
         QPointer<PdfPrintEngine> engineAlive(engine);
-        QPointer<PdfWebPage> page(engine->takePage());
-        PageSchemeHandler *handler = PageSchemeHandler::forProfile(engine->profile());
-        const QUrl url = handler->publish(
-            QStringLiteral("<html><head></head><body><p>Printed</p></body></html>"),
-            WebEnginePdfRenderer::contentSecurityPolicy());
-        page->allowOnly(url);
+        QPointer<PdfRenderer> renderer(engine->makeRenderer());
+        const QList<PdfWebPage *> pages =
+            engine->findChildren<PdfWebPage *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(pages.size(), 1);
+        QPointer<PdfWebPage> page(pages.first());
+        // The renderer starts printing as soon as the page has loaded.
         QSignalSpy loaded(page.data(), &QWebEnginePage::loadFinished);
-        page->load(url);
+        QSignalSpy printed(page.data(), &PdfWebPage::printEnded);
+        renderer->render(QStringLiteral("<html><head></head><body><p>Printed</p></body></html>"),
+                         QSizeF(595, 842), 0);
         QVERIFY(loaded.wait(kExportTimeout));
-        handler->withdraw(url);
-        QByteArray pdf;
-        page->print(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()),
-                    [&pdf](const QByteArray &bytes) { pdf = bytes; });
         QVERIFY(page->isPrinting());
-        engine->givePageBack(page, false);
+        delete renderer.data();
         engine->deleteWhenIdle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(page);
         QVERIFY(engineAlive);
         QTRY_VERIFY_WITH_TIMEOUT(!engineAlive, kExportTimeout);
         QVERIFY(!page);
-        QVERIFY(pdf.startsWith("%PDF-"));
+        QCOMPARE(printed.count(), 1);
     }
 
 private:
@@ -571,7 +579,8 @@ private:
     QString exportToFile(const Note &n, const ExportOptions &options,
                          const Theme &theme = Theme::light())
     {
-        const ExportResult result = exportWith(new WebEnginePdfRenderer, n, options, theme);
+        PdfPrintEngine engine;
+        const ExportResult result = exportWith(engine.makeRenderer(), n, options, theme);
         if (!result.succeeded()) {
             qWarning("export failed: %s", qPrintable(result.errorMessage()));
             return QString();

@@ -5,6 +5,7 @@
 #include "Export/Views/WebEnginePdfRenderer.h"
 #include "Platform/Views/PageSchemeHandler.h"
 
+#include <QPointer>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -26,7 +27,16 @@ PdfPrintEngine::~PdfPrintEngine()
 
 PdfRenderer *PdfPrintEngine::makeRenderer()
 {
-    return new WebEnginePdfRenderer(*this);
+    PdfWebPage *page = freePage();
+    m_lent.insert(page);
+    auto *renderer = new WebEnginePdfRenderer(*page);
+    // Connected before anyone else can listen, so the page is back (and the
+    // kept page free again) before whoever started the print hears the end.
+    const QPointer<PdfWebPage> lent(page);
+    connect(renderer, &PdfRenderer::finished, this,
+            [this, lent](const ExportResult &result) { takeBack(lent, result.succeeded()); });
+    connect(renderer, &QObject::destroyed, this, [this, lent] { takeBack(lent, false); });
+    return renderer;
 }
 
 QWebEngineProfile *PdfPrintEngine::profile()
@@ -55,7 +65,7 @@ QWebEngineProfile *PdfPrintEngine::profile()
     return m_profile;
 }
 
-PdfWebPage *PdfPrintEngine::takePage()
+PdfWebPage *PdfPrintEngine::freePage()
 {
     if (PdfWebPage *page = m_kept) {
         m_kept = nullptr;
@@ -64,9 +74,9 @@ PdfWebPage *PdfPrintEngine::takePage()
     return new PdfWebPage(profile(), this);
 }
 
-void PdfPrintEngine::givePageBack(PdfWebPage *page, bool reusable)
+void PdfPrintEngine::takeBack(PdfWebPage *page, bool reusable)
 {
-    if (!page)
+    if (!page || !m_lent.remove(page))
         return;
     page->allowOnly(QUrl());
     if (reusable && !m_kept) {
@@ -74,7 +84,17 @@ void PdfPrintEngine::givePageBack(PdfWebPage *page, bool reusable)
         m_kept = page;
         return;
     }
-    page->dropWhenIdle();
+    drop(page);
+}
+
+void PdfPrintEngine::drop(PdfWebPage *page)
+{
+    // Later, not now, in any case: the page may be in the middle of one of
+    // its own signals.
+    if (page->isPrinting())
+        connect(page, &PdfWebPage::printEnded, page, &QObject::deleteLater);
+    else
+        page->deleteLater();
 }
 
 void PdfPrintEngine::deleteWhenIdle()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 class OwnPagesOnlyInterceptor;
 class PdfRenderer;
@@ -12,7 +13,14 @@ class QWebEngineProfile;
 // page that prints, kept from one export to the next, so only the first
 // export pays for making them. The renderer process behind the page is
 // started anew by every load all the same; printing itself is most of an
-// export's time. Main thread only; it must outlive the renderers it makes.
+// export's time. Main thread only.
+//
+// The engine owns every page and decides when each goes. It lends a page to
+// each renderer it makes and takes it back when the renderer is done: kept
+// for the next print after one that succeeded, dropped otherwise. The web
+// engine stops the whole program when a page (or its profile) goes in the
+// middle of starting a print, so a dropped page that prints goes only once
+// its print has answered, and the engine itself likewise (deleteWhenIdle).
 class PdfPrintEngine : public QObject
 {
     Q_OBJECT
@@ -20,24 +28,25 @@ public:
     explicit PdfPrintEngine(QObject *parent = nullptr);
     ~PdfPrintEngine() override;
 
-    // A renderer for one export that prints with this engine.
+    // A renderer for one export, printing on a page lent by this engine; the
+    // page comes back when the renderer finishes or goes.
     PdfRenderer *makeRenderer();
 
-    // The page for one print: the kept page when it is free, else a new
-    // one. The caller gives it back when the print is over.
-    PdfWebPage *takePage();
-    // A page that printed well is kept for the next print (one at most);
-    // any other page is dropped, with whatever it was still doing.
-    void givePageBack(PdfWebPage *page, bool reusable);
-
+    // The profile every page prints with, made on first use.
     QWebEngineProfile *profile();
 
-    // Deletes the engine once none of its pages is printing (a page cannot
-    // go in the middle of a print, nor its profile before it).
+    // Deletes the engine once none of its pages is printing.
     void deleteWhenIdle();
 
 private:
+    // The kept page when there is one, else a new one.
+    PdfWebPage *freePage();
+    // A page lent out comes back once (later returns are ignored).
+    void takeBack(PdfWebPage *page, bool reusable);
+    void drop(PdfWebPage *page);
+
     QWebEngineProfile *m_profile = nullptr;
     OwnPagesOnlyInterceptor *m_interceptor = nullptr;
     PdfWebPage *m_kept = nullptr;
+    QSet<PdfWebPage *> m_lent;
 };

@@ -31,20 +31,8 @@ void PdfWebPage::print(const QPageLayout &layout, std::function<void(const QByte
                 return;
             self->m_printing = false;
             done(pdf);
-            if (!self)
-                return;
-            emit self->printEnded();
-            if (self && self->m_dropped)
-                self->deleteLater();
+            if (self)
+                emit self->printEnded();
         },
         layout);
-}
-
-void PdfWebPage::dropWhenIdle()
-{
-    m_dropped = true;
-    // Later, not now, in any case: the page may be in the middle of one of
-    // its own signals.
-    if (!m_printing)
-        deleteLater();
 }

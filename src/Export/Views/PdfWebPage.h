@@ -23,9 +23,6 @@ public:
     // Prints the loaded page; `done` gets the PDF, empty on failure.
     void print(const QPageLayout &layout, std::function<void(const QByteArray &pdf)> done);
     bool isPrinting() const { return m_printing; }
-    // Deletes the page once no print is under way: the web engine stops
-    // the whole program when a page goes in the middle of starting one.
-    void dropWhenIdle();
 
 signals:
     void printEnded();
@@ -37,5 +34,4 @@ protected:
 private:
     QUrl m_allowed;
     bool m_printing = false;
-    bool m_dropped = false;
 };

@@ -1,6 +1,5 @@
 #include "Export/Views/WebEnginePdfRenderer.h"
 
-#include "Export/Views/PdfPrintEngine.h"
 #include "Export/Views/PdfWebPage.h"
 #include "Platform/Views/PageSchemeHandler.h"
 
@@ -9,9 +8,10 @@
 #include <QPageSize>
 #include <QRegularExpression>
 
-WebEnginePdfRenderer::WebEnginePdfRenderer(PdfPrintEngine &engine, QObject *parent)
+WebEnginePdfRenderer::WebEnginePdfRenderer(PdfWebPage &page, QObject *parent)
     : PdfRenderer(parent)
-    , m_engine(&engine)
+    , m_page(&page)
+    , m_pages(PageSchemeHandler::forProfile(page.profile()))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -19,20 +19,11 @@ WebEnginePdfRenderer::WebEnginePdfRenderer(PdfPrintEngine &engine, QObject *pare
     });
 }
 
-WebEnginePdfRenderer::WebEnginePdfRenderer(QObject *parent)
-    : WebEnginePdfRenderer(*new PdfPrintEngine, parent)
-{
-    m_ownEngine.reset(m_engine.data());
-}
-
 WebEnginePdfRenderer::~WebEnginePdfRenderer()
 {
-    // A print still pending finds the render over. An engine of its own
-    // goes once its page has stopped printing.
+    // A print still pending finds the render over.
     m_done = true;
-    releasePage(false);
-    if (m_ownEngine)
-        m_ownEngine.release()->deleteWhenIdle();
+    releasePage();
 }
 
 QString WebEnginePdfRenderer::contentSecurityPolicy()
@@ -70,21 +61,19 @@ void WebEnginePdfRenderer::render(const QString &html, const QSizeF &pageSizeInP
         return;
     }
     m_started = true;
-    if (!m_engine) {
+    if (!m_page || !m_pages) {
         fail(QStringLiteral("The PDF engine is gone"));
         return;
     }
     m_pageSize = pageSizeInPoints;
     m_margin = marginInPoints;
-    m_page = m_engine->takePage();
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebEnginePdfRenderer::onLoadFinished);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
                 fail(QStringLiteral("The page renderer stopped before the PDF was made"));
             });
 
-    PageSchemeHandler *handler = PageSchemeHandler::forProfile(m_engine->profile());
-    m_url = handler->publish(printOnly(html), contentSecurityPolicy());
+    m_url = m_pages->publish(printOnly(html), contentSecurityPolicy());
     m_page->allowOnly(m_url);
     m_timer.start(m_timeoutMs);
     m_page->load(m_url);
@@ -96,8 +85,8 @@ void WebEnginePdfRenderer::onLoadFinished(bool ok)
     // refresh, say) is refused, and the refusal ends nothing.
     if (m_done || m_printing)
         return;
-    if (m_engine)
-        PageSchemeHandler::forProfile(m_engine->profile())->withdraw(m_url);
+    if (m_pages)
+        m_pages->withdraw(m_url);
     if (!ok) {
         fail(QStringLiteral("The page for the PDF could not be loaded"));
         return;
@@ -117,17 +106,13 @@ void WebEnginePdfRenderer::onLoadFinished(bool ok)
     });
 }
 
-void WebEnginePdfRenderer::releasePage(bool reusable)
+void WebEnginePdfRenderer::releasePage()
 {
-    if (m_engine && !m_url.isEmpty())
-        PageSchemeHandler::forProfile(m_engine->profile())->withdraw(m_url);
-    if (!m_page)
-        return;
-    disconnect(m_page, nullptr, this, nullptr);
-    PdfWebPage *page = m_page;
+    if (m_pages && !m_url.isEmpty())
+        m_pages->withdraw(m_url);
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
     m_page = nullptr;
-    if (m_engine)
-        m_engine->givePageBack(page, reusable);
 }
 
 void WebEnginePdfRenderer::fail(const QString &message)
@@ -136,7 +121,7 @@ void WebEnginePdfRenderer::fail(const QString &message)
         return;
     m_done = true;
     m_timer.stop();
-    releasePage(false);
+    releasePage();
     emit finished(ExportResult::failure(message));
 }
 
@@ -146,6 +131,6 @@ void WebEnginePdfRenderer::succeed(const QByteArray &pdf)
         return;
     m_done = true;
     m_timer.stop();
-    releasePage(true);
+    releasePage();
     emit finished(ExportResult::success(pdf));
 }

@@ -6,14 +6,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <memory>
-
-class PdfPrintEngine;
+class PageSchemeHandler;
 class PdfWebPage;
 
-// Prints a page to PDF with the web engine, off screen, on a page of a
-// PdfPrintEngine. The page is served from memory through the page scheme
-// (no size limit, nothing on disk), with script off, a policy that fetches
+// Prints a page to PDF with the web engine, off screen, on a page lent by a
+// PdfPrintEngine (which makes the renderer and takes the page back). The page is served from memory
+// through the page scheme (no size limit, nothing on disk), with script off, a policy that fetches
 // nothing from outside, and no way off the page: navigations away (a
 // refresh written into the note among them) are refused and every request
 // but our own is blocked. A failed load, a render process that ends and a
@@ -25,10 +23,8 @@ public:
     // Well beyond the longest note a PDF is made of on a busy machine.
     static constexpr int defaultTimeoutMs = 120000;
 
-    // Prints with the session's engine, which must outlive the renderer.
-    explicit WebEnginePdfRenderer(PdfPrintEngine &engine, QObject *parent = nullptr);
-    // Prints with an engine of its own.
-    explicit WebEnginePdfRenderer(QObject *parent = nullptr);
+    // Prints on the page; leaves it alone once finished or gone.
+    explicit WebEnginePdfRenderer(PdfWebPage &page, QObject *parent = nullptr);
     ~WebEnginePdfRenderer() override;
 
     // The time limit for loading and printing together.
@@ -54,12 +50,11 @@ private:
     void onLoadFinished(bool ok);
     void fail(const QString &message);
     void succeed(const QByteArray &pdf);
-    // Ends the use of the page: kept for the next export after a good print.
-    void releasePage(bool reusable);
+    // Ends the use of the page and of its address.
+    void releasePage();
 
-    std::unique_ptr<PdfPrintEngine> m_ownEngine;
-    QPointer<PdfPrintEngine> m_engine;
     QPointer<PdfWebPage> m_page;
+    QPointer<PageSchemeHandler> m_pages;
     QUrl m_url;
     int m_timeoutMs = defaultTimeoutMs;
     QSizeF m_pageSize;
