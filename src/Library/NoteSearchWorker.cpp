@@ -3,6 +3,9 @@
 #include "Base/AppError.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteError.h"
+
+#include <sqlite3.h>
 
 // Lives on the worker thread; its connection is used there only.
 class NoteSearchRunner : public QObject
@@ -19,13 +22,25 @@ public:
 
     void run(quint64 ticket, const QString &query)
     {
-        // A newer query is already waiting: this answer would be dropped.
-        if (ticket < m_newest->load())
-            return;
-        try {
-            emit found(ticket, m_rows.searchIDs(query));
-        } catch (const AppError &error) {
-            emit failed(ticket, error.message());
+        while (true) {
+            // A newer query is already waiting: this answer would be dropped.
+            if (ticket < m_newest->load())
+                return;
+            try {
+                emit found(ticket, m_rows.searchIDs(query));
+                return;
+            } catch (const SqliteError &error) {
+                // Interrupted for a newer query: given up, unless the
+                // interruption came just as this query became the newest
+                // one, which is then read again.
+                if (error.code() != SQLITE_INTERRUPT) {
+                    emit failed(ticket, error.message());
+                    return;
+                }
+            } catch (const AppError &error) {
+                emit failed(ticket, error.message());
+                return;
+            }
         }
     }
 
@@ -48,6 +63,7 @@ NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)
     // search does not copy every page it scans into a cache of its own.
     connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
     connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    m_handle = connection->handle();
     m_runner = new NoteSearchRunner(std::move(connection), m_newest);
     m_runner->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);
@@ -66,6 +82,10 @@ NoteSearchWorker::~NoteSearchWorker()
 void NoteSearchWorker::search(quint64 ticket, const QString &query)
 {
     m_newest->store(ticket);
+    // A scan still reading for an older query stops at once: a one-letter
+    // query reads every note, and its answer would only be dropped. The
+    // connection lives until the thread has ended (see the destructor).
+    sqlite3_interrupt(m_handle);
     QMetaObject::invokeMethod(m_runner,
                               [runner = m_runner, ticket, query] { runner->run(ticket, query); });
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class NoteSearchRunner;
+struct sqlite3;
 
 // Runs the notes list's searches on a thread of their own, over a second,
 // read-only connection to the same store, so that typing in the search
@@ -24,7 +25,8 @@ public:
     explicit NoteSearchWorker(const QString &storePath, QObject *parent = nullptr);
     ~NoteSearchWorker() override;
 
-    // Queues the search; found() or failed() answers it.
+    // Queues the search, and stops the one under way: found() or failed()
+    // answers the newest one asked for; an older one may go unanswered.
     void search(quint64 ticket, const QString &query);
 
 signals:
@@ -34,6 +36,8 @@ signals:
 private:
     QThread m_thread;
     NoteSearchRunner *m_runner = nullptr;
+    // The runner's connection, for interrupting it from this thread.
+    sqlite3 *m_handle = nullptr;
     // The newest ticket asked for: older ones still queued are skipped.
     std::shared_ptr<std::atomic<quint64>> m_newest = std::make_shared<std::atomic<quint64>>(0);
 };
