@@ -155,7 +155,7 @@ int main(int argc, char *argv[])
     QObject::connect(&noteList, &NoteListController::noteCreated, editorView,
                      &EditorView::focusNoteText);
     EmailComposer mail;
-    editorView->setEmailComposer(
+    editorView->setMailProgram(
         [&mail](const QString &subject, const QString &html,
                 std::function<void(const QString &)> done) {
             mail.composeEmail(subject, html,

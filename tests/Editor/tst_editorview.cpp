@@ -55,7 +55,7 @@ struct ScreenFixture
 
     ScreenFixture()
     {
-        view.setEmailComposer(
+        view.setMailProgram(
             [this](const QString &subject, const QString &html,
                    std::function<void(const QString &)> done) {
                 mails.append({subject, html});

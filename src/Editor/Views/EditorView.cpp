@@ -318,7 +318,7 @@ void EditorView::sendAsEmail()
         EditorScreenRules::emailPage(*m_model, m_themes.currentTheme());
     if (!page)
         return;
-    if (!m_composeEmail) {
+    if (!m_mailProgram) {
         showEmailFailure(AppLanguage::pick(
             QStringLiteral("Nie udało się otworzyć żadnego programu pocztowego."),
             QStringLiteral("No mail program could be opened.")));
@@ -329,7 +329,7 @@ void EditorView::sendAsEmail()
     // and stays usable.
     setEmailBusy(true);
     QPointer<EditorView> self(this);
-    m_composeEmail(m_model->note()->title, *page, [self](const QString &failure) {
+    m_mailProgram(m_model->note()->title, *page, [self](const QString &failure) {
         if (!self)
             return;
         self->setEmailBusy(false);

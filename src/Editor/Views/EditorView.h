@@ -32,8 +32,8 @@ public:
     // Hands a subject and an HTML page to the desktop's mail program and
     // calls done once it is known whether the program took them: with an
     // empty text when it did, else with what the user is told.
-    using EmailComposer = std::function<void(const QString &subject, const QString &html,
-                                             std::function<void(const QString &failure)> done)>;
+    using MailProgram = std::function<void(const QString &subject, const QString &html,
+                                           std::function<void(const QString &failure)> done)>;
     // How long the window shows that the mail program is being opened
     // before it stops waiting (a mail program may keep its launcher
     // running until it is closed); a later failure is still told.
@@ -50,7 +50,7 @@ public:
     static constexpr int assistantIdealWidth = 340;
     static constexpr int assistantMaximumWidth = 450;
 
-    void setEmailComposer(EmailComposer composer) { m_composeEmail = std::move(composer); }
+    void setMailProgram(MailProgram program) { m_mailProgram = std::move(program); }
     // The assistant's panel, shown to the right while the assistant is
     // visible; the view takes it over.
     void setAssistantPanel(QWidget *panel);
@@ -79,7 +79,7 @@ private:
     ThemeManager &m_themes;
     ReaderWindowController &m_reader;
     EditorViewModel *m_model;
-    EmailComposer m_composeEmail;
+    MailProgram m_mailProgram;
     // Set while the mail program is being opened: the window shows it is
     // busy, and a second request meanwhile is not started.
     bool m_emailBusy = false;
