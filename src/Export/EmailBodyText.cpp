@@ -1,35 +1,18 @@
 #include "Export/EmailBodyText.h"
 
-#include <QByteArray>
+#include "Export/HtmlTree.h"
+
 #include <QList>
 #include <QUrl>
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-
-#include <memory>
 
 namespace EmailBodyText {
 
 namespace {
 
-QString text(const xmlChar *value)
-{
-    return value ? QString::fromUtf8(reinterpret_cast<const char *>(value)) : QString();
-}
-
-QString attribute(xmlNodePtr node, const char *name)
-{
-    xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
-    const QString result = text(value);
-    xmlFree(value);
-    return result;
-}
-
-QString elementName(xmlNodePtr node)
-{
-    return text(node->name).toLower();
-}
+using HtmlTree::attribute;
+using HtmlTree::elementName;
+using HtmlTree::text;
 
 bool isOneOf(const QString &name, std::initializer_list<const char *> names)
 {
@@ -391,31 +374,12 @@ private:
     xmlNodePtr m_skip = nullptr;
 };
 
-xmlNodePtr findBody(xmlNodePtr node)
-{
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        if (xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar *>("body")) == 0)
-            return node;
-        if (xmlNodePtr inner = findBody(node->children))
-            return inner;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QString fromHtml(const QString &html)
 {
-    const QByteArray bytes = html.toUtf8();
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        htmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "UTF-8",
-                       HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
-        xmlFreeDoc);
-    if (!doc)
-        return QString();
-    xmlNodePtr body = findBody(xmlDocGetRootElement(doc.get()));
+    const HtmlTree::Document document = HtmlTree::parse(html.toUtf8());
+    xmlNodePtr body = HtmlTree::body(document.get());
     if (!body)
         return QString();
     Lines lines;

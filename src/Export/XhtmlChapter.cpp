@@ -1,5 +1,6 @@
 #include "Export/XhtmlChapter.h"
 
+#include "Export/HtmlTree.h"
 #include "Export/XhtmlContentModel.h"
 #include "Export/XmlCharacters.h"
 
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QUrl>
 
-#include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
@@ -18,10 +18,9 @@
 
 namespace {
 
-QString text(const xmlChar *value)
-{
-    return value ? QString::fromUtf8(reinterpret_cast<const char *>(value)) : QString();
-}
+using HtmlTree::attribute;
+using HtmlTree::elementName;
+using HtmlTree::text;
 
 QByteArray utf8(const QString &value)
 {
@@ -33,14 +32,6 @@ const xmlChar *xml(const QByteArray &bytes)
     return reinterpret_cast<const xmlChar *>(bytes.constData());
 }
 
-QString attribute(xmlNodePtr node, const char *name)
-{
-    xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
-    const QString result = text(value);
-    xmlFree(value);
-    return result;
-}
-
 void setAttribute(xmlNodePtr node, const char *name, const QString &value)
 {
     xmlSetProp(node, reinterpret_cast<const xmlChar *>(name), xml(utf8(value)));
@@ -50,11 +41,6 @@ void removeAttribute(xmlNodePtr node, const char *name)
 {
     if (xmlAttrPtr attr = xmlHasProp(node, reinterpret_cast<const xmlChar *>(name)))
         xmlRemoveProp(attr);
-}
-
-QString elementName(xmlNodePtr node)
-{
-    return text(node->name).toLower();
 }
 
 // Elements a book's chapter cannot carry: scripts (a book that runs script
@@ -472,19 +458,6 @@ struct Landmarks
     }
 };
 
-xmlNodePtr findElement(xmlNodePtr node, const char *name)
-{
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE)
-            continue;
-        if (xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0)
-            return node;
-        if (xmlNodePtr inner = findElement(node->children, name))
-            return inner;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 XhtmlChapter::XhtmlChapter(const QString &bodyHTML)
@@ -499,13 +472,8 @@ XhtmlChapter::XhtmlChapter(const QString &bodyHTML)
     const QByteArray page = QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                                               "</head><body>") +
         html.toUtf8() + QByteArrayLiteral("</body></html>");
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        htmlReadMemory(page.constData(), int(page.size()), nullptr, "UTF-8",
-                       HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
-        xmlFreeDoc);
-    if (!doc)
-        return;
-    xmlNodePtr body = findElement(xmlDocGetRootElement(doc.get()), "body");
+    const HtmlTree::Document doc = HtmlTree::parse(page);
+    xmlNodePtr body = HtmlTree::body(doc.get());
     if (!body)
         return;
 

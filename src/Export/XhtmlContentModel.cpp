@@ -1,5 +1,7 @@
 #include "Export/XhtmlContentModel.h"
 
+#include "Export/HtmlTree.h"
+
 #include <QSet>
 #include <QString>
 
@@ -11,7 +13,7 @@ using Names = QSet<QString>;
 
 QString nameOf(xmlNodePtr node)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(node->name)).toLower();
+    return HtmlTree::elementName(node);
 }
 
 bool isElement(xmlNodePtr node)
