@@ -344,6 +344,45 @@ void BM_Search(benchmark::State &state, const QString &query)
     state.counters["inline_ms"] = inline_ / n;
 }
 
+// A query typed key by key, `keyGapMs` apart, as a user types it: how long
+// after the last key the list shows the answer to the whole query (the
+// typing pause included), each key's query replacing the one before, and
+// the longest the window's thread was held meanwhile.
+void BM_SearchAsTyped(benchmark::State &state, const QString &query, int keyGapMs)
+{
+    Fixture &f = *fixture();
+    const QList<QUuid> expected = f.rows->searchIDs(query);
+    double latency = 0, latest = 0, worst = 0;
+    int n = 0;
+    for (auto _ : state) {
+        f.state.setSearchQuery(QString());
+        f.list->refresh();
+        for (qsizetype typed = 1; typed < query.size(); ++typed) {
+            f.state.setSearchQuery(query.left(typed));
+            QElapsedTimer gap;
+            gap.start();
+            blockedMs([] {}, [&] { return gap.elapsed() >= keyGapMs; });
+        }
+        QElapsedTimer sinceLastKey;
+        sinceLastKey.start();
+        const double held = blockedMs([&] { f.state.setSearchQuery(query); },
+                                      [&] { return f.list->model().noteIDs() == expected; });
+        paintFirstScreen();
+        const double ms = double(sinceLastKey.nsecsElapsed()) / 1e6;
+        latency += ms;
+        latest = std::max(latest, ms);
+        worst = std::max(worst, held);
+        ++n;
+        state.SetIterationTime(ms / 1e3);
+    }
+    f.state.setSearchQuery(QString());
+    f.list->refresh();
+    state.counters["answer_ms"] = latency / n;
+    state.counters["answer_max_ms"] = latest;
+    state.counters["blocked_max_ms"] = worst;
+    state.counters["matches"] = double(expected.size());
+}
+
 // Start-up's share of the list: a fresh store connection, the list loaded
 // and its first screen read, beside a fresh connection reading the same
 // identifiers bare.
@@ -396,6 +435,18 @@ BENCHMARK(BM_NewNote)->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_Search, oneLetter, QStringLiteral("k"))->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_Search, twoLetters, QStringLiteral("ka"))->UseManualTime()->Iterations(6);
 BENCHMARK_CAPTURE(BM_Search, word, QStringLiteral("kawa"))->UseManualTime()->Iterations(6);
+BENCHMARK_CAPTURE(BM_SearchAsTyped, oneLetter, QStringLiteral("k"), 140)
+    ->UseManualTime()
+    ->Iterations(6);
+BENCHMARK_CAPTURE(BM_SearchAsTyped, twoLetters, QStringLiteral("ka"), 140)
+    ->UseManualTime()
+    ->Iterations(6);
+BENCHMARK_CAPTURE(BM_SearchAsTyped, word, QStringLiteral("kawa"), 140)
+    ->UseManualTime()
+    ->Iterations(6);
+BENCHMARK_CAPTURE(BM_SearchAsTyped, wordTypedFast, QStringLiteral("kawa"), 60)
+    ->UseManualTime()
+    ->Iterations(6);
 
 int main(int argc, char **argv)
 {
