@@ -37,7 +37,8 @@ NoteRowPresentation NoteRowPresentation::make(const NoteRow &row, const QDateTim
         p.statusTooltip = SyncStatusValues::displayName(row.syncStatus);
         p.body = row.preview;
     }
-    p.date = RelativeDate::text(row.modifiedAt, now, locale);
+    p.date = RelativeDate::text(row.modifiedAt, now,
+                                locale.isEmpty() ? RelativeDate::interfaceLocale() : locale);
     if (row.wordCount >= 1)
         p.wordCount =
             AppLanguage::wordCountText(int(std::min<std::int64_t>(row.wordCount, INT_MAX)));

@@ -1,5 +1,7 @@
 #include "Library/RelativeDate.h"
 
+#include "Base/AppLanguage.h"
+
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
@@ -48,6 +50,19 @@ QString text(const QDateTime &date, const QDateTime &now, const QString &locale)
     if (U_FAILURE(status))
         return QLocale().toString(date.toLocalTime(), QLocale::ShortFormat);
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+QString interfaceLocale(const QString &given)
+{
+    const QString systemLocale =
+        given.isEmpty() ? QString::fromLatin1(icu::Locale::getDefault().getName()) : given;
+    const QString language = AppLanguage::rawValue(AppLanguage::current());
+    const QString systemLanguage = systemLocale.section(QLatin1Char('_'), 0, 0)
+                                       .section(QLatin1Char('-'), 0, 0)
+                                       .section(QLatin1Char('.'), 0, 0);
+    if (systemLanguage.compare(language, Qt::CaseInsensitive) == 0)
+        return systemLocale;
+    return language;
 }
 
 } // namespace RelativeDate

@@ -168,6 +168,49 @@ private slots:
         QTEST(RelativeDate::text(now.addSecs(-secondsAgo), now, locale), "expected");
     }
 
+    // The row's date speaks the interface language whatever the system's
+    // locale; a system locale of that language keeps its regional forms.
+    void relativeDateSpeaksTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("Polish under an English system") << "pl"
+                                                        << "en_US"
+                                                        << "pl";
+        QTest::newRow("Polish under the C locale") << "pl"
+                                                   << "en_US_POSIX"
+                                                   << "pl";
+        QTest::newRow("Polish under a Polish system") << "pl"
+                                                      << "pl_PL"
+                                                      << "pl_PL";
+        QTest::newRow("English under a Polish system") << "en"
+                                                       << "pl_PL"
+                                                       << "en";
+        QTest::newRow("English keeps a British system") << "en"
+                                                        << "en_GB"
+                                                        << "en_GB";
+    }
+    void relativeDateSpeaksTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, system);
+        AppLanguage::setCurrent(*AppLanguage::fromRawValue(language));
+        QTEST(RelativeDate::interfaceLocale(system), "locale");
+        AppLanguage::setCurrent(AppLanguage::Polish);
+    }
+
+    void rowDateFollowsTheInterfaceLanguage()
+    {
+        NoteRow row;
+        row.modifiedAt = now.addSecs(-5 * 60);
+        AppLanguage::setCurrent(AppLanguage::Polish);
+        QCOMPARE(NoteRowPresentation::make(row, now, 1.0).date, QStringLiteral("5 min temu"));
+        AppLanguage::setCurrent(AppLanguage::English);
+        QCOMPARE(NoteRowPresentation::make(row, now, 1.0).date, QStringLiteral("5 min. ago"));
+        AppLanguage::setCurrent(AppLanguage::Polish);
+    }
+
     void menu_data()
     {
         QTest::addColumn<QString>("language");
