@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 NoteListController::NoteListController(AppState &appState, AppNotifications &notifications,
                                        NoteListPrompts &prompts, QObject *parent)
     : QObject(parent)
@@ -140,6 +142,14 @@ void NoteListController::refresh()
     }
     cancelSearch();
     m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
+    announceReplacedList();
+}
+
+void NoteListController::announceReplacedList()
+{
+    if (!std::exchange(m_replacingList, false))
+        return;
+    emit listReplaced();
 }
 
 void NoteListController::searchNow()
@@ -155,10 +165,12 @@ void NoteListController::startSearch()
     if (query.isEmpty())
         return;
     const quint64 ticket = ++m_searchTicket;
-    if (m_searchWorker && m_model.isConfigured())
+    if (m_searchWorker && m_model.isConfigured()) {
         m_searchWorker->search(ticket, query);
-    else
+    } else {
         m_model.search(query);
+        announceReplacedList();
+    }
 }
 
 void NoteListController::cancelSearch()
@@ -183,6 +195,7 @@ void NoteListController::showSearchResults(quint64 ticket, const QList<QUuid> &i
         return;
     m_answeredTicket = ticket;
     m_model.showSearchResults(ids);
+    announceReplacedList();
 }
 
 void NoteListController::clearSelection()
@@ -194,16 +207,19 @@ void NoteListController::clearSelection()
 void NoteListController::onFilterChange()
 {
     // A new filter shows its own list, also while a query is entered.
+    m_replacingList = true;
     cancelSearch();
     m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
     const QUuid selected = m_appState.selectedNoteID();
     if (!selected.isNull() && !m_model.contains(selected))
         clearSelection();
+    announceReplacedList();
 }
 
 void NoteListController::onSortChange()
 {
     // With a query entered the results stay: the field still shows it.
+    m_replacingList = true;
     refresh();
 }
 
@@ -211,6 +227,7 @@ void NoteListController::onSearchChange()
 {
     // Clearing the field shows the list at once; a query waits until the
     // typing pauses.
+    m_replacingList = true;
     if (m_appState.searchQuery().isEmpty())
         refresh();
     else

@@ -86,9 +86,14 @@ public:
 signals:
     // A note was created and selected: the user is about to write it.
     void noteCreated(const QUuid &id);
+    // The list now holds another filter's, sort order's or query's notes
+    // (not the same list reloaded): a view shows it from its first row.
+    void listReplaced();
 
 private:
     void onFilterChange();
+    // Tells the views once the list the user asked for is in the model.
+    void announceReplacedList();
     void onSortChange();
     void onSearchChange();
     void startSearch();
@@ -114,6 +119,8 @@ private:
     NoteListViewModel m_model;
     MarkdownImporter m_importer{m_model};
     bool m_loaded = false;
+    // Set by a change of filter, sort order or query until its list is in.
+    bool m_replacingList = false;
     QTimer m_searchSettle;
     std::unique_ptr<NoteSearchWorker> m_searchWorker;
     // Numbers the searches asked for; an answer counts only when it carries

@@ -170,6 +170,54 @@ private slots:
         }
     }
 
+    // Another filter, sort order or query shows its list from the first
+    // row, even when its rows are the old list's: a list opened part-way
+    // down hides its first notes, and the top row is taken for the first.
+    // A selected note in the new list stays in view instead.
+    void newListShowsFromItsFirstRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("withSelection");
+        for (const char *change : {"filter", "sort", "query"}) {
+            QTest::addRow("%s", change) << QString::fromLatin1(change) << false;
+            QTest::addRow("%s, selected note kept in view", change)
+                << QString::fromLatin1(change) << true;
+        }
+    }
+    void newListShowsFromItsFirstRow()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, withSelection);
+        const QList<QUuid> ids = addNotes(60);
+        show();
+        QListView *list = m_view->listView();
+        if (withSelection)
+            f->state.setSelectedNoteID(ids[3]);
+        list->scrollTo(list->model()->index(36, 0), QAbstractItemView::PositionAtTop);
+        const auto topRow = [list] { return list->indexAt(QPoint(1, 1)).row(); };
+        QCOMPARE(topRow(), 36);
+
+        if (change == QLatin1String("filter"))
+            f->state.setSidebarFilter(SidebarFilter::unfiled());
+        else if (change == QLatin1String("sort"))
+            f->state.setSortOption(SortOption::wordCount);
+        else
+            f->state.setSearchQuery(QStringLiteral("Notatka"));
+        QTRY_COMPARE(f->controller.model().count(), 60);
+        if (withSelection) {
+            const int row = f->controller.model().indexOf(ids[3]);
+            QTRY_VERIFY(
+                list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))));
+        } else {
+            QTRY_COMPARE(topRow(), 0);
+        }
+
+        // A reload of the same list (a save, a folder change) keeps the place.
+        list->scrollTo(list->model()->index(30, 0), QAbstractItemView::PositionAtTop);
+        f->controller.refresh();
+        QCOMPARE(topRow(), 30);
+    }
+
     void importTheFilterHidesKeepsTheImportedNote()
     {
         NoteEntity archived = TemporaryStore::newNote(QStringLiteral("W archiwum"));

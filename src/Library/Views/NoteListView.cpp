@@ -173,6 +173,8 @@ NoteListView::NoteListView(NoteListController &controller, AppState &appState,
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScaledFont::apply(m_list, 13);
+    // The column's focus is its list (the window's first focus).
+    setFocusProxy(m_list);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -224,6 +226,7 @@ NoteListView::NoteListView(NoteListController &controller, AppState &appState,
     });
     connect(m_newButton, &QToolButton::clicked, &controller, &NoteListController::createNewNote);
     connect(&m_model, &NoteListViewModel::countChanged, this, &NoteListView::updateCount);
+    connect(&controller, &NoteListController::listReplaced, this, &NoteListView::showFromTop);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &NoteListView::showSelectionFromState);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this,
             &NoteListView::showSelectionFromState);
@@ -315,6 +318,17 @@ void NoteListView::showSelectionFromState()
     }
     Q_UNUSED(current);
     m_syncingSelection = false;
+}
+
+void NoteListView::showFromTop()
+{
+    // Another list: the place scrolled to in the old one means nothing
+    // here, and rows hidden above the top would be taken for missing.
+    m_list->scrollToTop();
+    const QUuid selected = m_appState.selectedNoteID();
+    const int row = selected.isNull() ? -1 : m_model.indexOf(selected);
+    if (row >= 0)
+        m_list->scrollTo(m_model.index(row));
 }
 
 void NoteListView::takeSelectionFromList()

@@ -42,6 +42,7 @@ private:
     void retranslate();
     void updateCount();
     void showSelectionFromState();
+    void showFromTop();
     void takeSelectionFromList();
     void showContextMenu(const QPoint &position);
     void showImportProgress(int done, int total);
