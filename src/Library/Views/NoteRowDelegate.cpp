@@ -4,6 +4,7 @@
 #include "Base/Views/ScaledFont.h"
 #include "Library/NoteListViewModel.h"
 #include "Library/Views/LibraryIcons.h"
+#include "Library/Views/RowFocusRing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -136,6 +137,8 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const NoteRowPresentation p = presentation(index);
     const bool selected = option.state & QStyle::State_Selected;
+    if (option.state & QStyle::State_HasFocus)
+        RowFocusRing::draw(painter, option.rect, option.palette, selected, 4);
     const QPalette &palette = option.palette;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QRect row = option.rect;

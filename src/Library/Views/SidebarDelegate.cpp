@@ -4,6 +4,7 @@
 #include "Library/SidebarController.h"
 #include "Library/Views/LibraryIcons.h"
 #include "Library/Views/NoteRowDelegate.h"
+#include "Library/Views/RowFocusRing.h"
 #include "Library/Views/SidebarRows.h"
 
 #include <QPainter>
@@ -58,7 +59,11 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->restore();
         return;
     }
+    const bool focused = option.state & QStyle::State_HasFocus;
     if (kind == RowKind::newFolder) {
+        // The row's control draws itself; the focus is the row's.
+        if (focused)
+            RowFocusRing::draw(painter, row, palette, false, 6);
         painter->restore();
         return;
     }
@@ -71,6 +76,8 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         shape.addRoundedRect(QRectF(row), 6, 6);
         painter->fillPath(shape, fill);
     }
+    if (focused)
+        RowFocusRing::draw(painter, row, palette, false, 6);
     if (item->data(0, DropHoverRole).toBool()) {
         painter->setPen(QPen(accent(palette), 2));
         painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 6, 6);

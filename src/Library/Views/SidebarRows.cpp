@@ -9,6 +9,12 @@ RowKind kindOf(const QTreeWidgetItem *item)
     return item ? RowKind(item->data(0, KindRole).toInt()) : RowKind::group;
 }
 
+bool choosesFilter(const QTreeWidgetItem *item)
+{
+    const RowKind kind = kindOf(item);
+    return kind == RowKind::filter || kind == RowKind::folder || kind == RowKind::tag;
+}
+
 SidebarFilter filterOf(const QTreeWidgetItem *item)
 {
     switch (kindOf(item)) {

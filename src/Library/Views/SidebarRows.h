@@ -26,6 +26,9 @@ enum class RowKind { group, filter, folder, tag, newFolder };
 // A missing item reads as a group heading.
 RowKind kindOf(const QTreeWidgetItem *item);
 
+// Whether the row chooses a filter (a fixed row, a folder or a tag).
+bool choosesFilter(const QTreeWidgetItem *item);
+
 // The filter the row chooses; All Notes for a row that chooses none.
 SidebarFilter filterOf(const QTreeWidgetItem *item);
 

@@ -5,6 +5,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 
 using namespace SidebarRows;
@@ -16,6 +17,36 @@ SidebarTree::SidebarTree(SidebarView *sidebar)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
+}
+
+void SidebarTree::keyPressEvent(QKeyEvent *event)
+{
+    m_movingByKeys = true;
+    QTreeWidget::keyPressEvent(event);
+    m_movingByKeys = false;
+}
+
+QModelIndex SidebarTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex index = QTreeWidget::moveCursor(action, modifiers);
+    // A heading chooses nothing: the step goes on to the next row in the
+    // same direction, or stays where it was at the end of the tree.
+    const bool upwards =
+        action == MoveUp || action == MovePageUp || action == MoveEnd || action == MovePrevious;
+    while (index.isValid() && kindOf(itemFromIndex(index)) == RowKind::group) {
+        const QModelIndex next = upwards ? indexAbove(index) : indexBelow(index);
+        if (!next.isValid())
+            return currentIndex();
+        index = next;
+    }
+    return index;
+}
+
+void SidebarTree::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeWidget::currentChanged(current, previous);
+    if (m_movingByKeys && current.isValid())
+        emit currentMovedByKeys(itemFromIndex(current));
 }
 
 void SidebarTree::dragEnterEvent(QDragEnterEvent *event)

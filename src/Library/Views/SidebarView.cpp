@@ -12,9 +12,11 @@
 #include "Library/Views/SidebarTree.h"
 #include "State/AppState.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,14 +82,19 @@ SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWid
     , m_appState(appState)
 {
     setObjectName(QStringLiteral("sidebarView"));
-    m_tree = new SidebarTree(this);
+    auto *tree = new SidebarTree(this);
+    m_tree = tree;
     m_tree->setObjectName(QStringLiteral("sidebarTree"));
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setIndentation(14);
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setSelectionMode(QAbstractItemView::NoSelection);
-    m_tree->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and clicks: the arrow keys choose a row as a click
+    // does, Enter opens the new-folder field from its row.
+    m_tree->setFocusPolicy(Qt::StrongFocus);
+    m_tree->installEventFilter(this);
+    setFocusProxy(m_tree);
     m_tree->setItemDelegate(new SidebarDelegate(controller, m_tree));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -140,7 +147,15 @@ SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWid
         connect(&model, signal, this, &SidebarView::updateCounts);
     connect(&appState, &AppState::sidebarFilterChanged, m_tree->viewport(),
             qOverload<>(&QWidget::update));
+    // The keys go on from the chosen row, wherever it was chosen.
+    connect(&appState, &AppState::sidebarFilterChanged, this, &SidebarView::showChosenRowAsCurrent);
     connect(m_tree, &QTreeWidget::itemClicked, this, &SidebarView::onItemClicked);
+    // The arrow keys choose as a click does.
+    connect(tree, &SidebarTree::currentMovedByKeys, this, &SidebarView::onItemClicked);
+    connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        if (kindOf(item) == RowKind::newFolder)
+            openNewFolderField();
+    });
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &SidebarView::showFolderMenu);
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
         if (kindOf(item) == RowKind::folder)
@@ -211,6 +226,7 @@ void SidebarView::rebuildFolders()
     for (const Folder &folder : m_controller.model().folders())
         addFolder(m_foldersGroup, folder);
     installNewFolderControl();
+    showChosenRowAsCurrent();
 }
 
 void SidebarView::installNewFolderControl()
@@ -220,6 +236,9 @@ void SidebarView::installNewFolderControl()
     m_newFolderItem->setFlags(Qt::ItemIsEnabled);
     auto *button = new NewFolderButton(m_tree);
     button->setObjectName(QStringLiteral("sidebarNewFolderButton"));
+    // Keys reach it through its row in the tree; as a stop of its own it
+    // would take a stray Space and open the field.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setFlat(true);
     button->setAttribute(Qt::WA_Hover);
     button->setText(AppLanguage::pick(QStringLiteral("Nowy folder"), QStringLiteral("New Folder")));
@@ -235,10 +254,39 @@ void SidebarView::closeNewFolderField()
         [this] {
             if (!m_newFolderItem)
                 return;
+            QWidget *control = m_tree->itemWidget(m_newFolderItem, 0);
+            const bool typing = control && control->isAncestorOf(QApplication::focusWidget());
             delete m_newFolderItem;
             installNewFolderControl();
+            // The keys go back to the tree, on the row of the control.
+            if (typing) {
+                m_tree->setCurrentItem(m_newFolderItem);
+                m_tree->setFocus(Qt::OtherFocusReason);
+            }
         },
         Qt::QueuedConnection);
+}
+
+bool SidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        watched->objectName() == QLatin1String("sidebarNewFolderField")) {
+        closeNewFolderField();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SidebarView::showChosenRowAsCurrent()
+{
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if (choosesFilter(*it) && m_controller.isChosen(filterOf(*it))) {
+            const QSignalBlocker blocker(m_tree);
+            m_tree->setCurrentItem(*it);
+            return;
+        }
+    }
 }
 
 void SidebarView::openNewFolderField()
@@ -247,6 +295,7 @@ void SidebarView::openNewFolderField()
         return;
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("sidebarNewFolderField"));
+    field->installEventFilter(this);
     field->setPlaceholderText(
         AppLanguage::pick(QStringLiteral("Nazwa folderu"), QStringLiteral("Folder name")));
     QToolButton *confirm = iconButton(QStringLiteral("confirm"), green, m_tree);
@@ -292,6 +341,7 @@ void SidebarView::rebuildTags()
     // The group is there only while there are tags.
     m_tagsGroup->setHidden(m_tagsGroup->childCount() == 0);
     m_tagsGroup->setExpanded(true);
+    showChosenRowAsCurrent();
 }
 
 void SidebarView::updateCounts()

@@ -38,6 +38,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
@@ -51,6 +52,7 @@ private:
     void showFolderMenu(const QPoint &position);
     void retranslate();
     void installNewFolderControl();
+    void showChosenRowAsCurrent();
 
     SidebarController &m_controller;
     AppState &m_appState;

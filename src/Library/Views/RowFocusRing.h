@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QPainter;
+class QPalette;
+class QRectF;
+
+// The outline of the row that has the keyboard focus in the sidebar and the
+// notes list: the selection colour around a plain row, the selection's text
+// colour inside a selected (filled) one, so it reads on both in the light
+// and the dark look.
+namespace RowFocusRing {
+
+void draw(QPainter *painter, const QRectF &row, const QPalette &palette, bool onSelection,
+          qreal radius);
+
+} // namespace RowFocusRing

@@ -1,0 +1,133 @@
+// qf-test-labels: gui
+#include "Library/SidebarController.h"
+#include "Library/SidebarViewModel.h"
+#include "Library/Views/SidebarView.h"
+#include "LibraryFixture.h"
+#include "Support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The sidebar from the keyboard: Tab reaches its tree, the arrow keys choose
+// rows as clicks do (stepping over the group headings), Enter opens the
+// new-folder field from its row and Esc closes it unsaved.
+class SidebarViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LibraryFixture> f;
+    std::unique_ptr<SidebarController> m_controller;
+    std::unique_ptr<SidebarView> m_view;
+
+    QTreeWidget *tree() const { return m_view->tree(); }
+    QLineEdit *newFolderField() const
+    {
+        return m_view->findChild<QLineEdit *>(QStringLiteral("sidebarNewFolderField"));
+    }
+    QString currentRow() const
+    {
+        QTreeWidgetItem *item = tree()->currentItem();
+        if (!item)
+            return QStringLiteral("<none>");
+        return item->text(0).isEmpty() ? QStringLiteral("<new folder>") : item->text(0);
+    }
+    // A key to whichever widget has the focus.
+    static void press(Qt::Key key)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, key, Qt::NoModifier);
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void init()
+    {
+        f = std::make_unique<LibraryFixture>();
+        m_controller = std::make_unique<SidebarController>(f->state, f->notifications);
+        m_controller->initialLoad(f->store.db());
+        QVERIFY(m_controller->model().createFolder(QStringLiteral("A"), std::nullopt));
+        QVERIFY(m_controller->model().createFolder(QStringLiteral("B"), std::nullopt));
+        m_view = std::make_unique<SidebarView>(*m_controller, f->state);
+        m_view->resize(240, 500);
+        m_view->show();
+        QApplication::setActiveWindow(m_view.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        m_controller.reset();
+        f.reset();
+    }
+
+    void arrowKeysChooseRowsOverTheHeadings()
+    {
+        QVERIFY(tree()->focusPolicy() & Qt::TabFocus);
+        // Tabbed to, the keys start on the chosen row.
+        tree()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(currentRow(), QStringLiteral("Wszystkie notatki"));
+
+        const auto filterKind = [this] { return f->state.sidebarFilter().kind(); };
+        press(Qt::Key_Down);
+        QCOMPARE(currentRow(), QStringLiteral("A"));
+        QCOMPARE(filterKind(), SidebarFilter::Kind::folder);
+        QCOMPARE(f->state.sidebarFilter().folderValue()->name, QStringLiteral("A"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(currentRow(), QStringLiteral("<new folder>"));
+        // The control's row chooses nothing by itself.
+        QCOMPARE(f->state.sidebarFilter().folderValue()->name, QStringLiteral("B"));
+        press(Qt::Key_Down);
+        QCOMPARE(currentRow(), QStringLiteral("Pliki lokalne"));
+        QCOMPARE(filterKind(), SidebarFilter::Kind::localFiles);
+        press(Qt::Key_End);
+        QCOMPARE(currentRow(), QStringLiteral("Kosz"));
+        QCOMPARE(filterKind(), SidebarFilter::Kind::trash);
+        press(Qt::Key_Home);
+        QCOMPARE(currentRow(), QStringLiteral("Wszystkie notatki"));
+        QCOMPARE(filterKind(), SidebarFilter::Kind::allNotes);
+        press(Qt::Key_Up);
+        QCOMPARE(currentRow(), QStringLiteral("Wszystkie notatki"));
+    }
+
+    // The control's button is no stop of its own: a stray Space never opens
+    // the field; Enter on its row does, and Esc closes it, creating nothing
+    // and giving the keys back to the tree.
+    void newFolderFieldOpensWithEnterAndClosesWithEsc()
+    {
+        auto *button = m_view->findChild<QPushButton *>(QStringLiteral("sidebarNewFolderButton"));
+        QVERIFY(button);
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        tree()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(tree(), QStringLiteral("Abc x"));
+        QVERIFY(!newFolderField());
+
+        press(Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_Down);
+        QCOMPARE(currentRow(), QStringLiteral("<new folder>"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(newFolderField());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(newFolderField()));
+        QTest::keyClicks(newFolderField(), QStringLiteral("C"));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!newFolderField());
+        QCOMPARE(m_controller->model().folders().size(), 2);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tree()));
+
+        // Opened again, it starts empty; Enter creates the folder.
+        press(Qt::Key_Return);
+        QTRY_VERIFY(newFolderField());
+        QVERIFY(newFolderField()->text().isEmpty());
+        QTest::keyClicks(newFolderField(), QStringLiteral("C"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(m_controller->model().folders().size(), 3);
+    }
+};
+
+QTEST_MAIN(SidebarViewTest)
+#include "tst_sidebarview.moc"
