@@ -16,6 +16,7 @@
 #include "Base/InterfaceBinding.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
+#include "Base/Views/WindowFitter.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/ReaderWindow.h"
@@ -77,6 +78,9 @@ int main(int argc, char *argv[])
     // The main window's close ends the program, also while the guide or the
     // settings window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window opens within its screen, at any scale factor.
+    WindowFitter windowFitter;
+    app.installEventFilter(&windowFitter);
 
     // Files given on the command line; a running instance takes them instead.
     const QStringList paths = QApplication::arguments().mid(1);
@@ -148,8 +152,6 @@ int main(int argc, char *argv[])
     auto *assistantPanel = new AIAssistantPanelView(assistant, &assistantBridge);
     QObject::connect(assistantPanel, &AIAssistantPanelView::closeRequested, &appState,
                      [&appState] { appState.setAIAssistantVisible(false); });
-    QObject::connect(assistantPanel, &AIAssistantPanelView::openSettingsRequested, &commands,
-                     &AppCommands::settingsRequested);
     editorView->setAssistantPanel(assistantPanel);
     // A new note is written at once: the caret goes to its text.
     QObject::connect(&noteList, &NoteListController::noteCreated, editorView,
@@ -170,6 +172,8 @@ int main(int argc, char *argv[])
                       MainWindowColumns{sidebarView, noteListView, editorView});
     window.setSettingsWindowFactory(
         [&] { return new SettingsView(settings, themes, keychain, &window); });
+    QObject::connect(assistantPanel, &AIAssistantPanelView::openSettingsRequested, &window,
+                     &MainWindow::openAssistantSettings);
     window.setMarkdownGuideWindowFactory([&] { return MarkdownGuideView::showWindow(themes); });
     // The export takes the note with the text as typed, not as last saved.
     window.setExportSheetFactory([&](const Note &note, QWidget *parent) -> QDialog * {

@@ -5,14 +5,19 @@
 #include "App/Views/ContentView.h"
 #include "App/Views/MainMenus.h"
 #include "App/Views/MainWindow.h"
+#include "App/Views/SettingsView.h"
+#include "Assistant/Keyring/KeychainService.h"
 #include "Base/Settings.h"
+#include "Base/Views/WindowFitter.h"
 #include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
+#include "Support/InMemorySecretStore.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -26,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -94,7 +100,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QCOMPARE(f.window->windowTitle(), QStringLiteral("qel Folian"));
         QCOMPARE(f.window->size(), QSize(1200, 800));
-        QCOMPARE(f.window->minimumSize(), QSize(900, 600));
+        // Never more than the screen holds (the test screen is narrower).
+        QCOMPARE(f.window->minimumSize(),
+                 QSize(900, 600).boundedTo(WindowFitter::room(f.window.get())));
 
         QSplitter *splitter = f.window->contentView()->splitter();
         QVERIFY(!splitter->childrenCollapsible());
@@ -374,6 +382,35 @@ private slots:
         delete f.window->markdownGuideWindow();
         f.action("markdownGuide")->trigger();
         QCOMPARE(made, 2);
+    }
+
+    // The assistant's "Open Settings" opens the settings where its key is
+    // entered, also when the window is already open on another tab; the
+    // menu's item keeps the tab the user left it on.
+    void assistantSettingsOpenOnTheAssistantsTab()
+    {
+        Fixture f;
+        InMemorySecretStore secrets;
+        KeychainService keychain(secrets);
+        f.window->setSettingsWindowFactory([&] {
+            return new SettingsView(f.temporarySettings.settings(), f.themeManager, keychain,
+                                    f.window.get());
+        });
+        const auto shownTitle = [&f] {
+            auto *settings = qobject_cast<SettingsView *>(f.window->settingsWindow());
+            auto *panes = settings->findChild<QStackedWidget *>();
+            return std::make_pair(panes->currentIndex(), settings->tabTitle(panes->currentIndex()));
+        };
+        f.window->openAssistantSettings();
+        QCOMPARE(shownTitle(),
+                 std::make_pair(int(SettingsView::assistantTab), QStringLiteral("Asystent AI")));
+        qobject_cast<SettingsView *>(f.window->settingsWindow())
+            ->setCurrentTab(SettingsView::generalTab);
+        f.window->openAssistantSettings();
+        QCOMPARE(shownTitle().first, int(SettingsView::assistantTab));
+        f.window->settingsWindow()->findChild<QAbstractButton *>(u"settingsTab1"_qs)->click();
+        f.action("settings")->trigger();
+        QCOMPARE(shownTitle().first, int(SettingsView::editorTab));
     }
 
     void closedWindowsAreFreed_data()

@@ -5,7 +5,9 @@
 #include "App/Views/AboutDialog.h"
 #include "App/Views/ContentView.h"
 #include "App/Views/MainMenus.h"
+#include "App/Views/SettingsView.h"
 #include "Base/AppLanguage.h"
+#include "Base/Views/WindowFitter.h"
 #include "State/AppState.h"
 
 #include <QApplication>
@@ -56,6 +58,9 @@ MainWindow::MainWindow(AppState &appState, AppNotifications &notifications, AppC
     m_contentView =
         new ContentView(themeManager, columns.sidebar, columns.noteList, columns.editor, this);
     setCentralWidget(m_contentView);
+    // The keys start in the notes list: what is typed before anything is
+    // chosen moves there, and never presses a button or creates anything.
+    m_contentView->noteListColumn()->setFocus(Qt::OtherFocusReason);
 
     m_menus = new MainMenus(menuBar(), appState, notifications, commands, updater, this);
     m_menus->setSettingsAvailable(false);
@@ -137,6 +142,13 @@ void MainWindow::openSettingsWindow()
         showAndRaise(m_settingsWindow);
 }
 
+void MainWindow::openAssistantSettings()
+{
+    openSettingsWindow();
+    if (auto *settings = qobject_cast<SettingsView *>(m_settingsWindow.data()))
+        settings->setCurrentTab(SettingsView::assistantTab);
+}
+
 void MainWindow::openMarkdownGuide()
 {
     if (!m_guideWindow && m_guideFactory)
@@ -184,9 +196,12 @@ bool MainWindow::event(QEvent *event)
     // The columns' minimum widths add up (the assistant's panel adds its
     // own): the window never gets narrower than their sum, so no column is
     // drawn over another; it is never smaller than its own minimum either.
+    // Neither pushes it past its screen: there the columns give way.
     if (event->type() == QEvent::LayoutRequest && layout()) {
-        const QSize needed =
-            layout()->totalMinimumSize().expandedTo(QSize(minimumWidth, minimumHeight));
+        const QSize needed = layout()
+                                 ->totalMinimumSize()
+                                 .expandedTo(QSize(minimumWidth, minimumHeight))
+                                 .boundedTo(WindowFitter::room(this));
         if (needed != minimumSize())
             setMinimumSize(needed);
     }

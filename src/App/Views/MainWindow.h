@@ -65,6 +65,9 @@ public:
     QWidget *markdownGuideWindow() const { return m_guideWindow; }
 
     void openSettingsWindow();
+    // The settings window on the assistant's tab, where its keys are
+    // entered.
+    void openAssistantSettings();
     void openMarkdownGuide();
     void showAboutPanel();
     AboutDialog *aboutDialog() const { return m_aboutDialog; }

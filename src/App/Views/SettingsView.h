@@ -20,6 +20,9 @@ public:
     SettingsView(Settings &settings, ThemeManager &themeManager, KeychainService &keychain,
                  QWidget *parent = nullptr);
 
+    // The tabs, in their order.
+    enum Tab { generalTab, editorTab, themesTab, syncTab, assistantTab };
+
     int tabCount() const;
     QString tabTitle(int index) const;
     void setCurrentTab(int index);

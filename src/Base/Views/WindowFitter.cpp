@@ -1,0 +1,111 @@
+#include "Base/Views/WindowFitter.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// A title bar and thin borders, as most window managers draw them, for a
+// window not yet framed when no other window shows the real frame.
+constexpr QMargins estimatedFrame(4, 32, 4, 4);
+
+QMargins frameOf(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    if (handle && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    for (const QWindow *other : QGuiApplication::topLevelWindows()) {
+        if (other->isVisible() && other->type() != Qt::Popup && other->type() != Qt::ToolTip &&
+            !other->frameMargins().isNull())
+            return other->frameMargins();
+    }
+    return estimatedFrame;
+}
+
+QRect availableFor(const QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+bool isFramedWindow(const QWidget *widget)
+{
+    if (!widget->isWindow())
+        return false;
+    switch (widget->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+WindowFitter::WindowFitter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QSize WindowFitter::room(const QWidget *window)
+{
+    const QRect available = availableFor(window);
+    if (available.isEmpty())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QMargins frame = frameOf(window);
+    return QSize(std::max(available.width() - frame.left() - frame.right(), 1),
+                 std::max(available.height() - frame.top() - frame.bottom(), 1));
+}
+
+QRect WindowFitter::fitted(const QRect &client, const QMargins &frame, const QRect &available)
+{
+    const QRect inner = available.marginsRemoved(frame);
+    const QSize size = client.size().boundedTo(inner.size());
+    const int x = std::clamp(client.x(), inner.left(),
+                             std::max(inner.left(), inner.right() + 1 - size.width()));
+    const int y = std::clamp(client.y(), inner.top(),
+                             std::max(inner.top(), inner.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
+}
+
+void WindowFitter::fit(QWidget *window)
+{
+    const QRect available = availableFor(window);
+    if (available.isEmpty())
+        return;
+    const QSize room = WindowFitter::room(window);
+    if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
+        window->setMinimumSize(window->minimumSize().boundedTo(room));
+    // A window's place is that of its frame; its size that of its client.
+    const QMargins frame = frameOf(window);
+    const QPoint corner(frame.left(), frame.top());
+    const QRect place = fitted(QRect(window->pos() + corner, window->size()), frame, available);
+    if (place.size() != window->size())
+        window->resize(place.size());
+    // A window still to be placed is placed by the window manager, within
+    // the screen; one placed by the program (a dialog over its parent, a
+    // window shown before) is moved in.
+    if ((window->isVisible() || window->testAttribute(Qt::WA_Moved)) &&
+        place.topLeft() - corner != window->pos())
+        window->move(place.topLeft() - corner);
+}
+
+bool WindowFitter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (isFramedWindow(widget))
+            fit(widget);
+    }
+    return QObject::eventFilter(watched, event);
+}
