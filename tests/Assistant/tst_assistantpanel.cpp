@@ -12,6 +12,8 @@
 #include "Assistant/Views/AssistantLook.h"
 #include "Assistant/Views/SymbolView.h"
 #include "Assistant/Views/TextEditEditorActions.h"
+#include "Platform/Views/AppearancePalette.h"
+#include "Support/Ink.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
@@ -28,6 +30,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
+
+#include <string_view>
 
 Q_DECLARE_METATYPE(AIActionResultType)
 
@@ -452,6 +456,45 @@ private slots:
     // At the panel's usual width every button under a reply, on the action
     // grids and in the result panel shows its whole label and its symbol,
     // in both languages.
+    // The chosen one of the two tabs stands out from the other, its label
+    // readable on it, in the light and the dark look, also when the look
+    // changes while the panel is open.
+    void chosenTabStandsOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void chosenTabStandsOut()
+    {
+        QFETCH(bool, dark);
+        AppearancePalette::apply(!dark);
+        PanelFixture f(true);
+        AppearancePalette::apply(dark);
+        QCoreApplication::processEvents();
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) +
+                qAbs(a.blue() - b.blue());
+        };
+        for (const char *chosenName : {"chatTab", "quickActionsTab"}) {
+            auto *chosen = f.child<QToolButton>(chosenName);
+            chosen->click();
+            QVERIFY(chosen->isChecked());
+            auto *other = f.child<QToolButton>(
+                chosenName == std::string_view("chatTab") ? "quickActionsTab" : "chatTab");
+            const QImage chosenImage = chosen->grab().toImage();
+            const QImage otherImage = other->grab().toImage();
+            const auto fill = [](const QImage &image) {
+                return image.pixelColor(QPoint(3, image.height() / 2) * image.devicePixelRatio());
+            };
+            QVERIFY2(distance(fill(chosenImage), fill(otherImage)) > 150,
+                     qPrintable(fill(chosenImage).name() + u" vs "_qs + fill(otherImage).name()));
+            QVERIFY(distance(Ink::strongest(chosenImage), fill(chosenImage)) > 200);
+            QVERIFY(distance(Ink::strongest(otherImage), fill(otherImage)) > 200);
+        }
+        AppearancePalette::apply(false);
+    }
+
     void labelsFitAtTheUsualWidth_data()
     {
         QTest::addColumn<QString>("language");

@@ -8,6 +8,7 @@
 #include "Base/AppLanguage.h"
 #include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
+#include "Base/Views/SegmentButton.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -45,8 +46,8 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     , m_clear(new QToolButton(this))
     , m_close(new QToolButton(this))
     , m_tabs(new QButtonGroup(this))
-    , m_chatTab(new QToolButton(this))
-    , m_actionsTab(new QToolButton(this))
+    , m_chatTab(new SegmentButton(this))
+    , m_actionsTab(new SegmentButton(this))
     , m_provider(new QComboBox(this))
     , m_model(new QComboBox(this))
     , m_keyHint(new QWidget(this))
