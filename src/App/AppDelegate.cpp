@@ -47,10 +47,12 @@ QList<QUrl> AppDelegate::fileURLs(const QStringList &paths)
     return urls;
 }
 
-bool AppDelegate::readUtf8File(const QString &path, QString &text)
+bool AppDelegate::readUtf8File(const QString &path, QString &text, bool *tooLarge)
 {
     const RegularFile::Contents contents =
         RegularFile::read(path, FileSizeLimits::maxTextFileBytes);
+    if (tooLarge)
+        *tooLarge = contents.failure == RegularFile::Failure::tooLarge;
     if (!contents.ok())
         return false;
     std::optional<QString> decoded = StrictUtf8::decode(contents.bytes);
@@ -71,6 +73,7 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
         return;
 
     Log::line(QStringLiteral("[AppDelegate] Opening %1 markdown file(s)").arg(markdown.size()));
+    QStringList tooLarge;
     for (const QUrl &url : markdown) {
         const QString path = url.toLocalFile();
         const QFileInfo info(path);
@@ -80,8 +83,11 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
                 .arg(url.fileName(), access ? QStringLiteral("true") : QStringLiteral("false")));
 
         QString content;
-        if (!readUtf8File(path, content)) {
+        bool large = false;
+        if (!readUtf8File(path, content, &large)) {
             Log::line(QStringLiteral("[AppDelegate] ERROR: Cannot read file: ") + path);
+            if (large)
+                tooLarge.append(url.fileName());
             continue;
         }
         QByteArray bookmark;
@@ -99,6 +105,8 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
         QMetaObject::invokeMethod(
             this, [this, request] { deliver(request); }, Qt::QueuedConnection);
     }
+    if (!tooLarge.isEmpty())
+        emit filesTooLarge(tooLarge);
 }
 
 void AppDelegate::deliver(const LocalFileOpenRequest &request)

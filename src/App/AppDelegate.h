@@ -47,11 +47,15 @@ public:
     // Reads a regular file of at most FileSizeLimits::maxTextFileBytes as
     // UTF-8, refusing bytes that are not valid UTF-8; false when the file
     // cannot be read (a FIFO or device, a larger file: never read at all).
-    static bool readUtf8File(const QString &path, QString &text);
+    // `tooLarge` tells a file refused for its size alone.
+    static bool readUtf8File(const QString &path, QString &text, bool *tooLarge = nullptr);
 
 signals:
     // The main window should come to the front (there is one window only).
     void raiseWindowRequested();
+    // Files of one openURLs call refused for their size alone, by name:
+    // the user is told why they did not open.
+    void filesTooLarge(const QStringList &fileNames);
 
 private:
     AppNotifications &m_notifications;

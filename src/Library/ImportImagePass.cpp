@@ -16,6 +16,8 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ImportImagePass {
 
 namespace {
@@ -43,6 +45,15 @@ std::optional<Kind> kindOf(const QString &fileName)
     return Kind{extension, *mimeType, !asRead.contains(*mimeType)};
 }
 
+// A control character has no place in a file name a note links to, and
+// the system reads a path only up to a NUL: "a.png<NUL>/../b.png" would be
+// checked as one file and read as another.
+bool hasControlCharacter(const QString &path)
+{
+    return std::any_of(path.cbegin(), path.cend(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -56,7 +67,7 @@ int hexValue(char c)
 
 // The path with its percent escapes decoded; the path as written when an
 // escape is malformed ("a%zz.png"), the decoded bytes are not UTF-8 or
-// hold a NUL (which would cut the path short where the system reads it).
+// hold a control character ("a%00.png" names that file, not "a").
 QString decodedPath(const QString &path)
 {
     if (!path.contains(QLatin1Char('%')))
@@ -76,19 +87,18 @@ QString decodedPath(const QString &path)
         i += 2;
     }
     const std::optional<QString> decoded = StrictUtf8::decode(bytes);
-    if (!decoded || decoded->contains(QChar(0)))
+    if (!decoded || hasControlCharacter(*decoded))
         return path;
     return *decoded;
 }
 
-// The bytes of the image file the target names: a regular file (read on
-// its open descriptor, so never a FIFO or device) of at most the image
-// bound, inside the root when there is one. None otherwise.
-std::optional<QByteArray> readImage(const QString &target, const QString &baseFolder,
-                                    const QString &root, QString *fileName)
+} // namespace
+
+std::optional<QString> imageFile(const QString &target, const QString &baseFolder,
+                                 const QString &root)
 {
     const QString path = decodedPath(target);
-    if (path.isEmpty())
+    if (path.isEmpty() || hasControlCharacter(path))
         return std::nullopt;
     const QString joined = path.startsWith(QLatin1Char('/')) ? path : baseFolder + '/' + path;
     const QString canonical = QFileInfo(joined).canonicalFilePath();
@@ -97,15 +107,18 @@ std::optional<QByteArray> readImage(const QString &target, const QString &baseFo
     // A file of another kind is not even read.
     if (!kindOf(canonical))
         return std::nullopt;
-    RegularFile::Contents contents =
-        RegularFile::read(canonical, FileSizeLimits::maxImageFileBytes);
-    if (!contents.ok())
-        return std::nullopt;
-    *fileName = canonical;
-    return std::move(contents.bytes);
+    return canonical;
 }
 
-} // namespace
+std::optional<StoredImage> loadFile(const QString &file)
+{
+    // Read on its open descriptor, so never a FIFO or device.
+    const RegularFile::Contents contents =
+        RegularFile::read(file, FileSizeLimits::maxImageFileBytes);
+    if (!contents.ok())
+        return std::nullopt;
+    return storedForm(file, contents.bytes);
+}
 
 std::optional<StoredImage> storedForm(const QString &fileName, const QByteArray &bytes)
 {
@@ -162,11 +175,8 @@ std::optional<QString> localPath(const QString &target, QString *suffix)
 std::optional<StoredImage> load(const QString &target, const QString &baseFolder,
                                 const QString &root)
 {
-    QString file;
-    const std::optional<QByteArray> bytes = readImage(target, baseFolder, root, &file);
-    if (!bytes)
-        return std::nullopt;
-    return storedForm(file, *bytes);
+    const std::optional<QString> file = imageFile(target, baseFolder, root);
+    return file ? loadFile(*file) : std::nullopt;
 }
 
 StoredImage withThumbnail(StoredImage image)

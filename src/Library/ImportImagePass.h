@@ -58,6 +58,13 @@ QStringList localTargets(const QString &text);
 // described above; none when it is not taken. Safe on any thread.
 std::optional<StoredImage> load(const QString &target, const QString &baseFolder,
                                 const QString &root);
+// The same in two steps: the real path of the image file a target names,
+// when it may be taken (none for a target with a control character, one
+// leading out of the root, or a file of another kind), then its stored
+// form once its bytes are read and checked.
+std::optional<QString> imageFile(const QString &target, const QString &baseFolder,
+                                 const QString &root);
+std::optional<StoredImage> loadFile(const QString &file);
 
 // The image with its thumbnail made (AttachmentRepository::thumbnailFor),
 // so storing it later does no decoding. Safe on any thread.

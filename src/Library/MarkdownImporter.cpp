@@ -6,6 +6,7 @@
 #include "Library/ImportFileReader.h"
 #include "Library/ImportImagePass.h"
 #include "Library/NoteListViewModel.h"
+#include "Library/RefusedFilesText.h"
 #include "Platform/FileSizeLimits.h"
 #include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Model/Entities/TagEntity.h"
@@ -97,7 +98,7 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
     m_tagPath = tagPath;
     m_cancelled = false;
     // Files still being read for an earlier run count on that run's own.
-    m_held = std::make_shared<HeldBytes>();
+    m_held = std::make_shared<ReadAheadBudget>(m_readAheadBytes);
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.isDir()) {
@@ -133,16 +134,14 @@ void MarkdownImporter::readAhead()
     }
     while (m_ahead.size() < readAheadFiles && underWay < std::size_t(readerThreads) &&
            m_next + qsizetype(m_ahead.size()) < m_queue.size() &&
-           (m_ahead.empty() || m_held->now.load() < m_readAheadBytes)) {
+           (m_ahead.empty() || m_held->held() < m_held->limit())) {
         const Item &item = m_queue[m_next + qsizetype(m_ahead.size())];
         auto promise = std::make_shared<std::promise<PreparedImportFile>>();
         m_ahead.push_back(promise->get_future());
         ++underWay;
         m_reader.start([promise, held = m_held, path = item.path, root = item.root] {
             try {
-                PreparedImportFile file = ImportFileReader::read(path, root);
-                held->add(ImportFileReader::heldBytes(file));
-                promise->set_value(std::move(file));
+                promise->set_value(ImportFileReader::read(path, root, held.get()));
             } catch (...) {
                 promise->set_exception(std::current_exception());
             }
@@ -156,7 +155,7 @@ PreparedImportFile MarkdownImporter::takeNext()
     m_ahead.pop_front();
     try {
         PreparedImportFile file = next.get();
-        m_held->now.fetch_sub(ImportFileReader::heldBytes(file));
+        m_held->release(ImportFileReader::heldBytes(file));
         return file;
     } catch (const std::exception &error) {
         // Out of memory while reading: the file is skipped like one that
@@ -273,6 +272,7 @@ void MarkdownImporter::step()
         return;
     }
     m_result.cancelled = m_cancelled;
+    m_result.foundFiles = int(m_queue.size());
     m_running = false;
     // Files read ahead of a stop are dropped unused.
     m_reader.clear();
@@ -348,6 +348,9 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
                 entity.content = pass.text;
                 const QString rewrittenTitle = NoteText::extractTitle(pass.text);
                 entity.title = rewrittenTitle.isEmpty() ? title : rewrittenTitle;
+                // Counted as every later save counts it: the identifiers of
+                // the new links are words too.
+                entity.wordCount = NoteText::wordCount(pass.text);
                 entity.save(db);
                 // Its tags now come from its text alone.
                 NoteEntity::setTagIDs(db, entity.id, tagIDs(db, pass.text, std::nullopt));
@@ -368,16 +371,20 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
 
 QString MarkdownImporter::summaryText(const Result &result)
 {
-    QString text = AppLanguage::importSummaryText(result.importedFiles, result.totalFiles);
+    // A stopped run counts what it imported against every file it found,
+    // not only against those it got to.
+    QString text = result.cancelled
+        ? AppLanguage::pick(QStringLiteral("Import przerwany: zaimportowano %1 z %2 plików."),
+                            QStringLiteral("Import stopped: imported %1 of %2 file(s)."))
+              .arg(result.importedFiles)
+              .arg(result.foundFiles)
+        : AppLanguage::importSummaryText(result.importedFiles, result.totalFiles);
     if (result.importedImages >= 1)
         text += QLatin1Char('\n') + AppLanguage::embeddedImagesText(result.importedImages);
     if (!result.skippedFiles.isEmpty()) {
         text += QLatin1Char('\n') +
-            AppLanguage::pick(QStringLiteral("\nPominięte:"), QStringLiteral("\nSkipped:"));
-        for (const QString &name : result.skippedFiles.mid(0, 10))
-            text += QStringLiteral("\n  • ") + name;
-        if (result.skippedFiles.size() > 10)
-            text += QStringLiteral("\n  … and %1 more").arg(result.skippedFiles.size() - 10);
+            AppLanguage::pick(QStringLiteral("\nPominięte:"), QStringLiteral("\nSkipped:")) +
+            RefusedFilesText::bulleted(result.skippedFiles);
     }
     if (result.tooLargeFiles > 0)
         text += QStringLiteral("\n\n") +
@@ -385,12 +392,4 @@ QString MarkdownImporter::summaryText(const Result &result)
                               QStringLiteral("Files larger than %1 MB are not imported."))
                 .arg(FileSizeLimits::maxTextFileMegabytes);
     return text;
-}
-
-void MarkdownImporter::HeldBytes::add(qint64 bytes)
-{
-    const qint64 total = now.fetch_add(bytes) + bytes;
-    qint64 highest = peak.load();
-    while (total > highest && !peak.compare_exchange_weak(highest, total)) {
-    }
 }

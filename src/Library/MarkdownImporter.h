@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Library/ImportFileReader.h"
+#include "Library/ReadAheadBudget.h"
 #include "Store/Model/Note.h"
 #include "Store/Sqlite/DeferredCheckpoints.h"
 
@@ -9,7 +10,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
 #include <deque>
 #include <future>
 #include <memory>
@@ -38,6 +38,9 @@ public:
         // The note of the last chosen file (not of a folder's) imported.
         std::optional<Note> lastImportedNote;
         bool cancelled = false;
+        // Every file the run was given or found in its folders, also those
+        // a stop left untouched.
+        int foundFiles = 0;
     };
 
     explicit MarkdownImporter(NoteListViewModel &model, QObject *parent = nullptr);
@@ -51,11 +54,12 @@ public:
     // Stops after the file being imported.
     void cancel();
     bool isRunning() const { return m_running; }
-    // How much the files read ahead and not yet stored may hold before no
-    // more is read ahead (one file is always read), and the most they held
+    // How much the files read ahead and not yet stored may hold, their
+    // images counted one by one, before no more is read ahead (one file's
+    // text is always read), from the next run on; and the most they held
     // in the last run.
     void setReadAheadBytes(qint64 bytes) { m_readAheadBytes = bytes; }
-    qint64 peakReadAheadBytes() const { return m_held->peak.load(); }
+    qint64 peakReadAheadBytes() const { return m_held->peak(); }
     int fileCount() const { return int(m_queue.size()); }
 
     // Extensions taken from a folder, in lower case.
@@ -111,15 +115,9 @@ private:
     QTimer m_nextSlice;
     std::deque<std::future<PreparedImportFile>> m_ahead;
     // What the files read ahead hold until they are stored, counted by the
-    // reading tasks as they finish.
-    struct HeldBytes
-    {
-        std::atomic<qint64> now{0};
-        std::atomic<qint64> peak{0};
-        void add(qint64 bytes);
-    };
-    std::shared_ptr<HeldBytes> m_held = std::make_shared<HeldBytes>();
+    // reading tasks as they read; a run's own, made with its limit.
     qint64 m_readAheadBytes = 0;
+    std::shared_ptr<ReadAheadBudget> m_held = std::make_shared<ReadAheadBudget>(0);
     // While a run lasts.
     std::optional<DeferredCheckpoints> m_checkpoints;
 };

@@ -6,6 +6,7 @@
 #include "Library/LocalMarkdownFile.h"
 #include "Library/NoteListPrompts.h"
 #include "Library/NoteSearchWorker.h"
+#include "Library/RefusedFilesText.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 #include "State/PendingLocalFiles.h"
@@ -107,9 +108,12 @@ void NoteListController::finishImport(const MarkdownImporter::Result &result)
         m_appState.setSelectedNoteID(result.lastImportedNote->id);
         m_appState.setSelectedNote(result.lastImportedNote);
     }
-    m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
-    if (result.totalFiles > 1 || result.importedImages > 0 || !result.skippedFiles.isEmpty())
-        m_prompts.showImportSummary(MarkdownImporter::summaryText(result));
+    // A query in the search field keeps showing its results, the new
+    // notes among them when they match.
+    refresh();
+    if (result.cancelled || result.totalFiles > 1 || result.importedImages > 0 ||
+        !result.skippedFiles.isEmpty())
+        m_prompts.showImportSummary(result.cancelled, MarkdownImporter::summaryText(result));
 }
 
 void NoteListController::initialLoad(SqliteConnection &context)
@@ -362,11 +366,14 @@ void NoteListController::revealInFileManager(const QString &path)
     m_prompts.revealInFileManager(path);
 }
 
-std::optional<LocalFileOpenRequest> NoteListController::requestForFile(const QString &path)
+std::optional<LocalFileOpenRequest> NoteListController::requestForFile(const QString &path,
+                                                                      bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (!LocalMarkdownFile::hasOpenableExtension(path))
         return std::nullopt;
-    const std::optional<QString> text = LocalMarkdownFile::readText(path);
+    const std::optional<QString> text = LocalMarkdownFile::readText(path, tooLarge);
     if (!text)
         return std::nullopt;
     QByteArray bookmark;
@@ -382,10 +389,21 @@ std::optional<LocalFileOpenRequest> NoteListController::requestForFile(const QSt
 
 void NoteListController::openMarkdownFiles()
 {
+    QStringList tooLarge;
     for (const QString &path : m_prompts.chooseFilesToOpen()) {
-        if (const std::optional<LocalFileOpenRequest> request = requestForFile(path))
+        bool large = false;
+        if (const std::optional<LocalFileOpenRequest> request = requestForFile(path, &large))
             openLocalFile(*request);
+        else if (large)
+            tooLarge.append(QFileInfo(path).fileName());
     }
+    reportTooLargeToOpen(tooLarge);
+}
+
+void NoteListController::reportTooLargeToOpen(const QStringList &fileNames)
+{
+    if (!fileNames.isEmpty())
+        m_prompts.showFilesNotOpened(RefusedFilesText::tooLargeToOpen(fileNames));
 }
 
 void NoteListController::handleOpenLocalFile(const LocalFileOpenRequest &request)

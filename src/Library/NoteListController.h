@@ -80,8 +80,12 @@ public:
     void openLocalFile(const LocalFileOpenRequest &request);
     void processPendingLocalFileRequests();
     // The request for a file chosen in the open dialog; none (with the
-    // bookmark line printed) when it is skipped.
-    static std::optional<LocalFileOpenRequest> requestForFile(const QString &path);
+    // bookmark line printed) when it is skipped. `tooLarge` tells a file
+    // refused for its size alone.
+    static std::optional<LocalFileOpenRequest> requestForFile(const QString &path,
+                                                              bool *tooLarge = nullptr);
+    // Tells the user that these files were not opened for their size.
+    void reportTooLargeToOpen(const QStringList &fileNames);
 
 signals:
     // A note was created and selected: the user is about to write it.

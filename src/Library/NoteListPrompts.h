@@ -25,8 +25,10 @@ public:
     // Markdown files, or one folder, to import; empty when cancelled.
     virtual QStringList chooseImportFiles() = 0;
     virtual QString chooseImportFolder() = 0;
-    // The summary at the end of an import.
-    virtual void showImportSummary(const QString &text) = 0;
+    // The summary at the end of an import, run to its end or stopped.
+    virtual void showImportSummary(bool stopped, const QString &text) = 0;
+    // Why files chosen to open were not opened.
+    virtual void showFilesNotOpened(const QString &text) = 0;
 
     // Shows the file selected in the desktop's file manager.
     virtual void revealInFileManager(const QString &path) = 0;

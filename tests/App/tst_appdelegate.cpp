@@ -138,17 +138,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("tooLarge");
         QTest::newRow("latin-1") << QByteArray("Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1\n")
-                                 << true;
-        QTest::newRow("cut multi-byte sequence") << QByteArray("abc \xc5") << true;
-        QTest::newRow("missing") << QByteArray() << false;
+                                 << true << false;
+        QTest::newRow("cut multi-byte sequence") << QByteArray("abc \xc5") << true << false;
+        QTest::newRow("missing") << QByteArray() << false << false;
         QTest::newRow("larger than a note may be")
-            << QByteArray(FileSizeLimits::maxTextFileBytes + 1, 'a') << true;
+            << QByteArray(FileSizeLimits::maxTextFileBytes + 1, 'a') << true << true;
     }
     void unreadableFilesAreSkipped()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, exists);
+        QFETCH(bool, tooLarge);
         QTemporaryDir dir;
         const QUrl bad = exists ? writeFile(dir, u"bad.md"_qs, bytes)
                                 : QUrl::fromLocalFile(dir.filePath(u"bad.md"_qs));
@@ -156,10 +158,15 @@ private slots:
         AppNotifications notifications;
         AppDelegate delegate(notifications, fakeBookmark);
         QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
+        QSignalSpy refused(&delegate, &AppDelegate::filesTooLarge);
 
         StdoutCapture output;
         delegate.openURLs({bad, good});
         QTRY_COMPARE(announced.count(), 1);
+        // Only the size is a reason the user is told of.
+        QCOMPARE(refused.count(), tooLarge ? 1 : 0);
+        if (tooLarge)
+            QCOMPARE(refused.first().first().toStringList(), QStringList{u"bad.md"_qs});
         QCOMPARE(fileNames(PendingLocalFiles::all()), QStringList{u"good.md"_qs});
         QVERIFY(
             output.text().contains(u"[AppDelegate] Processing: bad.md, sandboxAccess: %1\n"_qs.arg(

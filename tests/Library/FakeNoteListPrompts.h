@@ -17,6 +17,8 @@ public:
     int deleteQuestions = 0;
     int upgradeQuestions = 0;
     QStringList summaries;
+    int stoppedSummaries = 0;
+    QStringList notOpened;
     QStringList revealed;
 
     bool confirmDeletePermanently(const QString &) override
@@ -32,6 +34,11 @@ public:
     QStringList chooseFilesToOpen() override { return filesToOpen; }
     QStringList chooseImportFiles() override { return {}; }
     QString chooseImportFolder() override { return {}; }
-    void showImportSummary(const QString &text) override { summaries.append(text); }
+    void showImportSummary(bool stopped, const QString &text) override
+    {
+        summaries.append(text);
+        stoppedSummaries += stopped ? 1 : 0;
+    }
+    void showFilesNotOpened(const QString &text) override { notOpened.append(text); }
     void revealInFileManager(const QString &path) override { revealed.append(path); }
 };

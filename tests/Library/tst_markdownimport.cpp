@@ -7,6 +7,7 @@
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
+#include "Store/Text/NoteText.h"
 #include "Support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -32,6 +33,23 @@ QByteArray png()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A picture of noise: it does not compress, so its file holds about
+// 3 bytes a pixel.
+QByteArray noisePng(QRandomGenerator &random, int side)
+{
+    QImage noise(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
     return bytes;
 }
 
@@ -73,6 +91,16 @@ class MarkdownImportTest : public QObject
         while (statement.step())
             texts.append(statement.columnText(0));
         return texts;
+    }
+
+    QList<int> wordCounts()
+    {
+        SqliteStatement statement = f->store.db().prepare(
+            QStringLiteral("SELECT wordCount FROM NoteEntity ORDER BY rowid"));
+        QList<int> counts;
+        while (statement.step())
+            counts.append(statement.columnInt(0));
+        return counts;
     }
 
     int notes()
@@ -143,6 +171,9 @@ private slots:
         QVERIFY(summary.contains(QStringLiteral("  • bad09.md")));
         QVERIFY(!summary.contains(QStringLiteral("bad10.md")));
         QVERIFY(summary.endsWith(QStringLiteral("\n  … and 2 more")));
+        f->settings.settings().setAppLanguage(QStringLiteral("pl"));
+        QVERIFY(MarkdownImporter::summaryText(result).endsWith(
+            QStringLiteral("  • bad09.md\n  … i jeszcze 2")));
     }
 
     void singleFileWithoutImagesIsSelectedWithoutSummary()
@@ -177,6 +208,11 @@ private slots:
             << "../pics/a%zz.png" << true << true << "";
         QTest::newRow("escape of a NUL used as written")
             << "../pics/a%00.png" << true << true << "";
+        // The system reads a path only up to a NUL: what is checked and
+        // what is read must never be two files.
+        QTest::newRow("literal NUL leading out")
+            << "../../outside.pngNUL/../root/pics/a b.png" << false << false << "";
+        QTest::newRow("other control character") << "../pics/tab\t.png" << false << false << "";
         QTest::newRow("outside the chosen folder") << "../../outside.png" << false << true << "";
         QTest::newRow("absolute path outside") << "OUTSIDE" << false << true << "";
         QTest::newRow("escaped dots leading out") << "..%2F..%2Foutside.png" << false << true << "";
@@ -195,6 +231,7 @@ private slots:
         write("root/pics/a b.png", png());
         write("root/pics/a%zz.png", png());
         write("root/pics/a%00.png", png());
+        write("root/pics/tab\t.png", png());
         write("root/pics/key.png", "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret\n");
         writeSparse("root/pics/huge.png", png(), FileSizeLimits::maxImageFileBytes + 1);
         QCOMPARE(mkfifo(QFile::encodeName(m_dir->filePath("root/pics/pipe.png")).constData(), 0600),
@@ -203,6 +240,7 @@ private slots:
         const QString outside = write("outside.png", png());
         QVERIFY(QFile::link(outside, m_dir->filePath("root/pics/link.png")));
         reference.replace(QStringLiteral("OUTSIDE"), outside);
+        reference.replace(QStringLiteral("NUL"), QChar(0));
         const QString written = "# T\n![Diagram](" + reference + ")\n";
         const QString note = write("root/notes/n.md", written.toUtf8());
 
@@ -213,6 +251,9 @@ private slots:
 
         const QStringList stored = contents();
         QCOMPARE(stored.size(), 2);
+        // The word count is the stored text's, link rewritten or not.
+        QCOMPARE(wordCounts(), (QList<int>{NoteText::wordCount(stored[0]),
+                                           NoteText::wordCount(stored[1])}));
         static const QRegularExpression link(
             QStringLiteral("^# T\\n!\\[Diagram\\]\\(attachment://([0-9A-F-]{36})\\)(.*)\\n$"));
         const bool expected[] = {fromFolder, alone};
@@ -437,17 +478,7 @@ private slots:
         QRandomGenerator random(7);
         qint64 largest = 0;
         for (int i = 0; i < 24; ++i) {
-            QImage noise(256, 256, QImage::Format_RGB32);
-            for (int y = 0; y < noise.height(); ++y) {
-                auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
-                for (int x = 0; x < noise.width(); ++x)
-                    line[x] = random.generate() | 0xff000000u;
-            }
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            noise.save(&buffer, "PNG");
-            write(QStringLiteral("held/pics/%1.png").arg(i), bytes);
+            write(QStringLiteral("held/pics/%1.png").arg(i), noisePng(random, 256));
             const QString note = write(QStringLiteral("held/n%1.md").arg(i),
                                        QStringLiteral("# N\n![p](pics/%1.png)\n").arg(i).toUtf8());
             largest = std::max(largest, ImportFileReader::heldBytes(ImportFileReader::read(
@@ -478,6 +509,46 @@ private slots:
                                 .arg(largest)));
     }
 
+    // One note may show more pictures than the budget holds: those that do
+    // not fit are read when the note is stored, one at a time, and every
+    // one of them is stored whole, with its thumbnail.
+    void imagesOfOneNoteKeepToTheBudget()
+    {
+        QRandomGenerator random(11);
+        QString text = QStringLiteral("# Album\n");
+        QList<QByteArray> pictures;
+        for (int i = 0; i < 10; ++i) {
+            pictures.append(noisePng(random, 256));
+            write(QStringLiteral("album/pics/%1.png").arg(i), pictures.last());
+            text += QStringLiteral("![p%1](pics/%1.png)\n").arg(i);
+        }
+        write("album/note.md", text.toUtf8());
+        const qint64 picture = pictures.first().size();
+        QVERIFY(picture > 150 * 1024);
+        MarkdownImporter &importer = f->controller.importer();
+        const qint64 budget = 3 * picture;
+        importer.setReadAheadBytes(budget);
+        const MarkdownImporter::Result result = run({m_dir->filePath("album")});
+        importer.setReadAheadBytes(qint64(256) << 20);
+        QCOMPARE(result.importedImages, 10);
+        // Thumbnails are counted once made, past the reservation: never
+        // the ten pictures of the note at once.
+        QVERIFY2(importer.peakReadAheadBytes() <= 2 * budget,
+                 qPrintable(QStringLiteral("%1 held, budget %2")
+                                .arg(importer.peakReadAheadBytes())
+                                .arg(budget)));
+        SqliteStatement attachments = f->store.db().prepare(
+            QStringLiteral("SELECT data, thumbnailData FROM AttachmentEntity"));
+        QList<QByteArray> stored;
+        while (attachments.step()) {
+            stored.append(attachments.columnBlob(0));
+            QVERIFY(attachments.columnOptionalBlob(1));
+        }
+        QCOMPARE(stored.size(), 10);
+        for (const QByteArray &bytes : std::as_const(pictures))
+            QVERIFY(stored.contains(bytes));
+    }
+
     void cancelKeepsWhatWasImported()
     {
         QStringList paths;
@@ -494,6 +565,38 @@ private slots:
         QVERIFY(result.cancelled);
         QCOMPARE(notes(), result.importedFiles);
         QVERIFY(result.importedFiles < 400);
+        // The summary says so, and counts against every file found.
+        QCOMPARE(f->prompts.stoppedSummaries, 1);
+        QCOMPARE(f->prompts.summaries,
+                 QStringList{QStringLiteral("Import przerwany: zaimportowano %1 z 400 plików.")
+                                 .arg(result.importedFiles)});
+        f->settings.settings().setAppLanguage(QStringLiteral("en"));
+        QCOMPARE(MarkdownImporter::summaryText(result),
+                 QStringLiteral("Import stopped: imported %1 of 400 file(s).")
+                     .arg(result.importedFiles));
+    }
+
+    // An import that ends while a query is entered leaves the list showing
+    // the query's results, the new notes among them when they match.
+    void queryResultsStayAfterAnImport()
+    {
+        TemporaryStore::newNote(QStringLiteral("Zebra w zoo"), QStringLiteral("# Zebra w zoo"))
+            .insert(f->store.db());
+        TemporaryStore::newNote(QStringLiteral("Inna"), QStringLiteral("# Inna"))
+            .insert(f->store.db());
+        f->controller.initialLoad(f->store.db());
+        f->state.setSearchQuery(QStringLiteral("zebra"));
+        f->controller.searchNow();
+        QTRY_COMPARE(f->controller.model().count(), 1);
+        write("more/a.md", "# Zebra z importu\n");
+        write("more/b.md", "# Koń\n");
+        run({m_dir->filePath("more")});
+        QTRY_COMPARE(f->controller.model().count(), 2);
+        QTest::qWait(4 * NoteListController::searchSettleMilliseconds);
+        QCOMPARE(f->controller.model().count(), 2);
+        QStringList titles{f->controller.model().row(0).title, f->controller.model().row(1).title};
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Zebra w zoo", "Zebra z importu"}));
     }
 };
 

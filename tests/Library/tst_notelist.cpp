@@ -1,5 +1,6 @@
 #include "Library/NoteListViewModel.h"
 #include "NoteListFixture.h"
+#include "Platform/FileSizeLimits.h"
 #include "State/PendingLocalFiles.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Entities/NoteEntity.h"
@@ -524,6 +525,36 @@ private slots:
         f->controller.initialLoad(db());
         emit f->notifications.openMarkdownPreview();
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 0);
+    }
+
+    // A file too large to open is named with the reason; other files that
+    // cannot be opened are not counted as too large.
+    void filesTooLargeToOpenAreNamed()
+    {
+        const QString big = file(QStringLiteral("big.md"), QStringLiteral("# Big\n"));
+        QVERIFY(QFile::resize(big, FileSizeLimits::maxTextFileBytes + 1));
+        const QString latin1 = m_files.filePath(QStringLiteral("latin1.md"));
+        QFile out(latin1);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("Za\xbf\xf3\xb3\xe6\n");
+        out.close();
+        f->prompts.filesToOpen = {big, latin1, file(QStringLiteral("ok.md"), QStringLiteral("ok"))};
+        f->controller.initialLoad(db());
+        emit f->notifications.openMarkdownPreview();
+        QCOMPARE(titles(), QStringList{QStringLiteral("ok")});
+        QCOMPARE(f->prompts.notOpened,
+                 QStringList{QStringLiteral("Nie otwarto:\n  • big.md\n\n"
+                                            "Pliki większe niż 5 MB nie są otwierane.")});
+
+        // A file handed over from the desktop is told the same way, in
+        // the interface language.
+        f->settings.settings().setAppLanguage(QStringLiteral("en"));
+        f->controller.reportTooLargeToOpen({QStringLiteral("a.md"), QStringLiteral("b.md")});
+        QCOMPARE(f->prompts.notOpened.last(),
+                 QStringLiteral("Not opened:\n  • a.md\n  • b.md\n\n"
+                                "Files larger than 5 MB are not opened."));
+        f->controller.reportTooLargeToOpen({});
+        QCOMPARE(f->prompts.notOpened.size(), 2);
     }
 
     void dragCarriesTheUpperCaseIdentifier()

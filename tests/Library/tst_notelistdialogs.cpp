@@ -75,6 +75,13 @@ private slots:
         QTest::newRow("import summary") << 3 << false << u"Import"_qs << u"Import zakończony"_qs;
         QTest::newRow("import summary, English")
             << 3 << true << u"Import"_qs << u"Import Complete"_qs;
+        QTest::newRow("stopped import") << 4 << false << u"Import"_qs << u"Import przerwany"_qs;
+        QTest::newRow("stopped import, English")
+            << 4 << true << u"Import"_qs << u"Import Stopped"_qs;
+        QTest::newRow("files not opened")
+            << 5 << false << u"Otwórz"_qs << u"Nie wszystkie pliki zostały otwarte"_qs;
+        QTest::newRow("files not opened, English")
+            << 5 << true << u"Open"_qs << u"Not every file was opened"_qs;
     }
     void titlesAreShortAndPromptsAreInside()
     {
@@ -95,8 +102,12 @@ private slots:
             case 2:
                 dialogs.chooseFilesToOpen();
                 break;
+            case 3:
+            case 4:
+                dialogs.showImportSummary(dialog == 4, u"2 notatki"_qs);
+                break;
             default:
-                dialogs.showImportSummary(u"2 notatki"_qs);
+                dialogs.showFilesNotOpened(u"a.md"_qs);
                 break;
             }
         });

@@ -166,14 +166,28 @@ QString NoteListDialogs::chooseImportFolder()
     return dialog.selectedFiles().first();
 }
 
-void NoteListDialogs::showImportSummary(const QString &text)
+void NoteListDialogs::showImportSummary(bool stopped, const QString &text)
 {
     // The title stays short: the window manager adds the program's name.
     QMessageBox box(
         QMessageBox::Information,
         AppLanguage::pick(QStringLiteral("Import"), QStringLiteral("Import")),
-        AppLanguage::pick(QStringLiteral("Import zakończony"), QStringLiteral("Import Complete")),
+        stopped ? AppLanguage::pick(QStringLiteral("Import przerwany"),
+                                    QStringLiteral("Import Stopped"))
+                : AppLanguage::pick(QStringLiteral("Import zakończony"),
+                                    QStringLiteral("Import Complete")),
         QMessageBox::Ok, m_parent);
+    box.setInformativeText(text);
+    box.exec();
+}
+
+void NoteListDialogs::showFilesNotOpened(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning,
+                    AppLanguage::pick(QStringLiteral("Otwórz"), QStringLiteral("Open")),
+                    AppLanguage::pick(QStringLiteral("Nie wszystkie pliki zostały otwarte"),
+                                      QStringLiteral("Not every file was opened")),
+                    QMessageBox::Ok, m_parent);
     box.setInformativeText(text);
     box.exec();
 }

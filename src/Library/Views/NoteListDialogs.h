@@ -19,7 +19,8 @@ public:
     QStringList chooseFilesToOpen() override;
     QStringList chooseImportFiles() override;
     QString chooseImportFolder() override;
-    void showImportSummary(const QString &text) override;
+    void showImportSummary(bool stopped, const QString &text) override;
+    void showFilesNotOpened(const QString &text) override;
     void revealInFileManager(const QString &path) override;
 
 private:
