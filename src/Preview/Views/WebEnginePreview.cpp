@@ -6,6 +6,7 @@
 #include "Preview/PreviewViewCoordinator.h"
 
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -168,6 +169,11 @@ void WebEnginePreview::startEngine()
 {
     // The profile every preview page uses; making it starts the engine.
     QWebEngineProfile::defaultProfile();
+}
+
+void WebEnginePreview::quietStartReport()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 void WebEnginePreview::setPageBackground(QColor color)

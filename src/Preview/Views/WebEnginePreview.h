@@ -42,6 +42,11 @@ public:
     // starts it and holds the window meanwhile (the first note opened).
     // Does nothing once the engine runs.
     static void startEngine();
+    // Keeps the engine's report of its graphics set-up, which it prints at
+    // every start, off the terminal; its warnings and errors still show,
+    // and QT_LOGGING_RULES still turns the report on. Before the engine
+    // starts.
+    static void quietStartReport();
 
     // Replaces how addresses are opened outside the app (tests).
     void setExternalOpener(std::function<void(const QUrl &)> opener);
