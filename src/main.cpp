@@ -1,8 +1,10 @@
 #include "App/AppCommands.h"
 #include "App/AppDelegate.h"
 #include "App/EditorAssistantBridge.h"
+#include "App/LaunchGate.h"
 #include "App/SingleInstance.h"
 #include "App/Updater.h"
+#include "App/Views/LaunchDialogs.h"
 #include "App/Views/MainWindow.h"
 #include "App/Views/MarkdownGuideView.h"
 #include "App/Views/SettingsView.h"
@@ -29,14 +31,17 @@
 #include "Library/Views/NoteListDialogs.h"
 #include "Library/Views/NoteListView.h"
 #include "Library/Views/SidebarView.h"
+#include "Platform/Views/AppearancePalette.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/SystemAppearance.h"
+#include "Rendering/Theme.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Schema/PersistenceController.h"
+#include "Store/Model/Schema/StoreLock.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -82,15 +87,8 @@ int main(int argc, char *argv[])
     WindowFitter windowFitter;
     app.installEventFilter(&windowFitter);
 
-    // Files given on the command line; a running instance takes them instead.
-    const QStringList paths = QApplication::arguments().mid(1);
-    SingleInstance instance(SingleInstance::defaultServerName());
-    if (instance.sendToRunningInstance(paths))
-        return 0;
-    // Two launches at the same moment: the one that lost the socket hands
-    // its paths to the winner.
-    if (!instance.listen() && instance.sendToRunningInstance(paths))
-        return 0;
+    // The engine's report of its graphics set-up stays off the terminal.
+    WebEnginePreview::quietStartReport();
 
     // Start-up, in order: the file-open service, the shared state, the
     // settings with the interface language and size, the store, the
@@ -102,6 +100,37 @@ int main(int argc, char *argv[])
     Settings settings(Settings::userSettingsFile());
     InterfaceBinding interface(settings);
     ScaledFont::followInterfaceSize(interface);
+    // Read before the store is opened: a launch that waits for a running
+    // instance shows its windows in the user's theme.
+    ThemeManager themes(ThemeManager::defaultThemesDirectory(), settings,
+                        SystemAppearance::prefersDark);
+
+    // Files given on the command line. One instance at a time has the
+    // store open; a later launch hands its files to it and ends.
+    const QStringList paths = QApplication::arguments().mid(1);
+    const QString storePath = PersistenceController::storeURL();
+    StoreLock storeLock(storePath);
+    const QString serverName = SingleInstance::defaultServerName();
+    {
+        AppearancePalette::apply(themes.currentTheme().appearance == Theme::Appearance::Dark);
+        LaunchDialogs launchDialogs;
+        LaunchGate gate(storeLock, serverName, paths, launchDialogs);
+        launchDialogs.setStopWaiting([&gate] { gate.stopWaiting(); });
+        switch (gate.decide()) {
+        case LaunchGate::Outcome::openStore:
+            break;
+        case LaunchGate::Outcome::handedOver:
+            return 0;
+        case LaunchGate::Outcome::notAnswering:
+        case LaunchGate::Outcome::stopped:
+            return 1;
+        }
+    }
+    // Without a socket the program runs on; its later launches then wait
+    // for the lock instead.
+    SingleInstance instance(serverName);
+    instance.listen();
+
     if (webEngineSandboxBlocksRoot()) {
         const QString reason = AppLanguage::pick(
             QStringLiteral(
@@ -114,7 +143,7 @@ int main(int argc, char *argv[])
     }
     std::unique_ptr<PersistenceController> store;
     try {
-        store = std::make_unique<PersistenceController>(PersistenceController::storeURL());
+        store = std::make_unique<PersistenceController>(storePath);
     } catch (const AppError &error) {
         // The controller has printed the cause; without a store there is
         // nothing the application can show.
@@ -123,8 +152,6 @@ int main(int argc, char *argv[])
     }
     Updater updater(QUrl(settings.updateFeedURL()), QApplication::applicationVersion());
     updater.start();
-    ThemeManager themes(ThemeManager::defaultThemesDirectory(), settings,
-                        SystemAppearance::prefersDark);
 
     // The assistant's API keys live in the desktop's keyring.
     SystemKeyring keyring(KeychainService::serviceName);
@@ -184,6 +211,8 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
                      &MainWindow::bringToFront);
+    QObject::connect(&appDelegate, &AppDelegate::filesTooLarge, &noteList,
+                     &NoteListController::reportTooLargeToOpen);
     QObject::connect(&instance, &SingleInstance::pathsReceived, &window,
                      [&](const QStringList &received) {
                          if (received.isEmpty())

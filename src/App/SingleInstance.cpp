@@ -28,7 +28,7 @@ namespace {
 constexpr qint64 pieceSize = 256 * 1024;
 constexpr qint64 maximumPieceSize = 1024 * 1024;
 constexpr qint64 maximumMessageSize = 64 * 1024 * 1024;
-const QByteArray acknowledgement = QByteArrayLiteral("ok");
+const QByteArray acknowledgementBytes = QByteArrayLiteral("ok");
 
 QByteArray piece(const QJsonArray &paths)
 {
@@ -48,17 +48,6 @@ bool isPrivateFolder(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
-
-// Whether the process at the other end of a connected local socket runs as
-// this user.
-bool peerIsThisUser(const QLocalSocket &socket)
-{
-    struct ucred credentials = {};
-    socklen_t size = sizeof credentials;
-    const int fd = int(socket.socketDescriptor());
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-        size == sizeof credentials && credentials.uid == ::geteuid();
 }
 
 } // namespace
@@ -100,27 +89,16 @@ void SingleInstance::setConnectionLimits(int maximumConnections, std::chrono::mi
     m_deadline = deadline;
 }
 
-bool SingleInstance::sendToRunningInstance(const QStringList &paths, int timeoutMs)
+QByteArray SingleInstance::message(const QStringList &paths)
 {
-    if (m_serverName.isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    // Paths are private: never hand them to another user's process.
-    if (!peerIsThisUser(socket)) {
-        socket.abort();
-        return false;
-    }
-
     // The paths in pieces of about pieceSize, then the empty piece.
+    QByteArray bytes;
     QJsonArray batch;
     qint64 batchSize = 0;
     for (const QString &path : paths) {
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (!batch.isEmpty() && batchSize + absolute.size() * 3 > pieceSize) {
-            socket.write(piece(batch));
+            bytes += piece(batch);
             batch = QJsonArray();
             batchSize = 0;
         }
@@ -129,19 +107,22 @@ bool SingleInstance::sendToRunningInstance(const QStringList &paths, int timeout
         batchSize += absolute.size() * 3 + 3;
     }
     if (!batch.isEmpty())
-        socket.write(piece(batch));
-    socket.write(QByteArray(4, '\0'));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(timeoutMs))
-            return false;
-    }
-    // Handed over only when the running instance says it has them all; a
-    // refusal or no answer leaves this launch to open its files itself.
-    while (socket.bytesAvailable() < acknowledgement.size()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
-    }
-    return socket.read(acknowledgement.size()) == acknowledgement;
+        bytes += piece(batch);
+    return bytes + QByteArray(4, '\0');
+}
+
+QByteArray SingleInstance::acknowledgement()
+{
+    return acknowledgementBytes;
+}
+
+bool SingleInstance::peerIsThisUser(const QLocalSocket &socket)
+{
+    struct ucred credentials = {};
+    socklen_t size = sizeof credentials;
+    const int fd = int(socket.socketDescriptor());
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+        size == sizeof credentials && credentials.uid == ::geteuid();
 }
 
 bool SingleInstance::listen()
@@ -226,7 +207,7 @@ void SingleInstance::readFrom(QLocalSocket *socket, Incoming &incoming)
     if (!incoming.complete)
         return;
     // Answered first, so that the launch ends while the files are opened.
-    socket->write(acknowledgement);
+    socket->write(acknowledgementBytes);
     socket->flush();
     socket->disconnectFromServer();
     const QStringList paths = std::exchange(incoming.paths, {});

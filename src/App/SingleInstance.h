@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,8 @@ class QLocalSocket;
 
 // Keeps one running instance per user. The first launch listens on a local
 // socket in a folder only the user can enter; a later launch hands its file
-// paths (made absolute) to that instance and ends, and the running one
+// paths (made absolute) to that instance through InstanceHandover and
+// ends, and the running one
 // announces them with pathsReceived (an empty list when the later launch
 // had no paths: the window should come forward). Each side checks that the
 // other runs as the same user, and neither talks to a process of another.
@@ -29,13 +31,18 @@ public:
     explicit SingleInstance(QString serverName, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Hands the paths to a running instance of the same user, however many.
-    // True when one said it took them all (the caller should end); false
-    // when none runs or none answered.
-    bool sendToRunningInstance(const QStringList &paths, int timeoutMs = 3000);
+    // What a later launch sends (InstanceHandover): its paths, made
+    // absolute, in pieces, however many; and what the running instance
+    // answers once it has them all.
+    static QByteArray message(const QStringList &paths);
+    static QByteArray acknowledgement();
+    // Whether the process at the other end of a connected local socket runs
+    // as this user: paths are private, and never go to another user's
+    // process nor come from one.
+    static bool peerIsThisUser(const QLocalSocket &socket);
+
     // Starts listening; false when another instance answers on the socket
-    // (it started after sendToRunningInstance looked) or the socket cannot
-    // be created. A socket file is replaced only when nothing listens on it
+    // or the socket cannot be created. A socket file is replaced only when nothing listens on it
     // any more.
     bool listen();
     QString serverName() const { return m_serverName; }

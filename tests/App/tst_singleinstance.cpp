@@ -1,3 +1,4 @@
+#include "App/InstanceHandover.h"
 #include "App/SingleInstance.h"
 #include "Support/TestEnvironment.h"
 
@@ -78,6 +79,19 @@ sockaddr_un socketAddress(const QByteArray &path)
     return address;
 }
 
+// Hands the paths over as a later launch does; true when the running
+// instance said it took them.
+bool handOver(const QString &socket, const QStringList &paths,
+              std::chrono::milliseconds timeout = 3000ms)
+{
+    InstanceHandover handover(socket, paths);
+    QSignalSpy finished(&handover, &InstanceHandover::finished);
+    handover.start(timeout);
+    if (finished.isEmpty() && !finished.wait(int(timeout.count()) + 5000))
+        return false;
+    return finished.first().first().toBool();
+}
+
 } // namespace
 
 // Run as "--second-launch <socket> <paths...>", this program plays a later
@@ -87,8 +101,7 @@ static int secondLaunch(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    SingleInstance instance(args.at(2));
-    return instance.sendToRunningInstance(args.mid(3)) ? 0 : 3;
+    return handOver(args.at(2), args.mid(3)) ? 0 : 3;
 }
 
 // The paths of a launch that hands over many files (a whole folder chosen
@@ -108,8 +121,7 @@ static int secondLaunchWithMany(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    SingleInstance instance(args.at(2));
-    return instance.sendToRunningInstance(manyPaths(args.at(3).toInt())) ? 0 : 3;
+    return handOver(args.at(2), manyPaths(args.at(3).toInt())) ? 0 : 3;
 }
 
 class SingleInstanceTest : public QObject
@@ -194,7 +206,7 @@ private slots:
         QLocalServer silent;
         QVERIFY(silent.listen(socket));
         SingleInstance launch(socket);
-        QVERIFY(!launch.sendToRunningInstance({u"/a.md"_qs}, 300));
+        QVERIFY(!handOver(socket, {u"/a.md"_qs}, 300ms));
     }
 
     void withoutARunningInstanceTheLaunchGoesOn()
@@ -377,8 +389,7 @@ private slots:
             char byte = 0;
             QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
             ::close(ready[0]);
-            SingleInstance launch(QFile::decodeName(path));
-            const bool handedOver = launch.sendToRunningInstance({u"/secret.md"_qs}, 3000);
+            const bool handedOver = handOver(QFile::decodeName(path), {u"/secret.md"_qs});
             QCOMPARE(exitCodeOf(theirs), 0);
             QVERIFY(!handedOver);
         }

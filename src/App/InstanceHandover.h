@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLocalSocket>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+
+// A later launch handing its file paths to the running instance over that
+// instance's local socket (SingleInstance), without blocking the caller:
+// finished() tells, once, whether the instance said it took them all.
+class InstanceHandover : public QObject
+{
+    Q_OBJECT
+public:
+    InstanceHandover(QString serverName, QStringList paths, QObject *parent = nullptr);
+
+    // Connects and sends the paths; finished() follows, at the latest when
+    // `timeout` has passed without an answer.
+    void start(std::chrono::milliseconds timeout);
+    // Whether the instance took the connection: it runs, though it may
+    // not have answered yet.
+    bool reachedInstance() const { return m_reached; }
+
+signals:
+    void finished(bool handedOver);
+
+private:
+    void send();
+    void readAnswer();
+    void finish(bool handedOver);
+
+    QString m_serverName;
+    QStringList m_paths;
+    QLocalSocket m_socket;
+    QTimer m_deadline;
+    bool m_reached = false;
+    bool m_done = false;
+};

@@ -1,0 +1,108 @@
+#include "App/LaunchGate.h"
+
+#include "App/InstanceHandover.h"
+#include "App/LaunchPrompts.h"
+#include "Store/Model/Schema/StoreLock.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+#include <utility>
+
+LaunchGate::LaunchGate(StoreLock &lock, QString serverName, QStringList paths,
+                       LaunchPrompts &prompts, Timing timing)
+    : m_lock(lock)
+    , m_serverName(std::move(serverName))
+    , m_paths(std::move(paths))
+    , m_prompts(prompts)
+    , m_timing(timing)
+{
+    m_notice.setSingleShot(true);
+    connect(&m_notice, &QTimer::timeout, this, [this] { m_prompts.showWaiting(); });
+    m_giveUp.setSingleShot(true);
+    connect(&m_giveUp, &QTimer::timeout, this, [this] { settle(Outcome::notAnswering); });
+    connect(&m_retry, &QTimer::timeout, this, &LaunchGate::lookAtLock);
+}
+
+LaunchGate::LaunchGate(StoreLock &lock, QString serverName, QStringList paths,
+                       LaunchPrompts &prompts)
+    : LaunchGate(lock, std::move(serverName), std::move(paths), prompts, Timing())
+{
+}
+
+LaunchGate::~LaunchGate() = default;
+
+LaunchGate::Outcome LaunchGate::decide()
+{
+    // A lock that cannot be made at all leaves the store's own opening to
+    // say what is wrong with its folder.
+    if (m_lock.tryLock() != StoreLock::State::heldElsewhere)
+        return Outcome::openStore;
+
+    m_outcome.reset();
+    m_notice.start(m_timing.noticeAfter);
+    m_giveUp.start(m_timing.giveUpAfter);
+    m_retry.start(m_timing.retryEvery);
+    attempt();
+    QEventLoop loop;
+    m_loop = &loop;
+    if (!m_outcome)
+        loop.exec();
+    m_loop = nullptr;
+    m_notice.stop();
+    m_giveUp.stop();
+    m_retry.stop();
+    m_handover.reset();
+    m_prompts.hideWaiting();
+    if (*m_outcome == Outcome::notAnswering)
+        m_prompts.showNotAnswering();
+    return *m_outcome;
+}
+
+void LaunchGate::stopWaiting()
+{
+    settle(Outcome::stopped);
+}
+
+void LaunchGate::attempt()
+{
+    // One hand-over at a time, waiting for its answer as long as the
+    // launch waits at all: the paths are sent once, so a busy instance
+    // that catches up opens them once.
+    const auto left = std::chrono::milliseconds(
+        std::max<qint64>(m_giveUp.remainingTime(), m_timing.retryEvery.count()));
+    m_handover = std::make_unique<InstanceHandover>(m_serverName, m_paths);
+    connect(m_handover.get(), &InstanceHandover::finished, this, &LaunchGate::attemptFinished);
+    m_handover->start(left);
+}
+
+void LaunchGate::attemptFinished(bool handedOver)
+{
+    if (handedOver) {
+        settle(Outcome::handedOver);
+        return;
+    }
+    // Not reached, or the instance closed without taking the paths (it
+    // may be ending): the lock and the socket are looked at again.
+    m_handover.release()->deleteLater();
+}
+
+void LaunchGate::lookAtLock()
+{
+    // The instance ended meanwhile: this launch has the store now.
+    if (m_lock.tryLock() == StoreLock::State::held) {
+        settle(Outcome::openStore);
+        return;
+    }
+    if (!m_handover)
+        attempt();
+}
+
+void LaunchGate::settle(Outcome outcome)
+{
+    if (m_outcome)
+        return;
+    m_outcome = outcome;
+    if (m_loop)
+        m_loop->quit();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class InstanceHandover;
+class LaunchPrompts;
+class QEventLoop;
+class StoreLock;
+
+// Decides at start-up whether this launch opens the notes store or hands
+// its files to the instance that has the store open. The store's lock
+// settles it: a launch that takes the lock opens the store; one that finds
+// it held hands its paths over to the holder and ends, waiting as long as
+// a busy instance may take (saying so after a moment), and when the
+// holder never answers says that it is not answering and ends without
+// opening the store. Never two instances write one store.
+class LaunchGate : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome {
+        openStore,
+        handedOver,
+        notAnswering,
+        // The user stopped waiting.
+        stopped,
+    };
+
+    struct Timing
+    {
+        // How long the launch waits before it says it is waiting.
+        std::chrono::milliseconds noticeAfter{800};
+        // How long it waits for an answer in all: a large save on a slow
+        // disk takes tens of seconds.
+        std::chrono::milliseconds giveUpAfter{30000};
+        // How often it looks again at the lock and at an instance it could
+        // not reach (one starting up may not listen yet).
+        std::chrono::milliseconds retryEvery{250};
+    };
+
+    LaunchGate(StoreLock &lock, QString serverName, QStringList paths, LaunchPrompts &prompts,
+               Timing timing);
+    LaunchGate(StoreLock &lock, QString serverName, QStringList paths, LaunchPrompts &prompts);
+    ~LaunchGate() override;
+
+    // Runs until it is decided (an event loop of its own while it waits).
+    Outcome decide();
+    // While decide() waits: the user no longer wants to.
+    void stopWaiting();
+
+private:
+    void attempt();
+    void attemptFinished(bool handedOver);
+    void lookAtLock();
+    void settle(Outcome outcome);
+
+    StoreLock &m_lock;
+    QString m_serverName;
+    QStringList m_paths;
+    LaunchPrompts &m_prompts;
+    Timing m_timing;
+    std::unique_ptr<InstanceHandover> m_handover;
+    QTimer m_notice;
+    QTimer m_giveUp;
+    QTimer m_retry;
+    QEventLoop *m_loop = nullptr;
+    std::optional<Outcome> m_outcome;
+};

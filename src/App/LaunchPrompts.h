@@ -1,0 +1,17 @@
+#pragma once
+
+// What a launch that finds its notes store held by a running instance shows
+// while it waits for that instance to answer. The real ones are windows;
+// tests record them.
+class LaunchPrompts
+{
+public:
+    virtual ~LaunchPrompts() = default;
+
+    // The running instance has not answered for a while: say that this
+    // launch waits for it (and let the user stop waiting).
+    virtual void showWaiting() = 0;
+    virtual void hideWaiting() = 0;
+    // It never answered: this launch ends without opening the store.
+    virtual void showNotAnswering() = 0;
+};

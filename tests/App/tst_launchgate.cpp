@@ -1,0 +1,282 @@
+#include "App/LaunchGate.h"
+#include "App/LaunchPrompts.h"
+#include "App/SingleInstance.h"
+#include "Store/Model/Schema/StoreLock.h"
+#include "Support/TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <signal.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What a launch showed, in order.
+class RecordingPrompts : public LaunchPrompts
+{
+public:
+    QStringList shown;
+    void showWaiting() override { shown.append(QStringLiteral("waiting")); }
+    void hideWaiting() override { shown.append(QStringLiteral("hidden")); }
+    void showNotAnswering() override { shown.append(QStringLiteral("not answering")); }
+};
+
+// Short waits, so that a test that waits for nothing ends soon.
+LaunchGate::Timing quick(std::chrono::milliseconds giveUpAfter)
+{
+    return LaunchGate::Timing{150ms, giveUpAfter, 50ms};
+}
+
+} // namespace
+
+// Run as "--hold-store <store> <socket>", this program plays a running
+// instance: it holds the store, listens and prints each list of paths it
+// is handed, until it is ended.
+static int holdStore(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    StoreLock lock(args.at(2));
+    if (lock.tryLock() != StoreLock::State::held)
+        return 2;
+    SingleInstance instance(args.at(3));
+    if (!instance.listen())
+        return 3;
+    QObject::connect(&instance, &SingleInstance::pathsReceived, [](const QStringList &paths) {
+        std::printf("received %s\n", qPrintable(paths.join(QLatin1Char(' '))));
+        std::fflush(stdout);
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// Run as "--launch <store> <socket> <others> <path>", it plays a launch:
+// the exit code is the outcome (10 + its number). A launch that opens the
+// store stays as the running instance until it has taken the paths of the
+// <others> launches.
+static int launch(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    StoreLock lock(args.at(2));
+    RecordingPrompts prompts;
+    LaunchGate gate(lock, args.at(3), args.mid(5), prompts, quick(20s));
+    const LaunchGate::Outcome outcome = gate.decide();
+    if (outcome == LaunchGate::Outcome::openStore) {
+        SingleInstance instance(args.at(3));
+        if (!instance.listen())
+            return 3;
+        int others = args.at(4).toInt();
+        QObject::connect(&instance, &SingleInstance::pathsReceived, &app, [&] {
+            if (--others == 0)
+                app.quit();
+        });
+        QTimer::singleShot(25000, &app, &QCoreApplication::quit);
+        app.exec();
+    }
+    return 10 + int(outcome);
+}
+
+// A launch opens the notes store only when no running instance has it;
+// otherwise it hands its files over, waiting for a busy instance, and
+// never opens the store beside it.
+class LaunchGateTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+
+    QString store() const { return m_dir->filePath(QStringLiteral("qelFolian.sqlite")); }
+    QString socket() const { return m_dir->filePath(QStringLiteral("instance.socket")); }
+
+    // A running instance in a process of its own, once it listens.
+    QProcess *startInstance()
+    {
+        m_processes.push_back(std::make_unique<QProcess>());
+        QProcess *instance = m_processes.back().get();
+        instance->start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--hold-store"), store(), socket()});
+        if (!QTest::qWaitFor(
+                [&] { return instance->canReadLine() && instance->readLine() == "ready\n"; },
+                20000))
+            qFatal("the instance did not start");
+        return instance;
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup()
+    {
+        for (const auto &process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                ::kill(pid_t(process->processId()), SIGCONT);
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        m_processes.clear();
+        m_dir.reset();
+    }
+
+    void withoutARunningInstanceTheStoreIsOpened()
+    {
+        StoreLock lock(store());
+        RecordingPrompts prompts;
+        LaunchGate gate(lock, socket(), {}, prompts, quick(2s));
+        QCOMPARE(gate.decide(), LaunchGate::Outcome::openStore);
+        QVERIFY(lock.isHeld());
+        QVERIFY(QFileInfo::exists(StoreLock::lockPath(store())));
+        QCOMPARE(prompts.shown, QStringList());
+        // No store path at all: the store's own opening reports that.
+        StoreLock none{QString()};
+        QCOMPARE(none.tryLock(), StoreLock::State::unavailable);
+    }
+
+    // A store held by a running instance is never taken over, however
+    // long ago it was taken; the files go to that instance.
+    void aRunningInstanceTakesTheFiles()
+    {
+        QProcess *instance = startInstance();
+        StoreLock lock(store());
+        RecordingPrompts prompts;
+        LaunchGate gate(lock, socket(), {QStringLiteral("/notes/a.md")}, prompts,
+                        LaunchGate::Timing{10s, 20s, 50ms});
+        QCOMPARE(gate.decide(), LaunchGate::Outcome::handedOver);
+        QVERIFY(!lock.isHeld());
+        QTRY_VERIFY(instance->canReadLine());
+        QCOMPARE(instance->readLine(), QByteArray("received /notes/a.md\n"));
+        QCOMPARE(lock.tryLock(), StoreLock::State::heldElsewhere);
+    }
+
+    // The running instance does not answer (stopped here; a long save or
+    // a slow disk alike): the launch says it waits, waits longer than a
+    // moment, and takes the answer when it comes; when none comes, it says
+    // so and ends, the store never opened.
+    void aStoppedInstanceIsWaitedFor_data()
+    {
+        QTest::addColumn<int>("resumeAfterMs");
+        QTest::addColumn<int>("giveUpAfterMs");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("answers after a while")
+            << 1500 << 20000 << int(LaunchGate::Outcome::handedOver)
+            << QStringList{"waiting", "hidden"};
+        QTest::newRow("never answers") << -1 << 2000 << int(LaunchGate::Outcome::notAnswering)
+                                       << QStringList{"waiting", "hidden", "not answering"};
+    }
+    void aStoppedInstanceIsWaitedFor()
+    {
+        QFETCH(int, resumeAfterMs);
+        QFETCH(int, giveUpAfterMs);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, shown);
+        QProcess *instance = startInstance();
+        const pid_t pid = pid_t(instance->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        if (resumeAfterMs >= 0)
+            QTimer::singleShot(resumeAfterMs, this, [pid] { ::kill(pid, SIGCONT); });
+
+        StoreLock lock(store());
+        RecordingPrompts prompts;
+        LaunchGate gate(lock, socket(), {QStringLiteral("/notes/b.md")}, prompts,
+                        quick(std::chrono::milliseconds(giveUpAfterMs)));
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(int(gate.decide()), outcome);
+        QVERIFY(!lock.isHeld());
+        QCOMPARE(prompts.shown, shown);
+        if (resumeAfterMs >= 0) {
+            QVERIFY(waited.elapsed() >= resumeAfterMs);
+            QTRY_VERIFY(instance->canReadLine());
+            QCOMPARE(instance->readLine(), QByteArray("received /notes/b.md\n"));
+        } else {
+            QVERIFY(waited.elapsed() >= giveUpAfterMs);
+            // Still stopped, it still holds the store.
+            QCOMPARE(lock.tryLock(), StoreLock::State::heldElsewhere);
+        }
+    }
+
+    // A lock left by an instance that ended without giving it back (killed,
+    // crashed) is taken over at once.
+    void theLockOfAnEndedInstanceIsTakenOver()
+    {
+        QProcess *instance = startInstance();
+        instance->kill();
+        QVERIFY(instance->waitForFinished(5000));
+        QVERIFY(QFileInfo::exists(StoreLock::lockPath(store())));
+        StoreLock lock(store());
+        RecordingPrompts prompts;
+        LaunchGate gate(lock, socket(), {}, prompts, quick(5s));
+        QCOMPARE(gate.decide(), LaunchGate::Outcome::openStore);
+        QVERIFY(lock.isHeld());
+        QCOMPARE(prompts.shown, QStringList());
+    }
+
+    // An instance that ends while a launch waits for it leaves the store
+    // to that launch.
+    void aLaunchThatWaitsTakesTheStoreWhenTheInstanceEnds()
+    {
+        QProcess *instance = startInstance();
+        const pid_t pid = pid_t(instance->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QTimer::singleShot(800, this, [instance] { instance->kill(); });
+        StoreLock lock(store());
+        RecordingPrompts prompts;
+        LaunchGate gate(lock, socket(), {QStringLiteral("/notes/c.md")}, prompts, quick(20s));
+        QCOMPARE(gate.decide(), LaunchGate::Outcome::openStore);
+        QVERIFY(lock.isHeld());
+    }
+
+    // Launches started together on one store: one opens it, the others
+    // hand their files to it. Never two.
+    void launchesAtOnceNeverBothOpenTheStore()
+    {
+        for (int round = 0; round < 3; ++round) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            std::vector<std::unique_ptr<QProcess>> launches;
+            for (int i = 0; i < 3; ++i) {
+                launches.push_back(std::make_unique<QProcess>());
+                launches.back()->start(QCoreApplication::applicationFilePath(),
+                                       {QStringLiteral("--launch"), store(), socket(),
+                                        QStringLiteral("2"), QStringLiteral("/notes/%1.md").arg(i)});
+            }
+            QList<int> outcomes;
+            for (const auto &process : launches) {
+                QVERIFY(process->waitForFinished(30000));
+                outcomes.append(process->exitCode() - 10);
+            }
+            std::sort(outcomes.begin(), outcomes.end());
+            QCOMPARE(outcomes, (QList<int>{int(LaunchGate::Outcome::openStore),
+                                           int(LaunchGate::Outcome::handedOver),
+                                           int(LaunchGate::Outcome::handedOver)}));
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 4 && std::strcmp(argv[1], "--hold-store") == 0)
+        return holdStore(argc, argv);
+    if (argc >= 5 && std::strcmp(argv[1], "--launch") == 0)
+        return launch(argc, argv);
+    QCoreApplication app(argc, argv);
+    LaunchGateTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_launchgate.moc"
