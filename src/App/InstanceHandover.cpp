@@ -23,6 +23,13 @@ InstanceHandover::InstanceHandover(QString serverName, QStringList paths, QObjec
     connect(&m_socket, &QLocalSocket::disconnected, this, closed);
 }
 
+InstanceHandover::~InstanceHandover()
+{
+    // The socket closes as it goes, after this object's other members.
+    m_done = true;
+    m_socket.disconnect(this);
+}
+
 void InstanceHandover::start(std::chrono::milliseconds timeout)
 {
     if (m_serverName.isEmpty()) {

@@ -16,6 +16,8 @@ class InstanceHandover : public QObject
     Q_OBJECT
 public:
     InstanceHandover(QString serverName, QStringList paths, QObject *parent = nullptr);
+    // Ends the hand-over unreported.
+    ~InstanceHandover() override;
 
     // Connects and sends the paths; finished() follows, at the latest when
     // `timeout` has passed without an answer.

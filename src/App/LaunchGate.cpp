@@ -20,6 +20,8 @@ LaunchGate::LaunchGate(StoreLock &lock, QString serverName, QStringList paths,
     m_notice.setSingleShot(true);
     connect(&m_notice, &QTimer::timeout, this, [this] { m_prompts.showWaiting(); });
     m_giveUp.setSingleShot(true);
+    // Never before the time the user is told of.
+    m_giveUp.setTimerType(Qt::PreciseTimer);
     connect(&m_giveUp, &QTimer::timeout, this, [this] { settle(Outcome::notAnswering); });
     connect(&m_retry, &QTimer::timeout, this, &LaunchGate::lookAtLock);
 }
@@ -84,7 +86,8 @@ void LaunchGate::attemptFinished(bool handedOver)
     }
     // Not reached, or the instance closed without taking the paths (it
     // may be ending): the lock and the socket are looked at again.
-    m_handover.release()->deleteLater();
+    if (InstanceHandover *ended = m_handover.release())
+        ended->deleteLater();
 }
 
 void LaunchGate::lookAtLock()

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,14 @@ class RecordingPrompts : public LaunchPrompts
 {
 public:
     QStringList shown;
-    void showWaiting() override { shown.append(QStringLiteral("waiting")); }
+    // What the user does when the notice shows.
+    std::function<void()> onWaiting;
+    void showWaiting() override
+    {
+        shown.append(QStringLiteral("waiting"));
+        if (onWaiting)
+            onWaiting();
+    }
     void hideWaiting() override { shown.append(QStringLiteral("hidden")); }
     void showNotAnswering() override { shown.append(QStringLiteral("not answering")); }
 };
@@ -171,18 +179,24 @@ private slots:
     {
         QTest::addColumn<int>("resumeAfterMs");
         QTest::addColumn<int>("giveUpAfterMs");
+        QTest::addColumn<bool>("userStops");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("answers after a while")
-            << 1500 << 20000 << int(LaunchGate::Outcome::handedOver)
+            << 1500 << 20000 << false << int(LaunchGate::Outcome::handedOver)
             << QStringList{"waiting", "hidden"};
-        QTest::newRow("never answers") << -1 << 2000 << int(LaunchGate::Outcome::notAnswering)
-                                       << QStringList{"waiting", "hidden", "not answering"};
+        QTest::newRow("never answers")
+            << -1 << 2000 << false << int(LaunchGate::Outcome::notAnswering)
+            << QStringList{"waiting", "hidden", "not answering"};
+        QTest::newRow("the user stops waiting")
+            << -1 << 20000 << true << int(LaunchGate::Outcome::stopped)
+            << QStringList{"waiting", "hidden"};
     }
     void aStoppedInstanceIsWaitedFor()
     {
         QFETCH(int, resumeAfterMs);
         QFETCH(int, giveUpAfterMs);
+        QFETCH(bool, userStops);
         QFETCH(int, outcome);
         QFETCH(QStringList, shown);
         QProcess *instance = startInstance();
@@ -195,6 +209,8 @@ private slots:
         RecordingPrompts prompts;
         LaunchGate gate(lock, socket(), {QStringLiteral("/notes/b.md")}, prompts,
                         quick(std::chrono::milliseconds(giveUpAfterMs)));
+        if (userStops)
+            prompts.onWaiting = [&gate] { gate.stopWaiting(); };
         QElapsedTimer waited;
         waited.start();
         QCOMPARE(int(gate.decide()), outcome);
@@ -204,8 +220,10 @@ private slots:
             QVERIFY(waited.elapsed() >= resumeAfterMs);
             QTRY_VERIFY(instance->canReadLine());
             QCOMPARE(instance->readLine(), QByteArray("received /notes/b.md\n"));
-        } else {
+        } else if (!userStops) {
             QVERIFY(waited.elapsed() >= giveUpAfterMs);
+        }
+        if (resumeAfterMs < 0) {
             // Still stopped, it still holds the store.
             QCOMPARE(lock.tryLock(), StoreLock::State::heldElsewhere);
         }
