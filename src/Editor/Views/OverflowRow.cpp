@@ -51,23 +51,25 @@ OverflowRow::OverflowRow(QWidget *content, QWidget *parent)
     m_more->setObjectName(QStringLiteral("overflowButton"));
     m_more->setAutoRaise(true);
     m_more->setFocusPolicy(Qt::NoFocus);
-    m_more->setPopupMode(QToolButton::InstantPopup);
+    // "»" says there is more; the menu opens on a click without a menu of
+    // the button's own, whose arrow would only crowd it. No style sheet
+    // either: a styled button keeps the palette it had and stays dark on
+    // the dark look.
     m_more->setText(QStringLiteral("»"));
     m_more->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // "»" says there is more; the style's menu arrow would only crowd it.
-    m_more->setStyleSheet(
-        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     m_more->resize(22, m_more->height());
     m_more->setToolTip(overflowHelp());
     m_more->setAccessibleName(overflowHelp());
-    auto *menu = new QMenu(m_more);
-    menu->setObjectName(QStringLiteral("overflowMenu"));
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        menu->clear();
+    connect(m_more, &QToolButton::clicked, this, [this] {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("overflowMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         fillMenu(menu);
+        menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
     });
-    m_more->setMenu(menu);
     m_more->hide();
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &OverflowRow::hideCutItems);
 
     updateOverflowButton();
 }
@@ -84,10 +86,54 @@ QSize OverflowRow::minimumSizeHint() const
     return {m_more->width(), m_content->minimumSizeHint().height()};
 }
 
+QWidget *OverflowRow::itemOf(const QWidget *widget) const
+{
+    QWidget *item = const_cast<QWidget *>(widget);
+    while (item && item->parentWidget() != m_content)
+        item = item->parentWidget();
+    return item;
+}
+
+QRect OverflowRow::placeOf(const QWidget *widget) const
+{
+    return {widget->mapTo(m_scroll->viewport(), QPoint(0, 0)), widget->size()};
+}
+
+QRect OverflowRow::shownPart() const
+{
+    // The viewport less any item it cuts at either end: each item (a
+    // control, a group of buttons, a status) is shown whole or not at all.
+    const QRect viewport = m_scroll->viewport()->rect();
+    int left = viewport.left();
+    int right = viewport.right() + 1;
+    for (QObject *child : m_content->children()) {
+        auto *item = qobject_cast<QWidget *>(child);
+        if (!item || !item->isVisibleTo(m_content))
+            continue;
+        const QRect place = placeOf(item);
+        const int end = place.left() + place.width();
+        if (place.left() < right && end > right)
+            right = place.left();
+        if (place.left() < left && end > left)
+            left = end;
+    }
+    return {left, viewport.top(), std::max(right - left, 0), viewport.height()};
+}
+
 bool OverflowRow::outOfSight(const QWidget *widget) const
 {
-    const QRect place(widget->mapTo(m_scroll->viewport(), QPoint(0, 0)), widget->size());
-    return !m_scroll->viewport()->rect().contains(place);
+    const QWidget *item = itemOf(widget);
+    return !shownPart().contains(placeOf(item ? item : widget));
+}
+
+void OverflowRow::hideCutItems()
+{
+    QWidget *viewport = m_scroll->viewport();
+    const QRect shown = shownPart();
+    if (shown == viewport->rect())
+        viewport->clearMask();
+    else
+        viewport->setMask(shown.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(shown));
 }
 
 QList<QAbstractButton *> OverflowRow::buttonsOutOfSight() const
@@ -192,4 +238,5 @@ void OverflowRow::updateOverflowButton()
     m_more->setGeometry(width() - m_more->width(), 0, m_more->width(), height());
     if (overflows != m_more->isVisibleTo(this))
         m_more->setVisible(overflows);
+    hideCutItems();
 }

@@ -12,7 +12,9 @@ class QToolButton;
 // order and cuts nothing for good: the mouse wheel (vertical or sideways)
 // scrolls the row, and the controls out of sight are offered, in the row's
 // order, in a menu behind a button at the row's end, which shows only while
-// something does not fit. An entry does what its control does.
+// something does not fit. An entry does what its control does. The row's
+// items (its direct children) are shown whole or not at all: one that
+// would be cut at an end is left out of sight, and so in the menu.
 class OverflowRow : public QWidget
 {
     Q_OBJECT
@@ -26,6 +28,9 @@ public:
     QList<QAbstractButton *> buttonsOutOfSight() const;
     // The overflow menu as it is when opened now.
     void fillMenu(QMenu *menu) const;
+    // The part of the scroll area's viewport where items show, in its
+    // coordinates.
+    QRect shownPart() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -38,6 +43,9 @@ protected:
 private:
     void updateOverflowButton();
     bool outOfSight(const QWidget *widget) const;
+    void hideCutItems();
+    QWidget *itemOf(const QWidget *widget) const;
+    QRect placeOf(const QWidget *widget) const;
 
     QWidget *m_content;
     QScrollArea *m_scroll;
