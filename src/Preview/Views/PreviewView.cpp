@@ -40,4 +40,5 @@ void PreviewView::showThemeBackground(const Theme &theme)
     const QColor background = HexColor::fromHex(theme.colors.background);
     if (background.isValid())
         m_webView->setPageBackground(background);
+    m_webView->setDarkControls(theme.appearance == Theme::Appearance::Dark);
 }

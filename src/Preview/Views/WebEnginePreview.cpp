@@ -186,6 +186,39 @@ void WebEnginePreview::setPageBackground(QColor color)
         page()->setBackgroundColor(color);
 }
 
+namespace {
+
+const QString colorSchemeScriptName = QStringLiteral("qf-color-scheme");
+
+QString colorSchemeScript(bool dark)
+{
+    return QStringLiteral("if (document.documentElement) "
+                          "document.documentElement.style.colorScheme = '%1';")
+        .arg(dark ? QLatin1String("dark") : QLatin1String("light"));
+}
+
+} // namespace
+
+void WebEnginePreview::setDarkControls(bool dark)
+{
+    if (dark == m_darkControls)
+        return;
+    m_darkControls = dark;
+    // Every page loaded from now on, and the one shown. Set from outside
+    // the page, so its own script policy stays as strict as it is.
+    QWebEngineScriptCollection &scripts = page()->scripts();
+    for (const QWebEngineScript &old : scripts.find(colorSchemeScriptName))
+        scripts.remove(old);
+    QWebEngineScript scheme;
+    scheme.setName(colorSchemeScriptName);
+    scheme.setInjectionPoint(QWebEngineScript::DocumentReady);
+    scheme.setWorldId(QWebEngineScript::ApplicationWorld);
+    scheme.setRunsOnSubFrames(false);
+    scheme.setSourceCode(colorSchemeScript(dark));
+    scripts.insert(scheme);
+    page()->runJavaScript(colorSchemeScript(dark), QWebEngineScript::ApplicationWorld);
+}
+
 void WebEnginePreview::setCoordinator(PreviewViewCoordinator *coordinator)
 {
     m_coordinator = coordinator;

@@ -29,6 +29,10 @@ public:
     // The colour behind the page, seen before the page paints its own
     // background; always opaque.
     void setPageBackground(QColor color);
+    // Whether the page's own controls (its scroll bar above all) are drawn
+    // for a dark page or a light one; the page's text keeps its colours.
+    void setDarkControls(bool dark);
+    bool hasDarkControls() const { return m_darkControls; }
 
     void loadPage(const QString &html) override;
     void evaluateScript(const QString &script, ScriptCompletion completion = {}) override;
@@ -60,4 +64,5 @@ private:
     QUrl m_pageUrl;
     QTimer m_startLoad;
     std::function<void(const QUrl &)> m_externalOpener;
+    bool m_darkControls = false;
 };
