@@ -18,6 +18,16 @@ public:
         , m_rows(*m_connection)
         , m_newest(std::move(newest))
     {
+        // The window's thread interrupts the connection when it asks for a
+        // newer query; an interruption that comes before the scan has begun
+        // does not reach it, so the scan also looks now and then whether a
+        // newer query is waiting, and stops when one is.
+        sqlite3_progress_handler(m_connection->handle(), progressSteps, &replaced, this);
+    }
+
+    ~NoteSearchRunner() override
+    {
+        sqlite3_progress_handler(m_connection->handle(), 0, nullptr, nullptr);
     }
 
     void run(quint64 ticket, const QString &query)
@@ -26,6 +36,7 @@ public:
             // A newer query is already waiting: this answer would be dropped.
             if (ticket < m_newest->load())
                 return;
+            m_running = ticket;
             try {
                 emit found(ticket, m_rows.searchIDs(query));
                 return;
@@ -49,9 +60,19 @@ signals:
     void failed(quint64 ticket, const QString &message);
 
 private:
+    // SQLite's virtual machine steps between two looks: a few microseconds.
+    static constexpr int progressSteps = 4000;
+
+    static int replaced(void *runner)
+    {
+        const auto *self = static_cast<const NoteSearchRunner *>(runner);
+        return self->m_running < self->m_newest->load() ? 1 : 0;
+    }
+
     std::unique_ptr<SqliteConnection> m_connection;
     NoteRowRepository m_rows;
     std::shared_ptr<std::atomic<quint64>> m_newest;
+    quint64 m_running = 0;
 };
 
 NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)

@@ -22,10 +22,10 @@ private slots:
     {
         TestEnvironment::isolateStandardPaths();
         m_store = std::make_unique<TemporaryStore>();
-        const QString filler = QStringLiteral("lorem ipsum dolor sit amet ").repeated(8000);
+        const QString filler = QStringLiteral("lorem ipsum dolor sit amet ").repeated(3800);
         SqliteTransaction transaction(m_store->db());
-        for (int i = 0; i < 60; ++i) {
-            const bool needle = i % 20 == 0;
+        for (int i = 0; i < 800; ++i) {
+            const bool needle = i % 200 == 0;
             NoteEntity note = TemporaryStore::newNote(
                 QStringLiteral("long %1").arg(i),
                 filler + (needle ? QStringLiteral("kq") : QString()));
@@ -47,7 +47,7 @@ private slots:
         // A long read for a letter no note holds, replaced once it has
         // begun.
         worker.search(1, QStringLiteral("x"));
-        QTest::qWait(30);
+        QTest::qWait(2);
         worker.search(2, QStringLiteral("kq"));
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
         QCOMPARE(found.first().at(0).toULongLong(), 2ULL);
