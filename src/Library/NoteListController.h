@@ -35,7 +35,9 @@ public:
     ~NoteListController() override;
 
     // How long typing in the search field must pause before the query runs.
-    static constexpr int searchSettleMilliseconds = 200;
+    // Short: a query still running when the next key comes is stopped at
+    // once, so an early start costs the search's thread only.
+    static constexpr int searchSettleMilliseconds = 60;
 
     NoteListViewModel &model() { return m_model; }
 
