@@ -6,9 +6,15 @@
 // times one renderHTML and one cmark-gfm parse + render back to back on the
 // same text (processor time of the thread), the order swapped every
 // iteration, so both see the same machine state and neither always runs
-// first. The first pair on each note (cold: nothing of it in the caches yet)
-// is reported apart from the warm ones; the ratio of the summed warm times is
-// printed per note.
+// first. The first pair on each note is left out (it warms the caches and
+// the heap for whichever side runs second); the ratio of the summed warm
+// times is printed per note.
+//
+// The first rendering in a process is measured apart, each side in a fresh
+// process of its own (this program started again with --first-render): the
+// note is made, then one rendering timed, processor time of the thread and
+// wall time. The two sides' processes run in pairs, back to back, the order
+// turning with every pair; medians are printed.
 //
 // Instruction counts: run one note under callgrind and collect each side
 // alone, e.g.
@@ -25,12 +31,16 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +149,17 @@ namespace {
 
 // The processor time of this thread: other work on a busy machine does not
 // count against either side of a pair.
+double loadAverage()
+{
+    double load = 0;
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(file);
+    }
+    return load;
+}
+
 double threadSeconds()
 {
     timespec now{};
@@ -151,9 +172,7 @@ struct PairTotals
     double ours = 0; // warm pairs only
     double theirs = 0;
     qsizetype bytes = 0;
-    bool cold = false; // the first pair on the note has been timed
-    double coldOurs = 0;
-    double coldTheirs = 0;
+    bool warmedUp = false; // the first pair on the note has run
 };
 std::map<std::string, PairTotals> totals;
 
@@ -187,10 +206,8 @@ void renderPairs(benchmark::State &state, const QString &text, const std::string
         }
         oursFirst = !oursFirst;
         state.SetIterationTime(ours);
-        if (!note.cold) {
-            note.cold = true;
-            note.coldOurs = ours;
-            note.coldTheirs = theirs;
+        if (!note.warmedUp) {
+            note.warmedUp = true;
             continue;
         }
         run.ours += ours;
@@ -203,8 +220,6 @@ void renderPairs(benchmark::State &state, const QString &text, const std::string
         note.ours = run.ours;
         note.theirs = run.theirs;
     }
-    state.counters["cold_ms"] = note.coldOurs * 1e3;
-    state.counters["cold_cmark_ms"] = note.coldTheirs * 1e3;
     state.SetBytesProcessed(int64_t(state.iterations()) * utf8.size());
 }
 
@@ -237,20 +252,112 @@ BENCHMARK(BM_InlineEmailStyles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+namespace {
+
+const QString &noteNamed(const std::string &name)
+{
+    return name == "10k" ? mixed10k() : mixed1m();
+}
+
+// In a fresh process: makes the note, then times the first rendering of one
+// side. Prints "<thread cpu ms> <wall ms>".
+int firstRenderChild(const std::string &side, const std::string &note)
+{
+    const QString text = noteNamed(note);
+    const QByteArray utf8 = text.toUtf8();
+    timespec wallStart{}, wallEnd{};
+    clock_gettime(CLOCK_MONOTONIC, &wallStart);
+    const double start = threadSeconds();
+    if (side == "ours") {
+        benchmark::DoNotOptimize(MarkdownParserService().renderHTML(text));
+    } else {
+        // Setting the extensions up is part of a process's first rendering
+        // on both sides.
+        cmark_gfm_core_extensions_ensure_registered();
+        benchmark::DoNotOptimize(cmarkParseAndRender(utf8));
+    }
+    const double cpu = threadSeconds() - start;
+    clock_gettime(CLOCK_MONOTONIC, &wallEnd);
+    const double wall = double(wallEnd.tv_sec - wallStart.tv_sec) +
+        double(wallEnd.tv_nsec - wallStart.tv_nsec) * 1e-9;
+    std::printf("%.4f %.4f\n", cpu * 1e3, wall * 1e3);
+    return 0;
+}
+
+struct FirstRender
+{
+    double cpuMs = -1;
+    double wallMs = -1;
+};
+
+FirstRender runFirstRender(const char *self, const std::string &side, const std::string &note)
+{
+    const std::string command =
+        std::string("'") + self + "' --first-render " + side + " " + note;
+    FirstRender result;
+    if (FILE *child = popen(command.c_str(), "r")) {
+        if (std::fscanf(child, "%lf %lf", &result.cpuMs, &result.wallMs) != 2)
+            result = {};
+        pclose(child);
+    }
+    return result;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void reportFirstRenders(const char *self)
+{
+    constexpr int pairs = 7;
+    for (const std::string note : {"10k", "1m"}) {
+        std::vector<double> oursCpu, theirsCpu, oursWall, theirsWall;
+        for (int pair = 0; pair < pairs; ++pair) {
+            const bool oursFirst = pair % 2 == 0;
+            const FirstRender a = runFirstRender(self, oursFirst ? "ours" : "cmark", note);
+            const FirstRender b = runFirstRender(self, oursFirst ? "cmark" : "ours", note);
+            const FirstRender &ours = oursFirst ? a : b;
+            const FirstRender &theirs = oursFirst ? b : a;
+            if (ours.cpuMs < 0 || theirs.cpuMs < 0)
+                continue;
+            oursCpu.push_back(ours.cpuMs);
+            theirsCpu.push_back(theirs.cpuMs);
+            oursWall.push_back(ours.wallMs);
+            theirsWall.push_back(theirs.wallMs);
+        }
+        if (oursCpu.empty()) {
+            std::printf("first rendering in a process, %s note: could not run\n", note.c_str());
+            continue;
+        }
+        const double cpuRatio = median(oursCpu) / median(theirsCpu);
+        std::printf("renderHTML / cmark-gfm parse+render, first in a process, mixed note %s "
+                    "(median of %zu pairs): cpu %.3f / %.3f ms = %.2fx, wall %.3f / %.3f ms\n",
+                    note.c_str(), oursCpu.size(), median(oursCpu), median(theirsCpu), cpuRatio,
+                    median(oursWall), median(theirsWall));
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--first-render") == 0)
+        return firstRenderChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto &[name, pair] : totals) {
-        if (pair.cold && pair.coldTheirs > 0)
-            std::printf("renderHTML / cmark-gfm parse+render, %s (%lld bytes), cold: %.3f / %.3f "
-                        "ms = %.2fx\n",
-                        name.c_str(), static_cast<long long>(pair.bytes), pair.coldOurs * 1e3,
-                        pair.coldTheirs * 1e3, pair.coldOurs / pair.coldTheirs);
         if (pair.theirs > 0)
             std::printf("renderHTML / cmark-gfm parse+render, %s (%lld bytes), warm: %.3fx\n",
                         name.c_str(), static_cast<long long>(pair.bytes), pair.ours / pair.theirs);
     }
+    std::printf("load average: %.2f\n", loadAverage());
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) > 0)
+        reportFirstRenders(self);
     benchmark::Shutdown();
     return 0;
 }

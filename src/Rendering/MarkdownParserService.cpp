@@ -7,14 +7,33 @@
 #include "Rendering/StandalonePage.h"
 
 #include <string>
+#include <utility>
+
+namespace {
+
+// The HTML of the last rendering on this thread, kept for its memory: the
+// buffer of a large note would otherwise come as fresh pages from the system
+// on every rendering (the allocator maps buffers of that size anew and gives
+// them back when freed), and filling those pages costs about as much as
+// writing the HTML into them. A buffer above the limit is not kept.
+thread_local std::string keptHtml;
+constexpr size_t keptHtmlLimit = size_t(32) << 20;
+
+} // namespace
 
 QString MarkdownParserService::renderHTML(const QString &markdown) const
 {
     const MarkdownDocumentParse parse(markdown, MarkdownParseOptions::BlockDirectives);
-    std::string html;
+    // Taken, not shared: a rendering started while this one runs gets a
+    // buffer of its own.
+    std::string html = std::exchange(keptHtml, std::string());
+    html.clear();
     html.reserve(size_t(markdown.size()) * 2 + 64);
     HtmlWriter::write(parse, html);
-    return QString::fromUtf8(html.data(), qsizetype(html.size()));
+    QString result = QString::fromUtf8(html.data(), qsizetype(html.size()));
+    if (html.capacity() <= keptHtmlLimit)
+        keptHtml = std::move(html);
+    return result;
 }
 
 QString MarkdownParserService::slugify(const QString &text)
