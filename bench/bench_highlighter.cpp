@@ -7,13 +7,20 @@
 // view with the edited line on screen, and the event loop then runs until it
 // has nothing left to do (the deferred colouring, the repaint), all on the
 // window's thread and counted in that thread's processor time. The note's
-// text is handed on and kept, as the editor model keeps it. The baseline is
-// a plain QTextEdit holding the same text, without colouring, given the same
-// key in the same run: the sides run back to back, the order changed every
-// time, and "beyond_plain_ms" is what the editor adds to the layout's own
-// work; "spacing_ms" is the part of it that is Qt's layout honouring the
-// editor's line spacing. BM_KeystrokeInWindow does the same with the view
-// bound to the editor model of a stored note, alone and in split mode.
+// text is handed on and kept, as the editor model keeps it. The baselines
+// hold the same text without colouring and are given the same key in the
+// same run, the sides back to back and the order changed every time: a bare
+// QPlainTextEdit (the floor for a view that lays out only the edited line:
+// "to_bare_plain" is the editor's time over its time), a plain QTextEdit,
+// which lays out every line after the edit, and the same QTextEdit with the
+// editor's line spacing on every line ("spacing_ms" over the plain one).
+// BM_KeystrokeInWindow does the same with the view bound to the editor model
+// of a stored note, alone and in split mode. BM_OpenNote times opening a
+// note until the editor has painted it with its visible lines coloured.
+//
+// Every figure is the window thread's processor time unless named "wall";
+// "load" is the machine's one-minute load average at the end, since the
+// machine may be shared.
 #include "MixedNote.h"
 
 #include "Base/Settings.h"
@@ -39,6 +46,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWebEngineView>
 
@@ -46,6 +55,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -95,6 +106,16 @@ std::unique_ptr<QTextEdit> openPlain(qsizetype bytes, bool spaced = false)
     return edit;
 }
 
+std::unique_ptr<QPlainTextEdit> openBarePlain(qsizetype bytes)
+{
+    auto edit = std::make_unique<QPlainTextEdit>();
+    edit->setPlainText(mixedNote(bytes));
+    edit->resize(900, 700);
+    edit->show();
+    QApplication::processEvents();
+    return edit;
+}
+
 int keystrokePosition(QTextDocument *doc, bool atEnd)
 {
     // The middle: the start of a prose line halfway through.
@@ -111,6 +132,19 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+double wallSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double loadAverage()
+{
+    double load[1] = {};
+    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
 // Runs the event loop until nothing is left for it: the editor's colouring
 // deferred to later turns done, then the turns that lay out and repaint.
 void settle(const MarkdownTextView *view)
@@ -123,7 +157,8 @@ void settle(const MarkdownTextView *view)
 }
 
 // Puts the caret at `position` with its line on screen, untimed.
-void placeCaret(QTextEdit &edit, int position, const MarkdownTextView *view)
+template <typename Edit>
+void placeCaret(Edit &edit, int position, const MarkdownTextView *view)
 {
     QTextCursor cursor(edit.document());
     cursor.setPosition(position);
@@ -132,7 +167,7 @@ void placeCaret(QTextEdit &edit, int position, const MarkdownTextView *view)
     settle(view);
 }
 
-void pressX(QTextEdit &edit)
+void pressX(QWidget &edit)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QApplication::sendEvent(&edit, &press);
@@ -146,44 +181,76 @@ void pressX(QTextEdit &edit)
 //     --toggle-collect='*keystrokeInPlain*' bench_highlighter
 //     --benchmark_filter='BM_Keystroke/bytes:1048576/at_end:0'
 // and callgrind_annotate --inclusive=yes for the two (keystrokeInSpaced for
-// the third side). Each leaves its own mark, so that the compiler does not
-// fold the look-alikes into one.
-int keystrokesBySide[3] = {};
-__attribute__((noinline)) void keystrokeInEditor(QTextEdit &edit, const MarkdownTextView *view)
+// the third side, keystrokeInBarePlain for the fourth). Each leaves its own
+// mark, so that the compiler does not fold the look-alikes into one.
+int keystrokesBySide[4] = {};
+__attribute__((noinline)) void keystrokeInEditor(QWidget &edit, const MarkdownTextView *view)
 {
     ++keystrokesBySide[0];
     pressX(edit);
     settle(view);
 }
 
-__attribute__((noinline)) void keystrokeInPlain(QTextEdit &edit)
+__attribute__((noinline)) void keystrokeInPlain(QWidget &edit)
 {
     ++keystrokesBySide[1];
     pressX(edit);
     settle(nullptr);
 }
 
-__attribute__((noinline)) void keystrokeInSpaced(QTextEdit &edit)
+__attribute__((noinline)) void keystrokeInSpaced(QWidget &edit)
 {
     ++keystrokesBySide[2];
     pressX(edit);
     settle(nullptr);
 }
 
+__attribute__((noinline)) void keystrokeInBarePlain(QWidget &edit)
+{
+    ++keystrokesBySide[3];
+    pressX(edit);
+    settle(nullptr);
+}
+
+// What one keystroke took: the thread's processor time and the wall time.
+struct Spent
+{
+    double cpu = 0;
+    double wall = 0;
+    Spent &operator+=(const Spent &other)
+    {
+        cpu += other.cpu;
+        wall += other.wall;
+        return *this;
+    }
+};
+
+enum class Side { editor, plain, spaced, barePlain };
+
 // Types "x" at the caret as a user would and lets the event loop finish;
-// returns the thread's processor time this took. The letter is taken out
-// again afterwards, untimed.
-double typeKey(QTextEdit &edit, int position, const MarkdownTextView *view, bool spaced = false)
+// returns the time this took. The letter is taken out again afterwards,
+// untimed.
+template <typename Edit>
+Spent typeKey(Edit &edit, int position, const MarkdownTextView *view, Side side)
 {
     placeCaret(edit, position, view);
-    const double start = threadSeconds();
-    if (view)
+    const double cpuStart = threadSeconds();
+    const double wallStart = wallSeconds();
+    switch (side) {
+    case Side::editor:
         keystrokeInEditor(edit, view);
-    else if (spaced)
-        keystrokeInSpaced(edit);
-    else
+        break;
+    case Side::plain:
         keystrokeInPlain(edit);
-    const double spent = threadSeconds() - start;
+        break;
+    case Side::spaced:
+        keystrokeInSpaced(edit);
+        break;
+    case Side::barePlain:
+        keystrokeInBarePlain(edit);
+        break;
+    }
+    const Spent spent{threadSeconds() - cpuStart, wallSeconds() - wallStart};
     QTextCursor cursor(edit.document());
     cursor.setPosition(position + 1);
     cursor.deletePreviousChar();
@@ -191,52 +258,173 @@ double typeKey(QTextEdit &edit, int position, const MarkdownTextView *view, bool
     return spent;
 }
 
-// state.range(0): note size; state.range(1): 0 middle, 1 end. Three
+// state.range(0): note size; state.range(1): 0 middle, 1 end. Four
 // sides take turns, the one going first moving on every time: the editor,
-// the plain QTextEdit, and the plain QTextEdit with the editor's line
-// spacing on every line: its excess over the plain one ("spacing_ms") is
-// Qt's layout honouring the spacing on every line it passes.
+// the bare QPlainTextEdit, the plain QTextEdit, and the plain QTextEdit with
+// the editor's line spacing on every line: its excess over the plain one
+// ("spacing_ms") is Qt's full layout honouring the spacing on every line it
+// passes.
 void BM_Keystroke(benchmark::State &state)
 {
     const auto view = openNote(state.range(0));
+    const auto bare = openBarePlain(state.range(0));
     const auto plain = openPlain(state.range(0));
     const auto spaced = openPlain(state.range(0), true);
     const bool atEnd = state.range(1) == 1;
     const int position = keystrokePosition(view->document(), atEnd);
+    const int barePosition = keystrokePosition(bare->document(), atEnd);
     const int plainPosition = keystrokePosition(plain->document(), atEnd);
     const int spacedPosition = keystrokePosition(spaced->document(), atEnd);
-    std::array<double, 3> spent{};
+    std::array<Spent, 4> spent{};
     int first = 0;
     for (auto _ : state) {
-        double one = 0;
-        for (int turn = 0; turn < 3; ++turn) {
-            switch ((first + turn) % 3) {
+        Spent one;
+        for (int turn = 0; turn < 4; ++turn) {
+            switch ((first + turn) % 4) {
             case 0:
-                one = typeKey(*view, position, view.get());
+                one = typeKey(*view, position, view.get(), Side::editor);
                 spent[0] += one;
                 break;
             case 1:
-                spent[1] += typeKey(*plain, plainPosition, nullptr);
+                spent[1] += typeKey(*bare, barePosition, nullptr, Side::barePlain);
+                break;
+            case 2:
+                spent[2] += typeKey(*plain, plainPosition, nullptr, Side::plain);
                 break;
             default:
-                spent[2] += typeKey(*spaced, spacedPosition, nullptr, true);
+                spent[3] += typeKey(*spaced, spacedPosition, nullptr, Side::spaced);
                 break;
             }
         }
-        first = (first + 1) % 3;
-        state.SetIterationTime(one);
+        first = (first + 1) % 4;
+        state.SetIterationTime(one.cpu);
     }
     const double iterations = double(state.iterations());
-    state.counters["plain_ms"] = spent[1] / iterations * 1e3;
-    state.counters["beyond_plain_ms"] = (spent[0] - spent[1]) / iterations * 1e3;
-    state.counters["spacing_ms"] = (spent[2] - spent[1]) / iterations * 1e3;
+    state.counters["wall_ms"] = spent[0].wall / iterations * 1e3;
+    state.counters["bare_plain_ms"] = spent[1].cpu / iterations * 1e3;
+    state.counters["bare_plain_wall_ms"] = spent[1].wall / iterations * 1e3;
+    state.counters["to_bare_plain"] = spent[0].cpu / spent[1].cpu;
+    state.counters["to_bare_plain_wall"] = spent[0].wall / spent[1].wall;
+    state.counters["plain_ms"] = spent[2].cpu / iterations * 1e3;
+    state.counters["beyond_plain_ms"] = (spent[0].cpu - spent[2].cpu) / iterations * 1e3;
+    state.counters["spacing_ms"] = (spent[3].cpu - spent[2].cpu) / iterations * 1e3;
     state.counters["pending_after_keystroke"] = view->highlighter()->hasPendingWork() ? 1 : 0;
+    state.counters["load"] = loadAverage();
 }
 BENCHMARK(BM_Keystroke)
     ->ArgsProduct({{smallNote, largeNote}, {0, 1}})
     ->ArgNames({"bytes", "at_end"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Notes the first paint of a viewport, and the first one that shows its top
+// visible line coloured (at once for views without colouring).
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget &viewport, std::function<bool()> coloured)
+        : m_coloured(std::move(coloured))
+    {
+        viewport.installEventFilter(this);
+    }
+
+    bool paintedColoured() const { return m_paintedColoured; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && (!m_coloured || m_coloured()))
+            m_paintedColoured = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_coloured;
+    bool m_paintedColoured = false;
+};
+
+// Shows a made but hidden view and runs the event loop until it has painted
+// (coloured, when `coloured` is given); the time from making it to there.
+template <typename View>
+Spent openUntilPainted(const std::function<std::unique_ptr<View>()> &make,
+                       const std::function<bool(View &)> &coloured)
+{
+    const double cpuStart = threadSeconds();
+    const double wallStart = wallSeconds();
+    std::unique_ptr<View> view = make();
+    View *shown = view.get();
+    PaintWatch watch(*view->viewport(), coloured ? std::function<bool()>([&coloured, shown] {
+        return coloured(*shown);
+    })
+                                                 : std::function<bool()>());
+    view->resize(900, 700);
+    view->show();
+    while (!watch.paintedColoured())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const Spent spent{threadSeconds() - cpuStart, wallSeconds() - wallStart};
+    view.reset();
+    QApplication::processEvents();
+    return spent;
+}
+
+// Opening a 1 MB note: the editor made with the note's text, shown, and run
+// until it has painted the note with the top visible line coloured. Beside
+// it in the same run, back to back in turns, the floors of the two Qt views
+// showing the same text without colouring: a bare QPlainTextEdit and a bare
+// QTextEdit.
+void BM_OpenNote(benchmark::State &state)
+{
+    const QString text = mixedNote(largeNote);
+    const std::function<std::unique_ptr<MarkdownTextView>()> makeEditor = [&text] {
+        MarkdownTextViewFields fields;
+        fields.text = text;
+        fields.onTextChanged = [](const QString &changed) { keptText = changed; };
+        return std::make_unique<MarkdownTextView>(fields);
+    };
+    const std::function<bool(MarkdownTextView &)> editorColoured = [](MarkdownTextView &view) {
+        return !view.cursorForPosition(QPoint(0, 0)).block().layout()->formats().isEmpty();
+    };
+    const std::function<std::unique_ptr<QPlainTextEdit>()> makeBare = [&text] {
+        auto edit = std::make_unique<QPlainTextEdit>();
+        edit->setPlainText(text);
+        return edit;
+    };
+    const std::function<std::unique_ptr<QTextEdit>()> makePlain = [&text] {
+        auto edit = std::make_unique<QTextEdit>();
+        edit->setAcceptRichText(false);
+        edit->setPlainText(text);
+        return edit;
+    };
+    std::array<Spent, 3> spent{};
+    int first = 0;
+    for (auto _ : state) {
+        Spent one;
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((first + turn) % 3) {
+            case 0:
+                one = openUntilPainted(makeEditor, editorColoured);
+                spent[0] += one;
+                break;
+            case 1:
+                spent[1] += openUntilPainted(makeBare, {});
+                break;
+            default:
+                spent[2] += openUntilPainted(makePlain, {});
+                break;
+            }
+        }
+        first = (first + 1) % 3;
+        state.SetIterationTime(one.cpu);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["wall_ms"] = spent[0].wall / iterations * 1e3;
+    state.counters["bare_plain_ms"] = spent[1].cpu / iterations * 1e3;
+    state.counters["bare_plain_wall_ms"] = spent[1].wall / iterations * 1e3;
+    state.counters["bare_textedit_ms"] = spent[2].cpu / iterations * 1e3;
+    state.counters["bare_textedit_wall_ms"] = spent[2].wall / iterations * 1e3;
+    state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_OpenNote)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The editor as the window holds it: the text view bound to the editor
 // model of a stored 1 MB note, alone (editor mode) or beside the live
@@ -347,21 +535,21 @@ void BM_KeystrokeInWindow(benchmark::State &state)
     QTextEdit *const plain = split ? besidePage->edit : alone.get();
     const int position = keystrokePosition(view->document(), false);
     const int plainPosition = keystrokePosition(plain->document(), false);
-    double ours = 0;
-    double theirs = 0;
+    Spent ours;
+    Spent theirs;
     bool oursFirst = true;
     for (auto _ : state) {
-        double one = 0;
+        Spent one;
         if (oursFirst) {
-            one = typeKey(*view, position, view);
-            theirs += typeKey(*plain, plainPosition, nullptr);
+            one = typeKey(*view, position, view, Side::editor);
+            theirs += typeKey(*plain, plainPosition, nullptr, Side::plain);
         } else {
-            theirs += typeKey(*plain, plainPosition, nullptr);
-            one = typeKey(*view, position, view);
+            theirs += typeKey(*plain, plainPosition, nullptr, Side::plain);
+            one = typeKey(*view, position, view, Side::editor);
         }
         oursFirst = !oursFirst;
         ours += one;
-        state.SetIterationTime(one);
+        state.SetIterationTime(one.cpu);
         // The pause's render and save, untimed, so that they never fall
         // into a timed keystroke on a slow turn (under valgrind they would
         // at every key: count those runs without EditorViewModel's timer);
@@ -376,8 +564,10 @@ void BM_KeystrokeInWindow(benchmark::State &state)
         state.ResumeTiming();
     }
     const double iterations = double(state.iterations());
-    state.counters["plain_ms"] = theirs / iterations * 1e3;
-    state.counters["beyond_plain_ms"] = (ours - theirs) / iterations * 1e3;
+    state.counters["wall_ms"] = ours.wall / iterations * 1e3;
+    state.counters["plain_ms"] = theirs.cpu / iterations * 1e3;
+    state.counters["beyond_plain_ms"] = (ours.cpu - theirs.cpu) / iterations * 1e3;
+    state.counters["load"] = loadAverage();
 }
 BENCHMARK(BM_KeystrokeInWindow)
     ->ArgsProduct({{0, 1}})
