@@ -5,14 +5,19 @@
 #include "Support/CaretText.h"
 #include "Support/TestEnvironment.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
+
+#include <cmath>
 
 // The source editor as a widget: every rule is one undo step, the text is
 // read back exactly as written, and the view follows its owner's fields.
@@ -40,6 +45,15 @@ private slots:
     void pastedImageStandsOnItsOwnLine();
     void imageWithoutAnswerInsertsNothing();
     void pastedTextIsOneStepWithLineFeeds();
+    void droppedImageGoesToTheSelection();
+    void undoKeysTakeBackWholeSteps();
+    void rowsHaveTheThemeSpacing_data();
+    void rowsHaveTheThemeSpacing();
+    void headingLinesStandTaller();
+    void textKeepsItsInsets();
+    void pageKeysMoveByAScreen_data();
+    void pageKeysMoveByAScreen();
+    void typingKeepsTheCaretInView();
 };
 
 namespace {
@@ -381,6 +395,7 @@ void TestMarkdownTextView::themeChangeKeepsText()
     view.apply(fields);
     QVERIFY(view.palette().color(QPalette::Base) != lightBackground);
     QCOMPARE(view.palette().color(QPalette::Base), view.style().background);
+    QCOMPARE(view.document()->defaultFont(), view.style().baseFont);
     QCOMPARE(view.text(), u"abcd"_qs);
     QVERIFY(view.document()->isUndoAvailable());
 }
@@ -489,6 +504,218 @@ void TestMarkdownTextView::pastedTextIsOneStepWithLineFeeds()
     QCOMPARE(marked(view), u"ax\ny\nz\u00a0|b"_qs);
     view.document()->undo();
     QCOMPARE(view.text(), u"ab"_qs);
+}
+
+// Every row of text has the theme's spacing below it, in a one-row line as
+// in a wrapped one, and a new theme's spacing reaches the rows already laid
+// out.
+void TestMarkdownTextView::rowsHaveTheThemeSpacing_data()
+{
+    QTest::addColumn<double>("lineHeight");
+    QTest::newRow("1.0") << 1.0;
+    QTest::newRow("default 1.6") << 1.6;
+    QTest::newRow("2.5") << 2.5;
+}
+
+void TestMarkdownTextView::rowsHaveTheThemeSpacing()
+{
+    QFETCH(double, lineHeight);
+
+    const QString words = u"word "_qs.repeated(60);
+    MarkdownTextViewFields fields = fieldsWith(u"one row\n"_qs + words + u"\nlast"_qs);
+    MarkdownTextView view(fields);
+    view.resize(300, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.highlighter()->finishPendingWork();
+
+    Theme theme = Theme::light();
+    theme.typography.lineHeight = lineHeight;
+    fields.theme = theme;
+    view.apply(fields);
+    const double spacing = 2 * lineHeight;
+    QCOMPARE(view.style().lineSpacing, spacing);
+
+    QAbstractTextDocumentLayout *layout = view.document()->documentLayout();
+    const QTextBlock oneRow = view.document()->firstBlock();
+    const QTextLine row = oneRow.layout()->lineAt(0);
+    QVERIFY(qAbs(layout->blockBoundingRect(oneRow).height() - (row.height() + spacing)) < 0.01);
+
+    const QTextBlock wrapped = oneRow.next();
+    QTextLayout *rows = wrapped.layout();
+    layout->blockBoundingRect(wrapped);
+    QVERIFY(rows->lineCount() > 2);
+    for (int i = 1; i < rows->lineCount(); ++i) {
+        const QTextLine above = rows->lineAt(i - 1);
+        QVERIFY(qAbs(rows->lineAt(i).y() - (above.y() + above.height() + spacing)) < 0.51);
+    }
+    const QTextLine lastRow = rows->lineAt(rows->lineCount() - 1);
+    QVERIFY(qAbs(layout->blockBoundingRect(wrapped).height() -
+                 (lastRow.y() + lastRow.height() + spacing)) < 0.51);
+}
+
+// A heading line stands taller than prose once it is coloured, and goes
+// back to the prose height when its marker is removed.
+void TestMarkdownTextView::headingLinesStandTaller()
+{
+    MarkdownTextView view(fieldsWith(u"# Heading\nprose\n"_qs));
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.highlighter()->finishPendingWork();
+
+    QAbstractTextDocumentLayout *layout = view.document()->documentLayout();
+    const QTextBlock heading = view.document()->firstBlock();
+    const QTextBlock prose = heading.next();
+    const double headingHeight = layout->blockBoundingRect(heading).height();
+    const double proseHeight = layout->blockBoundingRect(prose).height();
+    QVERIFY2(headingHeight > proseHeight,
+             qPrintable(u"%1 <= %2"_qs.arg(headingHeight).arg(proseHeight)));
+    QVERIFY(heading.layout()->lineAt(0).height() >=
+            std::floor(QFontMetricsF(view.style().headingFont).height()));
+
+    view.setSelectedRange({0, 2});
+    QTest::keyClick(&view, Qt::Key_Delete);
+    view.highlighter()->finishPendingWork();
+    QCOMPARE(view.text(), u"Heading\nprose\n"_qs);
+    QCOMPARE(layout->blockBoundingRect(view.document()->firstBlock()).height(), proseHeight);
+}
+
+// The text keeps 32 pixels from the view's sides and 20 from its top.
+void TestMarkdownTextView::textKeepsItsInsets()
+{
+    MarkdownTextView view(fieldsWith(u"first line\nsecond"_qs));
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QRect caret = view.cursorRect(QTextCursor(view.document()));
+    const QPoint topLeft = view.viewport()->mapTo(&view, caret.topLeft());
+    QVERIFY2(qAbs(topLeft.x() - 32) <= 1, qPrintable(QString::number(topLeft.x())));
+    QVERIFY2(qAbs(topLeft.y() - 20) <= 1, qPrintable(QString::number(topLeft.y())));
+    // The strip beside the text area shows the editor's background.
+    QCOMPARE(view.grab().toImage().pixelColor(4, 150), view.style().background);
+}
+
+// Page Down and Page Up move the caret and the view by about a screen, the
+// caret staying in view; with Shift they select.
+void TestMarkdownTextView::pageKeysMoveByAScreen_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("selects");
+    QTest::newRow("down") << u"D"_qs << false;
+    QTest::newRow("down twice, up") << u"DDU"_qs << false;
+    QTest::newRow("shift down") << u"d"_qs << true;
+}
+
+void TestMarkdownTextView::pageKeysMoveByAScreen()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, selects);
+
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << u"line %1"_qs.arg(i);
+    MarkdownTextView view(fieldsWith(lines.join(u'\n')));
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setSelectedRange({0, 0});
+    const double rowPitch =
+        view.document()->documentLayout()->blockBoundingRect(view.document()->firstBlock()).height();
+    const int rowsOnScreen = int(view.viewport()->height() / rowPitch);
+    QVERIFY(rowsOnScreen > 5);
+
+    int pages = 0;
+    for (const QChar key : keys) {
+        const bool down = key.toUpper() == u'D';
+        QTest::keyClick(&view, down ? Qt::Key_PageDown : Qt::Key_PageUp,
+                        key.isLower() ? Qt::ShiftModifier : Qt::NoModifier);
+        pages += down ? 1 : -1;
+    }
+    const int line = view.textCursor().blockNumber();
+    QVERIFY2(qAbs(line - pages * rowsOnScreen) <= 2,
+             qPrintable(u"line %1, %2 rows a page"_qs.arg(line).arg(rowsOnScreen)));
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+    QVERIFY(view.verticalScrollBar()->value() > 0);
+    QCOMPARE(view.textCursor().hasSelection(), selects);
+}
+
+// The caret stays on screen while typing at the end of a long note, and the
+// scroll that keeps it there is reported like the user's own.
+void TestMarkdownTextView::typingKeepsTheCaretInView()
+{
+    QList<double> reported;
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << u"line %1"_qs.arg(i);
+    MarkdownTextViewFields fields = fieldsWith(lines.join(u'\n'));
+    fields.onScrollChanged = [&](double f) { reported << f; };
+    MarkdownTextView view(fields);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+
+    view.setSelectedRange({view.text().size(), 0});
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&view, Qt::Key_Return);
+        QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+    }
+    const QScrollBar *bar = view.verticalScrollBar();
+    QVERIFY(bar->value() > 0);
+    QVERIFY(!reported.isEmpty());
+    QCOMPARE(reported.last(), double(bar->value()) / bar->maximum());
+}
+
+// The undo and redo keys take back and bring back a rule's edit whole.
+void TestMarkdownTextView::undoKeysTakeBackWholeSteps()
+{
+    MarkdownTextView view;
+    setMarked(view, u"- a|"_qs);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClicks(&view, u"b"_qs);
+    QCOMPARE(marked(view), u"- a\n- b|"_qs);
+
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view.text(), u"- a\n- "_qs);
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view.text(), u"- a"_qs);
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view.text(), u"- a\n- "_qs);
+}
+
+// A dropped image goes in at the selection, not where it was dropped, as
+// one undo step; dropped text is moved in by the view as usual.
+void TestMarkdownTextView::droppedImageGoesToTheSelection()
+{
+    int asked = 0;
+    MarkdownTextViewFields fields = fieldsWith(u"first\nsecond"_qs);
+    fields.onImagePaste = [&](const QByteArray &, const QString &) {
+        ++asked;
+        return std::optional<QString>(u"![image](attachment://X)"_qs);
+    };
+    MarkdownTextView view(fields);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setSelectedRange({5, 0});
+
+    std::unique_ptr<QMimeData> mime(pngClipboard());
+    const QPoint inSecondLine =
+        view.cursorRect(QTextCursor(view.document()->lastBlock())).center();
+    QDragEnterEvent enter(inSecondLine, Qt::CopyAction | Qt::MoveAction, mime.get(),
+                          Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(inSecondLine), Qt::CopyAction | Qt::MoveAction, mime.get(),
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(asked, 1);
+    QCOMPARE(marked(view), u"first\n![image](attachment://X)\n|\nsecond"_qs);
+    view.document()->undo();
+    QCOMPARE(view.text(), u"first\nsecond"_qs);
 }
 
 QTEST_MAIN(TestMarkdownTextView)

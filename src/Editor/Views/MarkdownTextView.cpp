@@ -6,6 +6,7 @@
 #include "Editor/Text/EditingKeys.h"
 #include "Editor/Text/TextFormatting.h"
 #include "Editor/Views/ImageSizeMenu.h"
+#include "Editor/Views/LineSpacingLayout.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -14,16 +15,18 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Insets between the view's edges and its text.
+// Insets between the view's edges and its text. The layout keeps one
+// margin on every side; the rest of the horizontal inset is a strip of the
+// editor's background beside the text area.
 constexpr int horizontalInset = 32;
 constexpr int verticalInset = 20;
+constexpr int besideTextArea = horizontalInset - verticalInset;
 
 // The document's own text: it keeps lines apart with U+2029 (and a
 // Shift-Return from elsewhere would be U+2028); the note has line feeds.
@@ -54,15 +57,24 @@ bool onlyShift(Qt::KeyboardModifiers modifiers)
 } // namespace
 
 MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget *parent)
-    : QTextEdit(parent)
+    : QPlainTextEdit(parent)
     , m_fields(fields)
 {
-    setAcceptRichText(false);
+    auto *doc = new QTextDocument(this);
+    m_layout = new LineSpacingLayout(doc);
+    doc->setDocumentLayout(m_layout);
+    doc->setDocumentMargin(verticalInset);
+    setDocument(doc);
+    m_layout->setPaintDevice(viewport());
+    setViewportMargins(besideTextArea, 0, besideTextArea, 0);
+    // The strips beside the text area show the editor's background.
+    setAutoFillBackground(true);
+
     setUndoRedoEnabled(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setLineWrapMode(QTextEdit::WidgetWidth);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
     setAcceptDrops(true);
 
@@ -74,9 +86,15 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
     // to date before any colouring of the change.
     connect(document(), &QTextDocument::contentsChange, this,
             &MarkdownTextView::documentContentsChange);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &MarkdownTextView::selectedRangeChanged);
-    connect(this, &QTextEdit::selectionChanged, this, &MarkdownTextView::selectedRangeChanged);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+            &MarkdownTextView::selectedRangeChanged);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &MarkdownTextView::selectedRangeChanged);
+    // The view also moves its rows itself to keep the caret in view, and
+    // then its scroll bar takes the new position without telling; every
+    // move repaints, so each repaint request looks at the position too.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownTextView::scrolled);
+    connect(this, &QPlainTextEdit::updateRequest, this,
+            [this] { scrolled(verticalScrollBar()->value()); });
 
     // Installed while the document is empty, so the first text is coloured
     // like any change: the visible part at once, the rest in slices.
@@ -228,7 +246,7 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (isReadOnly() || !onlyShift(modifiers)) {
-        QTextEdit::keyPressEvent(event);
+        QPlainTextEdit::keyPressEvent(event);
         return;
     }
 
@@ -260,7 +278,7 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
         break;
     }
     if (!handled) {
-        QTextEdit::keyPressEvent(event);
+        QPlainTextEdit::keyPressEvent(event);
         return;
     }
     if (plan)
@@ -270,7 +288,7 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
 
 bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return ImagePasteSource::mayHoldImage(*source) || QTextEdit::canInsertFromMimeData(source);
+    return ImagePasteSource::mayHoldImage(*source) || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void MarkdownTextView::insertFromMimeData(const QMimeData *source)
@@ -283,7 +301,7 @@ void MarkdownTextView::insertFromMimeData(const QMimeData *source)
         replaceRange(selectedRange(), withLineFeeds(source->text()));
         return;
     }
-    QTextEdit::insertFromMimeData(source);
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void MarkdownTextView::dragEnterEvent(QDragEnterEvent *event)
@@ -293,7 +311,7 @@ void MarkdownTextView::dragEnterEvent(QDragEnterEvent *event)
         event->accept();
         return;
     }
-    QTextEdit::dragEnterEvent(event);
+    QPlainTextEdit::dragEnterEvent(event);
 }
 
 void MarkdownTextView::dragMoveEvent(QDragMoveEvent *event)
@@ -303,7 +321,7 @@ void MarkdownTextView::dragMoveEvent(QDragMoveEvent *event)
         event->accept();
         return;
     }
-    QTextEdit::dragMoveEvent(event);
+    QPlainTextEdit::dragMoveEvent(event);
 }
 
 void MarkdownTextView::dropEvent(QDropEvent *event)
@@ -314,7 +332,7 @@ void MarkdownTextView::dropEvent(QDropEvent *event)
         event->accept();
         return;
     }
-    QTextEdit::dropEvent(event);
+    QPlainTextEdit::dropEvent(event);
 }
 
 void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
@@ -323,7 +341,7 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
     const qsizetype index = cursorForPosition(event->pos()).position();
     const std::optional<ImageSizeMenuModel> model = ImageSizeMenuModel::forIndex(current, index);
     if (!model) {
-        QTextEdit::contextMenuEvent(event);
+        QPlainTextEdit::contextMenuEvent(event);
         return;
     }
     auto *menu = new ImageSizeMenu(
@@ -344,15 +362,12 @@ void MarkdownTextView::setTextFromOutside(const QString &text)
     m_settingText = true;
     setPlainText(m_documentText);
     m_settingText = false;
-    applyInsets();
-    applyLineSpacing();
 }
 
 void MarkdownTextView::applyTheme(const Theme &theme)
 {
     const bool recolour = m_lastAppliedTheme.has_value();
     m_lastAppliedTheme = theme;
-    const double oldSpacing = m_style.lineSpacing;
     m_style = MarkdownEditorStyle::fromTheme(theme);
 
     QPalette palette = this->palette();
@@ -368,60 +383,14 @@ void MarkdownTextView::applyTheme(const Theme &theme)
     setPalette(palette);
     viewport()->setAutoFillBackground(true);
 
-    document()->setDefaultFont(m_style.baseFont);
+    // The view gives its document its own font at every font change, so the
+    // font is set on the view, where an application font change cannot
+    // replace it.
+    if (font() != m_style.baseFont)
+        setFont(m_style.baseFont);
+    m_layout->setLineSpacing(m_style.lineSpacing);
     if (recolour)
         m_highlighter->setStyle(m_style);
-    if (m_style.lineSpacing != oldSpacing)
-        applyLineSpacing();
-}
-
-void MarkdownTextView::applyLineSpacing()
-{
-    // Every line carries the spacing; lines made later by typing a line
-    // break take it from the line they are split from. The change is not
-    // an edit of the user's: it stays out of the undo history. Qt's layout
-    // reads a line's spacing again for every line it moves down after an
-    // edit, which is most of what a keystroke high up in a long note costs
-    // beyond a bare QTextEdit (bench_highlighter's spacing_ms).
-    QTextDocument *doc = document();
-    bool needed = false;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat format = block.blockFormat();
-        if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight ||
-            format.lineHeight() != m_style.lineSpacing) {
-            needed = true;
-            break;
-        }
-    }
-    if (!needed)
-        return;
-    const bool undo = doc->isUndoRedoEnabled();
-    const bool wasSetting = m_settingText;
-    m_settingText = true;
-    doc->setUndoRedoEnabled(false);
-    QTextBlockFormat spacing;
-    spacing.setLineHeight(m_style.lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    QTextCursor cursor(doc);
-    cursor.select(QTextCursor::Document);
-    cursor.mergeBlockFormat(spacing);
-    doc->setUndoRedoEnabled(undo);
-    m_settingText = wasSetting;
-}
-
-void MarkdownTextView::applyInsets()
-{
-    QTextDocument *doc = document();
-    QTextFrameFormat format = doc->rootFrame()->frameFormat();
-    if (format.leftMargin() == horizontalInset && format.topMargin() == verticalInset)
-        return;
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    format.setLeftMargin(horizontalInset);
-    format.setRightMargin(horizontalInset);
-    format.setTopMargin(verticalInset);
-    format.setBottomMargin(verticalInset);
-    doc->rootFrame()->setFrameFormat(format);
-    doc->setUndoRedoEnabled(undo);
 }
 
 void MarkdownTextView::documentContentsChange(int from, int charsRemoved, int charsAdded)
@@ -460,6 +429,9 @@ void MarkdownTextView::documentContentsChange(int from, int charsRemoved, int ch
 
 void MarkdownTextView::scrolled(int value)
 {
+    if (value == m_scrollValue)
+        return;
+    m_scrollValue = value;
     if (m_followingPreview || !m_fields.onScrollChanged)
         return;
     const int range = verticalScrollBar()->maximum() - verticalScrollBar()->minimum();

@@ -5,11 +5,12 @@
 #include "Editor/MarkdownTextViewFields.h"
 #include "Editor/Text/TextEditPlan.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <optional>
 
+class LineSpacingLayout;
 class MarkdownHighlighter;
 class QMimeData;
 
@@ -19,7 +20,11 @@ class QMimeData;
 // Every rule it carries out is one undo step. The owner calls apply() with
 // its current fields whenever they may have changed; the view reports the
 // user's edits and its own scrolling through the fields' callbacks.
-class MarkdownTextView : public QTextEdit, public EditorTextView
+//
+// The view lays out a note line by line (LineSpacingLayout): an edit lays
+// out again only the lines it touched, however long the note, and opening
+// a note lays out only what comes into view. It scrolls by rows of text.
+class MarkdownTextView : public QPlainTextEdit, public EditorTextView
 {
     Q_OBJECT
 public:
@@ -63,6 +68,7 @@ public:
     bool insertImageFrom(const QMimeData &mime);
 
     const MarkdownEditorStyle &style() const { return m_style; }
+    LineSpacingLayout *textLayout() const { return m_layout; }
     MarkdownHighlighter *highlighter() const { return m_highlighter; }
     bool isFollowingPreview() const { return m_followingPreview; }
 
@@ -82,14 +88,13 @@ protected:
 private:
     void setTextFromOutside(const QString &text);
     void applyTheme(const Theme &theme);
-    void applyLineSpacing();
-    void applyInsets();
     void documentContentsChange(int from, int charsRemoved, int charsAdded);
     void scrolled(int value);
     void followPreview(double percent);
 
     MarkdownTextViewFields m_fields;
     MarkdownEditorStyle m_style;
+    LineSpacingLayout *m_layout = nullptr;
     MarkdownHighlighter *m_highlighter = nullptr;
     std::optional<Theme> m_lastAppliedTheme;
     // The text last set from outside or reported to the owner.
@@ -98,6 +103,8 @@ private:
     // of the document.
     QString m_documentText;
     bool m_settingText = false;
+    // The scroll position last seen, reported or not.
+    int m_scrollValue = 0;
     bool m_followingPreview = false;
     QTimer m_followTimer;
 };

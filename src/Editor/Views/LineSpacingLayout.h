@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPlainTextDocumentLayout>
+
+class QTextLayout;
+
+// The source editor's document layout: Qt's plain-text layout, which after
+// an edit lays out only the lines the edit touched, with extra space below
+// every row of text (the rows of a wrapped line included). A row is as tall
+// as its own fonts make it, so heading lines stand taller than prose.
+class LineSpacingLayout : public QPlainTextDocumentLayout
+{
+    Q_OBJECT
+public:
+    explicit LineSpacingLayout(QTextDocument *document);
+
+    qreal lineSpacing() const { return m_spacing; }
+    // The space below each row, in pixels. Every line takes a new spacing
+    // when it is next measured; the views repaint and rescale their scroll
+    // bars at once.
+    void setLineSpacing(qreal spacing);
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+private:
+    // Moves the rows of a laid-out line apart by the spacing; returns how
+    // far its last row moved (nothing when the rows already stood apart).
+    qreal spaceRows(QTextLayout &layout) const;
+
+    qreal m_spacing = 0;
+};
