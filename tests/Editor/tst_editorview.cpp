@@ -82,6 +82,24 @@ struct ScreenFixture
     }
 
     MarkdownTextView *textView() const { return view.findChild<MarkdownTextView *>(); }
+
+    // Selects a note that writes through to a file of the given name, and
+    // returns the file's path.
+    QString selectFileNote(const QString &name)
+    {
+        const QString path = f.dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("old\n") != 4)
+            qFatal("cannot write %s", qPrintable(path));
+        file.close();
+        Note note = f.insertNote(QString());
+        note.sourceFilePath = path;
+        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
+        NoteRepository(f.store.db()).update(note);
+        state.setSelectedNoteID(note.id);
+        state.setSelectedNote(note);
+        return path;
+    }
 };
 
 QString evaluate(WebEnginePreview *web, const QString &script)
@@ -100,7 +118,10 @@ QString evaluate(WebEnginePreview *web, const QString &script)
 QString cssColour(const QString &hex)
 {
     const QColor colour = HexColor::fromHex(hex);
-    return QStringLiteral("rgb(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+    return QStringLiteral("rgb(%1, %2, %3)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue());
 }
 
 } // namespace
@@ -135,18 +156,7 @@ private slots:
     void aNoticeShowsWithItsActions()
     {
         ScreenFixture s;
-        const QString path = s.f.dir.filePath(QStringLiteral("notice.md"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("old\n");
-        }
-        Note note = s.f.insertNote(QString());
-        note.sourceFilePath = path;
-        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
-        NoteRepository(s.f.store.db()).update(note);
-        s.state.setSelectedNoteID(note.id);
-        s.state.setSelectedNote(note);
+        const QString path = s.selectFileNote(QStringLiteral("notice.md"));
         QTRY_VERIFY(s.textView());
         auto *bar = s.view.findChild<QWidget *>(QStringLiteral("editorNotice"));
         QVERIFY(bar && !bar->isVisible());
@@ -168,6 +178,72 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("typed\n"));
+    }
+
+    // After any of the strip's buttons the keys are in the note's text
+    // again, the caret where it was, whether the button was clicked or
+    // reached with Tab and pressed; a button that goes with its notice
+    // would otherwise leave the keys to the next field or to nobody.
+    void noticeButtonsHandTheKeysBackToTheText_data()
+    {
+        QTest::addColumn<bool>("fromKeyboard");
+        QTest::newRow("clicked") << false;
+        QTest::newRow("pressed from the keyboard") << true;
+    }
+    void noticeButtonsHandTheKeysBackToTheText()
+    {
+        QFETCH(bool, fromKeyboard);
+        ScreenFixture s;
+        s.state.setEditorMode(EditorMode::editor);
+        const QString path = s.selectFileNote(QStringLiteral("focus.md"));
+        QTRY_VERIFY(s.textView());
+        auto *bar = s.view.findChild<QWidget *>(QStringLiteral("editorNotice"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        s.view.model().contentDidChange(QStringLiteral("typed text\n"));
+        s.view.model().flushPendingEdit();
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+        QApplication::setActiveWindow(&s.view);
+        QVERIFY(QTest::qWaitForWindowActive(&s.view));
+        MarkdownTextView *text = s.textView();
+        text->setFocus(Qt::MouseFocusReason);
+        text->setSelectedRange({6, 0});
+        auto *button = bar->findChild<QPushButton *>(QStringLiteral("editorNoticeAction"));
+        QVERIFY(button);
+        if (fromKeyboard) {
+            button->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), button);
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!bar->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(text));
+        QCOMPARE(text->selectedRange(), (TextRange{6, 0}));
+    }
+
+    // The strip is drawn in the theme's tint of the editor's page, with the
+    // theme's text colour: it reads as part of the page in every theme.
+    void noticeStripFollowsTheTheme_data()
+    {
+        QTest::addColumn<Theme>("theme");
+        QTest::newRow("light") << Theme::light();
+        QTest::newRow("dark") << Theme::dark();
+        QTest::newRow("sepia") << Theme::sepia();
+    }
+    void noticeStripFollowsTheTheme()
+    {
+        QFETCH(Theme, theme);
+        ScreenFixture s;
+        s.f.themes.selectTheme(theme);
+        auto *bar = s.view.findChild<QWidget *>(QStringLiteral("editorNotice"));
+        QVERIFY(bar);
+        bar->resize(300, 40);
+        const QImage picture = bar->grab().toImage();
+        QCOMPARE(picture.pixelColor(2, 2), HexColor::fromHex(theme.colors.codeBackground));
+        QCOMPARE(bar->palette().color(QPalette::WindowText),
+                 HexColor::fromHex(theme.colors.editorText));
     }
 
     void modesReplaceTheContent()
@@ -338,19 +414,43 @@ private slots:
         PreviewView *preview = nullptr;
         QTRY_VERIFY((preview = s.view.findChild<PreviewView *>()) != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
-        const QString background = QStringLiteral("getComputedStyle(document.body).backgroundColor");
+        const QString background =
+            QStringLiteral("getComputedStyle(document.body).backgroundColor");
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(preview->webView(), background),
                                   cssColour(s.f.themes.currentTheme().colors.background), 10000);
         evaluate(preview->webView(), QStringLiteral("window.samePage = 'yes';"));
 
+        // The page's scroll bar is drawn for a dark page in a dark theme.
+        const QString scheme =
+            QStringLiteral("getComputedStyle(document.documentElement).colorScheme");
+        QVERIFY(evaluate(preview->webView(), scheme) != QStringLiteral("dark"));
         for (const Theme &theme : {s.f.themes.darkTheme(), Theme::sepia()}) {
             s.f.themes.setCurrentTheme(theme);
             QTRY_COMPARE_WITH_TIMEOUT(evaluate(preview->webView(), background),
                                       cssColour(theme.colors.background), 10000);
+            const bool dark = theme.appearance == Theme::Appearance::Dark;
+            QTRY_COMPARE(evaluate(preview->webView(), scheme) == QStringLiteral("dark"), dark);
         }
         QCOMPARE(evaluate(preview->webView(), QStringLiteral("window.samePage")),
                  QStringLiteral("yes"));
         QCOMPARE(s.view.findChild<PreviewView *>(), preview);
+    }
+
+    // A preview opened under a dark theme draws its page's controls dark
+    // from the first page on.
+    void previewOpenedInADarkThemeHasDarkControls()
+    {
+        ScreenFixture s;
+        s.f.themes.setCurrentTheme(s.f.themes.darkTheme());
+        s.state.setEditorMode(EditorMode::preview);
+        s.select(QStringLiteral("# Title\n\nBody"));
+        PreviewView *preview = nullptr;
+        QTRY_VERIFY((preview = s.view.findChild<PreviewView *>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
+        QTRY_COMPARE(
+            evaluate(preview->webView(),
+                     QStringLiteral("getComputedStyle(document.documentElement).colorScheme")),
+            QStringLiteral("dark"));
     }
 
     void headerButtonsFollowTheNote()
@@ -441,6 +541,75 @@ private slots:
         s.state.setAIAssistantVisible(false);
         s.view.resize(600, 700);
         QTRY_VERIFY(row->overflowButton()->isVisible());
+    }
+
+    // Whatever the column's width and however far the row is scrolled, a
+    // control is shown whole or not at all (a status cut to "Tylko loka"
+    // reads as another word, half a pin as no button); what is not shown
+    // is in the overflow menu.
+    void headerShowsNoControlCut_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {460, 560, 680, 760, 900})
+            QTest::addRow("%d px", width) << width;
+    }
+    void headerShowsNoControlCut()
+    {
+        QFETCH(int, width);
+        ScreenFixture s;
+        s.state.setEditorMode(EditorMode::split);
+        s.select(QStringLiteral("one two three"));
+        auto *row = s.view.findChild<OverflowRow *>(QStringLiteral("editorHeaderRow"));
+        QTRY_VERIFY(s.view.findChild<QToolButton *>(QStringLiteral("pinButton")));
+        s.view.resize(width, 700);
+        QTRY_VERIFY(row->overflowButton()->isVisible());
+        QWidget *viewport = row->scrollArea()->viewport();
+        QWidget *header = row->scrollArea()->widget();
+        QScrollBar *bar = row->scrollArea()->horizontalScrollBar();
+        for (int scrolled : {0, 37, 111}) {
+            bar->setValue(scrolled);
+            QCoreApplication::processEvents();
+            const QRect shown = row->shownPart();
+            QVERIFY(!shown.isEmpty());
+            QCOMPARE(viewport->mask().isEmpty() ? QRegion(viewport->rect()) : viewport->mask(),
+                     QRegion(shown));
+            QMenu menu;
+            row->fillMenu(&menu);
+            QStringList entries;
+            for (QAction *entry : menu.actions())
+                entries << entry->text();
+            for (QWidget *control : header->findChildren<QWidget *>()) {
+                if (!control->isVisibleTo(header))
+                    continue;
+                const QRect place(control->mapTo(viewport, QPoint(0, 0)), control->size());
+                const QString name = control->objectName() + u' ' + control->toolTip();
+                QVERIFY2(shown.contains(place) || !shown.intersects(place), qPrintable(name));
+                auto *button = qobject_cast<QToolButton *>(control);
+                if (button && !shown.contains(place))
+                    QVERIFY2(entries.contains(button->accessibleName()), qPrintable(name));
+            }
+        }
+    }
+
+    // The overflow button's "»" is drawn in the palette's text colour of the
+    // moment, also after a switch from the light look to the dark one.
+    void overflowButtonFollowsThePalette()
+    {
+        AppearancePalette::apply(false);
+        ScreenFixture s;
+        s.select(QStringLiteral("x"));
+        auto *row = s.view.findChild<OverflowRow *>(QStringLiteral("editorHeaderRow"));
+        s.view.resize(460, 700);
+        QTRY_VERIFY(row->overflowButton()->isVisible());
+        const auto ink = [row] {
+            QCoreApplication::processEvents();
+            return Ink::strongest(row->overflowButton()->grab().toImage());
+        };
+        QVERIFY2(ink().lightness() < 100, qPrintable(ink().name()));
+        AppearancePalette::apply(true);
+        QVERIFY2(ink().lightness() > 150, qPrintable(ink().name()));
+        AppearancePalette::apply(false);
+        QVERIFY2(ink().lightness() < 100, qPrintable(ink().name()));
     }
 
     // The picker's chosen mode is the one filled with the selection colour,

@@ -2,40 +2,75 @@
 
 #include "Base/AppLanguage.h"
 #include "Editor/EditorViewModel.h"
+#include "Rendering/HexColor.h"
+#include "Rendering/ThemeManager.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
-EditorNoticeBar::EditorNoticeBar(EditorViewModel &model, QWidget *parent)
+EditorNoticeBar::EditorNoticeBar(EditorViewModel &model, ThemeManager &themes, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_themes(themes)
     , m_text(new QLabel(this))
     , m_buttons(new QHBoxLayout)
     , m_close(new QToolButton(this))
 {
     setObjectName(QStringLiteral("editorNotice"));
-    // The palette's own colours, so the strip reads in every theme.
     setAutoFillBackground(true);
-    setBackgroundRole(QPalette::AlternateBase);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 8, 6);
+    setBackgroundRole(QPalette::Window);
+    // The text over the whole width, the buttons under it at the right:
+    // in a narrow column neither squeezes the other.
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(12, 6, 8, 6);
+    rows->setSpacing(4);
+    auto *textRow = new QHBoxLayout;
     m_text->setObjectName(QStringLiteral("editorNoticeText"));
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_text, 1);
-    m_buttons->setSpacing(6);
-    row->addLayout(m_buttons);
+    textRow->addWidget(m_text, 1);
     m_close->setObjectName(QStringLiteral("editorNoticeClose"));
     m_close->setAutoRaise(true);
     m_close->setText(QStringLiteral("✕"));
-    row->addWidget(m_close);
+    configureButton(m_close);
+    textRow->addWidget(m_close, 0, Qt::AlignTop);
+    rows->addLayout(textRow);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    m_buttons->setSpacing(6);
+    buttonRow->addLayout(m_buttons);
+    rows->addLayout(buttonRow);
     connect(m_close, &QToolButton::clicked, &m_model, &EditorViewModel::dismissNotice);
     connect(&m_model, &EditorViewModel::noticeChanged, this, &EditorNoticeBar::refresh);
+    connect(&m_themes, &ThemeManager::currentThemeChanged, this, &EditorNoticeBar::applyTheme);
+    applyTheme();
     refresh();
+}
+
+void EditorNoticeBar::configureButton(QAbstractButton *button)
+{
+    // A click leaves the focus in the text, caret and all; Tab still
+    // reaches the button.
+    button->setFocusPolicy(Qt::TabFocus);
+    connect(button, &QAbstractButton::clicked, this, &EditorNoticeBar::actionTaken,
+            Qt::QueuedConnection);
+}
+
+void EditorNoticeBar::applyTheme()
+{
+    // The strip sits on the editor's page: the theme's tint of that page
+    // and its text colour, so it reads as part of it in every theme.
+    const Theme &theme = m_themes.currentTheme();
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, HexColor::fromHex(theme.colors.codeBackground));
+    colours.setColor(QPalette::WindowText, HexColor::fromHex(theme.colors.editorText));
+    setPalette(colours);
 }
 
 void EditorNoticeBar::refresh()
@@ -60,6 +95,7 @@ void EditorNoticeBar::refresh()
         button->setProperty("noticeAction", int(action));
         connect(button, &QPushButton::clicked, &m_model,
                 [this, action] { m_model.runNoticeAction(action); });
+        configureButton(button);
         m_buttons->addWidget(button);
     }
     m_close->setVisible(notice.canBeDismissed());

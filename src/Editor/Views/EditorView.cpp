@@ -108,7 +108,12 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
     headerRow->setFixedHeight(m_header->sizeHint().height());
     columnLayout->addWidget(headerRow);
     columnLayout->addWidget(Divider::plain(column, QFrame::HLine));
-    columnLayout->addWidget(new EditorNoticeBar(*m_model, column));
+    auto *notice = new EditorNoticeBar(*m_model, themes, column);
+    columnLayout->addWidget(notice);
+    connect(notice, &EditorNoticeBar::actionTaken, this, [this] {
+        if (QWidget *target = noteFocusTarget())
+            target->setFocus(Qt::OtherFocusReason);
+    });
     m_contentLayout = new QVBoxLayout;
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->addLayout(m_contentLayout, 1);
@@ -281,15 +286,22 @@ void EditorView::showAssistantPanel()
     m_editorPage->setSizes({total - m_editorPage->handleWidth() - width, width});
 }
 
-void EditorView::focusNoteText()
+QWidget *EditorView::noteFocusTarget() const
 {
     if (!m_model->hasNote() || !m_content)
-        return;
-    QWidget *target = m_content;
+        return nullptr;
     if (auto *split = qobject_cast<SplitEditorView *>(m_content.data()))
-        target = split->textView();
-    else if (auto *preview = qobject_cast<PreviewView *>(m_content.data()))
-        target = preview->webView();
+        return split->textView();
+    if (auto *preview = qobject_cast<PreviewView *>(m_content.data()))
+        return preview->webView();
+    return m_content;
+}
+
+void EditorView::focusNoteText()
+{
+    QWidget *target = noteFocusTarget();
+    if (!target)
+        return;
     // Ready for the title: the caret ends the first line (a new note's
     // starts with the heading mark).
     if (auto *text = qobject_cast<MarkdownTextView *>(target)) {

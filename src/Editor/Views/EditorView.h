@@ -71,6 +71,8 @@ private:
     void showAssistantPanel();
     void showEmailFailure(const QString &failure);
     void setEmailBusy(bool busy);
+    // Where the note's keys go: the source text, or the preview alone.
+    QWidget *noteFocusTarget() const;
     void retranslate();
     QWidget *makeEmptyState();
 
