@@ -54,6 +54,7 @@ private slots:
     void pageKeysMoveByAScreen_data();
     void pageKeysMoveByAScreen();
     void typingKeepsTheCaretInView();
+    void keystrokeLaysOutOnlyItsLine();
 };
 
 namespace {
@@ -716,6 +717,33 @@ void TestMarkdownTextView::droppedImageGoesToTheSelection()
     QCOMPARE(marked(view), u"first\n![image](attachment://X)\n|\nsecond"_qs);
     view.document()->undo();
     QCOMPARE(view.text(), u"first\nsecond"_qs);
+}
+
+// A keystroke lays out and repaints its own line: the lines below it keep
+// their layout, and the view is not asked to repaint everything.
+void TestMarkdownTextView::keystrokeLaysOutOnlyItsLine()
+{
+    QString note;
+    for (int i = 0; i < 100; ++i)
+        note += u"# Section %1\n\nProse with *emphasis* and `code`.\n\n"_qs.arg(i);
+    MarkdownTextView view(fieldsWith(note));
+    view.resize(500, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.highlighter()->finishPendingWork();
+    const int prose = int(note.indexOf(u"Prose"_qs));
+    view.setSelectedRange({prose, 0});
+    QApplication::processEvents();
+    const QTextBlock below = view.document()->findBlock(prose).next().next();
+    QVERIFY(below.layout()->lineCount() > 0);
+
+    int wholeViewUpdates = 0;
+    connect(view.document()->documentLayout(), &QAbstractTextDocumentLayout::update, &view,
+            [&] { ++wholeViewUpdates; });
+    QTest::keyClick(&view, Qt::Key_X);
+    QCOMPARE(view.text().mid(prose, 6), u"xProse"_qs);
+    QCOMPARE(wholeViewUpdates, 0);
+    QVERIFY(below.layout()->lineCount() > 0);
 }
 
 QTEST_MAIN(TestMarkdownTextView)

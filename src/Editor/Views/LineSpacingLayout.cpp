@@ -4,6 +4,8 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 // How far the plain-text layout puts the next row below this one: its
@@ -29,6 +31,19 @@ void LineSpacingLayout::setLineSpacing(qreal spacing)
     // scroll range again.
     requestUpdate();
     emit documentSizeChanged(documentSize());
+}
+
+void LineSpacingLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    // Qt's plain-text layout reads the removed and the added characters
+    // together as the stretch of the new text to lay out again. A keystroke
+    // whose line is coloured at once arrives as that whole line removed and
+    // added, so the stretch reached into the lines below it, and every
+    // keystroke laid those out and repainted the whole view. What changed in
+    // the new text is the added characters only; where none were added, the
+    // line that lost characters.
+    Q_UNUSED(charsRemoved);
+    QPlainTextDocumentLayout::documentChanged(from, 0, std::max(charsAdded, 1));
 }
 
 QRectF LineSpacingLayout::blockBoundingRect(const QTextBlock &block) const

@@ -22,6 +22,9 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
 private:
     // Moves the rows of a laid-out line apart by the spacing; returns how
     // far its last row moved (nothing when the rows already stood apart).
