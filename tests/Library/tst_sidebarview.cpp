@@ -3,6 +3,8 @@
 #include "Library/SidebarViewModel.h"
 #include "Library/Views/SidebarView.h"
 #include "LibraryFixture.h"
+#include "Platform/Views/AppearancePalette.h"
+#include "Support/Ink.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -92,6 +94,40 @@ private slots:
         QCOMPARE(filterKind(), SidebarFilter::Kind::allNotes);
         press(Qt::Key_Up);
         QCOMPARE(currentRow(), QStringLiteral("Wszystkie notatki"));
+    }
+
+    // Reached with the keyboard, the row with the focus is outlined in the
+    // selection colour, in the light and the dark look.
+    void keyboardFocusIsOutlined_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void keyboardFocusIsOutlined()
+    {
+        QFETCH(bool, dark);
+        AppearancePalette::apply(dark);
+        QCoreApplication::processEvents();
+        const auto outlined = [this] {
+            const QImage image = tree()->viewport()->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            const QRect row = tree()->visualItemRect(tree()->currentItem());
+            const QColor highlight = tree()->palette().color(QPalette::Highlight);
+            // The ring's left side, half-way down the row.
+            for (int x = row.left(); x < row.left() + 4; ++x) {
+                const QColor ink = image.pixelColor(QPoint(x, row.center().y()) * ratio);
+                if (Ink::near(ink, highlight, 40))
+                    return true;
+            }
+            return false;
+        };
+        tree()->clearFocus();
+        QVERIFY(!outlined());
+        QTest::keyClick(m_view.get(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tree()));
+        QVERIFY(outlined());
+        AppearancePalette::apply(false);
     }
 
     // The control's button is no stop of its own: a stray Space never opens

@@ -137,7 +137,7 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const NoteRowPresentation p = presentation(index);
     const bool selected = option.state & QStyle::State_Selected;
-    if (option.state & QStyle::State_HasFocus)
+    if (RowFocusRing::shows(option))
         RowFocusRing::draw(painter, option.rect, option.palette, selected, 4);
     const QPalette &palette = option.palette;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;

@@ -2,8 +2,16 @@
 
 #include <QPainter>
 #include <QPalette>
+#include <QStyleOptionViewItem>
+#include <QWidget>
 
 namespace RowFocusRing {
+
+bool shows(const QStyleOptionViewItem &option)
+{
+    return (option.state & QStyle::State_HasFocus) && option.widget &&
+        option.widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
 
 void draw(QPainter *painter, const QRectF &row, const QPalette &palette, bool onSelection,
           qreal radius)

@@ -59,7 +59,7 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->restore();
         return;
     }
-    const bool focused = option.state & QStyle::State_HasFocus;
+    const bool focused = RowFocusRing::shows(option);
     if (kind == RowKind::newFolder) {
         // The row's control draws itself; the focus is the row's.
         if (focused)
