@@ -198,6 +198,10 @@ int main(int argc, char *argv[])
 {
     PageSchemeHandler::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A screen with room for every layout tried here: the window's minimum
+    // then follows its columns, not the edge of the screen.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QF_FIXTURES_DIR "/screens/wide.json");
     QApplication app(argc, argv);
     MainWindowLayoutTest test;
     return QTest::qExec(&test, argc, argv);
