@@ -5,8 +5,12 @@
 #include "Support/TestEnvironment.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -16,7 +20,7 @@ int setting(SqliteConnection &db)
     return statement.step() ? statement.columnInt(0) : -1;
 }
 
-// About 2 MB of notes in one commit: far more log than the store's own
+// About 2 MB of notes in one commit: far more log than the store's
 // checkpoint threshold (1,000 pages).
 void writeMuch(TemporaryStore &store)
 {
@@ -27,57 +31,155 @@ void writeMuch(TemporaryStore &store)
     db.execute(QStringLiteral("COMMIT"));
 }
 
-qint64 databaseBytes(const TemporaryStore &store)
+// About 5 MB in one commit on a bare table (a store adds its search text
+// to a note's): more log than SQLite's own threshold.
+void writeMuch(SqliteConnection &db)
 {
-    return QFileInfo(store.path()).size();
+    db.execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 100; ++i) {
+        SqliteStatement insert = db.prepare(QStringLiteral("INSERT INTO t VALUES (?1)"));
+        insert.bind(1, QString(50'000, QChar(u'a' + i % 26)));
+        insert.step();
+    }
+    db.execute(QStringLiteral("COMMIT"));
 }
+
+qint64 databaseBytes(const QString &path)
+{
+    return QFileInfo(path).size();
+}
+
+// Keeps every thread of the shared pool busy, so that work started there
+// waits until release() (or the end of the object).
+class BusyPool
+{
+public:
+    BusyPool()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                m_started.release();
+                m_go.acquire();
+            });
+        m_started.acquire(m_threads);
+    }
+    ~BusyPool() { release(); }
+    void release()
+    {
+        m_go.release(m_threads - m_released);
+        m_released = m_threads;
+    }
+
+private:
+    int m_threads;
+    int m_released = 0;
+    QSemaphore m_started;
+    QSemaphore m_go;
+};
 
 } // namespace
 
-// The log is copied back into the database away from the connection's
-// thread while the guard lives, and the connection checkpoints as before
-// afterwards. What reaches the database file shows where copies happened.
+// Where the write-ahead log is copied back into the database shows in the
+// database file: it grows only when a copy happened. With the pool's
+// threads held busy, a copy made by the committing thread is told apart
+// from one made in the background.
 class DeferredCheckpointsTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
 
-    void commitsLeaveTheCopyToTheEnd()
+    // A store's commits never copy the log on the committing thread (the
+    // window's, for the editor's saves): a background thread does it.
+    void storeCommitsLeaveTheCopyToAnotherThread()
     {
         TemporaryStore store;
-        const int ownSetting = setting(store.db());
-        const qint64 empty = databaseBytes(store);
+        const qint64 empty = databaseBytes(store.path());
         {
-            DeferredCheckpoints deferred(store.db(), 1'000'000);
+            BusyPool busy;
             writeMuch(store);
-            QThreadPool::globalInstance()->waitForDone();
-            QCOMPARE(databaseBytes(store), empty);
+            QCOMPARE(databaseBytes(store.path()), empty);
         }
         QThreadPool::globalInstance()->waitForDone();
-        QVERIFY(databaseBytes(store) > empty + 1'000'000);
-        QCOMPARE(setting(store.db()), ownSetting);
+        QVERIFY(databaseBytes(store.path()) > empty + 1'000'000);
+    }
+
+    // Without a deferral the commit itself copies: the check above would
+    // not tell a deferral's work from the connection's own.
+    void bareConnectionCopiesOnCommit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bare.sqlite"));
+        SqliteConnection db(path);
+        db.execute(QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE t (x TEXT)"));
+        const qint64 empty = databaseBytes(path);
+        BusyPool busy;
+        writeMuch(db);
+        QVERIFY(databaseBytes(path) > empty + 1'000'000);
+    }
+
+    // A deferral on a bare connection puts its own checkpoints back when it
+    // ends, and the log written meanwhile is copied in the background.
+    void bareConnectionGetsItsCheckpointsBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bare.sqlite"));
+        SqliteConnection db(path);
+        db.execute(QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE t (x TEXT)"));
+        const int ownSetting = setting(db);
+        const qint64 empty = databaseBytes(path);
+        {
+            DeferredCheckpoints deferred(db, 1'000'000);
+            writeMuch(db);
+            QThreadPool::globalInstance()->waitForDone();
+            QCOMPARE(databaseBytes(path), empty);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(databaseBytes(path) > empty + 1'000'000);
+        QCOMPARE(setting(db), ownSetting);
+        // Its own checkpoints again: a commit copies at once.
+        const qint64 before = databaseBytes(path);
+        BusyPool busy;
+        writeMuch(db);
+        QVERIFY(databaseBytes(path) > before + 1'000'000);
+    }
+
+    // An inner deferral (an import's, with a longer log) holds copies back
+    // while it lives and hands the store back to the store's own deferral,
+    // not to copies on the committing thread.
+    void innerDeferralHandsBackToTheStores()
+    {
+        TemporaryStore store;
+        const qint64 empty = databaseBytes(store.path());
+        {
+            DeferredCheckpoints inner(store.db(), 1'000'000);
+            writeMuch(store);
+            QThreadPool::globalInstance()->waitForDone();
+            QCOMPARE(databaseBytes(store.path()), empty);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        const qint64 copied = databaseBytes(store.path());
+        QVERIFY(copied > empty + 1'000'000);
+        {
+            BusyPool busy;
+            writeMuch(store);
+            QCOMPARE(databaseBytes(store.path()), copied);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(databaseBytes(store.path()) > copied + 1'000'000);
     }
 
     void longLogIsCopiedWhileItLives()
     {
         TemporaryStore store;
-        const qint64 empty = databaseBytes(store);
+        const qint64 empty = databaseBytes(store.path());
         DeferredCheckpoints deferred(store.db(), 100);
         writeMuch(store);
         QThreadPool::globalInstance()->waitForDone();
-        QVERIFY(databaseBytes(store) > empty + 1'000'000);
-    }
-
-    // Without the guard the commit itself copies: the check above would
-    // not tell the guard's work from the connection's.
-    void withoutItTheCommitCopies()
-    {
-        TemporaryStore store;
-        const qint64 empty = databaseBytes(store);
-        writeMuch(store);
-        QVERIFY(databaseBytes(store) > empty + 1'000'000);
+        QVERIFY(databaseBytes(store.path()) > empty + 1'000'000);
     }
 };
 

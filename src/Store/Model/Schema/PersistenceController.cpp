@@ -3,6 +3,7 @@
 #include "Base/Log.h"
 #include "Store/Model/Schema/StoreLoadError.h"
 #include "Store/Model/Schema/StoreSchema.h"
+#include "Store/Sqlite/DeferredCheckpoints.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 
@@ -14,6 +15,9 @@ namespace {
 
 const QString folderName = QStringLiteral("qel Folian");
 const QString fileName = QStringLiteral("qelFolian.sqlite");
+// SQLite's own threshold: the log is copied back as often as before, only
+// not by the commit that passes it.
+constexpr int checkpointPages = 1000;
 
 [[noreturn]] void fail(const QString &cause)
 {
@@ -41,6 +45,8 @@ PersistenceController::PersistenceController(const QString &storePath)
         m_connection->execute(QStringLiteral("PRAGMA cache_size = -65536"));
         m_connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
         m_connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        m_checkpoints = std::make_unique<DeferredCheckpoints>(
+            *m_connection, checkpointPages, DeferredCheckpoints::AtEnd::leave);
     } catch (const SqliteError &error) {
         m_connection.reset();
         fail(error.message());

@@ -4,12 +4,16 @@
 
 #include <memory>
 
+class DeferredCheckpoints;
 class SqliteConnection;
 
 // Owns the application's one notes store: the SQLite file, opened, brought
 // to the current schema and switched to write-ahead logging. Every
 // repository works on its connection (the "view context"), on the main
 // thread. The store is local only: there is no cloud mirroring here.
+// A commit never copies the write-ahead log back into the database on the
+// committing thread: a thread of its own does that once the log is longer
+// than SQLite's usual threshold, so a save never holds the window for it.
 class PersistenceController
 {
 public:
@@ -37,4 +41,6 @@ public:
 private:
     QString m_storePath;
     std::unique_ptr<SqliteConnection> m_connection;
+    // Ends before the connection closes, which copies what the log holds.
+    std::unique_ptr<DeferredCheckpoints> m_checkpoints;
 };
