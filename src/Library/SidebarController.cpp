@@ -11,11 +11,11 @@ SidebarController::SidebarController(AppState &appState, AppNotifications &notif
     , m_notifications(notifications)
 {
     connect(&appState, &AppState::sidebarFilterChanged, this, [this] { m_model.updateCounts(); });
-    connect(&notifications, &AppNotifications::noteDidUpdate, this, [this] {
-        m_model.updateCounts();
-        m_model.loadTags();
-        m_model.loadFolders();
-    });
+    // A save is shown in the editor and the list first: the sidebar reads
+    // the store after it, in turns of its own, together with the list's
+    // count change that the same save may cause.
+    connect(&notifications, &AppNotifications::noteDidUpdate, this,
+            &SidebarController::scheduleRefresh);
     connect(&notifications, &AppNotifications::folderDidChange, this, [this] {
         m_model.loadFolders();
         m_model.updateCounts();

@@ -33,6 +33,8 @@ public:
     // own: the act that changed the notes is shown first, input is handled
     // between the parts, and a burst of changes reads the store once.
     void scheduleRefresh();
+    // Whether a scheduled refresh has parts still to run.
+    bool isRefreshPending() const { return m_nextRefreshPart != 0; }
 
     void selectFilter(const SidebarFilter &filter);
     bool isChosen(const SidebarFilter &filter) const;

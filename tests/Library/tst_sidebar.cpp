@@ -63,6 +63,14 @@ class SidebarTest : public QObject
         return entity.id;
     }
 
+    // The editor's announcement of a save, and the turns of the event loop
+    // after it in which the sidebar reads the store.
+    void announceSave(const Note &note)
+    {
+        emit f->notifications.noteDidUpdate(note);
+        QTRY_VERIFY(!m_controller->isRefreshPending());
+    }
+
     QList<QUuid> foldersOf(const QUuid &noteID)
     {
         return NoteRepository(db()).fetchByID(noteID)->folderIDs;
@@ -117,7 +125,7 @@ private slots:
         QSignalSpy all(&model(), &SidebarViewModel::allNotesCountChanged);
         QSignalSpy trash(&model(), &SidebarViewModel::trashCountChanged);
         save(QString());
-        emit f->notifications.noteDidUpdate(Note());
+        announceSave(Note());
         QCOMPARE(all.count(), 1);
         QCOMPARE(trash.count(), 0);
     }
@@ -196,6 +204,53 @@ private slots:
         QCOMPARE(folders.count(), 1);
     }
 
+    // A save reaches the sidebar by one route: nothing is read while the
+    // save is announced (the editor and the list show it first), and the
+    // store is read once afterwards, however many announcements came in
+    // that turn.
+    void savesAreReadAfterTheSaveOncePerTurn()
+    {
+        const QUuid id = save(QStringLiteral("#a"));
+        m_controller->initialLoad(db());
+        FakeNoteListPrompts prompts;
+        NoteListController list(f->state, f->notifications, prompts);
+        connect(&list.model(), &NoteListViewModel::countChanged, m_controller.get(),
+                &SidebarController::scheduleRefresh);
+        list.initialLoad(db());
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(id);
+        note.content = QStringLiteral("#b");
+        repository.update(note);
+        QSignalSpy tags(&model(), &SidebarViewModel::tagTreeChanged);
+        int queries = 0;
+        sqlite3_trace_v2(
+            db().handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *count, void *, void *) {
+                ++*static_cast<int *>(count);
+                return 0;
+            },
+            &queries);
+
+        emit f->notifications.noteDidUpdate(note);
+        emit f->notifications.noteDidUpdate(note);
+        QCOMPARE(queries, 0);
+        QCOMPARE(paths(model().tagTree()), QStringList({"a"}));
+        QTRY_VERIFY(!m_controller->isRefreshPending());
+        QCOMPARE(paths(model().tagTree()), QStringList({"b"}));
+        QCOMPARE(tags.count(), 1);
+
+        // What one refresh reads: the two announcements read no more.
+        const int afterOneRefresh = queries;
+        queries = 0;
+        {
+            SqliteConnection other(f->store.path());
+            other.execute(QStringLiteral("UPDATE NoteEntity SET wordCount = 1"));
+        }
+        m_controller->refresh();
+        sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+        QCOMPARE(afterOneRefresh, queries);
+    }
+
     void failedCountIsReportedNotZero()
     {
         save(QString());
@@ -225,11 +280,11 @@ private slots:
         // Ids come from the paths: a reload with no change tells nobody, and
         // a chosen tag stays chosen.
         QSignalSpy changed(&model(), &SidebarViewModel::tagTreeChanged);
-        emit f->notifications.noteDidUpdate(Note());
+        announceSave(Note());
         QCOMPARE(changed.count(), 0);
         const Tag work = model().tagTree().last();
         m_controller->selectFilter(SidebarFilter::tag(work));
-        emit f->notifications.noteDidUpdate(Note());
+        announceSave(Note());
         QVERIFY(m_controller->isChosen(SidebarFilter::tag(model().tagTree().last())));
     }
 
@@ -242,7 +297,7 @@ private slots:
         Note note = *repository.fetchByID(id);
         note.content = QStringLiteral("no tags");
         repository.update(note);
-        emit f->notifications.noteDidUpdate(note);
+        announceSave(note);
         QVERIFY(model().tagTree().isEmpty());
     }
 
