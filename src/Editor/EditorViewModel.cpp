@@ -286,9 +286,13 @@ void EditorViewModel::save(SaveSource source)
     copy.title = NoteText::extractTitle(m_content);
     copy.modifiedAt = m_clock();
     copy.wordCount = NoteText::wordCount(m_content);
+    // The store links the tags of the content it keeps: found once here.
+    QStringList storedTagPaths;
     if (source == SaveSource::edit) {
+        const QStringList tagPaths = TagExtraction::extractTags(m_content);
         copy.tags.clear();
-        for (const QString &path : TagExtraction::extractTags(m_content))
+        copy.tags.reserve(tagPaths.size());
+        for (const QString &path : tagPaths)
             copy.tags.append(tagForPath(path));
         // A tracked note is stored empty once its file holds the text.
         // Until then (no file, a file that could not be read, a write that
@@ -299,6 +303,8 @@ void EditorViewModel::save(SaveSource source)
         copy.content = fileHasText ? QString() : m_content;
         if (fileHasText)
             m_fileSession.recordSync(copy);
+        else
+            storedTagPaths = tagPaths;
     } else {
         copy.content = QString(); // the file holds the text shown
         m_fileSession.recordSync(copy);
@@ -307,7 +313,7 @@ void EditorViewModel::save(SaveSource source)
     setNote(copy);
 
     try {
-        m_repository.update(copy);
+        m_repository.update(copy, storedTagPaths);
         if (m_notice.kind == EditorNotice::Kind::saveFailed)
             setNotice({});
     } catch (const std::exception &error) {

@@ -31,6 +31,11 @@ void NoteRepository::changeNote(const QUuid &id, Change change)
 
 void NoteRepository::update(const Note &note)
 {
+    update(note, TagExtraction::extractTags(note.content));
+}
+
+void NoteRepository::update(const Note &note, const QStringList &tagPaths)
+{
     // A save that finds no note must not pass for done: the caller's text
     // would be lost without a word.
     SqliteTransaction transaction(m_context);
@@ -42,7 +47,8 @@ void NoteRepository::update(const Note &note)
     entity->syncStatus = std::int16_t(SyncStatus::pending);
     entity->save(m_context);
     QList<QUuid> tagIDs;
-    for (const QString &path : TagExtraction::extractTags(note.content))
+    tagIDs.reserve(tagPaths.size());
+    for (const QString &path : tagPaths)
         tagIDs.append(TagEntity::findOrCreate(m_context, path).id);
     NoteEntity::setTagIDs(m_context, entity->id, tagIDs);
     transaction.commit();

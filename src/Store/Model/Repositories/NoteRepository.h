@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -28,6 +29,10 @@ public:
     // missing ones). Tags it no longer names lose the note but stay stored.
     // A note that is no longer stored throws SqliteError (SQLITE_NOTFOUND).
     void update(const Note &note);
+    // The same with the tag paths of the record's content already worked
+    // out by the caller (TagExtraction::extractTags), so that a save finds
+    // its tags once.
+    void update(const Note &note, const QStringList &tagPaths);
 
     QList<Note> fetchNotes(const SidebarFilter &filter, SortOption sort);
     QList<Note> search(const QString &query);
