@@ -103,6 +103,14 @@ QString EditorNotice::text() const
     case Kind::imageSaveFailed:
         return AppLanguage::pick(QStringLiteral("Nie udało się zapisać obrazu (%1).").arg(detail),
                                  QStringLiteral("The image could not be saved (%1).").arg(detail));
+    case Kind::insertionTooLarge:
+        return AppLanguage::pick(
+            QStringLiteral("Wklejony lub upuszczony tekst nie został wstawiony: notatka miałaby "
+                           "ponad %1 MB.")
+                .arg(FileSizeLimits::maxTextFileMegabytes),
+            QStringLiteral("The pasted or dropped text was not inserted: the note would be "
+                           "larger than %1 MB.")
+                .arg(FileSizeLimits::maxTextFileMegabytes));
     }
     return QString();
 }

@@ -43,6 +43,9 @@ struct EditorNotice
         imageUnreadable,
         // The store refused the image.
         imageSaveFailed,
+        // Pasted or dropped text was not inserted: the note would have
+        // grown past the largest note the program handles.
+        insertionTooLarge,
     };
 
     Kind kind = Kind::none;

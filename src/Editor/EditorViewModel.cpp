@@ -9,6 +9,7 @@
 #include "Editor/Images/ImageFileChooser.h"
 #include "Editor/Images/ImageFileType.h"
 #include "Editor/Text/FormattingMarkup.h"
+#include "Platform/FileSizeLimits.h"
 #include "Preview/PreviewPage.h"
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/NoteHtmlBody.h"
@@ -30,6 +31,18 @@ namespace {
 bool tracksFile(const Note &note)
 {
     return note.sourceFilePath.has_value() && note.bookmarkData.has_value();
+}
+
+// The length of the text in UTF-8, without encoding it.
+qint64 utf8Length(QStringView text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // A surrogate pair is four bytes: two for each half.
+        bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : QChar::isSurrogate(unit) ? 2 : 3;
+    }
+    return bytes;
 }
 
 // A tag of a saved note: the last non-empty level as its name.
@@ -471,6 +484,21 @@ void EditorViewModel::runNoticeAction(EditorNotice::Action action)
 }
 
 // --- Images and formatting ---------------------------------------------------
+
+bool EditorViewModel::admitsInsertion(qsizetype start, qsizetype length, const QString &text)
+{
+    const QStringView content(m_content);
+    start = std::clamp<qsizetype>(start, 0, content.size());
+    length = std::clamp<qsizetype>(length, 0, content.size() - start);
+    const qint64 now = utf8Length(content);
+    const qint64 after = now - utf8Length(content.mid(start, length)) + utf8Length(text);
+    if (after <= FileSizeLimits::maxTextFileBytes || after <= now)
+        return true;
+    // A choice the user still has to make stays on screen.
+    if (m_notice.canBeDismissed())
+        setNotice({EditorNotice::Kind::insertionTooLarge, QString()});
+    return false;
+}
 
 std::optional<QString> EditorViewModel::saveImageAttachment(const QByteArray &data,
                                                             const QString &filename)

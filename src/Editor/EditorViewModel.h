@@ -208,6 +208,11 @@ public:
     void appendFormatting(const FormattingAction &action);
     // Appends the text on a line of its own; an edit like any other.
     void appendToContent(const QString &text);
+    // Whether pasted or dropped text may replace that range of the content
+    // (UTF-16 units): not when it would make the note larger than a note
+    // may be (5 MB of UTF-8), unless it makes it smaller; the notice then
+    // says why nothing was inserted.
+    bool admitsInsertion(qsizetype start, qsizetype length, const QString &text);
 
 signals:
     void noteChanged();

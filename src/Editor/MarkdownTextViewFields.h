@@ -31,4 +31,8 @@ struct MarkdownTextViewFields
     // Turns a pasted or dropped image (its data and file name) into the
     // Markdown to insert; nothing inserts nothing.
     std::function<std::optional<QString>(const QByteArray &, const QString &)> onImagePaste;
+    // Asked before pasted or dropped text replaces the range (start and
+    // length in UTF-16 units) of the text: false leaves the text as it is
+    // (the owner tells the user why). Without it, everything is inserted.
+    std::function<bool(qsizetype, qsizetype, const QString &)> mayInsertText;
 };

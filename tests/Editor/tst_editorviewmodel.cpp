@@ -2,6 +2,7 @@
 #include "Editor/Images/ImageFileChooser.h"
 #include "Editor/Images/ImageFileType.h"
 #include "EditorFixture.h"
+#include "Platform/FileSizeLimits.h"
 #include "Preview/PreviewPage.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
@@ -208,6 +209,12 @@ private slots:
         QCOMPARE(saved.tags.at(2).fullPath, QStringLiteral("c"));
         QCOMPARE(*f->model.note(), saved);
         QCOMPARE(f->stored(note.id).modifiedAt, f->now);
+        // The store links the same tags.
+        QStringList storedPaths;
+        for (const Tag &tag : f->stored(note.id).tags)
+            storedPaths.append(tag.fullPath);
+        storedPaths.sort();
+        QCOMPARE(storedPaths, (QStringList{"a", "a/b", "c"}));
 
         // Every save gives its tags new identifiers.
         const QUuid firstID = saved.tags.at(0).id;
@@ -255,6 +262,69 @@ private slots:
         f->model.flushPendingEdit();
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
         QCOMPARE(f->stored(note.id).content, QStringLiteral("after #newtag!"));
+    }
+
+    // A paste or drop may take a note up to the largest note (5 MB of
+    // UTF-8) and no further, counted in bytes of UTF-8, less what it
+    // replaces; a note already larger may still shrink.
+    void pastesAreCappedAtTheNoteSize_data()
+    {
+        const qsizetype cap = FileSizeLimits::maxTextFileBytes;
+        QTest::addColumn<qsizetype>("contentBytes");
+        QTest::addColumn<qsizetype>("replaced");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("up to the last byte") << cap - 10 << qsizetype(0) << QString(10, u'x') << true;
+        QTest::newRow("one byte past") << cap - 10 << qsizetype(0) << QString(11, u'x') << false;
+        QTest::newRow("letters of two bytes") << cap - 10 << qsizetype(0) << QString(6, u'ż')
+                                              << false;
+        QTest::newRow("letters of two bytes that fit")
+            << cap - 10 << qsizetype(0) << QString(5, u'ż') << true;
+        QTest::newRow("an emoji is four bytes") << cap - 3 << qsizetype(0) << QStringLiteral("😀")
+                                                << false;
+        QTest::newRow("a replaced selection makes room")
+            << cap << qsizetype(100) << QString(100, u'x') << true;
+        QTest::newRow("a note over the size may shrink")
+            << cap + 100 << qsizetype(200) << QString(50, u'x') << true;
+        QTest::newRow("but not grow") << cap + 100 << qsizetype(0) << QStringLiteral("x") << false;
+    }
+    void pastesAreCappedAtTheNoteSize()
+    {
+        QFETCH(qsizetype, contentBytes);
+        QFETCH(qsizetype, replaced);
+        QFETCH(QString, inserted);
+        QFETCH(bool, admitted);
+        f->model.load(f->insertNote(QStringLiteral("before")));
+        f->model.contentDidChange(QString(contentBytes, u'a'));
+        f->model.flushPendingEdit();
+
+        QCOMPARE(f->model.admitsInsertion(contentBytes / 2, replaced, inserted), admitted);
+        QCOMPARE(f->model.notice().kind,
+                 admitted ? EditorNotice::Kind::none : EditorNotice::Kind::insertionTooLarge);
+        QCOMPARE(f->model.content().size(), contentBytes);
+        if (!admitted) {
+            QVERIFY(f->model.noticeText().contains(QStringLiteral("5 MB")));
+            QVERIFY(f->model.notice().canBeDismissed());
+        }
+    }
+
+    // A refused paste does not hide a choice the user still has to make.
+    void aRefusedPasteKeepsAWaitingChoice()
+    {
+        const QString path = f->dir.filePath(QStringLiteral("tracked.md"));
+        writeFile(path, "# From disk\n");
+        Note note = f->insertNote(QString());
+        note.sourceFilePath = path;
+        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
+        NoteRepository(f->store.db()).update(note);
+        f->model.load(note);
+        f->model.contentDidChange(QStringLiteral("typed"));
+        writeFile(path, "# Changed elsewhere\n");
+        f->model.flushPendingEdit();
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileChangedOnDisk);
+
+        QVERIFY(!f->model.admitsInsertion(0, 0, QString(FileSizeLimits::maxTextFileBytes, u'x')));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileChangedOnDisk);
     }
 
     // --- Tracked files -------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <tuple>
 
 // The source editor as a widget: every rule is one undo step, the text is
 // read back exactly as written, and the view follows its owner's fields.
@@ -55,6 +56,7 @@ private slots:
     void pageKeysMoveByAScreen();
     void typingKeepsTheCaretInView();
     void keystrokeLaysOutOnlyItsLine();
+    void refusedPasteLeavesTheText();
 };
 
 namespace {
@@ -744,6 +746,32 @@ void TestMarkdownTextView::keystrokeLaysOutOnlyItsLine()
     QCOMPARE(view.text().mid(prose, 6), u"xProse"_qs);
     QCOMPARE(wholeViewUpdates, 0);
     QVERIFY(below.layout()->lineCount() > 0);
+// The owner is asked with the range the paste would replace and the text
+// as it would go in; its no leaves the text and the undo history alone.
+void TestMarkdownTextView::refusedPasteLeavesTheText()
+{
+    QList<std::tuple<qsizetype, qsizetype, QString>> asked;
+    bool answer = false;
+    MarkdownTextViewFields fields = fieldsWith(u"abcd"_qs);
+    fields.mayInsertText = [&](qsizetype start, qsizetype length, const QString &text) {
+        asked.append({start, length, text});
+        return answer;
+    };
+    MarkdownTextView view(fields);
+    view.setSelectedRange({1, 2});
+    const int undoSteps = view.document()->availableUndoSteps();
+    auto *mime = new QMimeData;
+    mime->setText(u"x\r\ny"_qs);
+    QApplication::clipboard()->setMimeData(mime);
+    view.paste();
+    QCOMPARE(view.text(), u"abcd"_qs);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first(), std::make_tuple(qsizetype(1), qsizetype(2), u"x\ny"_qs));
+    QCOMPARE(view.document()->availableUndoSteps(), undoSteps);
+
+    answer = true;
+    view.paste();
+    QCOMPARE(view.text(), u"ax\nyd"_qs);
 }
 
 QTEST_MAIN(TestMarkdownTextView)

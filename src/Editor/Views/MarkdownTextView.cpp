@@ -298,7 +298,11 @@ void MarkdownTextView::insertFromMimeData(const QMimeData *source)
     if (source->hasText()) {
         // Pasted text joins the undo history as one step, its line breaks
         // read as line feeds.
-        replaceRange(selectedRange(), withLineFeeds(source->text()));
+        const QString text = withLineFeeds(source->text());
+        const TextRange range = selectedRange();
+        if (m_fields.mayInsertText && !m_fields.mayInsertText(range.start, range.length, text))
+            return;
+        replaceRange(range, text);
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);

@@ -34,6 +34,9 @@ MarkdownTextViewFields MarkdownTextViewBinding::fields() const
     fields.onImagePaste = [model](const QByteArray &data, const QString &name) {
         return model->saveImageAttachment(data, name);
     };
+    fields.mayInsertText = [model](qsizetype start, qsizetype length, const QString &text) {
+        return model->admitsInsertion(start, length, text);
+    };
     if (ScrollSync *sync = m_sync) {
         const ScrollSync::Follow follow =
             sync->forEditor(m_model.scrollPercent(), m_model.scrollSource());
