@@ -8,10 +8,13 @@
 // transaction, with the same images read and stored as plain blobs. Ours
 // and bare run in pairs, back to back, the order alternating.
 //
-// Before each run the page cache is dropped (as root, where the system
-// allows it), so the files come from the disk as after a restart; the
-// counter `cold` says whether that happened (1) or the figures are cached
-// (0). The first pair is reported apart (first_ms) from the later ones.
+// The files are read from the page cache unless QF_BENCH_DROP_CACHES=1 is
+// set: then the whole machine's page cache is dropped before each run (as
+// root, where the system allows it), so the files come from the disk as
+// after a restart. That slows everything else on the machine, so it is
+// never done unasked. The counter `cold` says whether it happened before
+// every run (1) or the figures are cached (0). The first pair is reported
+// apart (first_ms) from the later ones.
 //
 // Each figure comes as wall time (_ms) and CPU time: of the window's
 // thread (_thread_cpu_ms, what holds the window) and of the whole process
@@ -105,6 +108,12 @@ void writeFolder()
         if (file.open(QIODevice::WriteOnly))
             file.write(text.toUtf8());
     }
+}
+
+// Whoever runs the benchmark asked for cold reads.
+bool dropCachesAsked()
+{
+    return qEnvironmentVariableIntValue("QF_BENCH_DROP_CACHES") == 1;
 }
 
 // Drops the page cache; false where the system does not allow it.
@@ -250,14 +259,15 @@ void BM_ImportFolder(benchmark::State &state)
     Times bare;
     Times firstOurs;
     Times firstBare;
-    bool cold = true;
+    bool cold = dropCachesAsked();
     int pair = 0;
     MarkdownImporter::Result result;
     for (auto _ : state) {
         Times oursRun;
         Times bareRun;
         for (int turn = 0; turn < 2; ++turn) {
-            cold = dropPageCache() && cold;
+            if (cold)
+                cold = dropPageCache();
             if ((turn == 0) == (pair % 2 == 0))
                 oursRun = ourImport(result);
             else

@@ -11,9 +11,10 @@
 // from pair to pair; each is reported as thread CPU time (ours_ms,
 // bare_ms) and wall time (ours_wall_ms, bare_wall_ms). The first load on a
 // fresh connection (the page cache of SQLite empty, as at start-up) is
-// measured on its own. The full-note lists of the note repository, saving
-// one note, saving a 1 MB note and a note of 100,000 tags, and the
-// sidebar's refresh after a save are measured beside their baselines too.
+// measured on its own. The full-note lists of the note repository and the
+// sidebar's refresh after a save are measured beside their baselines too;
+// saving one note, a 1 MB note and a note of 100,000 tags beside a floor
+// (a bare table's update), which the output labels as such.
 #include "Library/NoteListViewModel.h"
 #include "Library/SidebarViewModel.h"
 #include "Store/Model/Entities/NoteEntity.h"
@@ -648,8 +649,10 @@ private:
 
 // Saving a note's text after an edit, as the editor's save does it
 // (NoteRepository::update with the text, its title and word count), beside
-// the bare save of the same text. Each pair saves a text edited one
-// character further on.
+// the bare save of the same text. The bare save updates one row of a table
+// with no index, no search text and no tags, so it is a floor, not the same
+// work: the output's label says so, and its ratio is named over_floor. Each
+// pair saves a text edited one character further on.
 void saveBenchmark(benchmark::State &state, const QUuid &id, const QString &text)
 {
     SqliteConnection &db = fixture->controller->viewContext();
@@ -676,7 +679,10 @@ void saveBenchmark(benchmark::State &state, const QUuid &id, const QString &text
         edit);
     state.counters.erase("notes");
     state.counters.erase("bare_notes");
+    state.counters["over_floor"] = state.counters["ratio"];
+    state.counters.erase("ratio");
     state.counters["tags"] = double(repository.fetchByID(id)->tags.size());
+    state.SetLabel("bare_ms is a floor, not like-for-like: one bare table, no index, no tags");
     note.content = original;
     repository.update(note);
 }
