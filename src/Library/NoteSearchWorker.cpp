@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 // Lives on the worker thread; its connection is used there only.
 class NoteSearchRunner : public QObject
 {
@@ -96,6 +98,9 @@ NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)
 
 NoteSearchWorker::~NoteSearchWorker()
 {
+    // A scan under way is given up rather than waited for.
+    m_newest->store(std::numeric_limits<quint64>::max());
+    sqlite3_interrupt(m_handle);
     m_thread.quit();
     m_thread.wait();
 }

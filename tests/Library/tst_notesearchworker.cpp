@@ -70,6 +70,34 @@ private slots:
         QCOMPARE(found.last().at(1).value<QList<QUuid>>().size(), m_withNeedle.size());
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
     }
+
+    // Closing the store's list while a long scan runs (a new store, the
+    // program ending) does not wait for the scan to finish.
+    void aWorkerGoneDuringAScanDoesNotWaitForIt()
+    {
+        QElapsedTimer clock;
+        qint64 wholeScan = 0;
+        {
+            NoteSearchWorker worker(m_store->path());
+            QSignalSpy found(&worker, &NoteSearchWorker::found);
+            clock.start();
+            worker.search(1, QStringLiteral("x"));
+            QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
+            wholeScan = clock.elapsed();
+        }
+        qint64 closing = 0;
+        {
+            NoteSearchWorker worker(m_store->path());
+            worker.search(1, QStringLiteral("x"));
+            QTest::qWait(2);
+            clock.start();
+        }
+        closing = clock.elapsed();
+        QVERIFY2(closing * 2 < wholeScan,
+                 qPrintable(QStringLiteral("closing took %1 ms, a whole scan %2 ms")
+                                .arg(closing)
+                                .arg(wholeScan)));
+    }
 };
 
 QTEST_MAIN(NoteSearchWorkerTest)
