@@ -62,8 +62,9 @@ signals:
     void failed(quint64 ticket, const QString &message);
 
 private:
-    // SQLite's virtual machine steps between two looks: a few microseconds.
-    static constexpr int progressSteps = 4000;
+    // SQLite's virtual machine steps between two looks: a few rows, also
+    // where each row's text is long (the look is one atomic read).
+    static constexpr int progressSteps = 100;
 
     static int replaced(void *runner)
     {
