@@ -746,6 +746,8 @@ void TestMarkdownTextView::keystrokeLaysOutOnlyItsLine()
     QCOMPARE(view.text().mid(prose, 6), u"xProse"_qs);
     QCOMPARE(wholeViewUpdates, 0);
     QVERIFY(below.layout()->lineCount() > 0);
+}
+
 // The owner is asked with the range the paste would replace and the text
 // as it would go in; its no leaves the text and the undo history alone.
 void TestMarkdownTextView::refusedPasteLeavesTheText()
