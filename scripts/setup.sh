@@ -19,8 +19,8 @@ PACKAGES=(
   qt6-translations-l10n
   # QtKeychain reaches the Secret Service through libsecret, loaded at run time
   libsecret-1-0
-  # benchmarks
-  libbenchmark-dev
+  # benchmarks, and the window probe's window manager and key driver
+  libbenchmark-dev openbox xdotool
   # headless test runs: private D-Bus session, a keyring, a virtual display
   dbus dbus-x11 gnome-keyring xvfb xauth
   # fonts so that rendered pages and PDFs have glyphs for Polish text
