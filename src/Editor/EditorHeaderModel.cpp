@@ -4,6 +4,7 @@
 #include "Base/NoteActionLabels.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
+#include "State/MenuShortcuts.h"
 #include "Store/Model/SyncStatus.h"
 
 #include <algorithm>
@@ -81,22 +82,27 @@ QList<EditorHeaderModel::RightButton> EditorHeaderModel::rightButtons()
 
 EditorHeaderModel::Button EditorHeaderModel::rightButton(RightButton button)
 {
+    // The keys named are the ones the menus bind.
+    const auto withKey = [](const char *polish, const char *english, const char *menuItem) {
+        return AppLanguage::pick(polish, english)
+            .arg(MenuShortcuts::displayText(QLatin1String(menuItem)));
+    };
     switch (button) {
     case RightButton::assistant:
         return {QStringLiteral("apple.intelligence"),
-                AppLanguage::pick("Asystent AI (Ctrl+Shift+J)", "AI Assistant (Ctrl+Shift+J)")};
+                withKey("Asystent AI (%1)", "AI Assistant (%1)", "aiAssistant")};
     case RightButton::reader:
         return {QStringLiteral("book"),
-                AppLanguage::pick("Tryb czytnika (Ctrl+Shift+R)", "Reader Mode (Ctrl+Shift+R)")};
+                withKey("Tryb czytnika (%1)", "Reader Mode (%1)", "readerMode")};
     case RightButton::email:
         return {QStringLiteral("envelope"),
-                AppLanguage::pick("Wyślij notatkę e-mailem (Ctrl+Shift+M)",
-                                  "Send note as email (Ctrl+Shift+M)")};
+                withKey("Wyślij notatkę e-mailem (%1)", "Send note as email (%1)",
+                        "sendAsEmail")};
     case RightButton::exportNote:
         break;
     }
     return {QStringLiteral("square.and.arrow.up"),
-            AppLanguage::pick("Eksport (Ctrl+Shift+E)", "Export (Ctrl+Shift+E)")};
+            withKey("Eksport (%1)", "Export (%1)", "export")};
 }
 
 QString EditorHeaderModel::modePickerLabel()

@@ -59,6 +59,8 @@ private slots:
     void controlsFallBackWithoutATextView();
     void groupsAndTexts();
 
+    void headerTooltipsNameTheMenuKeys_data();
+    void headerTooltipsNameTheMenuKeys();
     void headerItems_data();
     void headerItems();
     void trashPostsOnceThenClearsTheSelection();
@@ -148,6 +150,36 @@ void TestEditorScreen::groupsAndTexts()
     AppLanguage::setCurrent(AppLanguage::English);
     QCOMPARE(FormattingControls::help(FormattingControl::bold), QStringLiteral("Bold (Ctrl+B)"));
     QCOMPARE(FormattingControls::help(FormattingControl::link), QStringLiteral("Link (Ctrl+K)"));
+}
+
+void TestEditorScreen::headerTooltipsNameTheMenuKeys_data()
+{
+    QTest::addColumn<EditorHeaderModel::RightButton>("button");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("expected");
+    using R = EditorHeaderModel::RightButton;
+    QTest::newRow("assistant pl") << R::assistant << false
+                                  << QStringLiteral("Asystent AI (Ctrl+Shift+J)");
+    QTest::newRow("assistant en") << R::assistant << true
+                                  << QStringLiteral("AI Assistant (Ctrl+Shift+J)");
+    QTest::newRow("reader pl") << R::reader << false
+                               << QStringLiteral("Tryb czytnika (Ctrl+Shift+R)");
+    QTest::newRow("reader en") << R::reader << true << QStringLiteral("Reader Mode (Ctrl+Shift+R)");
+    QTest::newRow("email pl") << R::email << false
+                              << QStringLiteral("Wyślij notatkę e-mailem (Ctrl+Shift+M)");
+    QTest::newRow("email en") << R::email << true
+                              << QStringLiteral("Send note as email (Ctrl+Shift+M)");
+    QTest::newRow("export pl") << R::exportNote << false << QStringLiteral("Eksport (Ctrl+Shift+E)");
+    QTest::newRow("export en") << R::exportNote << true << QStringLiteral("Export (Ctrl+Shift+E)");
+}
+
+void TestEditorScreen::headerTooltipsNameTheMenuKeys()
+{
+    QFETCH(EditorHeaderModel::RightButton, button);
+    QFETCH(bool, english);
+    QFETCH(QString, expected);
+    AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
+    QCOMPARE(EditorHeaderModel::rightButton(button).help, expected);
 }
 
 void TestEditorScreen::headerItems_data()

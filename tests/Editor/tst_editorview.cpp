@@ -143,6 +143,14 @@ private slots:
         auto *title = s.view.findChild<QLabel *>(QStringLiteral("emptyStateTitle"));
         QVERIFY(title && title->isVisible());
         QCOMPARE(title->text(), QStringLiteral("Wybierz lub utwórz notatkę"));
+        auto *hint = s.view.findChild<QLabel *>(QStringLiteral("emptyStateHint"));
+        QVERIFY(hint);
+        QCOMPARE(hint->text(), QStringLiteral("Naciśnij Ctrl+N, aby utworzyć nową notatkę"));
+        AppLanguage::setCurrent(AppLanguage::English);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&s.view, &change);
+        QCOMPARE(hint->text(), QStringLiteral("Press Ctrl+N to create a new note"));
+        AppLanguage::setCurrent(AppLanguage::Polish);
         s.select(QStringLiteral("# Hello"));
         QTRY_VERIFY(!title->isVisible());
         QVERIFY(s.textView());

@@ -4,6 +4,7 @@
 #include "Editor/EditorTextView.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Text/FormattingAction.h"
+#include "State/MenuShortcuts.h"
 
 namespace FormattingControls {
 
@@ -14,15 +15,18 @@ struct Texts
     const char *symbol;
     const char *polish;
     const char *english;
+    // The menu item whose key the tooltip names, in place of "%1"; none
+    // for a control without a key.
+    const char *menuItem = nullptr;
 };
 
 Texts texts(FormattingControl control)
 {
     switch (control) {
     case FormattingControl::bold:
-        return {"bold", "Pogrubienie (Ctrl+B)", "Bold (Ctrl+B)"};
+        return {"bold", "Pogrubienie (%1)", "Bold (%1)", "formatBold"};
     case FormattingControl::italic:
-        return {"italic", "Kursywa (Ctrl+I)", "Italic (Ctrl+I)"};
+        return {"italic", "Kursywa (%1)", "Italic (%1)", "formatItalic"};
     case FormattingControl::strikethrough:
         return {"strikethrough", "Przekreślenie", "Strikethrough"};
     case FormattingControl::headings:
@@ -44,7 +48,7 @@ Texts texts(FormattingControl control)
     case FormattingControl::codeBlock:
         return {"doc.text", "Blok kodu", "Code Block"};
     case FormattingControl::link:
-        return {"link", "Link (Ctrl+K)", "Link (Ctrl+K)"};
+        return {"link", "Link (%1)", "Link (%1)", "formatLink"};
     case FormattingControl::image:
         break;
     }
@@ -127,7 +131,9 @@ QString symbol(FormattingControl control)
 QString help(FormattingControl control)
 {
     const Texts t = texts(control);
-    return AppLanguage::pick(QString::fromUtf8(t.polish), QString::fromUtf8(t.english));
+    const QString text =
+        AppLanguage::pick(QString::fromUtf8(t.polish), QString::fromUtf8(t.english));
+    return t.menuItem ? text.arg(MenuShortcuts::displayText(QLatin1String(t.menuItem))) : text;
 }
 
 void run(EditorViewModel &model, FormattingControl control, int headingLevel)

@@ -24,6 +24,7 @@
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
+#include "State/MenuShortcuts.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -205,8 +206,9 @@ void EditorView::retranslate()
     m_emptyTitle->setText(AppLanguage::pick(QStringLiteral("Wybierz lub utwórz notatkę"),
                                             QStringLiteral("Select or create a note")));
     m_emptyHint->setText(
-        AppLanguage::pick(QStringLiteral("Naciśnij Ctrl+N, aby utworzyć nową notatkę"),
-                          QStringLiteral("Press Ctrl+N to create a new note")));
+        AppLanguage::pick(QStringLiteral("Naciśnij %1, aby utworzyć nową notatkę"),
+                          QStringLiteral("Press %1 to create a new note"))
+            .arg(MenuShortcuts::displayText(QStringLiteral("newNote"))));
 }
 
 void EditorView::changeEvent(QEvent *event)
