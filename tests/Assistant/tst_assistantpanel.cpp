@@ -10,9 +10,9 @@
 #include "Assistant/Views/AIChatView.h"
 #include "Assistant/Views/AIQuickActionsView.h"
 #include "Assistant/Views/AssistantLook.h"
-#include "Assistant/Views/SymbolView.h"
 #include "Assistant/Views/TextEditEditorActions.h"
 #include "Platform/Views/AppearancePalette.h"
+#include "Platform/Views/BundledIconLabel.h"
 #include "Support/Ink.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
@@ -543,7 +543,7 @@ private slots:
                 fits(button);
         }
         QVERIFY(
-            view->findChild<SymbolView *>(QStringLiteral("documentActionsSymbol"))->isVisible());
+            view->findChild<BundledIconLabel *>(QStringLiteral("documentActionsSymbol"))->isVisible());
 
         view->findChild<QToolButton *>(QStringLiteral("document_spellCheck"))->click();
         f.lastStream()->deliver(QStringLiteral("1. kot → kot"));
@@ -560,16 +560,16 @@ private slots:
     {
         QIcon::setThemeName(QStringLiteral("no-such-theme"));
         PanelFixture f(false);
-        auto *key = f.child<SymbolView>("missingKeySymbol");
+        auto *key = f.child<BundledIconLabel>("missingKeySymbol");
         QVERIFY(key && key->isVisible());
-        QCOMPARE(key->name(), QStringLiteral("key-fill"));
+        QCOMPARE(key->resourcePath(), AssistantLook::symbolPath(QStringLiteral("key-fill")));
         QCOMPARE(key->sizeHint(), QSize(32, 32));
         f.model->selectProvider(AIProviderType::gemini);
         f.model->setInputText(QStringLiteral("q"));
         f.model->sendMessage();
         auto *row = f.panel->findChildren<AIChatMessageView *>().first();
-        QCOMPARE(row->findChild<SymbolView *>(QStringLiteral("userAvatar"))->name(),
-                 QStringLiteral("person-circle-fill"));
+        QCOMPARE(row->findChild<BundledIconLabel *>(QStringLiteral("userAvatar"))->resourcePath(),
+                 AssistantLook::symbolPath(QStringLiteral("person-circle-fill")));
         // Drawn sharp at a high device pixel ratio, in the symbol's colour.
         const QIcon icon = AssistantLook::symbol(QStringLiteral("key-fill"), QColor(Qt::red));
         const QPixmap pixmap = icon.pixmap(QSize(16, 16), 2.0);

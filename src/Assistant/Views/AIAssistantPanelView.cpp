@@ -4,11 +4,11 @@
 #include "Assistant/Views/AIChatView.h"
 #include "Assistant/Views/AIQuickActionsView.h"
 #include "Assistant/Views/AssistantLook.h"
-#include "Assistant/Views/SymbolView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/SegmentButton.h"
+#include "Platform/Views/BundledIconLabel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -80,7 +80,7 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     m_content->setObjectName(QStringLiteral("panelContent"));
 
     // Title row.
-    auto *sparkles = new SymbolView(QStringLiteral("sparkles"), 16, this);
+    auto *sparkles = AssistantLook::symbolLabel(QStringLiteral("sparkles"), 16, this);
     sparkles->setObjectName(QStringLiteral("titleSymbol"));
     sparkles->setColour(AssistantLook::purple());
     ScaledFont::apply(m_title, 12, QFont::DemiBold);
@@ -130,7 +130,7 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     });
     connect(m_model, &QComboBox::activated, this,
             [this](int index) { m_viewModel.selectModel(m_model->itemData(index).toString()); });
-    auto *keySlash = new SymbolView(QStringLiteral("key-slash"), 11, m_keyHint);
+    auto *keySlash = AssistantLook::symbolLabel(QStringLiteral("key-slash"), 11, m_keyHint);
     keySlash->setObjectName(QStringLiteral("keyHintSymbol"));
     keySlash->setColour(AssistantLook::orange());
     m_keyHintText->setWordWrap(true);
@@ -153,7 +153,7 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     QColor bannerFill = AssistantLook::red();
     bannerFill.setAlphaF(0.08);
     colour(m_banner, QPalette::Window, bannerFill);
-    auto *warning = new SymbolView(QStringLiteral("exclamationmark-triangle-fill"), 13, m_banner);
+    auto *warning = AssistantLook::symbolLabel(QStringLiteral("exclamationmark-triangle-fill"), 13, m_banner);
     warning->setObjectName(QStringLiteral("errorSymbol"));
     warning->setColour(AssistantLook::red());
     colour(m_bannerText, QPalette::WindowText, AssistantLook::red());
@@ -174,7 +174,7 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
 
     // Missing-key placeholder.
     // A fixed size, whatever the interface scale.
-    auto *keyIcon = new SymbolView(QStringLiteral("key-fill"), 32, m_placeholder);
+    auto *keyIcon = AssistantLook::symbolLabel(QStringLiteral("key-fill"), 32, m_placeholder);
     keyIcon->setObjectName(QStringLiteral("missingKeySymbol"));
     keyIcon->setRole(QPalette::PlaceholderText, 0.4);
     m_placeholderText->setAlignment(Qt::AlignCenter);

@@ -5,10 +5,10 @@
 #include "Assistant/Views/AssistantLook.h"
 #include "Assistant/Views/ChatBubbleLabel.h"
 #include "Assistant/Views/StreamingReplyLabel.h"
-#include "Assistant/Views/SymbolView.h"
 #include "Assistant/Views/WrappingRow.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
+#include "Platform/Views/BundledIconLabel.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -23,8 +23,8 @@
 AIChatMessageView::AIChatMessageView(AIEditorActions *editor, QWidget *parent)
     : QFrame(parent)
     , m_editor(editor)
-    , m_assistantAvatar(new SymbolView(QStringLiteral("sparkles"), 14, this))
-    , m_userAvatar(new SymbolView(QStringLiteral("person-circle-fill"), 14, this))
+    , m_assistantAvatar(AssistantLook::symbolLabel(QStringLiteral("sparkles"), 14, this))
+    , m_userAvatar(AssistantLook::symbolLabel(QStringLiteral("person-circle-fill"), 14, this))
     , m_bubble(new ChatBubbleLabel(this))
     , m_column(new QVBoxLayout)
     , m_bubbleText(new StreamingReplyLabel(m_bubble))
@@ -48,7 +48,7 @@ AIChatMessageView::AIChatMessageView(AIEditorActions *editor, QWidget *parent)
     m_userAvatar->setObjectName(QStringLiteral("userAvatar"));
     m_assistantAvatar->setColour(AssistantLook::purple());
     m_userAvatar->setRole(QPalette::PlaceholderText);
-    for (SymbolView *avatar : {m_assistantAvatar, m_userAvatar})
+    for (BundledIconLabel *avatar : {m_assistantAvatar, m_userAvatar})
         avatar->setFixedSize(20, 20);
 
     m_bubble->setTextFormat(Qt::RichText);

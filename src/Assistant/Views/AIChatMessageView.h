@@ -9,7 +9,7 @@ class ChatBubbleLabel;
 class QLabel;
 class QVBoxLayout;
 class StreamingReplyLabel;
-class SymbolView;
+class BundledIconLabel;
 class QToolButton;
 class QWidget;
 
@@ -44,8 +44,8 @@ private:
     AIEditorActions *m_editor;
     AIMessage m_message;
     bool m_hasSelection = false;
-    SymbolView *m_assistantAvatar;
-    SymbolView *m_userAvatar;
+    BundledIconLabel *m_assistantAvatar;
+    BundledIconLabel *m_userAvatar;
     ChatBubbleLabel *m_bubble;
     QVBoxLayout *m_column;
     StreamingReplyLabel *m_bubbleText;

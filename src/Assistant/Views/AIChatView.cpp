@@ -3,10 +3,10 @@
 #include "Assistant/AIAssistantViewModel.h"
 #include "Assistant/Views/AIChatMessageView.h"
 #include "Assistant/Views/AssistantLook.h"
-#include "Assistant/Views/SymbolView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
+#include "Platform/Views/BundledIconLabel.h"
 #include "Store/Text/Graphemes.h"
 
 #include <QEvent>
@@ -54,7 +54,7 @@ AIChatView::AIChatView(AIAssistantViewModel &viewModel, AIEditorActions *editor,
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 8, 0, 8);
     m_list->setSpacing(12);
-    auto *hintIcon = new SymbolView(QStringLiteral("sparkles"), 22, m_emptyHint);
+    auto *hintIcon = AssistantLook::symbolLabel(QStringLiteral("sparkles"), 22, m_emptyHint);
     QColor hintColour = AssistantLook::purple();
     hintColour.setAlphaF(0.5);
     hintIcon->setColour(hintColour);

@@ -4,9 +4,9 @@
 #include "Assistant/AIEditorActions.h"
 #include "Assistant/Views/AssistantLook.h"
 #include "Assistant/Views/StreamingReplyLabel.h"
-#include "Assistant/Views/SymbolView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/ScaledFont.h"
+#include "Platform/Views/BundledIconLabel.h"
 #include "Store/Text/Graphemes.h"
 
 #include <QClipboard>
@@ -110,7 +110,7 @@ AIQuickActionsView::AIQuickActionsView(AIAssistantViewModel &viewModel, AIEditor
     // The actions on the whole note.
     m_documentSection = new QWidget(content);
     m_documentHeader = new QLabel(m_documentSection);
-    auto *documentSymbol = new SymbolView(QStringLiteral("doc-text"), 13, m_documentSection);
+    auto *documentSymbol = AssistantLook::symbolLabel(QStringLiteral("doc-text"), 13, m_documentSection);
     documentSymbol->setObjectName(QStringLiteral("documentActionsSymbol"));
     documentSymbol->setColour(AssistantLook::purple());
     auto *documentHeaderRow = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "Assistant/Views/AssistantLook.h"
 
 #include "Platform/Views/BundledIcon.h"
+#include "Platform/Views/BundledIconLabel.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -10,11 +11,9 @@
 
 namespace AssistantLook {
 
-namespace {
-
 // A few symbols the editor and the settings already draw are taken from
 // their folders rather than kept twice.
-QString path(const QString &name)
+QString symbolPath(const QString &name)
 {
     static const QHash<QString, QString> shared = {
         {QStringLiteral("doc-on-doc"), QStringLiteral("editor")},
@@ -26,7 +25,10 @@ QString path(const QString &name)
         name + QStringLiteral(".svg");
 }
 
-} // namespace
+BundledIconLabel *symbolLabel(const QString &name, int size, QWidget *parent)
+{
+    return new BundledIconLabel(symbolPath(name), size, QPalette::WindowText, parent);
+}
 
 QColor purple()
 {
@@ -55,12 +57,12 @@ QColor secondary(const QWidget *widget)
 
 QIcon symbol(const QString &name)
 {
-    return BundledIcon::fromResource(path(name));
+    return BundledIcon::fromResource(symbolPath(name));
 }
 
 QIcon symbol(const QString &name, const QColor &colour)
 {
-    return BundledIcon::fromResource(path(name), colour);
+    return BundledIcon::fromResource(symbolPath(name), colour);
 }
 
 void openLink(const QString &link)
