@@ -27,9 +27,16 @@ public:
     static constexpr int maximumHeadingLevel = 6;
 
 signals:
-    // File menu: New Note. The notes list creates a note and selects it.
+    // Each name below says who sends it → who listens. Senders and
+    // listeners sit in folders that may not include each other (the editor
+    // and the notes list), or the sender is a menu that only posts, so they
+    // meet here rather than through a direct connection.
+
+    // File menu: New Note → NoteListController creates a note and selects it.
     void createNewNote();
-    // Format menu. Nothing observes these yet.
+    // Format menu (formatHeading through AppCommands::postHeading, 1 to 6)
+    // → EditorView applies the same formatting as the formatting bar's
+    // button to the open note; nothing happens without one.
     void formatBold();
     void formatItalic();
     void formatStrikethrough();
@@ -37,23 +44,32 @@ signals:
     void formatCodeBlock();
     void formatHeading(int level);
     void formatTaskList();
-    // File menu: Import Markdown. The notes list opens its import panel.
+    // File menu: Import Markdown → NoteListView opens its import panel.
     void importMarkdown();
-    // View menu. The editor opens the reader window / composes an e-mail.
+    // View menu → EditorView opens the reader window / composes an e-mail.
     void openReaderMode();
     void sendAsEmail();
-    // The editor's note actions; the notes list carries them out.
+    // The editor header's note buttons (EditorHeaderModel) →
+    // NoteListController carries the action out.
     void noteAction(const NoteAction &action);
-    // Folder membership changed; the notes list and the sidebar reload.
+    // SidebarController and NoteListController, when folder membership
+    // changed → both reload.
     void folderDidChange();
-    // One outside file for the notes list to import as a new note.
+    // Nothing in the program sends this yet; it is how a part that hands
+    // one outside file over for import would do so → NoteListController
+    // imports the text as a new note and selects it.
     void importExternalFile(const ExternalFileImportRequest &request);
-    // File menu: Open. The notes list opens its panel for files edited in place.
+    // File menu: Open → NoteListController opens its panel for files edited
+    // in place.
     void openMarkdownPreview();
-    // A file handed over from the desktop (also queued in PendingLocalFiles).
+    // AppDelegate, for a file handed over from the desktop (also queued in
+    // PendingLocalFiles) → NoteListController opens it.
     void openLocalFile(const LocalFileOpenRequest &request);
-    // The notes list asks the editor to reload the selected note from its file.
+    // NoteListController, when the selected note's file was opened again →
+    // EditorView reloads the note from its file.
     void reloadCurrentNoteFromDisk();
-    // The editor saved or reloaded a note; carries the saved note.
+    // EditorViewModel, after each save or reload, with the saved note →
+    // NoteListController updates its row; SidebarController re-reads its
+    // counts, tags and folders.
     void noteDidUpdate(const Note &note);
 };
