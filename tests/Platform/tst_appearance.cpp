@@ -223,6 +223,52 @@ private slots:
         }
     }
 
+    // An icon label paints in a role of its palette (dimmed when asked) or
+    // in a colour of its own; disabled, in the palette's disabled text shade.
+    void iconLabelsPaintInTheirColour_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QColor>("expected");
+        const QPalette palette = QApplication::palette();
+        QColor dimmed = palette.color(QPalette::Active, QPalette::PlaceholderText);
+        dimmed.setAlphaF(dimmed.alphaF() * 0.4);
+        const QColor disabled = palette.color(QPalette::Disabled, QPalette::WindowText);
+        QTest::newRow("role") << u"role"_qs << true
+                              << palette.color(QPalette::Active, QPalette::WindowText);
+        QTest::newRow("dimmed role") << u"dimmed"_qs << true << dimmed;
+        QTest::newRow("own colour") << u"own"_qs << true << QColor(0xd0, 0x3a, 0x2f);
+        QTest::newRow("own colour, disabled") << u"own"_qs << false << disabled;
+        QTest::newRow("role, disabled") << u"role"_qs << false << disabled;
+    }
+    void iconLabelsPaintInTheirColour()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, enabled);
+        QFETCH(QColor, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("square.svg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kDrawing.toUtf8());
+        file.close();
+        BundledIconLabel label(path, 16);
+        if (how == u"dimmed"_qs)
+            label.setRole(QPalette::PlaceholderText, 0.4);
+        else if (how == u"own"_qs)
+            label.setColour(QColor(0xd0, 0x3a, 0x2f));
+        label.setEnabled(enabled);
+        const QColor painted = label.currentPixmap().toImage().pixelColor(8, 8);
+        // A translucent colour is stored premultiplied: a channel may be off
+        // by rounding.
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+        QVERIFY2(near(painted.red(), expected.red()) && near(painted.green(), expected.green()) &&
+                     near(painted.blue(), expected.blue()) &&
+                     near(painted.alpha(), expected.alpha()),
+                 qPrintable(painted.name(QColor::HexArgb) + u" "_qs +
+                            expected.name(QColor::HexArgb)));
+    }
+
     void iconLabelsFollowTheLook()
     {
         QTemporaryDir dir;
