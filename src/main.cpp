@@ -39,6 +39,7 @@
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
+#include "State/PendingLocalFiles.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Model/Schema/StoreLock.h"
@@ -95,7 +96,8 @@ int main(int argc, char *argv[])
     // updater, the themes. Each shared object is made here once and handed
     // to whoever needs it.
     AppNotifications notifications;
-    AppDelegate appDelegate(notifications, &BookmarkManager::makeBookmarkData);
+    PendingLocalFiles pendingLocalFiles;
+    AppDelegate appDelegate(notifications, pendingLocalFiles, &BookmarkManager::makeBookmarkData);
     AppState appState;
     Settings settings(Settings::userSettingsFile());
     InterfaceBinding interface(settings);
@@ -159,7 +161,7 @@ int main(int argc, char *argv[])
 
     AppCommands commands(appState, notifications, settings);
     NoteListDialogs noteListDialogs;
-    NoteListController noteList(appState, notifications, noteListDialogs);
+    NoteListController noteList(appState, notifications, pendingLocalFiles, noteListDialogs);
     auto *noteListView = new NoteListView(noteList, appState, notifications);
     noteListDialogs.setParentWidget(noteListView);
     SidebarController sidebar(appState, notifications);
@@ -201,7 +203,7 @@ int main(int argc, char *argv[])
         [&] { return new SettingsView(settings, themes, keychain, &window); });
     QObject::connect(assistantPanel, &AIAssistantPanelView::openSettingsRequested, &window,
                      &MainWindow::openAssistantSettings);
-    window.setMarkdownGuideWindowFactory([&] { return MarkdownGuideView::showWindow(themes); });
+    window.setMarkdownGuideWindowFactory([&] { return new MarkdownGuideView(themes); });
     // The export takes the note with the text as typed, not as last saved.
     window.setExportSheetFactory([&](const Note &note, QWidget *parent) -> QDialog * {
         const std::optional<Note> open = editorView->model().currentNote();

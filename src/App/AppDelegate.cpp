@@ -11,10 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-AppDelegate::AppDelegate(AppNotifications &notifications, BookmarkMaker makeBookmark,
-                         QObject *parent)
+AppDelegate::AppDelegate(AppNotifications &notifications, PendingLocalFiles &pending,
+                         BookmarkMaker makeBookmark, QObject *parent)
     : QObject(parent)
     , m_notifications(notifications)
+    , m_pending(pending)
     , m_makeBookmark(std::move(makeBookmark))
 {
 }
@@ -111,7 +112,7 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
 
 void AppDelegate::deliver(const LocalFileOpenRequest &request)
 {
-    PendingLocalFiles::append(request);
+    m_pending.append(request);
     emit m_notifications.openLocalFile(request);
     emit raiseWindowRequested();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class AppNotifications;
+class PendingLocalFiles;
 
 // Takes the Markdown files handed to the application from the desktop (the
 // command line, or a later launch through SingleInstance): keeps those with
@@ -27,8 +28,8 @@ public:
     // Makes a file's bookmark data; throws AppError when it cannot.
     using BookmarkMaker = std::function<QByteArray(const QString &path)>;
 
-    AppDelegate(AppNotifications &notifications, BookmarkMaker makeBookmark,
-                QObject *parent = nullptr);
+    AppDelegate(AppNotifications &notifications, PendingLocalFiles &pending,
+                BookmarkMaker makeBookmark, QObject *parent = nullptr);
 
     // "md", "markdown", "mdown", "mkd"; compared with the lower-cased extension.
     static const QSet<QString> &markdownExtensions();
@@ -59,5 +60,6 @@ signals:
 
 private:
     AppNotifications &m_notifications;
+    PendingLocalFiles &m_pending;
     BookmarkMaker m_makeBookmark;
 };

@@ -19,10 +19,12 @@
 #include <utility>
 
 NoteListController::NoteListController(AppState &appState, AppNotifications &notifications,
+                                       PendingLocalFiles &pendingLocalFiles,
                                        NoteListPrompts &prompts, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
     , m_notifications(notifications)
+    , m_pendingLocalFiles(pendingLocalFiles)
     , m_prompts(prompts)
 {
     connect(&appState, &AppState::sidebarFilterChanged, this, &NoteListController::onFilterChange);
@@ -413,13 +415,13 @@ void NoteListController::handleOpenLocalFile(const LocalFileOpenRequest &request
     // not opened a second time.
     if (!m_loaded)
         return;
-    PendingLocalFiles::removeMatching(request.url);
+    m_pendingLocalFiles.removeMatching(request.url);
     openLocalFile(request);
 }
 
 void NoteListController::processPendingLocalFileRequests()
 {
-    for (const LocalFileOpenRequest &request : PendingLocalFiles::takeAll())
+    for (const LocalFileOpenRequest &request : m_pendingLocalFiles.takeAll())
         openLocalFile(request);
 }
 

@@ -17,6 +17,7 @@ class AppNotifications;
 class AppState;
 class NoteListPrompts;
 class NoteSearchWorker;
+class PendingLocalFiles;
 class SqliteConnection;
 struct Note;
 
@@ -31,7 +32,8 @@ class NoteListController : public QObject
     Q_OBJECT
 public:
     NoteListController(AppState &appState, AppNotifications &notifications,
-                       NoteListPrompts &prompts, QObject *parent = nullptr);
+                       PendingLocalFiles &pendingLocalFiles, NoteListPrompts &prompts,
+                       QObject *parent = nullptr);
     ~NoteListController() override;
 
     // How long typing in the search field must pause before the query runs.
@@ -119,6 +121,7 @@ private:
 
     AppState &m_appState;
     AppNotifications &m_notifications;
+    PendingLocalFiles &m_pendingLocalFiles;
     NoteListPrompts &m_prompts;
     void finishImport(const MarkdownImporter::Result &result);
 

@@ -1,36 +1,19 @@
 #include "State/PendingLocalFiles.h"
 
-namespace {
+#include <utility>
 
-QList<LocalFileOpenRequest> &queue()
+void PendingLocalFiles::append(const LocalFileOpenRequest &request)
 {
-    static QList<LocalFileOpenRequest> requests;
-    return requests;
+    m_requests.append(request);
 }
 
-} // namespace
-
-namespace PendingLocalFiles {
-
-void append(const LocalFileOpenRequest &request)
+QList<LocalFileOpenRequest> PendingLocalFiles::takeAll()
 {
-    queue().append(request);
+    return std::exchange(m_requests, {});
 }
 
-QList<LocalFileOpenRequest> all()
+int PendingLocalFiles::removeMatching(const QUrl &url)
 {
-    return queue();
-}
-
-QList<LocalFileOpenRequest> takeAll()
-{
-    return std::exchange(queue(), {});
-}
-
-int removeMatching(const QUrl &url)
-{
-    return int(queue().removeIf(
+    return int(m_requests.removeIf(
         [&url](const LocalFileOpenRequest &request) { return request.url == url; }));
 }
-
-} // namespace PendingLocalFiles

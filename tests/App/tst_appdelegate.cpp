@@ -42,7 +42,6 @@ class AppDelegateTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
-    void init() { PendingLocalFiles::takeAll(); }
 
     void markdownByExtension_data()
     {
@@ -94,7 +93,8 @@ private slots:
         const QUrl third = writeFile(dir, u"c.mkd"_qs, "");
 
         AppNotifications notifications;
-        AppDelegate delegate(notifications, fakeBookmark);
+        PendingLocalFiles pending;
+        AppDelegate delegate(notifications, pending, fakeBookmark);
         QList<LocalFileOpenRequest> announced;
         connect(&notifications, &AppNotifications::openLocalFile, this,
                 [&](const LocalFileOpenRequest &request) { announced << request; });
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(fileNames(announced), (QStringList{u"Notes.MD"_qs, u"b.mdown"_qs, u"c.mkd"_qs}));
         QCOMPARE(announced[1].content, u"# Zażółć\n"_qs);
         QCOMPARE(announced[1].bookmarkData, fakeBookmark(second.toLocalFile()));
-        QCOMPARE(fileNames(PendingLocalFiles::all()), fileNames(announced));
+        QCOMPARE(fileNames(pending.takeAll()), fileNames(announced));
         QCOMPARE(raise.count(), 3);
 
         const QStringList lines = output.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -123,7 +123,8 @@ private slots:
     {
         QTemporaryDir dir;
         AppNotifications notifications;
-        AppDelegate delegate(notifications, fakeBookmark);
+        PendingLocalFiles pending;
+        AppDelegate delegate(notifications, pending, fakeBookmark);
         QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
         StdoutCapture output;
         delegate.openURLs(
@@ -131,7 +132,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(announced.count(), 0);
         QCOMPARE(output.text(), QString());
-        QVERIFY(PendingLocalFiles::all().isEmpty());
+        QVERIFY(pending.takeAll().isEmpty());
     }
 
     void unreadableFilesAreSkipped_data()
@@ -156,7 +157,8 @@ private slots:
                                 : QUrl::fromLocalFile(dir.filePath(u"bad.md"_qs));
         const QUrl good = writeFile(dir, u"good.md"_qs, "ok\n");
         AppNotifications notifications;
-        AppDelegate delegate(notifications, fakeBookmark);
+        PendingLocalFiles pending;
+        AppDelegate delegate(notifications, pending, fakeBookmark);
         QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
         QSignalSpy refused(&delegate, &AppDelegate::filesTooLarge);
 
@@ -167,7 +169,7 @@ private slots:
         QCOMPARE(refused.count(), tooLarge ? 1 : 0);
         if (tooLarge)
             QCOMPARE(refused.first().first().toStringList(), QStringList{u"bad.md"_qs});
-        QCOMPARE(fileNames(PendingLocalFiles::all()), QStringList{u"good.md"_qs});
+        QCOMPARE(fileNames(pending.takeAll()), QStringList{u"good.md"_qs});
         QVERIFY(
             output.text().contains(u"[AppDelegate] Processing: bad.md, sandboxAccess: %1\n"_qs.arg(
                 exists ? u"true"_qs : u"false"_qs)));
@@ -180,7 +182,8 @@ private slots:
         QTemporaryDir dir;
         const QUrl file = writeFile(dir, u"note.md"_qs, "x");
         AppNotifications notifications;
-        AppDelegate delegate(notifications, [](const QString &) -> QByteArray {
+        PendingLocalFiles pending;
+        AppDelegate delegate(notifications, pending, [](const QString &) -> QByteArray {
             throw AppError(u"The file cannot be bookmarked."_qs);
         });
         QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
@@ -197,20 +200,23 @@ private slots:
         QTemporaryDir dir;
         const QUrl file = writeFile(dir, u"later.md"_qs, "# Later\n");
         AppNotifications notifications;
-        AppDelegate delegate(notifications, fakeBookmark);
+        PendingLocalFiles pending;
+        AppDelegate delegate(notifications, pending, fakeBookmark);
+        QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
         delegate.openURLs({file, file});
-        QTRY_COMPARE(PendingLocalFiles::all().size(), 2);
+        QTRY_COMPARE(announced.count(), 2);
 
         // The first announcement of a URL that arrives removes every waiting
         // request for it.
-        QCOMPARE(PendingLocalFiles::removeMatching(file), 2);
-        QVERIFY(PendingLocalFiles::all().isEmpty());
+        QCOMPARE(pending.removeMatching(file), 2);
+        QVERIFY(pending.takeAll().isEmpty());
 
         delegate.openURLs({file});
-        QTRY_COMPARE(PendingLocalFiles::all().size(), 1);
-        const QList<LocalFileOpenRequest> taken = PendingLocalFiles::takeAll();
+        QTRY_COMPARE(announced.count(), 3);
+        const QList<LocalFileOpenRequest> taken = pending.takeAll();
+        QCOMPARE(taken.size(), 1);
         QCOMPARE(taken.first().content, u"# Later\n"_qs);
-        QVERIFY(PendingLocalFiles::all().isEmpty());
+        QVERIFY(pending.takeAll().isEmpty());
     }
 };
 

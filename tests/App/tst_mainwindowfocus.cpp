@@ -10,6 +10,7 @@
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
+#include "State/PendingLocalFiles.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
@@ -36,7 +37,8 @@ struct Fixture
     AppCommands commands{state, notifications, temporarySettings.settings()};
     ThemeManager themeManager{themes.path(), temporarySettings.settings(), [] { return false; }};
     FakeNoteListPrompts prompts;
-    NoteListController noteList{state, notifications, prompts};
+    PendingLocalFiles pendingLocalFiles;
+    NoteListController noteList{state, notifications, pendingLocalFiles, prompts};
     SidebarController sidebar{state, notifications};
     NoteListView *noteListView = nullptr;
     SidebarView *sidebarView = nullptr;

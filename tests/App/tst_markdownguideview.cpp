@@ -173,7 +173,7 @@ private slots:
         QFETCH(QKeySequence, keys);
         // From the topic list and from the sample's text alike.
         for (int place = 0; place < 2; ++place) {
-            QPointer<MarkdownGuideView> window(MarkdownGuideView::showWindow(*themes));
+            QPointer<MarkdownGuideView> window(openWindow());
             QVERIFY(QTest::qWaitForWindowActive(window));
             QWidget *focus = place == 0 ? static_cast<QWidget *>(window->sectionList())
                                         : static_cast<QWidget *>(window->sourceView());
@@ -228,19 +228,25 @@ private slots:
                                               Theme::dark()));
     }
 
-    void oneWindowThatStartsAfreshAfterClosing()
+    void aGuideOpenedAgainStartsAtTheHeadings()
     {
-        MarkdownGuideView *first = MarkdownGuideView::showWindow(*themes);
+        QPointer<MarkdownGuideView> first(openWindow());
         first->sectionList()->setCurrentRow(5);
-        QCOMPARE(MarkdownGuideView::showWindow(*themes), first);
-
-        const QPointer<MarkdownGuideView> closed(first);
         first->close();
-        QTRY_VERIFY(closed.isNull());
-        QPointer<MarkdownGuideView> second(MarkdownGuideView::showWindow(*themes));
-        QCOMPARE(second->viewModel().selectedSection(), GuideSection(GuideSection::headings));
-        second->close();
-        QTRY_VERIFY(second.isNull());
+        QTRY_VERIFY(first.isNull());
+        MarkdownGuideView second(*themes);
+        QCOMPARE(second.viewModel().selectedSection(), GuideSection(GuideSection::headings));
+    }
+
+private:
+    // A guide window as the main window opens it: shown, and freed on close.
+    MarkdownGuideView *openWindow()
+    {
+        auto *window = new MarkdownGuideView(*themes);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        window->activateWindow();
+        return window;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Library/Views/SidebarView.h"
 #include "LibraryFixture.h"
 #include "Platform/Views/AppearancePalette.h"
+#include "State/PendingLocalFiles.h"
 #include "Support/Ink.h"
 #include "Support/TestEnvironment.h"
 
@@ -177,7 +178,8 @@ private slots:
         if (QIcon::hasThemeIcon(QStringLiteral("document-new")))
             QSKIP("the desktop's icon theme draws these buttons");
         FakeNoteListPrompts prompts;
-        NoteListController controller(f->state, f->notifications, prompts);
+        PendingLocalFiles pending;
+        NoteListController controller(f->state, f->notifications, pending, prompts);
         controller.initialLoad(f->store.db());
         NoteListView view(controller, f->state, f->notifications);
         view.resize(300, 600);

@@ -86,7 +86,6 @@ private slots:
         f->prompts.upgrade = NoteListPrompts::UpgradeChoice::useFile;
         m_tester = std::make_unique<QAbstractItemModelTester>(
             &f->controller.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        PendingLocalFiles::takeAll();
     }
 
     void cleanup()
@@ -399,13 +398,13 @@ private slots:
     {
         const QString first = file(QStringLiteral("one.md"), QStringLiteral("# Notes\ntext"));
         const QString second = file(QStringLiteral("two.md"), QString());
-        PendingLocalFiles::append(request(first, QStringLiteral("# Notes\ntext")));
-        PendingLocalFiles::append(request(second, QString()));
+        f->pendingLocalFiles.append(request(first, QStringLiteral("# Notes\ntext")));
+        f->pendingLocalFiles.append(request(second, QString()));
         // The first also arrives by notification before the list is loaded:
         // it waits in the queue and is opened from there, once.
         emit f->notifications.openLocalFile(request(first, QStringLiteral("# Notes\ntext")));
         f->controller.initialLoad(db());
-        QVERIFY(PendingLocalFiles::all().isEmpty());
+        QVERIFY(f->pendingLocalFiles.takeAll().isEmpty());
         QCOMPARE(f->state.sidebarFilter(), SidebarFilter::localFiles());
         QCOMPARE(titles(), (QStringList{"Untitled", "Notes"}));
         QCOMPARE(f->state.selectedNote()->title, QStringLiteral("Untitled"));
@@ -417,8 +416,9 @@ private slots:
         // again by a later first showing.
         const QString third = file(QStringLiteral("three.md"), QStringLiteral("# Three"));
         const LocalFileOpenRequest late = request(third, QStringLiteral("# Three"));
-        PendingLocalFiles::append(late);
+        f->pendingLocalFiles.append(late);
         emit f->notifications.openLocalFile(late);
+        QVERIFY(f->pendingLocalFiles.takeAll().isEmpty());
         f->controller.processPendingLocalFileRequests();
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 3);
         QCOMPARE(f->state.selectedNote()->title, QStringLiteral("Three"));

@@ -3,6 +3,7 @@
 #include "Library/SidebarController.h"
 #include "Library/SidebarViewModel.h"
 #include "LibraryFixture.h"
+#include "State/PendingLocalFiles.h"
 #include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRepository.h"
@@ -177,7 +178,8 @@ private slots:
         save(QStringLiteral("#old"));
         m_controller->initialLoad(db());
         FakeNoteListPrompts prompts;
-        NoteListController list(f->state, f->notifications, prompts);
+        PendingLocalFiles pending;
+        NoteListController list(f->state, f->notifications, pending, prompts);
         connect(&list.model(), &NoteListViewModel::countChanged, m_controller.get(),
                 &SidebarController::scheduleRefresh);
         list.initialLoad(db());

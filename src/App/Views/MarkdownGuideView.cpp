@@ -15,7 +15,6 @@
 #include <QIcon>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QSplitter>
 #include <QTextOption>
 
@@ -125,19 +124,6 @@ MarkdownGuideView::MarkdownGuideView(ThemeManager &themeManager, QWidget *parent
     m_sectionList->setCurrentRow(0);
     m_sourceView->setPlainText(m_viewModel->sourceText());
     updateTexts();
-}
-
-MarkdownGuideView *MarkdownGuideView::showWindow(ThemeManager &themeManager)
-{
-    static QPointer<MarkdownGuideView> window;
-    if (!window) {
-        window = new MarkdownGuideView(themeManager);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
 }
 
 void MarkdownGuideView::showSelectedSection()

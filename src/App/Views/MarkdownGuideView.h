@@ -18,10 +18,6 @@ class MarkdownGuideView : public QWidget
 public:
     explicit MarkdownGuideView(ThemeManager &themeManager, QWidget *parent = nullptr);
 
-    // Shows the one guide window, creating it when none is open and raising
-    // it when one is. Closing the window deletes it.
-    static MarkdownGuideView *showWindow(ThemeManager &themeManager);
-
     MarkdownGuideViewModel &viewModel() const { return *m_viewModel; }
     QListWidget *sectionList() const { return m_sectionList; }
     QPlainTextEdit *sourceView() const { return m_sourceView; }

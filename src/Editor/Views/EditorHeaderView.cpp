@@ -22,36 +22,13 @@
 
 namespace {
 
-// The header is built again for every note shown; drawing its symbols from
-// their SVG each time was a noticeable part of switching notes. The few
-// symbol and colour pairs it uses are drawn once (a theme change brings new
-// colours: the cache is bounded and starts over when full).
-QIcon tinted(const QString &symbol, const QColor &color)
-{
-    static QHash<QString, QIcon> drawn;
-    const QString key = symbol + QLatin1Char('|') + color.name(QColor::HexArgb);
-    const auto found = drawn.constFind(key);
-    if (found != drawn.cend())
-        return *found;
-    if (drawn.size() >= 128)
-        drawn.clear();
-    const QIcon icon = EditorIcon::tinted(symbol, color);
-    drawn.insert(key, icon);
-    return icon;
-}
-
-QIcon plain(const QString &symbol)
-{
-    return tinted(symbol, QApplication::palette().color(QPalette::WindowText));
-}
-
-QToolButton *iconButton(QWidget *parent, const QString &symbol, const QString &help,
+QToolButton *iconButton(QWidget *parent, const QIcon &icon, const QString &help,
                         const QString &name)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setIcon(plain(symbol));
+    button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(24, 24);
     button->setToolTip(help);
@@ -102,6 +79,25 @@ EditorHeaderView::EditorHeaderView(EditorViewModel &model, AppState &appState,
     connect(&m_appState, &AppState::isAIAssistantVisibleChanged, this,
             &EditorHeaderView::scheduleRebuild);
     rebuild();
+}
+
+QIcon EditorHeaderView::tinted(const QString &symbol, const QColor &color)
+{
+    const QString key = symbol + QLatin1Char('|') + color.name(QColor::HexArgb);
+    const auto found = m_drawnIcons.constFind(key);
+    if (found != m_drawnIcons.cend())
+        return *found;
+    // A theme change brings new colours: the cache starts over when full.
+    if (m_drawnIcons.size() >= 128)
+        m_drawnIcons.clear();
+    const QIcon icon = EditorIcon::tinted(symbol, color);
+    m_drawnIcons.insert(key, icon);
+    return icon;
+}
+
+QIcon EditorHeaderView::plain(const QString &symbol)
+{
+    return tinted(symbol, QApplication::palette().color(QPalette::WindowText));
 }
 
 void EditorHeaderView::changeEvent(QEvent *event)
@@ -160,7 +156,7 @@ void EditorHeaderView::addFormattingGroups()
         layout->setSpacing(2);
         for (const FormattingControl control : group) {
             QToolButton *button =
-                iconButton(box, FormattingControls::symbol(control),
+                iconButton(box, plain(FormattingControls::symbol(control)),
                            FormattingControls::help(control), controlName(control));
             if (control == FormattingControl::headings) {
                 auto *menu = new QMenu(button);
@@ -283,7 +279,7 @@ void EditorHeaderView::addNoteItems()
         static const char *const names[] = {"pinButton", "archiveButton", "trashButton",
                                             "revealButton"};
         QToolButton *button =
-            iconButton(actions, look.symbol, look.help, QLatin1String(names[int(kind)]));
+            iconButton(actions, plain(look.symbol), look.help, QLatin1String(names[int(kind)]));
         connect(button, &QToolButton::clicked, this, [this, kind] {
             const std::optional<Note> current = m_model.note();
             switch (kind) {
@@ -316,10 +312,10 @@ void EditorHeaderView::addRightButtons()
         const EditorHeaderModel::Button look = EditorHeaderModel::rightButton(kind);
         static const char *const names[] = {"assistantButton", "readerButton", "emailButton",
                                             "exportButton"};
-        QToolButton *button =
-            iconButton(this, look.symbol, look.help, QLatin1String(names[int(kind)]));
-        if (kind == R::assistant && m_appState.isAIAssistantVisible())
-            button->setIcon(tinted(look.symbol, QColor(0xaf, 0x52, 0xde)));
+        const bool assistantShown = kind == R::assistant && m_appState.isAIAssistantVisible();
+        QToolButton *button = iconButton(
+            this, assistantShown ? tinted(look.symbol, QColor(0xaf, 0x52, 0xde)) : plain(look.symbol),
+            look.help, QLatin1String(names[int(kind)]));
         connect(button, &QToolButton::clicked, this, [this, kind] {
             switch (kind) {
             case R::assistant:
