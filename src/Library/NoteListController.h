@@ -114,6 +114,7 @@ private:
     void handleFolderDidChange();
     void handleImportExternalFile(const ExternalFileImportRequest &request);
     void afterFolderChange();
+    void finishImport(const MarkdownImporter::Result &result);
     void clearSelection();
     void searchAgainIfAnswerPending();
     bool upgradeImportedNote(Note &note, const LocalFileOpenRequest &request);
@@ -123,7 +124,6 @@ private:
     AppNotifications &m_notifications;
     PendingLocalFiles &m_pendingLocalFiles;
     NoteListPrompts &m_prompts;
-    void finishImport(const MarkdownImporter::Result &result);
 
     NoteListViewModel m_model;
     MarkdownImporter m_importer{m_model};

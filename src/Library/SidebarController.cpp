@@ -32,15 +32,6 @@ void SidebarController::initialLoad(SqliteConnection &context)
     m_model.loadFolders();
 }
 
-void SidebarController::refresh()
-{
-    m_refreshTimer.stop();
-    m_nextRefreshPart = 0;
-    m_model.updateCounts();
-    m_model.loadTags();
-    m_model.loadFolders();
-}
-
 void SidebarController::scheduleRefresh()
 {
     // A change while the parts run starts them over: a part already read may

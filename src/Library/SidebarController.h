@@ -27,11 +27,10 @@ public:
 
     void initialLoad(SqliteConnection &context);
     // Counts, tags and folder counts again, after the notes list created,
-    // moved or deleted notes.
-    void refresh();
-    // The same a moment later, each part in a turn of the event loop of its
-    // own: the act that changed the notes is shown first, input is handled
-    // between the parts, and a burst of changes reads the store once.
+    // moved or deleted notes: a moment later, each part in a turn of the
+    // event loop of its own, so the act that changed the notes is shown
+    // first, input is handled between the parts, and a burst of changes
+    // reads the store once.
     void scheduleRefresh();
     // Whether a scheduled refresh has parts still to run.
     bool isRefreshPending() const { return m_nextRefreshPart != 0; }
@@ -56,8 +55,8 @@ public:
     const QList<QUuid> &pendingDropNoteIDs() const { return m_pendingNoteIDs; }
     void moveNotesToFolder();
     void addNotesToFolder();
-    // Cancel: nothing changes; the waiting drop stays until the next one.
-    void cancelDropChoice() { }
+    // There is no cancel step: a cancelled choice changes nothing, and the
+    // waiting drop stays until the next one.
     // On the all-notes row: the notes leave every folder.
     bool dropOnAllNotes(const QStringList &items);
 

@@ -132,8 +132,9 @@ private slots:
     }
 
     // Search, filter and sort write nothing: the sidebar keeps its counts,
-    // tags and folders without asking the store. A write, also through
-    // another connection, is read on the next refresh.
+    // tags and folders without asking the store, also when told a note was
+    // saved. A write, also through another connection, is read on the next
+    // such announcement.
     void readsTheStoreOnlyAfterAWrite()
     {
         save(QStringLiteral("#a"));
@@ -152,15 +153,15 @@ private slots:
         f->state.setSearchQuery(QStringLiteral("a"));
         m_controller->selectFilter(SidebarFilter::archived());
         f->state.setSortOption(SortOption::title);
-        m_controller->refresh();
-        m_controller->refresh();
+        emit f->notifications.noteDidUpdate(Note());
+        emit f->notifications.noteDidUpdate(Note());
         QCOMPARE(queries, 0);
 
         {
             SqliteConnection other(f->store.path());
             other.execute(QStringLiteral("UPDATE NoteEntity SET isArchived = 1"));
         }
-        m_controller->refresh();
+        emit f->notifications.noteDidUpdate(Note());
         QVERIFY(queries > 0);
         QCOMPARE(model().archivedCount(), 1);
         QCOMPARE(model().allNotesCount(), 0);
@@ -408,7 +409,7 @@ private slots:
         QCOMPARE(SidebarController::dropChoiceMessage(3),
                  QStringLiteral(
                      "Te notatki są już w folderach. Przenieść je czy dodać do tego folderu?"));
-        m_controller->cancelDropChoice();
+        // Cancelled: nothing changes.
         QCOMPARE(foldersOf(inB), QList<QUuid>{b});
 
         QCOMPARE(m_controller->dropOnFolder({upper(inB)}, a),

@@ -303,7 +303,6 @@ void NoteListView::showSelectionFromState()
 {
     const QUuid selected = m_appState.selectedNoteID();
     const int row = selected.isNull() ? -1 : m_model.indexOf(selected);
-    const QModelIndex current = m_list->selectionModel()->currentIndex();
     const bool matches = row < 0 ? !m_list->selectionModel()->hasSelection()
                                  : m_list->selectionModel()->isRowSelected(row, {});
     if (matches)
@@ -316,7 +315,6 @@ void NoteListView::showSelectionFromState()
         m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         m_list->scrollTo(index);
     }
-    Q_UNUSED(current);
     m_syncingSelection = false;
 }
 
