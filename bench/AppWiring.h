@@ -37,6 +37,7 @@
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
+#include "State/PendingLocalFiles.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Schema/PersistenceController.h"
 
@@ -99,14 +100,14 @@ struct AppPaths
 struct AppWiring
 {
     explicit AppWiring(const AppPaths &paths)
-        : appDelegate(notifications, &BookmarkManager::makeBookmarkData)
+        : appDelegate(notifications, pendingLocalFiles, &BookmarkManager::makeBookmarkData)
         , settings(paths.settings)
         , interface(settings)
         , store(std::make_unique<PersistenceController>(paths.store))
         , themes(paths.themes, settings, [] { return false; })
         , keychain(secrets)
         , commands(appState, notifications, settings)
-        , noteList(appState, notifications, noteListDialogs)
+        , noteList(appState, notifications, pendingLocalFiles, noteListDialogs)
         , noteListView(new NoteListView(noteList, appState, notifications))
         , sidebar(appState, notifications)
         , sidebarView(new SidebarView(sidebar, appState))
@@ -132,7 +133,7 @@ struct AppWiring
                          &EditorView::focusNoteText);
         window.setSettingsWindowFactory(
             [this] { return new SettingsView(settings, themes, keychain, &window); });
-        window.setMarkdownGuideWindowFactory([this] { return MarkdownGuideView::showWindow(themes); });
+        window.setMarkdownGuideWindowFactory([this] { return new MarkdownGuideView(themes); });
         window.setExportSheetFactory([this](const Note &note, QWidget *parent) -> QDialog * {
             const std::optional<Note> open = editorView->model().currentNote();
             auto *model = new ExportSheetViewModel(
@@ -156,6 +157,7 @@ struct AppWiring
     }
 
     AppNotifications notifications;
+    PendingLocalFiles pendingLocalFiles;
     AppDelegate appDelegate;
     AppState appState;
     Settings settings;

@@ -25,6 +25,8 @@
 #include "Store/Model/Entities/TagEntity.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 
+#include "GapProbe.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,72 +41,12 @@
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("?");
     return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
-}
-
-// The event loop's gaps as a 5 ms timer sees them.
-class GapProbe
-{
-public:
-    GapProbe()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_clock.start();
-        m_timer.start();
-    }
-
-    void reset()
-    {
-        m_lastWall = double(m_clock.nsecsElapsed()) / 1e6;
-        m_lastCpu = threadCpuMs();
-        m_worstWall = m_worstCpu = m_cpuOfWorstWall = 0;
-    }
-
-    double worstWall() const { return m_worstWall; }
-    double worstCpu() const { return m_worstCpu; }
-    double cpuOfWorstWall() const { return m_cpuOfWorstWall; }
-
-private:
-    void tick()
-    {
-        const double wall = double(m_clock.nsecsElapsed()) / 1e6;
-        const double cpu = threadCpuMs();
-        if (wall - m_lastWall > m_worstWall) {
-            m_worstWall = wall - m_lastWall;
-            m_cpuOfWorstWall = cpu - m_lastCpu;
-        }
-        m_worstCpu = std::max(m_worstCpu, cpu - m_lastCpu);
-        m_lastWall = wall;
-        m_lastCpu = cpu;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_lastWall = 0;
-    double m_lastCpu = 0;
-    double m_worstWall = 0;
-    double m_worstCpu = 0;
-    double m_cpuOfWorstWall = 0;
-};
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QStringList vocabulary()

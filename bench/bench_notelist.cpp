@@ -12,6 +12,7 @@
 #include "Library/NoteListPrompts.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
+#include "State/PendingLocalFiles.h"
 #include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Model/Entities/TagEntity.h"
 #include "Store/Model/Repositories/FolderRepository.h"
@@ -20,6 +21,8 @@
 #include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
+
+#include "GapProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,7 +51,8 @@ public:
     QStringList chooseFilesToOpen() override { return {}; }
     QStringList chooseImportFiles() override { return {}; }
     QString chooseImportFolder() override { return {}; }
-    void showImportSummary(const QString &) override { }
+    void showImportSummary(bool, const QString &) override { }
+    void showFilesNotOpened(const QString &) override { }
     void revealInFileManager(const QString &) override { }
 };
 
@@ -120,6 +124,7 @@ struct Fixture
     std::unique_ptr<PersistenceController> store;
     AppState state;
     AppNotifications notifications;
+    PendingLocalFiles pending;
     SilentPrompts prompts;
     std::unique_ptr<NoteListController> list;
     std::unique_ptr<NoteRowRepository> rows;
@@ -136,7 +141,7 @@ struct Fixture
             fill(store->viewContext());
         folder = FolderRepository(store->viewContext()).fetchAllFolders().first();
         rows = std::make_unique<NoteRowRepository>(store->viewContext());
-        list = std::make_unique<NoteListController>(state, notifications, prompts);
+        list = std::make_unique<NoteListController>(state, notifications, pending, prompts);
         list->initialLoad(store->viewContext());
     }
 };
@@ -153,15 +158,6 @@ void paintFirstScreen()
     NoteListViewModel &model = fixture()->list->model();
     for (int i = 0; i < std::min(30, model.count()); ++i)
         benchmark::DoNotOptimize(model.row(i));
-}
-
-// CPU time of this thread, in milliseconds: on a loaded machine the wall
-// clock also counts the time the thread waited for a core.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Runs an act on this thread, then the event loop until `done`; the
@@ -397,8 +393,9 @@ void BM_FirstLoad(benchmark::State &state)
                 PersistenceController store(path);
                 AppState appState;
                 AppNotifications notifications;
+                PendingLocalFiles pending;
                 SilentPrompts prompts;
-                NoteListController list(appState, notifications, prompts);
+                NoteListController list(appState, notifications, pending, prompts);
                 list.initialLoad(store.viewContext());
                 NoteListViewModel &model = list.model();
                 for (int i = 0; i < std::min(30, model.count()); ++i)
