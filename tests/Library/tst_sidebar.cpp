@@ -155,6 +155,7 @@ private slots:
         f->state.setSortOption(SortOption::title);
         emit f->notifications.noteDidUpdate(Note());
         emit f->notifications.noteDidUpdate(Note());
+        QTRY_VERIFY(!m_controller->isRefreshPending());
         QCOMPARE(queries, 0);
 
         {
@@ -162,6 +163,7 @@ private slots:
             other.execute(QStringLiteral("UPDATE NoteEntity SET isArchived = 1"));
         }
         emit f->notifications.noteDidUpdate(Note());
+        QTRY_VERIFY(!m_controller->isRefreshPending());
         QVERIFY(queries > 0);
         QCOMPARE(model().archivedCount(), 1);
         QCOMPARE(model().allNotesCount(), 0);
@@ -216,7 +218,8 @@ private slots:
         const QUuid id = save(QStringLiteral("#a"));
         m_controller->initialLoad(db());
         FakeNoteListPrompts prompts;
-        NoteListController list(f->state, f->notifications, prompts);
+        PendingLocalFiles pending;
+        NoteListController list(f->state, f->notifications, pending, prompts);
         connect(&list.model(), &NoteListViewModel::countChanged, m_controller.get(),
                 &SidebarController::scheduleRefresh);
         list.initialLoad(db());
@@ -249,7 +252,8 @@ private slots:
             SqliteConnection other(f->store.path());
             other.execute(QStringLiteral("UPDATE NoteEntity SET wordCount = 1"));
         }
-        m_controller->refresh();
+        emit f->notifications.noteDidUpdate(note);
+        QTRY_VERIFY(!m_controller->isRefreshPending());
         sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
         QCOMPARE(afterOneRefresh, queries);
     }
