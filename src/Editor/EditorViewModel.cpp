@@ -10,13 +10,9 @@
 #include "Editor/Images/ImageFileType.h"
 #include "Editor/Text/FormattingMarkup.h"
 #include "Platform/FileSizeLimits.h"
-#include "Preview/PreviewPage.h"
 #include "Rendering/HtmlImagePasses.h"
-#include "Rendering/NoteHtmlBody.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
-#include "Store/Text/NoteText.h"
-#include "Store/Text/TagExtraction.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,13 +41,6 @@ qint64 utf8Length(QStringView text)
     return bytes;
 }
 
-// A tag of a saved note: the last non-empty level as its name.
-Tag tagForPath(const QString &path)
-{
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    return Tag(parts.isEmpty() ? path : parts.last(), path);
-}
-
 } // namespace
 
 EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
@@ -61,9 +50,10 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     , m_themes(themes)
     , m_settings(settings)
     , m_notifications(notifications)
-    , m_repository(store)
     , m_attachmentRepository(store)
     , m_fileSession(*this)
+    , m_saver(store, m_fileSession)
+    , m_preview(themes, store)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     connect(&m_fileSession, &TrackedFileSession::pathChanged, this,
@@ -73,6 +63,8 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     connect(&m_fileSession, &TrackedFileSession::writingChanged, this,
             &EditorViewModel::isWritingFileChanged);
     connect(&m_fileSession, &TrackedFileSession::checked, this, &EditorViewModel::fileChecked);
+    connect(&m_preview, &EditorPreview::pageChanged, this, &EditorViewModel::htmlPreviewChanged);
+    connect(&m_preview, &EditorPreview::bodyChanged, this, &EditorViewModel::htmlBodyChanged);
 
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMilliseconds);
@@ -84,7 +76,7 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     m_lastEditorTheme = editorTheme();
     connect(&m_themes, &ThemeManager::currentThemeChanged, this,
             &EditorViewModel::onThemeInputsChanged);
-    connect(&m_themes, &ThemeManager::currentThemeChanged, this, &EditorViewModel::restylePreview);
+    connect(&m_themes, &ThemeManager::currentThemeChanged, &m_preview, &EditorPreview::restyle);
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
         if (key == Settings::uiSizeKey || key == Settings::editorFontSizeKey ||
             key == Settings::editorLineSpacingKey)
@@ -117,18 +109,6 @@ void EditorViewModel::setContent(const QString &content)
 {
     if (assign(m_content, content))
         emit contentChanged();
-}
-
-void EditorViewModel::setHtmlPreview(const QString &html)
-{
-    if (assign(m_htmlPreview, html))
-        emit htmlPreviewChanged();
-}
-
-void EditorViewModel::setHtmlBody(const QString &html)
-{
-    if (assign(m_htmlBody, html))
-        emit htmlBodyChanged();
 }
 
 void EditorViewModel::setModified(bool modified)
@@ -243,7 +223,7 @@ void EditorViewModel::load(const Note &note)
     m_fileSession.close();
 
     setNote(note);
-    m_imageCache.clear();
+    m_preview.forgetImages();
     setModified(false);
     setNotice({});
 
@@ -261,12 +241,10 @@ void EditorViewModel::clear()
     m_fileSession.close();
     setNote(std::nullopt);
     setContent(QString());
-    setHtmlPreview(QString());
-    setHtmlBody(QString());
+    m_preview.clear();
     setScrollPercent(0.0);
     setModified(false);
     setNotice({});
-    m_imageCache.clear();
 }
 
 void EditorViewModel::contentDidChange(const QString &text)
@@ -287,46 +265,18 @@ void EditorViewModel::flushPendingEdit()
 
 void EditorViewModel::saveNow()
 {
-    save(SaveSource::edit);
+    save(NoteSaver::Source::edit);
 }
 
-void EditorViewModel::save(SaveSource source)
+void EditorViewModel::save(NoteSaver::Source source)
 {
     if (!m_note)
         return;
 
-    Note copy = *m_note;
-    copy.title = NoteText::extractTitle(m_content);
-    copy.modifiedAt = m_clock();
-    copy.wordCount = NoteText::wordCount(m_content);
-    // The store links the tags of the content it keeps: found once here.
-    QStringList storedTagPaths;
-    if (source == SaveSource::edit) {
-        const QStringList tagPaths = TagExtraction::extractTags(m_content);
-        copy.tags.clear();
-        copy.tags.reserve(tagPaths.size());
-        for (const QString &path : tagPaths)
-            copy.tags.append(tagForPath(path));
-        // A tracked note is stored empty once its file holds the text.
-        // Until then (no file, a file that could not be read, a write that
-        // failed or waits for the user's choice) the store keeps the text,
-        // so nothing typed is lost.
-        const bool fileHasText =
-            tracksFile(copy) && m_fileSession.isOpen() && m_fileSession.writeThrough(m_content);
-        copy.content = fileHasText ? QString() : m_content;
-        if (fileHasText)
-            m_fileSession.recordSync(copy);
-        else
-            storedTagPaths = tagPaths;
-    } else {
-        copy.content = QString(); // the file holds the text shown
-        m_fileSession.recordSync(copy);
-    }
-
-    setNote(copy);
-
+    const NoteSaver::Save save = m_saver.prepare(*m_note, m_content, source, m_clock());
+    setNote(save.note);
     try {
-        m_repository.update(copy, storedTagPaths);
+        m_saver.store(save);
         if (m_notice.kind == EditorNotice::Kind::saveFailed)
             setNotice({});
     } catch (const std::exception &error) {
@@ -334,17 +284,13 @@ void EditorViewModel::save(SaveSource source)
         setNotice({EditorNotice::Kind::saveFailed, AppError::messageOf(error)});
     }
 
-    emit m_notifications.noteDidUpdate(copy);
+    emit m_notifications.noteDidUpdate(save.note);
 }
 
 void EditorViewModel::storeQuietly(const Note &note)
 {
     setNote(note);
-    try {
-        m_repository.update(note);
-    } catch (const std::exception &) {
-        // The note is stored again with the next save.
-    }
+    m_saver.storeQuietly(note);
 }
 
 void EditorViewModel::keepTextInNote()
@@ -361,7 +307,7 @@ void EditorViewModel::takeFileText(const QString &text)
     m_debounce.stop();
     setContent(text);
     renderPreview();
-    save(SaveSource::file);
+    save(NoteSaver::Source::file);
 }
 
 void EditorViewModel::saveEditNow()
@@ -389,41 +335,7 @@ std::optional<Note> EditorViewModel::currentNote() const
 
 void EditorViewModel::renderPreview()
 {
-    const QString css = ThemeManager::css(m_themes.currentTheme());
-
-    // Every top-level block with block directives recognised, rendered in
-    // order, then the images; encoded images are kept from one render to
-    // the next.
-    m_imageCache.beginRender();
-    const QString body = NoteHtmlBody::build(m_markdownParser, m_content,
-                                             {[this](const QUuid &id) { return attachmentURI(id); },
-                                              [this](const QString &path, const QString &mimeType) {
-                                                  return m_imageCache.localImageURI(path, mimeType);
-                                              }});
-    m_imageCache.endRender();
-
-    setHtmlBody(body);
-    setHtmlPreview(PreviewPage::build(css, body));
-}
-
-void EditorViewModel::restylePreview()
-{
-    // The shown page takes the new theme at once; its body stays as
-    // rendered. Before the first render there is no page to restyle.
-    if (m_htmlPreview.isEmpty())
-        return;
-    setHtmlPreview(PreviewPage::build(ThemeManager::css(m_themes.currentTheme()), m_htmlBody));
-}
-
-QString EditorViewModel::resolveAttachmentImages(const QString &html)
-{
-    return HtmlImagePasses::resolveAttachmentURIs(
-        html, [this](const QUuid &id) { return attachmentURI(id); });
-}
-
-std::optional<QString> EditorViewModel::attachmentURI(const QUuid &id)
-{
-    return m_imageCache.attachmentURI(m_attachmentRepository, id);
+    m_preview.render(m_content);
 }
 
 // --- Tracked file ------------------------------------------------------------

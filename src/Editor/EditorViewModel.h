@@ -1,16 +1,15 @@
 #pragma once
 
 #include "Editor/EditorNotice.h"
+#include "Editor/EditorPreview.h"
 #include "Editor/Files/TrackedFileEditor.h"
 #include "Editor/Files/TrackedFileSession.h"
-#include "Editor/Images/PreviewImageCache.h"
+#include "Editor/NoteSaver.h"
 #include "Editor/Text/FormattingAction.h"
 #include "Preview/ScrollSource.h"
-#include "Rendering/MarkdownParserService.h"
 #include "Rendering/Theme.h"
 #include "Store/Model/Note.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
-#include "Store/Model/Repositories/NoteRepository.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -29,10 +28,11 @@ class SqliteConnection;
 class ThemeManager;
 
 // The editing state of the one note the editor shows: the note, its
-// Markdown text, the rendered preview, the shared scroll position of split
-// mode, the pending save and, for a note that tracks a file on disk, that
-// file. Main thread only; every property tells its observers only when its
-// value really changed.
+// Markdown text, the shared scroll position of split mode, the pending save
+// and, for a note that tracks a file on disk, that file. The rendered
+// preview is EditorPreview's and the save step NoteSaver's; this model says
+// when each runs. Main thread only; every property tells its observers only
+// when its value really changed.
 //
 // The road of an edit: the text view calls contentDidChange() with its new
 // text; the model marks the text modified and (re)starts a pause of 150 ms;
@@ -87,8 +87,8 @@ public:
     // The editor text; the text view shows it.
     const QString &content() const { return m_content; }
     // The full preview page and the rendered body alone.
-    const QString &htmlPreview() const { return m_htmlPreview; }
-    const QString &htmlBody() const { return m_htmlBody; }
+    const QString &htmlPreview() const { return m_preview.page(); }
+    const QString &htmlBody() const { return m_preview.body(); }
     // True from the first edit after a load until the next load or clear.
     bool isModified() const { return m_isModified; }
 
@@ -166,9 +166,12 @@ public:
     void renderPreview();
     // Replaces "attachment://" references to stored images with data URIs;
     // unknown or malformed identifiers stay as written.
-    QString resolveAttachmentImages(const QString &html);
+    QString resolveAttachmentImages(const QString &html)
+    {
+        return m_preview.resolveAttachmentImages(html);
+    }
     // The data URI of a stored image; nothing when it is not stored.
-    std::optional<QString> attachmentURI(const QUuid &id);
+    std::optional<QString> attachmentURI(const QUuid &id) { return m_preview.attachmentURI(id); }
 
     // --- Tracked file ---------------------------------------------------
 
@@ -233,12 +236,7 @@ signals:
     void noticeChanged();
 
 private:
-    // What a save stores: typing, whose title, count, tags and date are
-    // derived afresh and which is written through to a tracked file; or a
-    // tracked file's own text taken into the editor, which the file already
-    // holds and whose stored tags stay until the next edit.
-    enum class SaveSource { edit, file };
-    void save(SaveSource source);
+    void save(NoteSaver::Source source);
 
     // TrackedFileEditor
     const QString &editorText() const override { return m_content; }
@@ -252,13 +250,10 @@ private:
 
     void setNote(const std::optional<Note> &note);
     void setContent(const QString &content);
-    void setHtmlPreview(const QString &html);
-    void setHtmlBody(const QString &html);
     void setModified(bool modified);
     void setNotice(EditorNotice notice);
     void reportScroll(double fraction, ScrollSource source);
     void onThemeInputsChanged();
-    void restylePreview();
 
     ThemeManager &m_themes;
     Settings &m_settings;
@@ -266,8 +261,6 @@ private:
 
     std::optional<Note> m_note;
     QString m_content;
-    QString m_htmlPreview;
-    QString m_htmlBody;
     bool m_isModified = false;
     double m_scrollPercent = 0.0;
     ScrollSource m_scrollSource = ScrollSource::none;
@@ -275,13 +268,12 @@ private:
     int m_selectionLength = 0;
     EditorTextView *m_activeTextView = nullptr;
     QPointer<QObject> m_activeTextViewObject;
-    MarkdownParserService m_markdownParser;
-    NoteRepository m_repository;
     AttachmentRepository m_attachmentRepository;
     QTimer m_debounce;
     EditorNotice m_notice;
     TrackedFileSession m_fileSession;
-    PreviewImageCache m_imageCache;
+    NoteSaver m_saver;
+    EditorPreview m_preview;
     ImageFileChooser *m_imageFileChooser = nullptr;
     Clock m_clock;
     Theme m_lastEditorTheme;

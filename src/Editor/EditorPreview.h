@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Editor/Images/PreviewImageCache.h"
+#include "Rendering/MarkdownParserService.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class SqliteConnection;
+class ThemeManager;
+
+// The open note's preview: its text rendered to an HTML body, with the
+// note's stored images and local image files as data URIs, and the full
+// page around that body in the current theme. Encoded images are kept from
+// one render to the next while the same note is open.
+// Main thread only; each property tells its observers only of a real change.
+class EditorPreview : public QObject
+{
+    Q_OBJECT
+public:
+    // Stored images are read through `store`.
+    EditorPreview(ThemeManager &themes, SqliteConnection &store, QObject *parent = nullptr);
+
+    // The full page and the rendered body alone; empty before the first
+    // render and after clear().
+    const QString &page() const { return m_page; }
+    const QString &body() const { return m_body; }
+
+    // Renders the text into the body, then the page.
+    void render(const QString &markdown);
+    // Forgets the encoded images of the note shown so far.
+    void forgetImages();
+    // Empties the page and the body and forgets the images.
+    void clear();
+    // Builds the shown page again in the current theme, at once, without
+    // rendering the body again; nothing before the first render.
+    void restyle();
+
+    // Replaces "attachment://" references to stored images with data URIs;
+    // unknown or malformed identifiers stay as written.
+    QString resolveAttachmentImages(const QString &html);
+    // The data URI of a stored image; nothing when it is not stored.
+    std::optional<QString> attachmentURI(const QUuid &id);
+
+signals:
+    void pageChanged();
+    void bodyChanged();
+
+private:
+    void setPage(const QString &page);
+    void setBody(const QString &body);
+
+    ThemeManager &m_themes;
+    MarkdownParserService m_markdownParser;
+    AttachmentRepository m_attachments;
+    PreviewImageCache m_imageCache;
+    QString m_page;
+    QString m_body;
+};
