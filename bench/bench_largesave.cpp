@@ -26,6 +26,7 @@
 #include "Store/Sqlite/SqliteTransaction.h"
 
 #include "GapProbe.h"
+#include "MadeUpWords.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,23 +50,6 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
 }
 
-QStringList vocabulary()
-{
-    const QStringList syllables = {"ka", "wa", "żó", "ła", "mi", "sz", "ro", "ść",
-                                   "ne", "po", "tr", "ąb", "le", "gę", "dy", "ni",
-                                   "ko", "źr", "be", "ta", "ol", "em", "us", "cz"};
-    QRandomGenerator random(7);
-    QStringList words;
-    for (int i = 0; i < 4000; ++i) {
-        QString word;
-        const int length = 1 + int(random.bounded(4));
-        for (int s = 0; s < length; ++s)
-            word += syllables[int(random.bounded(qsizetype(syllables.size())))];
-        words.append(word);
-    }
-    return words;
-}
-
 QString sentence(const QStringList &words, QRandomGenerator &random, int count)
 {
     QStringList picked;
@@ -80,7 +64,7 @@ QString sentence(const QStringList &words, QRandomGenerator &random, int count)
 // the given size in UTF-8.
 QString prose(qsizetype utf8Bytes)
 {
-    const QStringList words = vocabulary();
+    const QStringList words = madeUpWords();
     QRandomGenerator random(3);
     QString text = QStringLiteral("# Duża notatka\n\n");
     qsizetype bytes = text.size();
@@ -121,7 +105,7 @@ NoteEntity newNote(const QString &title, const QString &content, const QDateTime
 // large notes, newest, so that the list shows them first.
 QList<QUuid> fillStore(SqliteConnection &db, const QList<QPair<QString, QString>> &large)
 {
-    const QStringList words = vocabulary();
+    const QStringList words = madeUpWords();
     QRandomGenerator random(42);
     const QStringList tagPaths = {"projekt", "projekt/alfa", "dom", "praca", "książki"};
     const QDateTime start = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);

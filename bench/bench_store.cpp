@@ -29,6 +29,8 @@
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/TagExtraction.h"
 
+#include "MadeUpWords.h"
+
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
@@ -63,26 +65,6 @@ struct Fixture
 std::map<int, Fixture *> fixtures;
 Fixture *fixture = nullptr;
 
-// A vocabulary of a few thousand made-up words (some with Polish letters),
-// drawn with a skewed distribution as in real text: a few words are very
-// common, most are rare.
-QStringList vocabulary()
-{
-    const QStringList syllables = {"ka", "wa", "żó", "ła", "mi", "sz", "ro", "ść",
-                                   "ne", "po", "tr", "ąb", "le", "gę", "dy", "ni",
-                                   "ko", "źr", "be", "ta", "ol", "em", "us", "cz"};
-    QRandomGenerator random(7);
-    QStringList words;
-    for (int i = 0; i < 4000; ++i) {
-        QString word;
-        const int length = 1 + int(random.bounded(4));
-        for (int s = 0; s < length; ++s)
-            word += syllables[int(random.bounded(qsizetype(syllables.size())))];
-        words.append(word);
-    }
-    return words;
-}
-
 // Index of a word: the cube of a uniform draw favours the first words.
 int skewedIndex(QRandomGenerator &random, int size)
 {
@@ -115,7 +97,7 @@ void build(int noteCount)
     for (const QString &path : tagPaths)
         tagIDs.append(TagEntity::findOrCreate(db, path).id);
 
-    const QStringList words = vocabulary();
+    const QStringList words = madeUpWords();
     const QDateTime start = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
     for (int i = 0; i < noteCount; ++i) {
         const int wordTotal = 150 + int(random.bounded(300));
@@ -699,7 +681,7 @@ void BM_UpdateNote(benchmark::State &state)
 // and links to ten images.
 QString largeNote()
 {
-    const QStringList words = vocabulary();
+    const QStringList words = madeUpWords();
     QRandomGenerator random(3);
     QString text = QStringLiteral("# Duża notatka\n\n");
     int paragraph = 0;
