@@ -27,6 +27,7 @@
 #include "Library/MarkdownImporter.h"
 #include "Library/NoteListViewModel.h"
 #include "Store/Model/Schema/PersistenceController.h"
+#include "Store/Sqlite/BackgroundCheckpoint.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 
@@ -42,7 +43,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -248,7 +248,7 @@ Times ourImport(MarkdownImporter::Result &result)
     model.reset();
     controller.reset();
     // A checkpoint the import left running in the background ends too.
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundCheckpoint::waitForDone();
     times.close = since(closing);
     return times;
 }

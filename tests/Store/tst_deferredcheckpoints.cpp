@@ -1,3 +1,4 @@
+#include "Store/Sqlite/BackgroundCheckpoint.h"
 #include "Store/Sqlite/DeferredCheckpoints.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
@@ -5,12 +6,9 @@
 #include "Support/TestEnvironment.h"
 
 #include <QFileInfo>
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QtTest>
 
-#include <memory>
 
 namespace {
 
@@ -49,48 +47,19 @@ qint64 databaseBytes(const QString &path)
     return QFileInfo(path).size();
 }
 
-// Keeps every thread of the shared pool busy, so that work started there
-// waits until release() (or the end of the object).
-class BusyPool
-{
-public:
-    BusyPool()
-        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        for (int i = 0; i < m_threads; ++i)
-            QThreadPool::globalInstance()->start([this] {
-                m_started.release();
-                m_go.acquire();
-            });
-        m_started.acquire(m_threads);
-    }
-    ~BusyPool() { release(); }
-    void release()
-    {
-        m_go.release(m_threads - m_released);
-        m_released = m_threads;
-    }
-
-private:
-    int m_threads;
-    int m_released = 0;
-    QSemaphore m_started;
-    QSemaphore m_go;
-};
-
 } // namespace
 
 // Where the write-ahead log is copied back into the database shows in the
-// database file: it grows only when a copy happened. With the pool's
-// threads held busy, a copy made by the committing thread is told apart
-// from one made in the background.
+// database file: it grows only when a copy happened. With the background
+// copies held, a copy made by the committing thread is told apart from one
+// made in the background.
 class DeferredCheckpointsTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
-    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
+    void cleanup() { BackgroundCheckpoint::waitForDone(); }
 
     // A store's commits never copy the log on the committing thread (the
     // window's, for the editor's saves): a background thread does it.
@@ -99,11 +68,11 @@ private slots:
         TemporaryStore store;
         const qint64 empty = databaseBytes(store.path());
         {
-            BusyPool busy;
+            const BackgroundCheckpoint::Hold held;
             writeMuch(store);
             QCOMPARE(databaseBytes(store.path()), empty);
         }
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundCheckpoint::waitForDone();
         QVERIFY(databaseBytes(store.path()) > empty + 1'000'000);
     }
 
@@ -116,7 +85,7 @@ private slots:
         SqliteConnection db(path);
         db.execute(QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE t (x TEXT)"));
         const qint64 empty = databaseBytes(path);
-        BusyPool busy;
+        const BackgroundCheckpoint::Hold held;
         writeMuch(db);
         QVERIFY(databaseBytes(path) > empty + 1'000'000);
     }
@@ -134,15 +103,15 @@ private slots:
         {
             DeferredCheckpoints deferred(db, 1'000'000);
             writeMuch(db);
-            QThreadPool::globalInstance()->waitForDone();
+            BackgroundCheckpoint::waitForDone();
             QCOMPARE(databaseBytes(path), empty);
         }
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundCheckpoint::waitForDone();
         QVERIFY(databaseBytes(path) > empty + 1'000'000);
         QCOMPARE(setting(db), ownSetting);
         // Its own checkpoints again: a commit copies at once.
         const qint64 before = databaseBytes(path);
-        BusyPool busy;
+        const BackgroundCheckpoint::Hold held;
         writeMuch(db);
         QVERIFY(databaseBytes(path) > before + 1'000'000);
     }
@@ -157,18 +126,18 @@ private slots:
         {
             DeferredCheckpoints inner(store.db(), 1'000'000);
             writeMuch(store);
-            QThreadPool::globalInstance()->waitForDone();
+            BackgroundCheckpoint::waitForDone();
             QCOMPARE(databaseBytes(store.path()), empty);
         }
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundCheckpoint::waitForDone();
         const qint64 copied = databaseBytes(store.path());
         QVERIFY(copied > empty + 1'000'000);
         {
-            BusyPool busy;
+            const BackgroundCheckpoint::Hold held;
             writeMuch(store);
             QCOMPARE(databaseBytes(store.path()), copied);
         }
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundCheckpoint::waitForDone();
         QVERIFY(databaseBytes(store.path()) > copied + 1'000'000);
     }
 
@@ -178,7 +147,7 @@ private slots:
         const qint64 empty = databaseBytes(store.path());
         DeferredCheckpoints deferred(store.db(), 100);
         writeMuch(store);
-        QThreadPool::globalInstance()->waitForDone();
+        BackgroundCheckpoint::waitForDone();
         QVERIFY(databaseBytes(store.path()) > empty + 1'000'000);
     }
 };

@@ -1,8 +1,12 @@
 #include "Store/Sqlite/BackgroundCheckpoint.h"
 
 #include <QByteArray>
-#include <QMutex>
-#include <QThreadPool>
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -10,10 +14,24 @@ namespace BackgroundCheckpoint {
 
 namespace {
 
-QMutex mutex;
-bool running = false;
-// A store asked for while a checkpoint ran.
-QByteArray again;
+struct State
+{
+    std::mutex mutex;
+    // Signalled when the thread ends and when the last hold is let go.
+    std::condition_variable changed;
+    bool running = false;
+    int holds = 0;
+    // A store asked for while a copy ran.
+    QByteArray again;
+};
+
+// Never destroyed: a thread still copying while the program exits must
+// not find its state gone.
+State &state()
+{
+    static State *const shared = new State;
+    return *shared;
+}
 
 void checkpoint(const QByteArray &path)
 {
@@ -30,30 +48,64 @@ void checkpoint(const QByteArray &path)
     sqlite3_close_v2(db);
 }
 
+void copyUntilNoneAsked(QByteArray path)
+{
+    State &s = state();
+    for (;;) {
+        {
+            std::unique_lock lock(s.mutex);
+            s.changed.wait(lock, [&s] { return s.holds == 0; });
+        }
+        checkpoint(path);
+        const std::lock_guard lock(s.mutex);
+        if (s.again.isEmpty()) {
+            s.running = false;
+            s.changed.notify_all();
+            return;
+        }
+        path = std::exchange(s.again, QByteArray());
+    }
+}
+
 } // namespace
 
 void start(const QString &storePath)
 {
     if (storePath.isEmpty())
         return;
-    const QMutexLocker lock(&mutex);
-    if (running) {
-        again = storePath.toUtf8();
+    State &s = state();
+    const std::lock_guard lock(s.mutex);
+    if (s.running) {
+        s.again = storePath.toUtf8();
         return;
     }
-    running = true;
-    QThreadPool::globalInstance()->start([first = storePath.toUtf8()] {
-        QByteArray path = first;
-        for (;;) {
-            checkpoint(path);
-            const QMutexLocker lock(&mutex);
-            if (again.isEmpty()) {
-                running = false;
-                return;
-            }
-            path = std::exchange(again, QByteArray());
-        }
-    });
+    try {
+        std::thread(copyUntilNoneAsked, storePath.toUtf8()).detach();
+        s.running = true;
+    } catch (const std::system_error &) {
+        // No thread to be had now: a later commit asks again.
+    }
+}
+
+void waitForDone()
+{
+    State &s = state();
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&s] { return !s.running; });
+}
+
+Hold::Hold()
+{
+    const std::lock_guard lock(state().mutex);
+    ++state().holds;
+}
+
+Hold::~Hold()
+{
+    State &s = state();
+    const std::lock_guard lock(s.mutex);
+    if (--s.holds == 0)
+        s.changed.notify_all();
 }
 
 } // namespace BackgroundCheckpoint

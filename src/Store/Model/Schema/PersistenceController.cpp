@@ -3,6 +3,7 @@
 #include "Base/Log.h"
 #include "Store/Model/Schema/StoreLoadError.h"
 #include "Store/Model/Schema/StoreSchema.h"
+#include "Store/Sqlite/BackgroundCheckpoint.h"
 #include "Store/Sqlite/DeferredCheckpoints.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
@@ -53,7 +54,13 @@ PersistenceController::PersistenceController(const QString &storePath)
     }
 }
 
-PersistenceController::~PersistenceController() = default;
+PersistenceController::~PersistenceController()
+{
+    // A copy still running keeps the log open; once it is done, closing
+    // the connection copies the rest and removes the log.
+    m_checkpoints.reset();
+    BackgroundCheckpoint::waitForDone();
+}
 
 QString PersistenceController::storeURL()
 {
