@@ -68,9 +68,11 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
 
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMilliseconds);
+    // After the pause the text is rendered and stored off the window's
+    // thread; the window goes on meanwhile.
     connect(&m_debounce, &QTimer::timeout, this, [this] {
         renderPreview();
-        saveNow();
+        save(NoteSaver::Source::edit);
     });
 
     m_lastEditorTheme = editorTheme();
@@ -256,40 +258,50 @@ void EditorViewModel::contentDidChange(const QString &text)
 
 void EditorViewModel::flushPendingEdit()
 {
-    if (!m_debounce.isActive())
-        return;
-    m_debounce.stop();
-    renderPreview();
-    saveNow();
+    if (m_debounce.isActive()) {
+        m_debounce.stop();
+        renderPreview();
+        save(NoteSaver::Source::edit);
+    }
+    // Whoever flushes (a note switch, clearing, quitting) goes on only once
+    // the store has every save made so far.
+    m_saver.finish();
 }
 
 void EditorViewModel::saveNow()
 {
     save(NoteSaver::Source::edit);
+    m_saver.finish();
 }
 
 void EditorViewModel::save(NoteSaver::Source source)
 {
     if (!m_note)
         return;
+    const quint64 write = ++m_lastWrite;
+    m_saver.store(m_saver.prepare(*m_note, m_content, source, m_clock()),
+                  [this, write](const NoteSaver::Outcome &outcome) { onSaved(write, outcome); });
+}
 
-    const NoteSaver::Save save = m_saver.prepare(*m_note, m_content, source, m_clock());
-    setNote(save.note);
-    try {
-        m_saver.store(save);
-        if (m_notice.kind == EditorNotice::Kind::saveFailed)
-            setNotice({});
-    } catch (const std::exception &error) {
-        Log::line(QStringLiteral("Error saving note: ") + AppError::messageOf(error));
-        setNotice({EditorNotice::Kind::saveFailed, AppError::messageOf(error)});
+void EditorViewModel::onSaved(quint64 write, const NoteSaver::Outcome &outcome)
+{
+    // Only the newest write's note is taken: an older one's would undo
+    // what came after it.
+    if (write == m_lastWrite && m_note && m_note->id == outcome.note.id)
+        setNote(outcome.note);
+    if (outcome.error) {
+        Log::line(QStringLiteral("Error saving note: ") + *outcome.error);
+        setNotice({EditorNotice::Kind::saveFailed, *outcome.error});
+    } else if (m_notice.kind == EditorNotice::Kind::saveFailed) {
+        setNotice({});
     }
-
-    emit m_notifications.noteDidUpdate(save.note);
+    emit m_notifications.noteDidUpdate(outcome.note);
 }
 
 void EditorViewModel::storeQuietly(const Note &note)
 {
     setNote(note);
+    ++m_lastWrite;
     m_saver.storeQuietly(note);
 }
 

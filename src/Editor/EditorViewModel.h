@@ -37,10 +37,12 @@ class ThemeManager;
 // The road of an edit: the text view calls contentDidChange() with its new
 // text; the model marks the text modified and (re)starts a pause of 150 ms;
 // when the pause ends without a further edit it renders the preview and
-// saves (saveNow), which re-derives title, word count, tags and date, writes
-// the text through to a tracked file, stores the note and posts
-// noteDidUpdate. Loading another note, clearing and quitting save a pending
-// edit first, so no typing is lost.
+// saves: it writes the text through to a tracked file, then a thread of
+// the store's re-derives title, word count and tags and stores the note,
+// and once it has, the model takes the stored note and posts
+// noteDidUpdate. Saves are stored in order, the newest last. Loading
+// another note, clearing and quitting save a pending edit first and wait
+// for the store, so no typing is lost.
 //
 // A tracked note (one with a source file path and a bookmark) shows the
 // file's text and is stored with an empty content; its file is written only
@@ -146,13 +148,18 @@ public:
     // Every edit: stores the text, marks it modified and restarts the
     // pause before the render and save.
     void contentDidChange(const QString &text);
-    // Re-derives and stores the note (see the class comment). Nothing
-    // without a note.
+    // Re-derives and stores the note (see the class comment) and waits
+    // until the store has it. Nothing without a note.
     void saveNow();
+    // Whether a save is still being stored.
+    bool isStoring() const { return m_saver.isStoring(); }
+    // For tests: the writer that stores the saves, off this thread.
+    NoteWriteQueue &storeWrites() { return m_saver.writes(); }
     // The loaded note with the editor's text as its content.
     std::optional<Note> currentNote() const;
 
-    // Renders and saves a pending edit now instead of after the pause.
+    // Renders and saves a pending edit now instead of after the pause, and
+    // waits until the store has every save made so far.
     void flushPendingEdit();
     bool hasPendingEdit() const override { return m_debounce.isActive(); }
     // The pause, for tests; 150 ms otherwise.
@@ -236,7 +243,9 @@ signals:
     void noticeChanged();
 
 private:
+    // Stores the text off this thread; onSaved() hears how it went.
     void save(NoteSaver::Source source);
+    void onSaved(quint64 write, const NoteSaver::Outcome &outcome);
 
     // TrackedFileEditor
     const QString &editorText() const override { return m_content; }
@@ -273,6 +282,8 @@ private:
     EditorNotice m_notice;
     TrackedFileSession m_fileSession;
     NoteSaver m_saver;
+    // The number of the newest write asked of the store.
+    quint64 m_lastWrite = 0;
     EditorPreview m_preview;
     ImageFileChooser *m_imageFileChooser = nullptr;
     Clock m_clock;

@@ -1,10 +1,9 @@
 #include "Editor/NoteSaver.h"
 
 #include "Editor/Files/TrackedFileSession.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
-
-#include <exception>
 
 namespace {
 
@@ -23,7 +22,7 @@ Tag tagForPath(const QString &path)
 } // namespace
 
 NoteSaver::NoteSaver(SqliteConnection &store, TrackedFileSession &fileSession)
-    : m_repository(store)
+    : m_writes(store)
     , m_fileSession(fileSession)
 {
 }
@@ -31,17 +30,10 @@ NoteSaver::NoteSaver(SqliteConnection &store, TrackedFileSession &fileSession)
 NoteSaver::Save NoteSaver::prepare(const Note &note, const QString &text, Source source,
                                    const QDateTime &now)
 {
-    Save save{note, {}};
+    Save save{note, text, source};
     Note &copy = save.note;
-    copy.title = NoteText::extractTitle(text);
     copy.modifiedAt = now;
-    copy.wordCount = NoteText::wordCount(text);
     if (source == Source::edit) {
-        const QStringList tagPaths = TagExtraction::extractTags(text);
-        copy.tags.clear();
-        copy.tags.reserve(tagPaths.size());
-        for (const QString &path : tagPaths)
-            copy.tags.append(tagForPath(path));
         // A tracked note is stored empty once its file holds the text.
         // Until then (no file, a file that could not be read, a write that
         // failed or waits for the user's choice) the store keeps the text.
@@ -50,8 +42,6 @@ NoteSaver::Save NoteSaver::prepare(const Note &note, const QString &text, Source
         copy.content = fileHasText ? QString() : text;
         if (fileHasText)
             m_fileSession.recordSync(copy);
-        else
-            save.storedTagPaths = tagPaths;
     } else {
         copy.content = QString(); // the file holds the text shown
         m_fileSession.recordSync(copy);
@@ -59,16 +49,43 @@ NoteSaver::Save NoteSaver::prepare(const Note &note, const QString &text, Source
     return save;
 }
 
-void NoteSaver::store(const Save &save)
+Note NoteSaver::derive(const Save &save, QStringList &storedTagPaths)
 {
-    m_repository.update(save.note, save.storedTagPaths);
+    Note note = save.note;
+    note.title = NoteText::extractTitle(save.text);
+    note.wordCount = NoteText::wordCount(save.text);
+    storedTagPaths.clear();
+    if (save.source == Source::edit) {
+        const QStringList tagPaths = TagExtraction::extractTags(save.text);
+        note.tags.clear();
+        note.tags.reserve(tagPaths.size());
+        for (const QString &path : tagPaths)
+            note.tags.append(tagForPath(path));
+        // The store links the tags of the content it keeps (none while the
+        // file holds the text).
+        if (note.content == save.text)
+            storedTagPaths = tagPaths;
+    }
+    return note;
+}
+
+void NoteSaver::store(Save save, Done done)
+{
+    m_writes.enqueue(
+        [save = std::move(save)](NoteRepository &repository, Outcome &outcome) {
+            QStringList storedTagPaths;
+            outcome.note = derive(save, storedTagPaths);
+            outcome.note = repository.updateText(outcome.note, storedTagPaths);
+        },
+        std::move(done));
 }
 
 void NoteSaver::storeQuietly(const Note &note)
 {
-    try {
-        m_repository.update(note);
-    } catch (const std::exception &) {
-        // The note is stored again with the next save.
-    }
+    m_writes.enqueue(
+        [note](NoteRepository &repository, Outcome &outcome) {
+            outcome.note = note;
+            repository.updateText(note, TagExtraction::extractTags(note.content));
+        },
+        {});
 }

@@ -36,7 +36,13 @@ struct EditorFixture
         return *NoteRepository(store.db()).fetchByID(entity.id);
     }
 
-    Note stored(const QUuid &id) { return *NoteRepository(store.db()).fetchByID(id); }
+    // The note as stored once the saves made so far have landed (the model
+    // stores them off this thread).
+    Note stored(const QUuid &id)
+    {
+        model.storeWrites().finish();
+        return *NoteRepository(store.db()).fetchByID(id);
+    }
 
     int count(const QString &table)
     {

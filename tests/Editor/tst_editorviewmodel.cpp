@@ -10,9 +10,13 @@
 #include "Support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -45,6 +49,34 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// Holds the store's writer before each write until the test lets it go,
+// so that a test knows where the write is while the window's thread runs.
+struct HeldWrites
+{
+    QSemaphore entered;
+    QSemaphore proceed;
+    QThread *thread = nullptr;
+
+    explicit HeldWrites(NoteWriteQueue &writes)
+    {
+        writes.setBeforeEachJob([this] {
+            thread = QThread::currentThread();
+            entered.release();
+            proceed.acquire();
+        });
+    }
+    // Generous bounds: they only keep a broken build from hanging.
+    bool waitUntilEntered() { return entered.tryAcquire(1, 60000); }
+};
+
+// The pause after typing ends as it does in the program, through the
+// model's own timer.
+bool letThePauseEnd(EditorViewModel &model)
+{
+    model.setDebounceInterval(0);
+    return QTest::qWaitFor([&] { return !model.hasPendingEdit(); }, 60000);
 }
 
 QByteArray readFile(const QString &path)
@@ -262,6 +294,118 @@ private slots:
         f->model.flushPendingEdit();
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
         QCOMPARE(f->stored(note.id).content, QStringLiteral("after #newtag!"));
+    }
+
+    // After the pause the store's write runs on a thread of its own: the
+    // window's event loop goes on while it is held, and the saved note
+    // comes back to the model and the list only once it is stored.
+    void aSaveIsStoredOffTheWindowThread()
+    {
+        const Note note = f->insertNote(QStringLiteral("before"));
+        f->model.load(note);
+        HeldWrites held(f->model.storeWrites());
+        f->model.contentDidChange(QStringLiteral("# After\n\nfour words right here"));
+        QVERIFY(letThePauseEnd(f->model));
+        QVERIFY(held.waitUntilEntered());
+
+        // The write is held, yet this thread runs its events.
+        bool turned = false;
+        QTimer::singleShot(0, this, [&] { turned = true; });
+        QVERIFY(QTest::qWaitFor([&] { return turned; }, 60000));
+        QVERIFY(held.thread != QThread::currentThread());
+        QVERIFY(f->model.isStoring());
+        QCOMPARE(NoteRepository(f->store.db()).fetchByID(note.id)->content,
+                 QStringLiteral("before"));
+        QCOMPARE(f->updates.count(), 0);
+        QCOMPARE(f->model.note()->title, QStringLiteral("t"));
+
+        held.proceed.release();
+        QVERIFY(QTest::qWaitFor([&] { return f->updates.count() == 1; }, 60000));
+        QCOMPARE(f->lastUpdate().title, QStringLiteral("After"));
+        QCOMPARE(f->lastUpdate().wordCount, 5);
+        QCOMPARE(f->model.note()->wordCount, 5);
+        QCOMPARE(NoteRepository(f->store.db()).fetchByID(note.id)->content,
+                 QStringLiteral("# After\n\nfour words right here"));
+    }
+
+    // A save still being stored when the note is switched, the editor
+    // cleared, the program quits or the editor goes: each waits for the
+    // store, so the typing is there afterwards.
+    void closingDuringASaveLosesNothing_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("another note opened") << QStringLiteral("load");
+        QTest::newRow("editor cleared") << QStringLiteral("clear");
+        QTest::newRow("program quits") << QStringLiteral("quit");
+        QTest::newRow("editor destroyed") << QStringLiteral("destroy");
+    }
+    void closingDuringASaveLosesNothing()
+    {
+        QFETCH(QString, closing);
+        const Note note = f->insertNote(QStringLiteral("before"));
+        const Note other = f->insertNote(QStringLiteral("other"));
+        auto model = std::make_unique<EditorViewModel>(f->themes, f->settings, f->notifications,
+                                                       f->store.db());
+        model->load(note);
+        NoteWriteQueue &writes = model->storeWrites();
+        // The write cannot end before the closing waits for it.
+        bool waitedFor = false;
+        writes.setBeforeEachJob([&] {
+            const QDeadlineTimer bound(60000);
+            while (!writes.isBeingFinished() && !bound.hasExpired())
+                QThread::yieldCurrentThread();
+            waitedFor = writes.isBeingFinished();
+        });
+        model->contentDidChange(QStringLiteral("typed just before closing"));
+        QVERIFY(letThePauseEnd(*model));
+        QVERIFY(model->isStoring());
+
+        if (closing == QLatin1String("load"))
+            model->load(other);
+        else if (closing == QLatin1String("clear"))
+            model->clear();
+        else if (closing == QLatin1String("quit"))
+            model->flushPendingEdit(); // what the program's end runs
+        else
+            model.reset();
+
+        QVERIFY(waitedFor);
+        QCOMPARE(NoteRepository(f->store.db()).fetchByID(note.id)->content,
+                 QStringLiteral("typed just before closing"));
+        if (model) {
+            QVERIFY(!model->isStoring());
+            QCOMPARE(f->updates.count(), 1);
+            QCOMPARE(f->lastUpdate().id, note.id);
+        }
+    }
+
+    // Two saves in quick succession, the first still being stored when
+    // the second is made: they land in order, the newest text stays, and
+    // each reaches the list once. The list's change made meanwhile (a pin)
+    // is kept, not undone by the save that was made before it.
+    void quickSavesLandInOrderAndKeepTheListsChanges()
+    {
+        const Note note = f->insertNote(QStringLiteral("before"));
+        f->model.load(note);
+        HeldWrites held(f->model.storeWrites());
+        f->model.contentDidChange(QStringLiteral("first"));
+        QVERIFY(letThePauseEnd(f->model));
+        QVERIFY(held.waitUntilEntered());
+        NoteRepository(f->store.db()).togglePin(note.id);
+        f->model.contentDidChange(QStringLiteral("second #tag"));
+        QVERIFY(letThePauseEnd(f->model));
+
+        held.proceed.release(2);
+        f->model.storeWrites().finish();
+        QCOMPARE(f->updates.count(), 2);
+        QCOMPARE(f->updates.at(0).at(0).value<Note>().content, QStringLiteral("first"));
+        QCOMPARE(f->lastUpdate().content, QStringLiteral("second #tag"));
+        QCOMPARE(f->model.note()->title, QStringLiteral("second #tag"));
+        const Note stored = f->stored(note.id);
+        QCOMPARE(stored.content, QStringLiteral("second #tag"));
+        QCOMPARE(stored.tags.size(), 1);
+        QVERIFY(stored.isPinned);
+        QVERIFY(f->lastUpdate().isPinned);
     }
 
     // A paste or drop may take a note up to the largest note (5 MB of

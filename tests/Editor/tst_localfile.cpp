@@ -112,6 +112,8 @@ private:
         model->setDebounceInterval(longPause);
         model->setFileReloadDelay(10);
         model->load(f->stored(note.id));
+        // What the load stores has landed.
+        model->storeWrites().finish();
         return model;
     }
 

@@ -404,6 +404,35 @@ private slots:
                  (QStringList{"gamma", "delta"}));
     }
 
+    // A save of the editor's text, made before the list pinned, archived
+    // or trashed the note, stores the text and leaves those flags as the
+    // list set them; the record it hands back says so.
+    void aTextSaveKeepsTheFlagsTheListSet()
+    {
+        NoteRepository repository(db());
+        const QUuid gamma = m_notes["gamma"];
+        Note edited = *repository.fetchByID(gamma);
+        repository.togglePin(gamma);
+        repository.toggleArchive(gamma);
+        repository.moveToTrash(gamma);
+        const Note flagged = *repository.fetchByID(gamma);
+        edited.content = QStringLiteral("typed before the list's change #kept");
+        edited.title = QStringLiteral("typed");
+        edited.modifiedAt = at(12);
+
+        const Note returned = repository.updateText(edited, {QStringLiteral("kept")});
+        const Note stored = *repository.fetchByID(gamma);
+        QCOMPARE(stored.content, edited.content);
+        QCOMPARE(stored.title, QStringLiteral("typed"));
+        QCOMPARE(stored.modifiedAt, at(12));
+        QCOMPARE(stored.tags.size(), 1);
+        for (const Note &note : {stored, returned}) {
+            QVERIFY(note.isPinned && note.isArchived && note.isTrashed);
+            QCOMPARE(note.trashedAt, flagged.trashedAt);
+        }
+        QCOMPARE(returned.content, edited.content);
+    }
+
     void deleteKeepsTagsAndFolders()
     {
         NoteRepository repository(db());

@@ -36,6 +36,29 @@ void NoteRepository::update(const Note &note)
 
 void NoteRepository::update(const Note &note, const QStringList &tagPaths)
 {
+    store(note, tagPaths, [](NoteEntity &entity, const Note &record) { entity.update(record); });
+}
+
+Note NoteRepository::updateText(const Note &note, const QStringList &tagPaths)
+{
+    Note stored = note;
+    store(note, tagPaths, [&stored](NoteEntity &entity, const Note &record) {
+        const bool isPinned = entity.isPinned;
+        const bool isArchived = entity.isArchived;
+        const bool isTrashed = entity.isTrashed;
+        const std::optional<QDateTime> trashedAt = entity.trashedAt;
+        entity.update(record);
+        stored.isPinned = entity.isPinned = isPinned;
+        stored.isArchived = entity.isArchived = isArchived;
+        stored.isTrashed = entity.isTrashed = isTrashed;
+        stored.trashedAt = entity.trashedAt = trashedAt;
+    });
+    return stored;
+}
+
+template <typename Change>
+void NoteRepository::store(const Note &note, const QStringList &tagPaths, Change change)
+{
     // A save that finds no note must not pass for done: the caller's text
     // would be lost without a word.
     SqliteTransaction transaction(m_context);
@@ -43,7 +66,7 @@ void NoteRepository::update(const Note &note, const QStringList &tagPaths)
     if (!entity)
         throw SqliteError(SQLITE_NOTFOUND,
                           QStringLiteral("The note no longer exists in the store."));
-    entity->update(note);
+    change(*entity, note);
     entity->syncStatus = std::int16_t(SyncStatus::pending);
     entity->save(m_context);
     QList<QUuid> tagIDs;

@@ -33,6 +33,12 @@ public:
     // out by the caller (TagExtraction::extractTags), so that a save finds
     // its tags once.
     void update(const Note &note, const QStringList &tagPaths);
+    // What an edit of the text changes: title, content, word count, date
+    // and the file the note tracks, with the content's tags linked as
+    // update() links them. Pinned, archived and trashed stay as stored,
+    // since the notes list may have changed them after the record was
+    // taken. Returns the record with the flags as stored.
+    Note updateText(const Note &note, const QStringList &tagPaths);
 
     QList<Note> fetchNotes(const SidebarFilter &filter, SortOption sort);
     QList<Note> search(const QString &query);
@@ -53,6 +59,8 @@ public:
     SqliteConnection &context() const { return m_context; }
 
 private:
+    template <typename Change>
+    void store(const Note &note, const QStringList &tagPaths, Change change);
     template <typename Change>
     void changeNote(const QUuid &id, Change change);
     // The first note, in storing order, that the condition on the alias `n`
