@@ -175,6 +175,14 @@ double blockedMs(const std::function<void()> &act, const std::function<bool()> &
     return longest;
 }
 
+// CPU time of every thread of the process, in milliseconds.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double timedMs(const std::function<void()> &act, double *wallMs = nullptr)
 {
     QElapsedTimer wall;
@@ -343,13 +351,18 @@ void BM_Search(benchmark::State &state, const QString &query)
 // A query typed key by key, `keyGapMs` apart, as a user types it: how long
 // after the last key the list shows the answer to the whole query (the
 // typing pause included), each key's query replacing the one before, and
-// the longest the window's thread was held meanwhile.
+// the longest the window's thread was held meanwhile. The answer counts
+// when the list says it holds the answer to the last query: a shorter
+// query's answer may hold the same notes and be in the list before.
 void BM_SearchAsTyped(benchmark::State &state, const QString &query, int keyGapMs)
 {
     Fixture &f = *fixture();
     const QList<QUuid> expected = f.rows->searchIDs(query);
-    double latency = 0, latest = 0, worst = 0;
+    double latency = 0, latest = 0, worst = 0, cpu = 0;
     int n = 0;
+    bool answered = false;
+    const QMetaObject::Connection answers = QObject::connect(
+        f.list.get(), &NoteListController::searchAnswered, [&] { answered = true; });
     for (auto _ : state) {
         f.state.setSearchQuery(QString());
         f.list->refresh();
@@ -361,20 +374,32 @@ void BM_SearchAsTyped(benchmark::State &state, const QString &query, int keyGapM
         }
         QElapsedTimer sinceLastKey;
         sinceLastKey.start();
-        const double held = blockedMs([&] { f.state.setSearchQuery(query); },
-                                      [&] { return f.list->model().noteIDs() == expected; });
+        const double cpuAtLastKey = processCpuMs();
+        const double held = blockedMs(
+            [&] {
+                f.state.setSearchQuery(query);
+                answered = false;
+            },
+            [&] { return answered; });
+        if (f.list->model().noteIDs() != expected)
+            state.SkipWithError("the list does not hold the answer");
         paintFirstScreen();
         const double ms = double(sinceLastKey.nsecsElapsed()) / 1e6;
+        cpu += processCpuMs() - cpuAtLastKey;
         latency += ms;
         latest = std::max(latest, ms);
         worst = std::max(worst, held);
         ++n;
         state.SetIterationTime(ms / 1e3);
     }
+    QObject::disconnect(answers);
     f.state.setSearchQuery(QString());
     f.list->refresh();
     state.counters["answer_ms"] = latency / n;
     state.counters["answer_max_ms"] = latest;
+    // Every thread's CPU time from the last key to the answer: the search
+    // itself and the window's share.
+    state.counters["answer_cpu_ms"] = cpu / n;
     state.counters["blocked_max_ms"] = worst;
     state.counters["matches"] = double(expected.size());
 }

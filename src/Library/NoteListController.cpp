@@ -171,11 +171,13 @@ void NoteListController::startSearch()
     if (query.isEmpty())
         return;
     const quint64 ticket = ++m_searchTicket;
+    m_searchedQuery = query;
     if (m_searchWorker && m_model.isConfigured()) {
         m_searchWorker->search(ticket, query);
     } else {
         m_model.search(query);
         announceReplacedList();
+        emit searchAnswered();
     }
 }
 
@@ -202,6 +204,10 @@ void NoteListController::showSearchResults(quint64 ticket, const QList<QUuid> &i
     m_answeredTicket = ticket;
     m_model.showSearchResults(ids);
     announceReplacedList();
+    // While typing pauses, the answer to the query before the last key may
+    // still come: it is shown, but it answers another query.
+    if (m_searchedQuery == m_appState.searchQuery())
+        emit searchAnswered();
 }
 
 void NoteListController::clearSelection()

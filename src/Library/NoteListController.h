@@ -97,6 +97,9 @@ signals:
     // The list now holds another filter's, sort order's or query's notes
     // (not the same list reloaded): a view shows it from its first row.
     void listReplaced();
+    // The answer to the query entered last is in the list, also when it
+    // holds the same notes as the list already showed.
+    void searchAnswered();
 
 private:
     void onFilterChange();
@@ -137,4 +140,6 @@ private:
     quint64 m_searchTicket = 0;
     // The number of the last answer shown, or of the last search given up.
     quint64 m_answeredTicket = 0;
+    // The query of the newest search asked for.
+    QString m_searchedQuery;
 };

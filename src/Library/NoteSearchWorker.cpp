@@ -83,9 +83,13 @@ NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)
 {
     // The runner only ever searches, so this connection only reads.
     auto connection = std::make_unique<SqliteConnection>(storePath, false);
-    // Reads go through the memory map, as on the window's connection, so a
-    // search does not copy every page it scans into a cache of its own.
-    connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    // Reads go through a memory map of the whole store (SQLite caps it at
+    // about 2 GB), so a search does not copy every page it scans into a cache
+    // of its own: a one-letter query reads every note's folded text, and
+    // copying the pages past a smaller map cost twice as much as the rest of
+    // that scan. The mapped pages are the kernel's file cache, which reading
+    // them any other way would fill just the same.
+    connection->execute(QStringLiteral("PRAGMA mmap_size = 2147483648"));
     connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     m_handle = connection->handle();
     m_runner = new NoteSearchRunner(std::move(connection), m_newest);

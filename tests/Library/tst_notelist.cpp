@@ -249,6 +249,32 @@ private slots:
         QCOMPARE(titles(), all);
     }
 
+    // The list tells when it holds the answer to the query entered last,
+    // also when that answer is the list it already showed, and never for
+    // the answer to an earlier query that comes in the typing pause.
+    void searchAnsweredTellsTheAnswerToTheLastQueryOnly()
+    {
+        note(QStringLiteral("Zażółć"), 1);
+        note(QStringLiteral("other"), 2);
+        f->controller.initialLoad(db());
+        QSignalSpy answered(&f->controller, &NoteListController::searchAnswered);
+
+        f->state.setSearchQuery(QStringLiteral("z"));
+        f->controller.searchNow();
+        QTRY_COMPARE(answered.count(), 1);
+        QCOMPARE(titles(), QStringList{"Zażółć"});
+
+        f->state.setSearchQuery(QString());
+        answered.clear();
+        f->state.setSearchQuery(QStringLiteral("z"));
+        f->controller.searchNow();
+        f->state.setSearchQuery(QStringLiteral("za"));
+        QTRY_COMPARE(answered.count(), 1);
+        QTest::qWait(4 * NoteListController::searchSettleMilliseconds);
+        QCOMPARE(answered.count(), 1);
+        QCOMPARE(titles(), QStringList{"Zażółć"});
+    }
+
     void aNoteTrashedWhileItsSearchIsAnsweredStaysOut()
     {
         const QUuid kept = note(QStringLiteral("zebra"), 1);

@@ -259,17 +259,29 @@ private slots:
     }
 
     // Notes changed at the same moment come in the order they were stored,
-    // whether the index or a scan finds them; trashed ones never come.
+    // whether the index or a scan finds them, and whether they are most of
+    // the notes (read in a pass over all) or a few (looked up one by one);
+    // trashed ones never come.
     void searchKeepsStoringOrderForEqualTimes_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("through the index") << QStringLiteral("wspólne");
-        QTest::newRow("by a scan") << QStringLiteral("ws");
+        QTest::addColumn<int>("others");
+        QTest::newRow("through the index") << QStringLiteral("wspólne") << 0;
+        QTest::newRow("by a scan") << QStringLiteral("ws") << 0;
+        QTest::newRow("few, through the index") << QStringLiteral("wspólne") << 40;
+        QTest::newRow("few, by a scan") << QStringLiteral("ws") << 40;
     }
     void searchKeepsStoringOrderForEqualTimes()
     {
         QFETCH(QString, query);
+        QFETCH(int, others);
         const QDateTime at(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+        for (int i = 0; i < others; ++i) {
+            NoteEntity note = TemporaryStore::newNote(QStringLiteral("O%1").arg(i),
+                                                      QStringLiteral("inne"));
+            note.modifiedAt = at.addSecs(i % 3 - 1);
+            note.insert(db());
+        }
         QList<QUuid> expected;
         for (int i = 0; i < 6; ++i) {
             NoteEntity note =

@@ -86,21 +86,53 @@ QList<QUuid> orderedIDs(SqliteConnection &db, const NoteFetchRequest &request, S
     return result;
 }
 
+// A list of note ids as a JSON array, for json_each(), each id once.
+template <typename Ids>
+QString jsonIDList(const Ids &ids)
+{
+    QByteArray list = "[";
+    for (const QUuid &id : ids) {
+        if (list.size() > 1)
+            list += ',';
+        list += '"' + SqliteStatement::uuidText(id).toLatin1() + '"';
+    }
+    list += ']';
+    return QString::fromLatin1(list);
+}
+
 // The ids of a search's notes, newest change first, then in storing order
-// (the request's order). Each match is looked up once through the narrow
-// index of ids and the hits are sorted here: SQLite's sorter, and the set of
-// matches an IN would build first, cost more than the lookups themselves.
-// The matches come first (CROSS JOIN keeps that order): a scan then reads
-// the folded texts in their stored order, not one by one through ids.
+// (the request's order). The matches are gathered first, as a set: the scan
+// then reads the folded texts in their stored order. Their order comes from
+// the narrow rows: a few matches are looked up one by one, but a broad
+// query (one or two letters match nearly every note) reads the live rows
+// from an index and keeps the matched ones, since looking a note up by its
+// text id costs about three times as much as reading it in a scan.
 QList<QUuid> searchedIDs(SqliteConnection &db, const NoteFetchRequest &request)
 {
+    QSet<QUuid> matched;
+    {
+        SqliteStatement matches = db.prepare(request.noteSet);
+        for (int i = 0; i < request.arguments.size(); ++i)
+            matches.bind(i + 1, request.arguments[i]);
+        while (matches.step())
+            matched.insert(matches.columnUuid(0));
+    }
+    if (matched.isEmpty())
+        return {};
+
+    SqliteStatement stored = db.prepare(QStringLiteral("SELECT max(rowid) FROM NoteRow"));
+    const std::int64_t notes = stored.step() ? stored.columnInt64(0) : 0;
+    const bool broad = 3 * std::int64_t(matched.size()) >= notes;
     SqliteStatement statement = db.prepare(
-        QStringLiteral("SELECT n.modifiedAt, n.rowid, n.id FROM (%1) m"
-                       " CROSS JOIN NoteRow n INDEXED BY NoteRow_state ON n.id = m.noteID"
-                       " WHERE %2")
-            .arg(request.noteSet, request.predicate));
-    for (int i = 0; i < request.arguments.size(); ++i)
-        statement.bind(i + 1, request.arguments[i]);
+        broad ? QStringLiteral("SELECT n.modifiedAt, n.rowid, n.id FROM NoteRow n"
+                               " INDEXED BY NoteRow_list WHERE %1")
+                    .arg(request.predicate)
+              : QStringLiteral("SELECT n.modifiedAt, n.rowid, n.id FROM NoteRow n"
+                               " INDEXED BY NoteRow_state"
+                               " WHERE n.id IN (SELECT value FROM json_each(?1)) AND %1")
+                    .arg(request.predicate));
+    if (!broad)
+        statement.bind(1, jsonIDList(matched));
     struct Hit
     {
         std::int64_t modifiedAt;
@@ -108,23 +140,20 @@ QList<QUuid> searchedIDs(SqliteConnection &db, const NoteFetchRequest &request)
         QUuid id;
     };
     std::vector<Hit> hits;
-    while (statement.step())
-        hits.push_back(
-            {statement.columnInt64(0), statement.columnInt64(1), statement.columnUuid(2)});
+    hits.reserve(size_t(matched.size()));
+    while (statement.step()) {
+        const QUuid id = statement.columnUuid(2);
+        if (matched.contains(id))
+            hits.push_back({statement.columnInt64(0), statement.columnInt64(1), id});
+    }
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
         return a.modifiedAt != b.modifiedAt ? a.modifiedAt > b.modifiedAt
                                             : a.storingOrder < b.storingOrder;
     });
     QList<QUuid> result;
     result.reserve(qsizetype(hits.size()));
-    std::int64_t previous = 0;
-    for (const Hit &hit : hits) {
-        // A note matched twice is listed once.
-        if (!result.isEmpty() && hit.storingOrder == previous)
-            continue;
-        previous = hit.storingOrder;
+    for (const Hit &hit : hits)
         result.append(hit.id);
-    }
     return result;
 }
 
@@ -158,22 +187,19 @@ QList<NoteRow> NoteRowRepository::fetchRows(const QList<QUuid> &noteIDs)
     if (noteIDs.isEmpty())
         return {};
     QHash<QUuid, qsizetype> position;
-    QByteArray list = "[";
+    QList<QUuid> distinct;
     for (const QUuid &id : noteIDs) {
         if (position.contains(id))
             continue;
         position.insert(id, position.size());
-        if (list.size() > 1)
-            list += ',';
-        list += '"' + SqliteStatement::uuidText(id).toLatin1() + '"';
+        distinct.append(id);
     }
-    list += ']';
 
     SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
     SqliteStatement statement = m_context.prepare(
         QStringLiteral("SELECT %1 FROM NoteRow n WHERE n.id IN (SELECT value FROM json_each(?1))")
             .arg(QLatin1String(rowColumns)));
-    statement.bind(1, QString::fromLatin1(list));
+    statement.bind(1, jsonIDList(distinct));
     QList<std::optional<NoteRow>> placed(position.size());
     while (statement.step()) {
         NoteRow row = rowFrom(statement);
