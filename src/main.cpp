@@ -112,11 +112,13 @@ int main(int argc, char *argv[])
     const QStringList paths = QApplication::arguments().mid(1);
     const QString storePath = PersistenceController::storeURL();
     StoreLock storeLock(storePath);
-    const QString serverName = SingleInstance::defaultServerName();
+    // Listens once the gate opens the store; without a socket the program
+    // runs on, and its later launches then wait for the lock instead.
+    SingleInstance instance(SingleInstance::defaultServerName());
     {
         AppearancePalette::apply(themes.currentTheme().appearance == Theme::Appearance::Dark);
         LaunchDialogs launchDialogs;
-        LaunchGate gate(storeLock, serverName, paths, launchDialogs);
+        LaunchGate gate(storeLock, instance, paths, launchDialogs);
         launchDialogs.setStopWaiting([&gate] { gate.stopWaiting(); });
         switch (gate.decide()) {
         case LaunchGate::Outcome::openStore:
@@ -128,11 +130,6 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    // Without a socket the program runs on; its later launches then wait
-    // for the lock instead.
-    SingleInstance instance(serverName);
-    instance.listen();
-
     if (webEngineSandboxBlocksRoot()) {
         const QString reason = AppLanguage::pick(
             QStringLiteral(

@@ -2,6 +2,7 @@
 
 #include "App/InstanceHandover.h"
 #include "App/LaunchPrompts.h"
+#include "App/SingleInstance.h"
 #include "Store/Model/Schema/StoreLock.h"
 
 #include <QEventLoop>
@@ -9,10 +10,10 @@
 #include <algorithm>
 #include <utility>
 
-LaunchGate::LaunchGate(StoreLock &lock, QString serverName, QStringList paths,
+LaunchGate::LaunchGate(StoreLock &lock, SingleInstance &instance, QStringList paths,
                        LaunchPrompts &prompts, Timing timing)
     : m_lock(lock)
-    , m_serverName(std::move(serverName))
+    , m_instance(instance)
     , m_paths(std::move(paths))
     , m_prompts(prompts)
     , m_timing(timing)
@@ -26,9 +27,9 @@ LaunchGate::LaunchGate(StoreLock &lock, QString serverName, QStringList paths,
     connect(&m_retry, &QTimer::timeout, this, &LaunchGate::lookAtLock);
 }
 
-LaunchGate::LaunchGate(StoreLock &lock, QString serverName, QStringList paths,
+LaunchGate::LaunchGate(StoreLock &lock, SingleInstance &instance, QStringList paths,
                        LaunchPrompts &prompts)
-    : LaunchGate(lock, std::move(serverName), std::move(paths), prompts, Timing())
+    : LaunchGate(lock, instance, std::move(paths), prompts, Timing())
 {
 }
 
@@ -36,9 +37,7 @@ LaunchGate::~LaunchGate() = default;
 
 LaunchGate::Outcome LaunchGate::decide()
 {
-    // A lock that cannot be made at all leaves the store's own opening to
-    // say what is wrong with its folder.
-    if (m_lock.tryLock() != StoreLock::State::heldElsewhere)
+    if (mayOpenStore())
         return Outcome::openStore;
 
     m_outcome.reset();
@@ -73,7 +72,7 @@ void LaunchGate::attempt()
     // that catches up opens them once.
     const auto left = std::chrono::milliseconds(
         std::max<qint64>(m_giveUp.remainingTime(), m_timing.retryEvery.count()));
-    m_handover = std::make_unique<InstanceHandover>(m_serverName, m_paths);
+    m_handover = std::make_unique<InstanceHandover>(m_instance.serverName(), m_paths);
     connect(m_handover.get(), &InstanceHandover::finished, this, &LaunchGate::attemptFinished);
     m_handover->start(left);
 }
@@ -90,10 +89,20 @@ void LaunchGate::attemptFinished(bool handedOver)
         ended->deleteLater();
 }
 
+bool LaunchGate::mayOpenStore()
+{
+    if (m_lock.tryLock() == StoreLock::State::heldElsewhere)
+        return false;
+    // Only an instance that has the store open listens. One that answers
+    // got it without a lock; while neither can be had, the store's own
+    // opening says what is wrong with its folder.
+    return m_instance.tryListen() != SingleInstance::Listening::anotherInstance;
+}
+
 void LaunchGate::lookAtLock()
 {
     // The instance ended meanwhile: this launch has the store now.
-    if (m_lock.tryLock() == StoreLock::State::held) {
+    if (mayOpenStore()) {
         settle(Outcome::openStore);
         return;
     }

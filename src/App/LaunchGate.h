@@ -11,6 +11,7 @@
 class InstanceHandover;
 class LaunchPrompts;
 class QEventLoop;
+class SingleInstance;
 class StoreLock;
 
 // Decides at start-up whether this launch opens the notes store or hands
@@ -19,7 +20,11 @@ class StoreLock;
 // it held hands its paths over to the holder and ends, waiting as long as
 // a busy instance may take (saying so after a moment), and when the
 // holder never answers says that it is not answering and ends without
-// opening the store. Never two instances write one store.
+// opening the store. Never two instances write one store: where no lock
+// can be made at all (a read-only or full data folder), the socket the
+// running instance listens on keeps a later launch out instead, and a
+// launch that takes the lock still defers to an instance that answers on
+// the socket. A launch that opens the store listens on that socket.
 class LaunchGate : public QObject
 {
     Q_OBJECT
@@ -44,9 +49,10 @@ public:
         std::chrono::milliseconds retryEvery{250};
     };
 
-    LaunchGate(StoreLock &lock, QString serverName, QStringList paths, LaunchPrompts &prompts,
-               Timing timing);
-    LaunchGate(StoreLock &lock, QString serverName, QStringList paths, LaunchPrompts &prompts);
+    LaunchGate(StoreLock &lock, SingleInstance &instance, QStringList paths,
+               LaunchPrompts &prompts, Timing timing);
+    LaunchGate(StoreLock &lock, SingleInstance &instance, QStringList paths,
+               LaunchPrompts &prompts);
     ~LaunchGate() override;
 
     // Runs until it is decided (an event loop of its own while it waits).
@@ -58,10 +64,13 @@ private:
     void attempt();
     void attemptFinished(bool handedOver);
     void lookAtLock();
+    // Whether this launch may open the store now: neither the lock nor the
+    // socket says that a running instance has it.
+    bool mayOpenStore();
     void settle(Outcome outcome);
 
     StoreLock &m_lock;
-    QString m_serverName;
+    SingleInstance &m_instance;
     QStringList m_paths;
     LaunchPrompts &m_prompts;
     Timing m_timing;

@@ -125,12 +125,12 @@ bool SingleInstance::peerIsThisUser(const QLocalSocket &socket)
         size == sizeof credentials && credentials.uid == ::geteuid();
 }
 
-bool SingleInstance::listen()
+SingleInstance::Listening SingleInstance::tryListen()
 {
     if (m_server)
-        return true;
+        return Listening::listening;
     if (m_serverName.isEmpty())
-        return false;
+        return Listening::unavailable;
     // No socket options: Qt would then bind elsewhere and rename the socket
     // over an existing one, taking a live instance's place. The folder
     // keeps other users out, and each connection's user is checked.
@@ -142,16 +142,21 @@ bool SingleInstance::listen()
         QLocalSocket probe;
         probe.connectToServer(m_serverName);
         const bool connected = probe.waitForConnected(500);
-        const bool stale = !connected && probe.error() == QLocalSocket::ConnectionRefusedError;
+        const QLocalSocket::LocalSocketError error = probe.error();
         probe.abort();
+        if (connected || error == QLocalSocket::SocketTimeoutError) {
+            delete server;
+            return Listening::anotherInstance;
+        }
+        const bool stale = error == QLocalSocket::ConnectionRefusedError;
         if (!stale || !QLocalServer::removeServer(m_serverName) || !server->listen(m_serverName)) {
             delete server;
-            return false;
+            return Listening::unavailable;
         }
     }
     m_server = server;
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    return true;
+    return Listening::listening;
 }
 
 void SingleInstance::accept()

@@ -41,10 +41,19 @@ public:
     // process nor come from one.
     static bool peerIsThisUser(const QLocalSocket &socket);
 
-    // Starts listening; false when another instance answers on the socket
-    // or the socket cannot be created. A socket file is replaced only when nothing listens on it
-    // any more.
-    bool listen();
+    enum class Listening {
+        // This instance listens.
+        listening,
+        // Another instance answers on the socket (or is too busy to).
+        anotherInstance,
+        // No socket can be made here.
+        unavailable,
+    };
+    // Starts listening, and says whether it does or why not. A socket file
+    // is replaced only when nothing listens on it any more.
+    Listening tryListen();
+    // Whether it listens (see tryListen()).
+    bool listen() { return tryListen() == Listening::listening; }
     QString serverName() const { return m_serverName; }
 
     // How many launches may be connected at once (later ones are closed at

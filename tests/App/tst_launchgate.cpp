@@ -81,10 +81,10 @@ static int launch(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     StoreLock lock(args.at(2));
     RecordingPrompts prompts;
-    LaunchGate gate(lock, args.at(3), args.mid(5), prompts, quick(20s));
+    SingleInstance instance(args.at(3));
+    LaunchGate gate(lock, instance, args.mid(5), prompts, quick(20s));
     const LaunchGate::Outcome outcome = gate.decide();
     if (outcome == LaunchGate::Outcome::openStore) {
-        SingleInstance instance(args.at(3));
         if (!instance.listen())
             return 3;
         int others = args.at(4).toInt();
@@ -145,7 +145,8 @@ private slots:
     {
         StoreLock lock(store());
         RecordingPrompts prompts;
-        LaunchGate gate(lock, socket(), {}, prompts, quick(2s));
+        SingleInstance here(socket());
+        LaunchGate gate(lock, here, {}, prompts, quick(2s));
         QCOMPARE(gate.decide(), LaunchGate::Outcome::openStore);
         QVERIFY(lock.isHeld());
         QVERIFY(QFileInfo::exists(StoreLock::lockPath(store())));
@@ -162,7 +163,8 @@ private slots:
         QProcess *instance = startInstance();
         StoreLock lock(store());
         RecordingPrompts prompts;
-        LaunchGate gate(lock, socket(), {QStringLiteral("/notes/a.md")}, prompts,
+        SingleInstance here(socket());
+        LaunchGate gate(lock, here, {QStringLiteral("/notes/a.md")}, prompts,
                         LaunchGate::Timing{10s, 20s, 50ms});
         QCOMPARE(gate.decide(), LaunchGate::Outcome::handedOver);
         QVERIFY(!lock.isHeld());
@@ -207,7 +209,8 @@ private slots:
 
         StoreLock lock(store());
         RecordingPrompts prompts;
-        LaunchGate gate(lock, socket(), {QStringLiteral("/notes/b.md")}, prompts,
+        SingleInstance here(socket());
+        LaunchGate gate(lock, here, {QStringLiteral("/notes/b.md")}, prompts,
                         quick(std::chrono::milliseconds(giveUpAfterMs)));
         if (userStops)
             prompts.onWaiting = [&gate] { gate.stopWaiting(); };
@@ -229,6 +232,47 @@ private slots:
         }
     }
 
+    // No lock can be made beside the store (a read-only or full data
+    // folder): the socket keeps the store to one instance. The first
+    // launch opens it and listens; a later one, with or without a lock,
+    // hands its files to it instead of opening the store beside it.
+    void withoutALockTheSocketKeepsOneInstance()
+    {
+        const QString lockless = m_dir->filePath(QStringLiteral("missing/qelFolian.sqlite"));
+        StoreLock firstLock(lockless);
+        RecordingPrompts prompts;
+        SingleInstance first(socket());
+        QStringList received;
+        connect(&first, &SingleInstance::pathsReceived, this,
+                [&](const QStringList &paths) { received += paths; });
+        LaunchGate firstGate(firstLock, first, {}, prompts, quick(20s));
+        QCOMPARE(firstGate.decide(), LaunchGate::Outcome::openStore);
+        QVERIFY(!firstLock.isHeld());
+
+        StoreLock secondLock(lockless);
+        SingleInstance second(socket());
+        LaunchGate secondGate(secondLock, second, {QStringLiteral("/notes/d.md")}, prompts,
+                              quick(20s));
+        QCOMPARE(secondGate.decide(), LaunchGate::Outcome::handedOver);
+
+        // The folder takes a lock again, while the first still runs.
+        StoreLock thirdLock(store());
+        SingleInstance third(socket());
+        LaunchGate thirdGate(thirdLock, third, {QStringLiteral("/notes/e.md")}, prompts,
+                             quick(20s));
+        QCOMPARE(thirdGate.decide(), LaunchGate::Outcome::handedOver);
+        QTRY_COMPARE(received, (QStringList{"/notes/d.md", "/notes/e.md"}));
+        QVERIFY(!prompts.shown.contains(QStringLiteral("not answering")));
+
+        // With neither a lock nor a socket, nothing can keep a second
+        // launch out: the store is opened, its own opening saying what is
+        // wrong with the folder.
+        StoreLock noLock(lockless);
+        SingleInstance noSocket{QString()};
+        LaunchGate bare(noLock, noSocket, {}, prompts, quick(2s));
+        QCOMPARE(bare.decide(), LaunchGate::Outcome::openStore);
+    }
+
     // A lock left by an instance that ended without giving it back (killed,
     // crashed) is taken over at once.
     void theLockOfAnEndedInstanceIsTakenOver()
@@ -239,7 +283,8 @@ private slots:
         QVERIFY(QFileInfo::exists(StoreLock::lockPath(store())));
         StoreLock lock(store());
         RecordingPrompts prompts;
-        LaunchGate gate(lock, socket(), {}, prompts, quick(5s));
+        SingleInstance here(socket());
+        LaunchGate gate(lock, here, {}, prompts, quick(5s));
         QCOMPARE(gate.decide(), LaunchGate::Outcome::openStore);
         QVERIFY(lock.isHeld());
         QCOMPARE(prompts.shown, QStringList());
@@ -255,7 +300,8 @@ private slots:
         QTimer::singleShot(800, this, [instance] { instance->kill(); });
         StoreLock lock(store());
         RecordingPrompts prompts;
-        LaunchGate gate(lock, socket(), {QStringLiteral("/notes/c.md")}, prompts, quick(20s));
+        SingleInstance here(socket());
+        LaunchGate gate(lock, here, {QStringLiteral("/notes/c.md")}, prompts, quick(20s));
         QCOMPARE(gate.decide(), LaunchGate::Outcome::openStore);
         QVERIFY(lock.isHeld());
     }
