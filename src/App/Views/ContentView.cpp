@@ -3,6 +3,7 @@
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
 #include "Base/Views/SplitterSharing.h"
+#include "Base/Views/YieldingWidth.h"
 #include "Platform/Views/AppearancePalette.h"
 #include "Rendering/ThemeManager.h"
 
@@ -59,8 +60,11 @@ ContentView::ContentView(ThemeManager &themeManager, QWidget *sidebar, QWidget *
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("contentSplitter"));
     m_splitter->setChildrenCollapsible(false);
-    sidebar->setMinimumWidth(sidebarMinimumWidth);
-    noteList->setMinimumWidth(noteListMinimumWidth);
+    // Where the screen is too small for every column at its minimum, the
+    // sidebar gives way first, then the note's panes (tier 1), and the
+    // notes list last: its search and sort controls need the most room.
+    new YieldingWidth(sidebar, sidebarMinimumWidth, sidebarFloorWidth, 0);
+    new YieldingWidth(noteList, noteListMinimumWidth, noteListFloorWidth, 2);
     m_splitter->addWidget(sidebar);
     m_splitter->addWidget(noteList);
     m_splitter->addWidget(editor);

@@ -8,8 +8,10 @@ class ThemeManager;
 // The main window's content: three columns side by side, the sidebar, the
 // notes list and the editor with its preview. The columns cannot be
 // collapsed; the sidebar keeps at least 200 px (240 at first) and the notes
-// list 220 px (280 at first). The whole application takes the light or dark
-// look of the current theme and follows it when the theme changes.
+// list 220 px (280 at first), except on a screen too small for every column
+// at its minimum, where both give way down to their floors. The whole
+// application takes the light or dark look of the current theme and follows
+// it when the theme changes.
 class ContentView : public QWidget
 {
     Q_OBJECT
@@ -27,6 +29,10 @@ public:
     static constexpr int sidebarIdealWidth = 240;
     static constexpr int noteListMinimumWidth = 220;
     static constexpr int noteListIdealWidth = 280;
+    // The narrowest the columns get on a screen too small for their
+    // minimums: the sidebar's names and the list's titles still read.
+    static constexpr int sidebarFloorWidth = 110;
+    static constexpr int noteListFloorWidth = 140;
 
 protected:
     void changeEvent(QEvent *event) override;

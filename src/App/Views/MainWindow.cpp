@@ -8,6 +8,7 @@
 #include "App/Views/SettingsView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/WindowFitter.h"
+#include "Base/Views/YieldingWidth.h"
 #include "State/AppState.h"
 
 #include <QApplication>
@@ -196,12 +197,17 @@ bool MainWindow::event(QEvent *event)
     // The columns' minimum widths add up (the assistant's panel adds its
     // own): the window never gets narrower than their sum, so no column is
     // drawn over another; it is never smaller than its own minimum either.
-    // Neither pushes it past its screen: there the columns give way.
+    // Neither pushes it past its screen: where the screen cannot hold every
+    // column at its minimum, the side columns and the note's panes give way
+    // (the assistant's panel keeps its own), and take their room back when
+    // the screen has it again.
     if (event->type() == QEvent::LayoutRequest && layout()) {
+        const QSize room = WindowFitter::room(this);
+        YieldingWidth::fit(this, layout()->totalMinimumSize().width(), room.width());
         const QSize needed = layout()
                                  ->totalMinimumSize()
                                  .expandedTo(QSize(minimumWidth, minimumHeight))
-                                 .boundedTo(WindowFitter::room(this));
+                                 .boundedTo(room);
         if (needed != minimumSize())
             setMinimumSize(needed);
     }

@@ -1,6 +1,7 @@
 #include "Editor/Views/SplitEditorView.h"
 
 #include "Base/Views/SplitterSharing.h"
+#include "Base/Views/YieldingWidth.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Views/MarkdownTextView.h"
 #include "Editor/Views/MarkdownTextViewBinding.h"
@@ -12,8 +13,10 @@ SplitEditorView::SplitEditorView(EditorViewModel &model, QWidget *parent)
     , m_textView(new MarkdownTextView({}, this))
     , m_preview(new PreviewView({}, this))
 {
-    m_textView->setMinimumWidth(minimumPaneWidth);
-    m_preview->setMinimumWidth(minimumPaneWidth);
+    // On a screen too small for every column, the panes give way after the
+    // sidebar and before the notes list.
+    new YieldingWidth(m_textView, minimumPaneWidth, floorPaneWidth, 1);
+    new YieldingWidth(m_preview, minimumPaneWidth, floorPaneWidth, 1);
     setChildrenCollapsible(false);
     setStretchFactor(0, 1);
     setStretchFactor(1, 1);

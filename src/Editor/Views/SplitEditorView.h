@@ -11,7 +11,8 @@ class PreviewView;
 // Split mode: the Markdown source on the left and the live preview on the
 // right, both bound to the editor model. The panes share the width evenly
 // as it changes, each at least 200 pixels wide (so the sidebar, the list
-// and the assistant's panel fit beside them in a narrow window).
+// and the assistant's panel fit beside them in a narrow window), 100 on a
+// screen too small even for that.
 // Whichever pane the user scrolls, the other follows to the same fraction of
 // its own range (ScrollSync decides when, and drops the echoes).
 class SplitEditorView : public QSplitter
@@ -19,6 +20,7 @@ class SplitEditorView : public QSplitter
     Q_OBJECT
 public:
     static constexpr int minimumPaneWidth = 200;
+    static constexpr int floorPaneWidth = 100;
 
     explicit SplitEditorView(EditorViewModel &model, QWidget *parent = nullptr);
 
