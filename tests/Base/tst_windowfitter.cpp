@@ -1,10 +1,12 @@
 // qf-test-labels: gui
 #include "Base/Views/WindowFitter.h"
+#include "Support/RealDisplay.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 // Windows are kept within their screen's available area, title bar
@@ -73,6 +75,51 @@ private slots:
         small.show();
         QCOMPARE(small.size(), QSize(available.width() / 3, available.height() / 3));
         qApp->removeEventFilter(&fitter);
+    }
+
+    // Under a window manager, a window the program placed with its title
+    // bar above the screen (as one centred on a screen smaller than it)
+    // opens with its whole frame on the screen: before the window is
+    // framed, Qt places its client where it is moved to.
+    void placedWindowKeepsItsTitleBarOnScreen()
+    {
+        if (!RealDisplay::isCurrent())
+            QSKIP("looks at a real display: run by the test below");
+        WindowFitter fitter;
+        qApp->installEventFilter(&fitter);
+        // The window manager is ready once it frames a window.
+        QWidget first;
+        first.resize(200, 100);
+        first.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!first.windowHandle()->frameMargins().isNull(), 30000);
+        const QRect available = first.screen()->availableGeometry();
+
+        QWidget tall;
+        tall.resize(available.width() / 2, available.height() + 400);
+        tall.move(available.x() + 100, available.y() - 200);
+        tall.show();
+        QTRY_VERIFY(!tall.windowHandle()->frameMargins().isNull());
+        const auto describe = [&tall] {
+            const QRect frame = tall.frameGeometry();
+            return u"frame at %1,%2 %3x%4"_qs.arg(frame.x())
+                .arg(frame.y())
+                .arg(frame.width())
+                .arg(frame.height());
+        };
+        QTRY_VERIFY2(available.contains(tall.frameGeometry()), qPrintable(describe()));
+        qApp->removeEventFilter(&fitter);
+    }
+    void placedWindowKeepsItsTitleBarOnScreenUnderAWindowManager()
+    {
+        if (RealDisplay::isCurrent())
+            QSKIP("already on a display: the test above looked at the screen");
+        const RealDisplay::Run run = RealDisplay::runTestFunction(
+            QStringLiteral("WindowFitterTest"), QStringLiteral("placedWindowKeepsItsTitleBarOnScreen"),
+            RealDisplay::Frames::windowManager);
+        if (!run.skipReason.isEmpty())
+            QSKIP(qPrintable(run.skipReason));
+        QVERIFY2(run.passed, run.report.constData());
+        QCOMPARE(run.passes, 1);
     }
 };
 

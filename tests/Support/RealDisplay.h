@@ -26,8 +26,13 @@ struct Run
 // Whether this process already draws on an X display.
 bool isCurrent();
 
+// Whether a window manager frames the windows on the private display (the
+// child waits for it to frame a window before it tests).
+enum class Frames { none, windowManager };
+
 // Runs one test function of this test program on a private X display.
 // `testClass` is the QObject class name QtTest prints in its verdicts.
-Run runTestFunction(const QString &testClass, const QString &testFunction);
+Run runTestFunction(const QString &testClass, const QString &testFunction,
+                    Frames frames = Frames::none);
 
 } // namespace RealDisplay

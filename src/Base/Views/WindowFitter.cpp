@@ -86,9 +86,13 @@ void WindowFitter::fit(QWidget *window)
     const QSize room = WindowFitter::room(window);
     if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
         window->setMinimumSize(window->minimumSize().boundedTo(room));
-    // A window's place is that of its frame; its size that of its client.
+    // A window's size is that of its client. Its place is that of its frame
+    // once the window manager has framed it; until then Qt cannot know the
+    // frame and places the client where the window is moved to.
     const QMargins frame = frameOf(window);
-    const QPoint corner(frame.left(), frame.top());
+    const QWindow *handle = window->windowHandle();
+    const bool framed = handle && !handle->frameMargins().isNull();
+    const QPoint corner = framed ? QPoint(frame.left(), frame.top()) : QPoint();
     const QRect place = fitted(QRect(window->pos() + corner, window->size()), frame, available);
     if (place.size() != window->size())
         window->resize(place.size());
