@@ -34,6 +34,7 @@
 #include "Library/Views/NoteListDialogs.h"
 #include "Library/Views/NoteListView.h"
 #include "Library/Views/SidebarView.h"
+#include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
@@ -41,9 +42,7 @@
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Schema/PersistenceController.h"
 
-#include <QGuiApplication>
 #include <QHash>
-#include <QOpenGLWidget>
 
 #include <memory>
 
@@ -122,6 +121,8 @@ struct AppWiring
         , window(appState, notifications, commands, themes, nullptr,
                  MainWindowColumns{sidebarView, noteListView, editorView})
     {
+        // As the entry does, before the first web view.
+        WebEnginePreview::drawInSoftware();
         ScaledFont::followInterfaceSize(interface);
         noteListDialogs.setParentWidget(noteListView);
         QObject::connect(&noteList.model(), &NoteListViewModel::countChanged, &sidebar,
@@ -144,9 +145,6 @@ struct AppWiring
                 saveChooser);
             return new ExportSheetView(model, parent);
         });
-        // The entry's hidden GL child; the offscreen platform cannot draw one.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            (new QOpenGLWidget(&window))->hide();
     }
 
     void start()

@@ -7,8 +7,10 @@ set -euo pipefail
 PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config
-  # Qt 6 (widgets, network, web engine with its channel, SVG icons)
+  # Qt 6 (widgets, network, web engine with its channel and the Quick
+  # drawing it is shown with, SVG icons)
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
+  qt6-declarative-dev
   # reading pasted and dropped TIFF and WebP images
   qt6-image-formats-plugins
   libgl-dev

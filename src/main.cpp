@@ -47,7 +47,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QOpenGLWidget>
 #include <QTimer>
 #include <QUrl>
 
@@ -74,6 +73,7 @@ int main(int argc, char *argv[])
     // told before the application object exists.
     PageSchemeHandler::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebEnginePreview::drawInSoftware();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qel Folian"));
     QApplication::setApplicationDisplayName(QStringLiteral("qel Folian"));
@@ -219,11 +219,6 @@ int main(int argc, char *argv[])
                          else
                              appDelegate.openURLs(AppDelegate::fileURLs(received));
                      });
-    // The note's preview is a web view drawn through OpenGL. A window that
-    // gets its first such child while on screen is made anew (it flickers
-    // when the first note opens): a hidden GL child from the start gives the
-    // window that kind of surface before it is first shown.
-    (new QOpenGLWidget(&window))->hide();
     window.show();
     sidebar.initialLoad(store->viewContext());
     noteList.initialLoad(store->viewContext());

@@ -7,6 +7,8 @@
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -174,6 +176,13 @@ void WebEnginePreview::startEngine()
 void WebEnginePreview::quietStartReport()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
+void WebEnginePreview::drawInSoftware()
+{
+    // The engine reads this when it starts and then composes its pages
+    // without the GPU as well.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 void WebEnginePreview::setPageBackground(QColor color)

@@ -51,6 +51,14 @@ public:
     // and QT_LOGGING_RULES still turns the report on. Before the engine
     // starts.
     static void quietStartReport();
+    // Has every web view draw its page in software into its window's own
+    // picture instead of through OpenGL. A window holding an OpenGL-drawn
+    // view sends its whole picture to the graphics stack at every repaint,
+    // on the window's thread (and, where OpenGL itself runs in software,
+    // compiles shaders there on first use): opening a window or a note would
+    // hold the window for a tenth of a second or more. Before the first web
+    // view and before the engine starts.
+    static void drawInSoftware();
 
     // Replaces how addresses are opened outside the app (tests).
     void setExternalOpener(std::function<void(const QUrl &)> opener);
