@@ -225,6 +225,10 @@ int main(int argc, char *argv[])
     appDelegate.openURLs(AppDelegate::fileURLs(paths));
     // The web engine starts while the window waits for the user's first act,
     // not when the first note's preview needs it.
-    QTimer::singleShot(webEngineStartDelayMs, &window, &WebEnginePreview::startEngine);
+    // Then, a turn later, the note's views are made ready for the first note.
+    QTimer::singleShot(webEngineStartDelayMs, &window, [editorView] {
+        WebEnginePreview::startEngine();
+        QTimer::singleShot(0, editorView, &EditorView::prepareNoteViews);
+    });
     return app.exec();
 }

@@ -444,6 +444,51 @@ private slots:
         QCOMPARE(s.view.findChild<PreviewView *>(), preview);
     }
 
+    // The views made ahead, while no note is open, wait behind the empty
+    // state and are the very ones the first note then shows, with its text
+    // and its page; nothing more is made once a note is open.
+    void viewsMadeAheadShowTheFirstNote_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("hasText");
+        QTest::addColumn<bool>("hasPreview");
+        QTest::newRow("split") << int(EditorMode::split) << true << true;
+        QTest::newRow("preview") << int(EditorMode::preview) << false << true;
+        QTest::newRow("editor") << int(EditorMode::editor) << true << false;
+    }
+    void viewsMadeAheadShowTheFirstNote()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, hasText);
+        QFETCH(bool, hasPreview);
+        ScreenFixture s;
+        s.state.setEditorMode(EditorMode(mode));
+        s.view.prepareNoteViews();
+        MarkdownTextView *text = s.textView();
+        PreviewView *preview = s.view.findChild<PreviewView *>();
+        QCOMPARE(text != nullptr, hasText);
+        QCOMPARE(preview != nullptr, hasPreview);
+        QWidget *shown = text ? static_cast<QWidget *>(text) : preview;
+        QVERIFY(!shown->isVisible());
+        QVERIFY(s.view.findChild<QLabel *>(QStringLiteral("emptyStateTitle"))->isVisible());
+
+        s.select(QStringLiteral("# Title\n\nFirst body"));
+        QTRY_VERIFY(shown->isVisible());
+        QCOMPARE(s.textView(), text);
+        QCOMPARE(s.view.findChild<PreviewView *>(), preview);
+        if (text)
+            QCOMPARE(text->text(), QStringLiteral("# Title\n\nFirst body"));
+        if (preview) {
+            QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                evaluate(preview->webView(), QStringLiteral("document.body.innerText")),
+                QStringLiteral("Title\n\nFirst body"), 10000);
+        }
+        s.view.prepareNoteViews();
+        QCOMPARE(s.view.findChildren<MarkdownTextView *>().size(), hasText ? 1 : 0);
+        QCOMPARE(s.view.findChildren<PreviewView *>().size(), hasPreview ? 1 : 0);
+    }
+
     // A preview opened under a dark theme draws its page's controls dark
     // from the first page on.
     void previewOpenedInADarkThemeHasDarkControls()

@@ -240,6 +240,11 @@ void EditorView::showContentForMode()
         delete m_content;
     if (!m_model->hasNote())
         return;
+    makeContentForMode();
+}
+
+void EditorView::makeContentForMode()
+{
     switch (m_appState.editorMode()) {
     case EditorMode::editor:
         m_content = makeTextView(*m_model, nullptr);
@@ -252,6 +257,17 @@ void EditorView::showContentForMode()
         break;
     }
     m_contentLayout->addWidget(m_content);
+}
+
+void EditorView::prepareNoteViews()
+{
+    if (m_content || m_model->hasNote())
+        return;
+    makeContentForMode();
+    // Views made ahead keep to the editor's hidden page until a note opens;
+    // their web page starts now rather than when it is first shown.
+    if (auto *web = m_content->findChild<WebEnginePreview *>())
+        web->startPage();
 }
 
 void EditorView::setAssistantPanel(QWidget *panel)

@@ -61,6 +61,12 @@ public:
     // source pane) with the caret at the end of the first line, or in
     // preview-only mode the preview, which has no text to type into.
     void focusNoteText();
+    // Makes the note's views for the current mode while no note is open,
+    // their web page included, so that opening the first note only fills
+    // them (as switching between notes does) instead of holding the window
+    // while they are made. For a moment when the window waits for the user;
+    // does nothing once a note is open or the views exist.
+    void prepareNoteViews();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -68,6 +74,7 @@ protected:
 private:
     void showNoteOrEmptyState();
     void showContentForMode();
+    void makeContentForMode();
     void showAssistantPanel();
     void showEmailFailure(const QString &failure);
     void setEmailBusy(bool busy);

@@ -228,6 +228,13 @@ void WebEnginePreview::setDarkControls(bool dark)
     page()->runJavaScript(colorSchemeScript(dark), QWebEngineScript::ApplicationWorld);
 }
 
+void WebEnginePreview::startPage()
+{
+    // Any script makes the engine set the page up first; this one does
+    // nothing, in a world of its own.
+    page()->runJavaScript(QString(), QWebEngineScript::ApplicationWorld);
+}
+
 void WebEnginePreview::setCoordinator(PreviewViewCoordinator *coordinator)
 {
     m_coordinator = coordinator;

@@ -26,6 +26,11 @@ public:
 
     void setCoordinator(PreviewViewCoordinator *coordinator);
 
+    // Has the engine make this view's page now (its renderer included),
+    // which it otherwise does when the view is first shown and holds the
+    // window meanwhile. The page stays empty until the first load.
+    void startPage();
+
     // The colour behind the page, seen before the page paints its own
     // background; always opaque.
     void setPageBackground(QColor color);
