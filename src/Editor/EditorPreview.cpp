@@ -1,10 +1,12 @@
 #include "Editor/EditorPreview.h"
 
 #include "Base/ChangeOnly.h"
+#include "Editor/PreviewBodyWorker.h"
 #include "Preview/PreviewPage.h"
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/NoteHtmlBody.h"
 #include "Rendering/ThemeManager.h"
+#include "Store/Sqlite/SqliteError.h"
 
 using ChangeOnly::assign;
 
@@ -13,7 +15,15 @@ EditorPreview::EditorPreview(ThemeManager &themes, SqliteConnection &store, QObj
     , m_themes(themes)
     , m_attachments(store)
 {
+    try {
+        m_worker = std::make_unique<PreviewBodyWorker>(store);
+        connect(m_worker.get(), &PreviewBodyWorker::rendered, this, &EditorPreview::onRendered);
+    } catch (const SqliteError &) {
+        m_worker.reset();
+    }
 }
+
+EditorPreview::~EditorPreview() = default;
 
 void EditorPreview::setPage(const QString &page)
 {
@@ -29,7 +39,9 @@ void EditorPreview::setBody(const QString &body)
 
 void EditorPreview::render(const QString &markdown)
 {
-    const QString css = ThemeManager::css(m_themes.currentTheme());
+    // A body still being rendered elsewhere is older than this one.
+    ++m_ticket;
+    m_awaited = 0;
 
     // Every top-level block with block directives recognised, rendered in
     // order, then the images; encoded images are kept from one render to
@@ -41,14 +53,40 @@ void EditorPreview::render(const QString &markdown)
                                                   return m_imageCache.localImageURI(path, mimeType);
                                               }});
     m_imageCache.endRender();
+    show(body);
+}
 
+void EditorPreview::renderInBackground(const QString &markdown)
+{
+    if (!m_worker) {
+        render(markdown);
+        return;
+    }
+    m_awaited = ++m_ticket;
+    m_worker->render(m_awaited, markdown);
+}
+
+void EditorPreview::onRendered(quint64 ticket, const QString &body)
+{
+    if (ticket != m_awaited)
+        return;
+    m_awaited = 0;
+    show(body);
+}
+
+void EditorPreview::show(const QString &body)
+{
     setBody(body);
-    setPage(PreviewPage::build(css, body));
+    setPage(PreviewPage::build(ThemeManager::css(m_themes.currentTheme()), body));
 }
 
 void EditorPreview::forgetImages()
 {
     m_imageCache.clear();
+    ++m_ticket;
+    m_awaited = 0;
+    if (m_worker)
+        m_worker->forgetImages();
 }
 
 void EditorPreview::clear()

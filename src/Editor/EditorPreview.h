@@ -8,7 +8,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
+
+class PreviewBodyWorker;
 
 class SqliteConnection;
 class ThemeManager;
@@ -16,7 +19,9 @@ class ThemeManager;
 // The open note's preview: its text rendered to an HTML body, with the
 // note's stored images and local image files as data URIs, and the full
 // page around that body in the current theme. Encoded images are kept from
-// one render to the next while the same note is open.
+// one render to the next while the same note is open. While typing, the
+// body is rendered on a thread of its own (PreviewBodyWorker) and shown
+// when it comes back, unless a newer render was asked for meanwhile.
 // Main thread only; each property tells its observers only of a real change.
 class EditorPreview : public QObject
 {
@@ -24,14 +29,22 @@ class EditorPreview : public QObject
 public:
     // Stored images are read through `store`.
     EditorPreview(ThemeManager &themes, SqliteConnection &store, QObject *parent = nullptr);
+    ~EditorPreview() override;
 
     // The full page and the rendered body alone; empty before the first
     // render and after clear().
     const QString &page() const { return m_page; }
     const QString &body() const { return m_body; }
 
-    // Renders the text into the body, then the page.
+    // Renders the text into the body, then the page, at once.
     void render(const QString &markdown);
+    // The same off this thread: the body and page change once it is done,
+    // unless another render, clear() or forgetImages() came first.
+    void renderInBackground(const QString &markdown);
+    // Whether a render off this thread is still awaited.
+    bool isRendering() const { return m_awaited != 0; }
+    // For tests: the thread's worker; none when the text is rendered at once.
+    PreviewBodyWorker *backgroundWorker() { return m_worker.get(); }
     // Forgets the encoded images of the note shown so far.
     void forgetImages();
     // Empties the page and the body and forgets the images.
@@ -53,6 +66,8 @@ signals:
 private:
     void setPage(const QString &page);
     void setBody(const QString &body);
+    void show(const QString &body);
+    void onRendered(quint64 ticket, const QString &body);
 
     ThemeManager &m_themes;
     MarkdownParserService m_markdownParser;
@@ -60,4 +75,11 @@ private:
     PreviewImageCache m_imageCache;
     QString m_page;
     QString m_body;
+    // None when no second connection to the store could be opened: the
+    // text is then rendered at once.
+    std::unique_ptr<PreviewBodyWorker> m_worker;
+    // The number of the newest render asked for, and the one awaited from
+    // the worker (0 when none is).
+    quint64 m_ticket = 0;
+    quint64 m_awaited = 0;
 };

@@ -71,7 +71,7 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     // After the pause the text is rendered and stored off the window's
     // thread; the window goes on meanwhile.
     connect(&m_debounce, &QTimer::timeout, this, [this] {
-        renderPreview();
+        m_preview.renderInBackground(m_content);
         save(NoteSaver::Source::edit);
     });
 

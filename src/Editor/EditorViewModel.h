@@ -36,8 +36,8 @@ class ThemeManager;
 //
 // The road of an edit: the text view calls contentDidChange() with its new
 // text; the model marks the text modified and (re)starts a pause of 150 ms;
-// when the pause ends without a further edit it renders the preview and
-// saves: it writes the text through to a tracked file, then a thread of
+// when the pause ends without a further edit it renders the preview (on a
+// thread of its own) and saves: it writes the text through to a tracked file, then a thread of
 // the store's re-derives title, word count and tags and stores the note,
 // and once it has, the model takes the stored note and posts
 // noteDidUpdate. Saves are stored in order, the newest last. Loading
@@ -169,8 +169,11 @@ public:
 
     // --- Preview --------------------------------------------------------
 
-    // Renders the content into htmlBody and the full page into htmlPreview.
+    // Renders the content into htmlBody and the full page into htmlPreview,
+    // at once (after a pause in typing this happens off this thread).
     void renderPreview();
+    // Whether a render off this thread is still awaited.
+    bool isRenderingPreview() const { return m_preview.isRendering(); }
     // Replaces "attachment://" references to stored images with data URIs;
     // unknown or malformed identifiers stay as written.
     QString resolveAttachmentImages(const QString &html)
