@@ -325,7 +325,7 @@ void EditorViewModel::takeFileText(const QString &text)
 void EditorViewModel::saveEditNow()
 {
     m_debounce.stop();
-    saveNow();
+    save(NoteSaver::Source::edit);
 }
 
 void EditorViewModel::saveSoon()
@@ -383,7 +383,7 @@ void EditorViewModel::stopTrackingFile()
     setNote(copy);
     setNotice({});
     // No longer tracked: the store keeps the editor's text as the note's.
-    saveNow();
+    save(NoteSaver::Source::edit);
 }
 
 void EditorViewModel::runNoticeAction(EditorNotice::Action action)

@@ -642,6 +642,7 @@ private slots:
         model->keepEditorText();
         QCOMPARE(model->notice().kind, EditorNotice::Kind::none);
         QCOMPARE(bytes(), shown.toUtf8());
+        model->storeWrites().finish();
         QCOMPARE(storedText(), QString());
         const std::unique_ptr<EditorViewModel> again = restart();
         QCOMPARE(again->notice().kind, EditorNotice::Kind::none);
