@@ -163,6 +163,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             f->model.content(), QStringLiteral("# Changed outside\n\nthree more words\n"), timeout);
         QVERIFY(f->model.htmlBody().contains(QStringLiteral("Changed outside")));
+        // The text taken in is stored off this thread.
+        f->model.storeWrites().finish();
         QCOMPARE(f->updates.count(), 1);
         const Note updated = f->lastUpdate();
         QCOMPARE(updated.title, QStringLiteral("Changed outside"));
@@ -421,6 +423,7 @@ private slots:
         f->model.reloadFromDisk();
         QCOMPARE(f->model.content(), QStringLiteral("base\ntheirs\n"));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+        f->model.storeWrites().finish();
         QCOMPARE(f->lastUpdate().title, QStringLiteral("base"));
     }
 
