@@ -12,6 +12,9 @@
 //   (bareweb, the baseline of a web view made and deleted, runs only when named)
 //   QF_SESSION_EXIT_AT_END=1     ends without freeing anything (for heaptrack)
 //   QF_SESSION_KEEP_PIXMAPS=1    leaves the style's pixmap cache as a user's is
+//   QF_SESSION_STORE=<file>      starts from a copy of this store (e.g. the
+//                                50,000 notes bench_notelist keeps) instead
+//                                of an empty one
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; as root the web
 // engine needs QTWEBENGINE_DISABLE_SANDBOX=1.
@@ -42,6 +45,11 @@ namespace {
 struct Memory
 {
     double rssMB = 0;
+    // The resident set split: private memory (heap, stacks, anonymous maps)
+    // and pages of mapped files (the store's map among them), which are the
+    // kernel's file cache and given back under memory pressure.
+    double anonMB = 0;
+    double fileMB = 0;
     double pssMB = 0;
     double heapMB = 0;
     int objects = 0;
@@ -81,6 +89,10 @@ Memory measure()
     malloc_trim(0);
     Memory memory;
     memory.rssMB = kilobytesField("/proc/self/status", "VmRSS:") / 1024.0;
+    memory.anonMB = kilobytesField("/proc/self/status", "RssAnon:") / 1024.0;
+    memory.fileMB = (kilobytesField("/proc/self/status", "RssFile:") +
+                     kilobytesField("/proc/self/status", "RssShmem:")) /
+        1024.0;
     memory.pssMB = kilobytesField("/proc/self/smaps_rollup", "Pss:") / 1024.0;
     const struct mallinfo2 info = mallinfo2();
     memory.heapMB = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
@@ -156,8 +168,8 @@ public:
         // Notes to switch between, written through the list and the editor.
         for (int i = 0; i < 30; ++i)
             writeNote(i);
-        std::printf("%-10s %6s %9s %9s %9s %9s %8s\n", "phase", "acts", "rss MB", "pss MB",
-                    "heap MB", "objects", "widgets");
+        std::printf("%-10s %6s %9s %9s %9s %9s %9s %9s %8s\n", "phase", "acts", "rss MB",
+                    "anon MB", "file MB", "pss MB", "heap MB", "objects", "widgets");
         phase("switch", [this](int i) { switchNote(i); });
         phase("newnote", [this](int i) { writeNote(i); });
         phase("typing", [this](int i) { typeInNote(i); });
@@ -187,8 +199,8 @@ private:
 
     void print(const char *name, int acts, const Memory &m)
     {
-        std::printf("%-10s %6d %9.1f %9.1f %9.2f %9d %8d\n", name, acts, m.rssMB, m.pssMB,
-                    m.heapMB, m.objects, m.widgets);
+        std::printf("%-10s %6d %9.1f %9.1f %9.1f %9.1f %9.2f %9d %8d\n", name, acts, m.rssMB,
+                    m.anonMB, m.fileMB, m.pssMB, m.heapMB, m.objects, m.widgets);
         std::fflush(stdout);
     }
 
@@ -212,9 +224,10 @@ private:
             print(name, round * m_cycles, last);
         }
         const double per100 = 100.0 / double(m_rounds * m_cycles);
-        std::printf("%-10s growth per 100 acts: rss %+.2f MB, heap %+.3f MB, objects %+.1f, "
-                    "widgets %+.1f\n",
-                    name, (last.rssMB - first.rssMB) * per100, (last.heapMB - first.heapMB) * per100,
+        std::printf("%-10s growth per 100 acts: rss %+.2f MB (anon %+.2f, file %+.2f), heap %+.3f "
+                    "MB, objects %+.1f, widgets %+.1f\n",
+                    name, (last.rssMB - first.rssMB) * per100, (last.anonMB - first.anonMB) * per100,
+                    (last.fileMB - first.fileMB) * per100, (last.heapMB - first.heapMB) * per100,
                     (last.objects - first.objects) * per100, (last.widgets - first.widgets) * per100);
         std::fflush(stdout);
     }
@@ -424,6 +437,11 @@ int main(int argc, char **argv)
                           dir.filePath(QStringLiteral("settings.ini")),
                           dir.filePath(QStringLiteral("Themes")),
                           dir.filePath(QStringLiteral("export.pdf"))};
+    const QString startStore = qEnvironmentVariable("QF_SESSION_STORE");
+    if (!startStore.isEmpty() && !QFile::copy(startStore, paths.store)) {
+        std::printf("cannot copy the store %s\n", qPrintable(startStore));
+        return 1;
+    }
     int status = 0;
     QTimer::singleShot(0, &app, [&] {
         {

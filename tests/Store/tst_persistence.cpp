@@ -170,6 +170,28 @@ private slots:
         QCOMPARE(mode.columnText(0), QStringLiteral("wal"));
     }
 
+    // Each note written leaves its pages in SQLite's cache after the
+    // commit; the program's memory holds a few MiB of them, not every page
+    // written (here some 16 MiB of note text and its folded copy).
+    void writtenNotesLeaveABoundedCacheBehind()
+    {
+        QTemporaryDir dir;
+        PersistenceController controller(dir.filePath(QStringLiteral("qelFolian.sqlite")));
+        SqliteConnection &db = controller.viewContext();
+        // Longer than the search index takes, so the test writes quickly.
+        const QString text = QString(StoreSchema::longestIndexedNote + 1, u'x');
+        for (int i = 0; i < 80; ++i) {
+            SqliteTransaction transaction(db);
+            TemporaryStore::newNote(QStringLiteral("N%1").arg(i), text).insert(db);
+            transaction.commit();
+        }
+        int used = 0;
+        int highest = 0;
+        QCOMPARE(sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0),
+                 SQLITE_OK);
+        QVERIFY2(used <= 10 * 1024 * 1024, qPrintable(QString::number(used)));
+    }
+
     void olderStoreIsUpgradedWithItsNotesSearchable()
     {
         QTemporaryDir dir;

@@ -41,10 +41,15 @@ PersistenceController::PersistenceController(const QString &storePath)
         StoreSchema::migrate(*m_connection);
         m_connection->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
         m_connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        // Lists read every note's text: keep the store's pages in memory
-        // (64 MiB of cache, reads through a memory map) and sort in memory.
-        m_connection->execute(QStringLiteral("PRAGMA cache_size = -65536"));
+        // Reads go through a memory map (its pages are the kernel's file
+        // cache, shared and given back under memory pressure); pages past
+        // it, and pages a write changes, are kept in SQLite's own cache,
+        // which stays full after a commit. 8 MiB holds what the lists and
+        // the sidebar read again after each save; a larger cache only grew
+        // with every new note's written pages, in the program's own memory.
+        m_connection->execute(QStringLiteral("PRAGMA cache_size = -8192"));
         m_connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        // Sorts and temporary tables stay in memory.
         m_connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         m_checkpoints = std::make_unique<DeferredCheckpoints>(
             *m_connection, checkpointPages, DeferredCheckpoints::AtEnd::leave);
