@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -36,4 +37,5 @@ private:
     ExternalOpener m_opener;
     PageSchemeHandler *m_schemeHandler = nullptr;
     QUrl m_pageUrl;
+    QTimer m_startLoad;
 };
