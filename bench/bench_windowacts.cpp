@@ -9,8 +9,9 @@
 //   QF_NOTELIST_STORE=<store.sqlite> bench_windowacts
 //
 // The store is copied first and the copy used, so the given file is never
-// written. One process measures one session: the web engine's start (the
-// program starts it a moment after start-up), the first open (the session's
+// written. One process measures one session: the web engine's start and
+// the note's views made ahead (the program does both a moment after
+// start-up), the first open (the session's
 // first), then Ctrl+N that many times (the first reported
 // apart as well). Run the program a few times, alternating with the build
 // it is compared with; a 50,000-note store is made by bench_notelist with
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
     }
     // As the entry does a moment after start-up, while the window waits.
     measure(probe, "engine start", &WebEnginePreview::startEngine);
+    measure(probe, "note views made ahead", [&] { wiring.editorView->prepareNoteViews(); });
     measure(probe, "first open", [&] { wiring.appState.setSelectedNoteID(ids.at(1)); });
     measure(probe, "second open", [&] { wiring.appState.setSelectedNoteID(ids.at(2)); });
     for (int i = 0; i < newNotes; ++i)
