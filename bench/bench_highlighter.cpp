@@ -7,7 +7,8 @@
 // view with the edited line on screen, and the event loop then runs until it
 // has nothing left to do (the deferred colouring, the repaint), all on the
 // window's thread and counted in that thread's processor time. The note's
-// text is handed on and kept, as the editor model keeps it. The baselines
+// text is handed on and held, as the editor model holds it: the view's own
+// text, followed rather than copied. The baselines
 // hold the same text without colouring and are given the same key in the
 // same run, the sides back to back and the order changed every time: a bare
 // QPlainTextEdit (the floor for a view that lays out only the edited line:
@@ -65,14 +66,14 @@ namespace {
 constexpr qsizetype largeNote = 1 << 20;
 constexpr qsizetype smallNote = 10 * 1024;
 
-// What the editor model keeps of each reported text.
-QString keptText;
+// What the editor model holds of each reported text.
+std::shared_ptr<const QString> followedText;
 
 std::unique_ptr<MarkdownTextView> openNote(qsizetype bytes)
 {
     MarkdownTextViewFields fields;
     fields.text = mixedNote(bytes);
-    fields.onTextChanged = [](const QString &text) { keptText = text; };
+    fields.onTextChanged = [](const std::shared_ptr<const QString> &text) { followedText = text; };
     auto view = std::make_unique<MarkdownTextView>(fields);
     view->resize(900, 700);
     view->show();
@@ -378,7 +379,9 @@ void BM_OpenNote(benchmark::State &state)
     const std::function<std::unique_ptr<MarkdownTextView>()> makeEditor = [&text] {
         MarkdownTextViewFields fields;
         fields.text = text;
-        fields.onTextChanged = [](const QString &changed) { keptText = changed; };
+        fields.onTextChanged = [](const std::shared_ptr<const QString> &changed) {
+            followedText = changed;
+        };
         return std::make_unique<MarkdownTextView>(fields);
     };
     const std::function<bool(MarkdownTextView &)> editorColoured = [](MarkdownTextView &view) {

@@ -10,7 +10,7 @@ class QObject;
 // (EditorViewModel::setActiveTextView) when it is created; the model forgets
 // it when textViewObject() is destroyed. Every command changes the text like
 // typing does (undoable), so the change reaches the model through
-// EditorViewModel::contentDidChange. Positions and lengths count UTF-16
+// EditorViewModel::textViewDidChange. Positions and lengths count UTF-16
 // units of the text.
 class EditorTextView
 {

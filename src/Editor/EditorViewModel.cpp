@@ -71,7 +71,7 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     // After the pause the text is rendered and stored off the window's
     // thread; the window goes on meanwhile.
     connect(&m_debounce, &QTimer::timeout, this, [this] {
-        m_preview.renderInBackground(m_content);
+        m_preview.renderInBackground(content());
         save(NoteSaver::Source::edit);
     });
 
@@ -107,9 +107,28 @@ void EditorViewModel::setNote(const std::optional<Note> &note)
         emit noteChanged();
 }
 
+const QString &EditorViewModel::content() const
+{
+    if (m_viewText && !m_viewTextTaken) {
+        // A copy of its own: sharing the view's text would make the view
+        // copy it at its next keystroke instead.
+        m_content = QString(m_viewText->constData(), m_viewText->size());
+        m_viewTextTaken = true;
+    }
+    return m_content;
+}
+
+QStringView EditorViewModel::currentText() const
+{
+    return m_viewText && !m_viewTextTaken ? QStringView(*m_viewText) : QStringView(m_content);
+}
+
 void EditorViewModel::setContent(const QString &content)
 {
-    if (assign(m_content, content))
+    const bool changed = currentText() != content;
+    m_content = content;
+    m_viewText.reset();
+    if (changed)
         emit contentChanged();
 }
 
@@ -158,10 +177,11 @@ void EditorViewModel::setSelection(int start, int length)
 
 QString EditorViewModel::selectedText() const
 {
+    const QStringView text = currentText();
     if (m_selectionStart < 0 || m_selectionLength < 1 ||
-        qsizetype(m_selectionStart) + m_selectionLength > m_content.size())
+        qsizetype(m_selectionStart) + m_selectionLength > text.size())
         return QString();
-    return m_content.mid(m_selectionStart, m_selectionLength);
+    return text.mid(m_selectionStart, m_selectionLength).toString();
 }
 
 void EditorViewModel::setNotice(EditorNotice notice)
@@ -256,6 +276,18 @@ void EditorViewModel::contentDidChange(const QString &text)
     m_debounce.start();
 }
 
+void EditorViewModel::textViewDidChange(std::shared_ptr<const QString> viewText)
+{
+    if (!viewText)
+        return;
+    // The view reports only real changes of its text.
+    m_viewText = std::move(viewText);
+    m_viewTextTaken = false;
+    emit contentChanged();
+    setModified(true);
+    m_debounce.start();
+}
+
 void EditorViewModel::flushPendingEdit()
 {
     if (m_debounce.isActive()) {
@@ -279,7 +311,7 @@ void EditorViewModel::save(NoteSaver::Source source)
     if (!m_note)
         return;
     const quint64 write = ++m_lastWrite;
-    m_saver.store(m_saver.prepare(*m_note, m_content, source, m_clock()),
+    m_saver.store(m_saver.prepare(*m_note, content(), source, m_clock()),
                   [this, write](const NoteSaver::Outcome &outcome) { onSaved(write, outcome); });
 }
 
@@ -307,10 +339,10 @@ void EditorViewModel::storeQuietly(const Note &note)
 
 void EditorViewModel::keepTextInNote()
 {
-    if (!m_note || m_note->content == m_content)
+    if (!m_note || m_note->content == currentText())
         return;
     Note copy = *m_note;
-    copy.content = m_content;
+    copy.content = content();
     storeQuietly(copy);
 }
 
@@ -339,7 +371,7 @@ std::optional<Note> EditorViewModel::currentNote() const
     if (!m_note)
         return std::nullopt;
     Note note = *m_note;
-    note.content = m_content;
+    note.content = content();
     return note;
 }
 
@@ -347,7 +379,7 @@ std::optional<Note> EditorViewModel::currentNote() const
 
 void EditorViewModel::renderPreview()
 {
-    m_preview.render(m_content);
+    m_preview.render(content());
 }
 
 // --- Tracked file ------------------------------------------------------------
@@ -411,7 +443,7 @@ void EditorViewModel::runNoticeAction(EditorNotice::Action action)
 
 bool EditorViewModel::admitsInsertion(qsizetype start, qsizetype length, const QString &text)
 {
-    const QStringView content(m_content);
+    const QStringView content = currentText();
     start = std::clamp<qsizetype>(start, 0, content.size());
     length = std::clamp<qsizetype>(length, 0, content.size() - start);
     const qint64 now = utf8Length(content);
@@ -509,13 +541,14 @@ void EditorViewModel::appendFormatting(const FormattingAction &action)
     else if (markup.shape == FormattingMarkup::Shape::block)
         appendToContent(markup.sample);
     else
-        contentDidChange(m_content + markup.appendedText(action.level));
+        contentDidChange(content() + markup.appendedText(action.level));
 }
 
 void EditorViewModel::appendToContent(const QString &text)
 {
     QString lead;
-    if (!m_content.isEmpty() && !m_content.endsWith(u'\n'))
+    const QString &current = content();
+    if (!current.isEmpty() && !current.endsWith(u'\n'))
         lead = QStringLiteral("\n");
-    contentDidChange(m_content + lead + text + u'\n');
+    contentDidChange(current + lead + text + u'\n');
 }

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppNotifications;
@@ -34,15 +35,18 @@ class ThemeManager;
 // when each runs. Main thread only; every property tells its observers only
 // when its value really changed.
 //
-// The road of an edit: the text view calls contentDidChange() with its new
-// text; the model marks the text modified and (re)starts a pause of 150 ms;
-// when the pause ends without a further edit it renders the preview (on a
-// thread of its own) and saves: it writes the text through to a tracked file, then a thread of
-// the store's re-derives title, word count and tags and stores the note,
-// and once it has, the model takes the stored note and posts
-// noteDidUpdate. Saves are stored in order, the newest last. Loading
-// another note, clearing and quitting save a pending edit first and wait
-// for the store, so no typing is lost.
+// The road of an edit: the text view calls textViewDidChange() with its own
+// text, which the model follows from then on without copying it (a copy per
+// keystroke of a long note would cost more than the keystroke); the model
+// marks the text modified and (re)starts a pause of 150 ms; when the pause
+// ends without a further edit it takes the text as it stands, renders the
+// preview (on a thread of its own) and saves: it writes the text through to
+// a tracked file, then a thread of the store's re-derives title, word
+// count and tags and stores the note, and once it has, the model takes the
+// stored note and posts noteDidUpdate. Saves are stored in order, the
+// newest last. Loading another note, clearing and quitting save a pending
+// edit first and wait for the store, so no typing is lost, even when the
+// text view is gone by then.
 //
 // A tracked note (one with a source file path and a bookmark) shows the
 // file's text and is stored with an empty content; its file is written only
@@ -86,8 +90,15 @@ public:
     // stored content).
     const std::optional<Note> &note() const { return m_note; }
     bool hasNote() const { return m_note.has_value(); }
-    // The editor text; the text view shows it.
-    const QString &content() const { return m_content; }
+    // The editor text; the text view shows it. While the model follows a
+    // text view's text, this takes the text as it stands now.
+    const QString &content() const;
+    // Whether the model's text is that text view's own text, followed as it
+    // changes (nothing to hand back to the view).
+    bool contentFollows(const QString &viewText) const
+    {
+        return m_viewText && m_viewText.get() == &viewText;
+    }
     // The full preview page and the rendered body alone.
     const QString &htmlPreview() const { return m_preview.page(); }
     const QString &htmlBody() const { return m_preview.body(); }
@@ -148,6 +159,10 @@ public:
     // Every edit: stores the text, marks it modified and restarts the
     // pause before the render and save.
     void contentDidChange(const QString &text);
+    // An edit made in a text view, with the view's own text: the same as
+    // contentDidChange(), except that the model follows that text as the
+    // view goes on changing it and takes it only when it needs it (content()).
+    void textViewDidChange(std::shared_ptr<const QString> viewText);
     // Re-derives and stores the note (see the class comment) and waits
     // until the store has it. Nothing without a note.
     void saveNow();
@@ -251,7 +266,7 @@ private:
     void onSaved(quint64 write, const NoteSaver::Outcome &outcome);
 
     // TrackedFileEditor
-    const QString &editorText() const override { return m_content; }
+    const QString &editorText() const override { return content(); }
     void showText(const QString &text) override { setContent(text); }
     void showNotice(EditorNotice notice) override { setNotice(std::move(notice)); }
     void storeQuietly(const Note &note) override;
@@ -262,6 +277,8 @@ private:
 
     void setNote(const std::optional<Note> &note);
     void setContent(const QString &content);
+    // The text as it stands, read where it is without taking a copy.
+    QStringView currentText() const;
     void setModified(bool modified);
     void setNotice(EditorNotice notice);
     void reportScroll(double fraction, ScrollSource source);
@@ -272,7 +289,12 @@ private:
     AppNotifications &m_notifications;
 
     std::optional<Note> m_note;
-    QString m_content;
+    // The text as last set or taken. While the model follows a text view's
+    // own text (m_viewText), the view's text is the newer one unless it was
+    // taken since the view last changed it.
+    mutable QString m_content;
+    std::shared_ptr<const QString> m_viewText;
+    mutable bool m_viewTextTaken = false;
     bool m_isModified = false;
     double m_scrollPercent = 0.0;
     ScrollSource m_scrollSource = ScrollSource::none;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the owner of a Markdown text view hands it at every update: the
@@ -15,8 +16,9 @@
 struct MarkdownTextViewFields
 {
     // The note's Markdown source. The view replaces its text only when this
-    // differs from what it showed or reported last.
-    QString text;
+    // differs from what it showed or reported last; nothing leaves its text
+    // as it is.
+    std::optional<QString> text;
     // The theme whose colours and typography the editor uses.
     Theme theme = Theme::light();
     // The shared scroll position, 0 to 1, and the side that moved it last.
@@ -24,8 +26,12 @@ struct MarkdownTextViewFields
     double scrollPercent = 0.0;
     ScrollSource scrollSource = ScrollSource::none;
 
-    // Called with the whole text after every change the user makes.
-    std::function<void(const QString &)> onTextChanged;
+    // Called after every change the user makes with the view's own text,
+    // which goes on following the view's later changes. Whoever needs the
+    // text as it stands at some moment copies it then: a copy held from one
+    // change to the next would make the view copy the whole text at its
+    // next change, and a keystroke in a long note would cost that copy.
+    std::function<void(const std::shared_ptr<const QString> &)> onTextChanged;
     // Called with the view's own scroll position when it scrolls.
     std::function<void(double)> onScrollChanged;
     // Turns a pasted or dropped image (its data and file name) into the

@@ -179,6 +179,47 @@ private slots:
         QCOMPARE(f->stored(note.id).content, QStringLiteral("abc"));
     }
 
+    // A text view hands the model its own text, which it goes on changing
+    // in place; the model takes the text as it stands whenever it needs it,
+    // also after the view is gone, until a text from elsewhere replaces it.
+    void aTextViewsTextIsFollowed()
+    {
+        const Note note = f->insertNote(QStringLiteral("start"));
+        f->model.load(note);
+        f->model.setDebounceInterval(60 * 60 * 1000);
+        QSignalSpy content(&f->model, &EditorViewModel::contentChanged);
+        auto viewText = std::make_shared<QString>(QStringLiteral("start!"));
+        f->model.textViewDidChange(viewText);
+        viewText->append(QStringLiteral(" more"));
+        f->model.textViewDidChange(viewText);
+        QCOMPARE(content.count(), 2);
+        QVERIFY(f->model.isModified());
+        QVERIFY(f->model.hasPendingEdit());
+        QVERIFY(f->model.contentFollows(*viewText));
+        f->model.setSelection(7, 4);
+        QCOMPARE(f->model.selectedText(), QStringLiteral("more"));
+        QVERIFY(!f->model.admitsInsertion(0, 0, QString(FileSizeLimits::maxTextFileBytes, u'a')));
+
+        QCOMPARE(f->model.content(), QStringLiteral("start! more"));
+        // A copy of the model's own: the view's text stays the view's alone.
+        QVERIFY(f->model.content().constData() != viewText->constData());
+        QVERIFY(f->model.contentFollows(*viewText));
+
+        viewText->append(u'?');
+        f->model.textViewDidChange(viewText);
+        viewText.reset();
+        f->model.flushPendingEdit();
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("start! more?"));
+        QCOMPARE(f->model.currentNote()->content, QStringLiteral("start! more?"));
+
+        auto nextText = std::make_shared<QString>(QStringLiteral("next"));
+        f->model.textViewDidChange(nextText);
+        f->model.contentDidChange(QStringLiteral("from elsewhere"));
+        QVERIFY(!f->model.contentFollows(*nextText));
+        nextText->append(u'!');
+        QCOMPARE(f->model.content(), QStringLiteral("from elsewhere"));
+    }
+
     void loadingAnotherNoteSavesThePendingEditFirst()
     {
         const Note first = f->insertNote(QStringLiteral("first"));

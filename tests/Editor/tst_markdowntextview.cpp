@@ -159,7 +159,7 @@ void TestMarkdownTextView::noBreakSpaceSurvives()
     const QString text = u"10\u00a0zł\nw\u00a0domu"_qs;
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(text);
-    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
     MarkdownTextView view(fields);
     QCOMPARE(view.text(), text);
 
@@ -191,7 +191,7 @@ void TestMarkdownTextView::editsReachTheOwner()
 {
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(u"ab"_qs);
-    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
     MarkdownTextView view(fields);
     view.setSelectedRange({2, 0});
     QTest::keyClicks(&view, u"c"_qs);
@@ -239,7 +239,7 @@ void TestMarkdownTextView::documentEditsKeepTheTextInStep()
 
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(text);
-    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
     MarkdownTextView view(fields);
     QTextDocument *doc = view.document();
     const int inLine = int(text.indexOf(u"cd"_qs)) + 1; // between "c" and "d"
@@ -324,7 +324,7 @@ void TestMarkdownTextView::colouringAloneReportsNothing()
         text += u"# Heading %1\r\n\r\nSome *prose* and `code`.\r\n\r\n"_qs.arg(i);
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(text);
-    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
     MarkdownTextView view(fields);
     view.resize(400, 300);
     view.show();
@@ -347,7 +347,7 @@ void TestMarkdownTextView::outsideTextKeepsClampedSelection()
 {
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(u"0123456789"_qs);
-    fields.onTextChanged = [&](const QString &t) { reported << t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
     MarkdownTextView view(fields);
 
     view.setSelectedRange({2, 3});

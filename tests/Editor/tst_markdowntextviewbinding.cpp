@@ -23,6 +23,9 @@ private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
     void textFlowsBothWays();
+    void typingCopiesNoText();
+    void typingOutlivesTheView_data();
+    void typingOutlivesTheView();
     void selectionReachesTheModel();
     void editorSettingsReachTheView();
     void scrollingIsSharedInSplitModeOnly();
@@ -62,6 +65,72 @@ void TestMarkdownTextViewBinding::textFlowsBothWays()
     f.model.load(f.insertNote(u"second note"_qs));
     QCOMPARE(view.text(), u"second note"_qs);
     QCOMPARE(view.selectedRange(), (TextRange{2, 2}));
+}
+
+// A keystroke changes the view's text in place: the model follows that
+// text rather than holding a copy, which would make every keystroke copy the
+// whole note. The pause's save takes a copy of its own.
+void TestMarkdownTextViewBinding::typingCopiesNoText()
+{
+    EditorFixture f;
+    f.model.setDebounceInterval(60000);
+    const Note note = f.insertNote(longNote());
+    f.model.load(note);
+    MarkdownTextView view;
+    new MarkdownTextViewBinding(view, f.model, nullptr);
+    view.setSelectedRange({0, 0});
+    // The first edit gives the text room to grow (twice its length here).
+    QTest::keyClicks(&view, u"a"_qs);
+    const QChar *kept = view.text().constData();
+
+    QTest::keyClicks(&view, u"bc"_qs);
+    QCOMPARE(view.text().constData(), kept);
+    QVERIFY(f.model.contentFollows(view.text()));
+    QVERIFY(f.model.content().startsWith(u"abcline 0"_qs));
+
+    f.model.flushPendingEdit();
+    QVERIFY(f.stored(note.id).content.startsWith(u"abcline 0"_qs));
+    QTest::keyClicks(&view, u"d"_qs);
+    QCOMPARE(view.text().constData(), kept);
+    QVERIFY(f.model.content().startsWith(u"abcdline 0"_qs));
+    QVERIFY(f.model.isModified());
+}
+
+// Whatever ends the editing after the text view is gone (another mode shows
+// the note, the window closed), the last keystrokes are saved.
+void TestMarkdownTextViewBinding::typingOutlivesTheView_data()
+{
+    QTest::addColumn<int>("after");
+    QTest::newRow("another note opened") << 0;
+    QTest::newRow("editor cleared") << 1;
+    QTest::newRow("pending edit flushed, as on quitting") << 2;
+}
+
+void TestMarkdownTextViewBinding::typingOutlivesTheView()
+{
+    QFETCH(int, after);
+    EditorFixture f;
+    f.model.setDebounceInterval(60000);
+    const Note note = f.insertNote(u"first"_qs);
+    f.model.load(note);
+    auto *view = new MarkdownTextView;
+    new MarkdownTextViewBinding(*view, f.model, nullptr);
+    view->setSelectedRange({5, 0});
+    QTest::keyClicks(view, u" typed"_qs);
+    delete view;
+
+    switch (after) {
+    case 0:
+        f.model.load(f.insertNote(u"second"_qs));
+        break;
+    case 1:
+        f.model.clear();
+        break;
+    default:
+        f.model.flushPendingEdit();
+        break;
+    }
+    QCOMPARE(f.stored(note.id).content, u"first typed"_qs);
 }
 
 void TestMarkdownTextViewBinding::selectionReachesTheModel()

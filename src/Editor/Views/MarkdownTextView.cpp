@@ -107,7 +107,8 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
         return std::make_pair(first, last);
     });
 
-    setTextFromOutside(fields.text);
+    setTextFromOutside(fields.text.value_or(QString()));
+    m_fields.text.reset();
     applyTheme(fields.theme);
     followPreview(fields.scrollSource == ScrollSource::preview ? fields.scrollPercent : -1.0);
 }
@@ -115,25 +116,26 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
 void MarkdownTextView::apply(const MarkdownTextViewFields &fields)
 {
     m_fields = fields;
-    // The text the owner hands back is most often the very string last
-    // reported: then it is not compared character by character.
-    const bool sameText = fields.text.size() == m_lastText.size() &&
-        (fields.text.constData() == m_lastText.constData() || fields.text == m_lastText);
-    if (!sameText) {
-        // Coloured afresh as it arrives, like any change of the document.
-        const TextRange selection = selectedRange();
-        setTextFromOutside(fields.text);
-        setSelectedRange(TextLines::clamped(selection, document()->characterCount() - 1));
+    // The view keeps no copy of the owner's text.
+    m_fields.text.reset();
+    if (fields.text) {
+        // The text the owner hands back is most often the very string last
+        // reported: then it is not compared character by character.
+        const QString &known = m_reportedOwnText ? *m_text : m_outsideText;
+        const QString &given = *fields.text;
+        const bool sameText = given.size() == known.size() &&
+            (given.constData() == known.constData() || given == known);
+        if (!sameText) {
+            // Coloured afresh as it arrives, like any change of the document.
+            const TextRange selection = selectedRange();
+            setTextFromOutside(given);
+            setSelectedRange(TextLines::clamped(selection, document()->characterCount() - 1));
+        }
     }
     if (!m_lastAppliedTheme || *m_lastAppliedTheme != fields.theme)
         applyTheme(fields.theme);
     if (fields.scrollSource == ScrollSource::preview)
         followPreview(fields.scrollPercent);
-}
-
-QString MarkdownTextView::text() const
-{
-    return m_documentText;
 }
 
 TextRange MarkdownTextView::selectedRange() const
@@ -153,7 +155,7 @@ void MarkdownTextView::setSelectedRange(TextRange range)
 
 bool MarkdownTextView::applyPlan(const TextEditPlan &plan)
 {
-    const QString current = text();
+    const QString &current = text();
     if (plan.replaced.start < 0 || plan.replaced.length < 0 || plan.replaced.end() > current.size())
         return false;
 
@@ -341,7 +343,7 @@ void MarkdownTextView::dropEvent(QDropEvent *event)
 
 void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QString current = text();
+    const QString &current = text();
     const qsizetype index = cursorForPosition(event->pos()).position();
     const std::optional<ImageSizeMenuModel> model = ImageSizeMenuModel::forIndex(current, index);
     if (!model) {
@@ -361,10 +363,11 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
 
 void MarkdownTextView::setTextFromOutside(const QString &text)
 {
-    m_lastText = text;
-    m_documentText = withLineFeeds(text);
+    m_outsideText = text;
+    m_reportedOwnText = false;
+    *m_text = withLineFeeds(text);
     m_settingText = true;
-    setPlainText(m_documentText);
+    setPlainText(*m_text);
     m_settingText = false;
 }
 
@@ -403,32 +406,32 @@ void MarkdownTextView::documentContentsChange(int from, int charsRemoved, int ch
         return;
     // The document reports the changed range, sometimes wider than the
     // change (its closing paragraph mark included, or a whole range whose
-    // colours alone changed); only that range is read and compared. The one
-    // whole copy a keystroke still makes is the kept text parting from the
-    // copy the model holds, which the model needs anyway.
-    const qsizetype oldSize = m_documentText.size();
+    // colours alone changed); only that range is read and compared, and the
+    // kept text is changed in place.
+    QString &kept = *m_text;
+    const qsizetype oldSize = kept.size();
     const qsizetype newSize = document()->characterCount() - 1;
     const qsizetype removed = std::min<qsizetype>(charsRemoved, oldSize - from);
     const qsizetype added = std::min<qsizetype>(charsAdded, newSize - from);
-    QString current;
     if (from < 0 || removed < 0 || added < 0 || oldSize - removed + added != newSize) {
         // A report that does not add up: the whole text is read again.
-        current = documentLineFeeds(document()->toRawText());
-        if (current == m_documentText)
+        QString current = documentLineFeeds(document()->toRawText());
+        if (current == kept)
             return;
-        m_documentText = current;
+        kept = std::move(current);
     } else {
         QTextCursor cursor(document());
         cursor.setPosition(from);
         cursor.setPosition(int(from + added), QTextCursor::KeepAnchor);
         const QString inserted = documentLineFeeds(cursor.selectedText());
-        if (removed == added && QStringView(m_documentText).mid(from, removed) == inserted)
+        if (removed == added && QStringView(kept).mid(from, removed) == inserted)
             return;
-        m_documentText.replace(from, removed, inserted);
+        kept.replace(from, removed, inserted);
     }
-    m_lastText = m_documentText;
+    m_outsideText = QString();
+    m_reportedOwnText = true;
     if (m_fields.onTextChanged)
-        m_fields.onTextChanged(m_lastText);
+        m_fields.onTextChanged(m_text);
 }
 
 void MarkdownTextView::scrolled(int value)

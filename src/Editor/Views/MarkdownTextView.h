@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class LineSpacingLayout;
@@ -37,8 +38,8 @@ public:
     void apply(const MarkdownTextViewFields &fields);
 
     // The text as the note stores it: line feeds between lines, no-break
-    // spaces kept.
-    QString text() const;
+    // spaces kept. It follows the view's changes; copy it to keep it.
+    const QString &text() const { return *m_text; }
     TextRange selectedRange() const;
     void setSelectedRange(TextRange range);
 
@@ -97,11 +98,14 @@ private:
     LineSpacingLayout *m_layout = nullptr;
     MarkdownHighlighter *m_highlighter = nullptr;
     std::optional<Theme> m_lastAppliedTheme;
-    // The text last set from outside or reported to the owner.
-    QString m_lastText;
     // The document's text with line feeds, kept in step with every change
-    // of the document.
-    QString m_documentText;
+    // of the document and changed in place, never copied: the owner is
+    // handed this very text.
+    std::shared_ptr<QString> m_text = std::make_shared<QString>();
+    // The text last set from outside, as it was given (its line breaks may
+    // be other than the document's), until the view reports a change.
+    QString m_outsideText;
+    bool m_reportedOwnText = false;
     bool m_settingText = false;
     // The scroll position last seen, reported or not.
     int m_scrollValue = 0;

@@ -11,10 +11,15 @@ MarkdownTextViewBinding::MarkdownTextViewBinding(MarkdownTextView &view, EditorV
     , m_model(model)
     , m_sync(sharedScrolling)
 {
-    for (auto signal : {&EditorViewModel::contentChanged, &EditorViewModel::editorThemeChanged,
-                        &EditorViewModel::scrollPercentChanged,
+    for (auto signal : {&EditorViewModel::editorThemeChanged, &EditorViewModel::scrollPercentChanged,
                         &EditorViewModel::scrollSourceChanged, &EditorViewModel::htmlBodyChanged})
         connect(&model, signal, this, &MarkdownTextViewBinding::refresh);
+    // The view's own edits come back as a change of the model's text, which
+    // then is the view's text: nothing to hand back.
+    connect(&model, &EditorViewModel::contentChanged, this, [this] {
+        if (!m_model.contentFollows(m_view.text()))
+            refresh();
+    });
     connect(&view, &MarkdownTextView::selectedRangeChanged, this, [this] {
         const TextRange range = m_view.selectedRange();
         m_model.setSelection(int(range.start), int(range.length));
@@ -27,10 +32,14 @@ MarkdownTextViewBinding::MarkdownTextViewBinding(MarkdownTextView &view, EditorV
 MarkdownTextViewFields MarkdownTextViewBinding::fields() const
 {
     MarkdownTextViewFields fields;
-    fields.text = m_model.content();
+    // While the model follows the view's text, the view already shows it.
+    if (!m_model.contentFollows(m_view.text()))
+        fields.text = m_model.content();
     fields.theme = m_model.editorTheme();
     EditorViewModel *model = &m_model;
-    fields.onTextChanged = [model](const QString &text) { model->contentDidChange(text); };
+    fields.onTextChanged = [model](const std::shared_ptr<const QString> &text) {
+        model->textViewDidChange(text);
+    };
     fields.onImagePaste = [model](const QByteArray &data, const QString &name) {
         return model->saveImageAttachment(data, name);
     };
