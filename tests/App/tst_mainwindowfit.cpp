@@ -191,7 +191,7 @@ private slots:
                                 .arg(room.height())));
         QVERIFY(f.window->minimumSize().width() <= room.width());
         QVERIFY(f.window->minimumSize().height() <= room.height());
-        QVERIFY(screen->availableGeometry().contains(f.window->geometry()));
+        QVERIFY(screen->availableGeometry().contains(f.window->frameGeometry()));
         QVERIFY(f.panel->width() >= EditorView::assistantMinimumWidth);
 
         // Closed again, the assistant gives its room back: where the screen
@@ -205,6 +205,31 @@ private slots:
             QCOMPARE(f.window->contentView()->noteListColumn()->minimumWidth(),
                      ContentView::noteListMinimumWidth);
         }
+    }
+
+    // A window narrowed and moved to the screen's right edge grows as the
+    // assistant opens: it grows into the screen, not past its edge.
+    void growingForTheAssistantStaysOnTheScreen()
+    {
+        QScreen *screen = QGuiApplication::screens().at(0);
+        Fixture f(screen, u"pl"_qs, false);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_VERIFY(f.editor->findChild<SplitEditorView *>());
+        const QRect available = screen->availableGeometry();
+        f.window->resize(MainWindow::minimumWidth, f.window->height());
+        QTRY_COMPARE(f.window->width(), MainWindow::minimumWidth);
+        f.window->move(available.right() + 1 - f.window->frameGeometry().width(),
+                       available.top() + 40);
+        QTRY_COMPARE(f.window->frameGeometry().right(), available.right());
+        const int narrow = f.window->width();
+
+        f.state.setAIAssistantVisible(true);
+        QTRY_VERIFY(f.window->width() > narrow);
+        QTRY_VERIFY2(available.contains(f.window->frameGeometry()),
+                     qPrintable(u"%1..%2 on a screen to %3"_qs.arg(f.window->frameGeometry().left())
+                                    .arg(f.window->frameGeometry().right())
+                                    .arg(available.right())));
     }
 
 private:

@@ -107,6 +107,15 @@ private slots:
                 .arg(frame.height());
         };
         QTRY_VERIFY2(available.contains(tall.frameGeometry()), qPrintable(describe()));
+        tall.hide();
+
+        // A dialog is still placed over its parent, not moved to a corner.
+        first.setGeometry(available.adjusted(100, 100, -100, -100));
+        QDialog dialog(&first);
+        dialog.resize(200, 100);
+        dialog.show();
+        QTRY_VERIFY(!dialog.windowHandle()->frameMargins().isNull());
+        QTRY_VERIFY(qAbs(dialog.geometry().center().x() - first.geometry().center().x()) < 20);
         qApp->removeEventFilter(&fitter);
     }
     void placedWindowKeepsItsTitleBarOnScreenUnderAWindowManager()

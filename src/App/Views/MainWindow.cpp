@@ -208,8 +208,13 @@ bool MainWindow::event(QEvent *event)
                                  ->totalMinimumSize()
                                  .expandedTo(QSize(minimumWidth, minimumHeight))
                                  .boundedTo(room);
-        if (needed != minimumSize())
+        if (needed != minimumSize()) {
+            const QSize before = size();
             setMinimumSize(needed);
+            // Grown to its new minimum, the window stays on its screen.
+            if (isVisible() && size() != before)
+                WindowFitter::fit(this);
+        }
     }
     return handled;
 }

@@ -90,26 +90,42 @@ void WindowFitter::fit(QWidget *window)
     // once the window manager has framed it; until then Qt cannot know the
     // frame and places the client where the window is moved to.
     const QMargins frame = frameOf(window);
-    const QWindow *handle = window->windowHandle();
-    const bool framed = handle && !handle->frameMargins().isNull();
+    const bool framed = isFramed(window);
     const QPoint corner = framed ? QPoint(frame.left(), frame.top()) : QPoint();
     const QRect place = fitted(QRect(window->pos() + corner, window->size()), frame, available);
     if (place.size() != window->size())
         window->resize(place.size());
-    // A window still to be placed is placed by the window manager, within
-    // the screen; one placed by the program (a dialog over its parent, a
-    // window shown before) is moved in.
-    if ((window->isVisible() || window->testAttribute(Qt::WA_Moved)) &&
+    // A window still to be placed is left to the window manager (a dialog
+    // is placed over its parent as it is shown); one placed by the program
+    // or by the window manager is moved in.
+    if ((framed || window->testAttribute(Qt::WA_Moved)) &&
         place.topLeft() - corner != window->pos())
         window->move(place.topLeft() - corner);
 }
 
+bool WindowFitter::isFramed(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle && !handle->frameMargins().isNull();
+}
+
 bool WindowFitter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if (isFramedWindow(widget))
-            fit(widget);
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    // A window the window manager places may be placed partly off the
+    // screen (below another window, say): it is fitted again once placed
+    // and framed.
+    static const char *const awaitingPlace = "qfAwaitingPlace";
+    if (event->type() == QEvent::Show && isFramedWindow(widget)) {
+        widget->setProperty(awaitingPlace,
+                            !isFramed(widget) && !widget->testAttribute(Qt::WA_Moved));
+        fit(widget);
+    } else if (event->type() == QEvent::Move && widget->property(awaitingPlace).toBool() &&
+               isFramed(widget)) {
+        widget->setProperty(awaitingPlace, false);
+        fit(widget);
     }
     return QObject::eventFilter(watched, event);
 }

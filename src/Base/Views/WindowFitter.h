@@ -8,10 +8,11 @@ class QWidget;
 
 // Keeps every window of the application within the available area of its
 // screen (the desktop's panels left free), title bar included: installed on
-// the application, it fits each window as it is shown. A window larger than
-// the screen is made smaller, one outside it is moved in, and a minimum
-// size larger than the screen is lowered to the screen, so every window
-// can be made to fit, whatever the scale factor.
+// the application, it fits each window as it is shown and, where the window
+// manager places it, once placed. A window larger than the screen is made
+// smaller, one outside it is moved in, and a minimum size larger than the
+// screen is lowered to the screen, so every window can be made to fit,
+// whatever the scale factor.
 class WindowFitter : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     // Fits the window now: its minimum, its size and, once placed, its
     // place.
     static void fit(QWidget *window);
+    // Whether the window manager has framed the window (its frame is
+    // known).
+    static bool isFramed(const QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
