@@ -45,9 +45,6 @@ ReaderWindow::ReaderWindow(ExternalOpener opener, QWidget *parent)
     // Until the theme's colour is given, the palette's field colour.
     setPageBackground(palette().color(QPalette::Base));
     m_schemeHandler = PageSchemeHandler::forProfile(page->profile());
-    m_startLoad.setSingleShot(true);
-    m_startLoad.setInterval(0);
-    connect(&m_startLoad, &QTimer::timeout, this, [this] { this->page()->load(m_pageUrl); });
     CloseKeys::install(this);
 }
 
@@ -72,10 +69,7 @@ void ReaderWindow::showPage(const QString &html)
     m_pageUrl = m_schemeHandler->publish(html, PreviewPage::contentSecurityPolicy());
     if (!previous.isEmpty())
         m_schemeHandler->withdraw(previous);
-    // The engine's part of the load (for a new window, setting its page up
-    // too) waits for the next turn of the event loop, after the window has
-    // shown; a later page asked for meanwhile is the one loaded.
-    m_startLoad.start();
+    page()->load(m_pageUrl);
 }
 
 bool ReaderWindow::acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -37,5 +36,4 @@ private:
     ExternalOpener m_opener;
     PageSchemeHandler *m_schemeHandler = nullptr;
     QUrl m_pageUrl;
-    QTimer m_startLoad;
 };
