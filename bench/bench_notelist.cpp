@@ -404,6 +404,43 @@ void BM_SearchAsTyped(benchmark::State &state, const QString &query, int keyGapM
     state.counters["matches"] = double(expected.size());
 }
 
+// The first search of a session: a list made afresh (with its own search
+// connection), left idle for a while as after start-up, then one letter
+// typed. Idle 0 ms and idle 3 s run back to back in one process.
+void BM_FirstSearchAfterStart(benchmark::State &state, int idleMs)
+{
+    Fixture &f = *fixture();
+    const QString query = QStringLiteral("k");
+    double latency = 0, latest = 0, cpu = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.state.setSearchQuery(QString());
+        NoteListController list(f.state, f.notifications, f.pending, f.prompts);
+        list.initialLoad(f.store->viewContext());
+        bool answered = false;
+        QObject::connect(&list, &NoteListController::searchAnswered, [&] { answered = true; });
+        QElapsedTimer idle;
+        idle.start();
+        blockedMs([] {}, [&] { return idle.elapsed() >= idleMs; });
+        state.ResumeTiming();
+        QElapsedTimer sinceKey;
+        sinceKey.start();
+        const double cpuAtKey = processCpuMs();
+        blockedMs([&] { f.state.setSearchQuery(query); }, [&] { return answered; });
+        const double ms = double(sinceKey.nsecsElapsed()) / 1e6;
+        cpu += processCpuMs() - cpuAtKey;
+        latency += ms;
+        latest = std::max(latest, ms);
+        ++n;
+        state.SetIterationTime(ms / 1e3);
+        f.state.setSearchQuery(QString());
+    }
+    state.counters["answer_ms"] = latency / n;
+    state.counters["answer_max_ms"] = latest;
+    state.counters["answer_cpu_ms"] = cpu / n;
+}
+
 // Start-up's share of the list: a fresh store connection, the list loaded
 // and its first screen read, beside a fresh connection reading the same
 // identifiers bare.
@@ -469,6 +506,8 @@ BENCHMARK_CAPTURE(BM_SearchAsTyped, word, QStringLiteral("kawa"), 140)
 BENCHMARK_CAPTURE(BM_SearchAsTyped, wordTypedFast, QStringLiteral("kawa"), 60)
     ->UseManualTime()
     ->Iterations(6);
+BENCHMARK_CAPTURE(BM_FirstSearchAfterStart, atOnce, 0)->UseManualTime()->Iterations(4);
+BENCHMARK_CAPTURE(BM_FirstSearchAfterStart, afterIdle, 3000)->UseManualTime()->Iterations(4);
 
 int main(int argc, char **argv)
 {

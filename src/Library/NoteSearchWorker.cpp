@@ -5,9 +5,17 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 
+#include <QTimer>
+
 #include <sqlite3.h>
 
 #include <limits>
+
+namespace {
+
+constexpr int warmUpDelayMilliseconds = 2000;
+
+} // namespace
 
 // Lives on the worker thread; its connection is used there only.
 class NoteSearchRunner : public QObject
@@ -57,6 +65,22 @@ public:
         }
     }
 
+    // Reads what a search reads, for no one, so that the first search the
+    // user makes does not pay for bringing the store's pages into this
+    // connection's map (a one-letter query at 50,000 notes spent most of
+    // its time there). Skipped, or stopped, once a search is asked for.
+    void warmUp()
+    {
+        if (m_newest->load() != 0)
+            return;
+        m_running = 0;
+        try {
+            m_rows.searchIDs(QStringLiteral("\u0001"));
+        } catch (const std::exception &) {
+            // Stopped for a search, or failed: the search reports its own.
+        }
+    }
+
 signals:
     void found(quint64 ticket, const QList<QUuid> &ids);
     void failed(quint64 ticket, const QString &message);
@@ -99,6 +123,9 @@ NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)
     connect(m_runner, &NoteSearchRunner::failed, this, &NoteSearchWorker::failed);
     m_thread.setObjectName(QStringLiteral("noteSearch"));
     m_thread.start();
+    // After the window's own start-up work, not beside it.
+    QTimer::singleShot(warmUpDelayMilliseconds, m_runner,
+                       [runner = m_runner] { runner->warmUp(); });
 }
 
 NoteSearchWorker::~NoteSearchWorker()
