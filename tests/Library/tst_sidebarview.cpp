@@ -4,6 +4,7 @@
 #include "Library/Views/SidebarView.h"
 #include "LibraryFixture.h"
 #include "Platform/Views/AppearancePalette.h"
+#include "Store/Model/Repositories/NoteRepository.h"
 #include "Support/Ink.h"
 #include "Support/TestEnvironment.h"
 
@@ -35,6 +36,12 @@ class SidebarViewTest : public QObject
         if (!item)
             return QStringLiteral("<none>");
         return item->text(0).isEmpty() ? QStringLiteral("<new folder>") : item->text(0);
+    }
+    QTreeWidgetItem *row(const QString &text) const
+    {
+        const QList<QTreeWidgetItem *> found =
+            tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
     }
     // A key to whichever widget has the focus.
     static void press(Qt::Key key)
@@ -162,6 +169,40 @@ private slots:
         QTest::keyClicks(newFolderField(), QStringLiteral("C"));
         press(Qt::Key_Return);
         QTRY_COMPARE(m_controller->model().folders().size(), 3);
+    }
+    // Tag rows come back after every refresh as the user left them: a
+    // nested tag unfolded stays unfolded (an unfolded child under a folded
+    // parent too), with its children under it.
+    void tagRowsKeepTheirUnfoldingAcrossRefreshes()
+    {
+        const NoteEntity entity = f->store.insertNote(QStringLiteral("n"));
+        NoteRepository repository(f->db());
+        Note note = *repository.fetchByID(entity.id);
+        note.content = QStringLiteral("#work/ideas/new #work/plans #home");
+        repository.update(note);
+        m_controller->scheduleRefresh();
+        QTRY_VERIFY(!m_controller->isRefreshPending());
+
+        QTreeWidgetItem *work = row(QStringLiteral("#work"));
+        QVERIFY(work);
+        QVERIFY(!work->isExpanded());
+        work->setExpanded(true);
+        QTreeWidgetItem *ideas = row(QStringLiteral("#ideas"));
+        QVERIFY(ideas);
+        ideas->setExpanded(true);
+        work->setExpanded(false);
+
+        note.content += QStringLiteral(" #later");
+        repository.update(note);
+        m_controller->scheduleRefresh();
+        QTRY_VERIFY(row(QStringLiteral("#later")));
+
+        work = row(QStringLiteral("#work"));
+        QVERIFY(!work->isExpanded());
+        QCOMPARE(work->childCount(), 2);
+        QVERIFY(row(QStringLiteral("#ideas"))->isExpanded());
+        QCOMPARE(row(QStringLiteral("#ideas"))->child(0)->text(0), QStringLiteral("#new"));
+        QVERIFY(!row(QStringLiteral("#home"))->isExpanded());
     }
 };
 

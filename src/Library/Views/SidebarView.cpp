@@ -317,18 +317,34 @@ void SidebarView::openNewFolderField()
     field->setFocus();
 }
 
-void SidebarView::addTag(QTreeWidgetItem *parent, const Tag &tag)
+QTreeWidgetItem *SidebarView::tagItem(const Tag &tag)
 {
-    auto *item = new QTreeWidgetItem(parent);
+    // Made apart from the tree: each row put into a shown tree makes the
+    // view take stock of every row, so a note of many tags would hold the
+    // window for minutes. The rows join the tree at once afterwards.
+    auto *item = new QTreeWidgetItem;
     item->setData(0, KindRole, int(RowKind::tag));
     item->setData(0, TagNameRole, tag.name);
     item->setData(0, TagPathRole, tag.fullPath);
     item->setData(0, IconRole, QStringLiteral("tag"));
     item->setText(0, QLatin1Char('#') + tag.name);
     item->setFlags(Qt::ItemIsEnabled);
+    QList<QTreeWidgetItem *> children;
+    children.reserve(tag.children.size());
     for (const Tag &child : tag.children)
-        addTag(item, child);
-    item->setExpanded(m_expandedTags.contains(tag.fullPath));
+        children.append(tagItem(child));
+    item->addChildren(children);
+    return item;
+}
+
+void SidebarView::expandAsLeft(QTreeWidgetItem *tagRow)
+{
+    // Folded at first; as the user left it after a reload. Only a row in
+    // the tree can be unfolded.
+    if (m_expandedTags.contains(tagRow->data(0, TagPathRole).toString()))
+        tagRow->setExpanded(true);
+    for (int i = 0; i < tagRow->childCount(); ++i)
+        expandAsLeft(tagRow->child(i));
 }
 
 void SidebarView::rebuildTags()
@@ -336,8 +352,14 @@ void SidebarView::rebuildTags()
     const QList<QTreeWidgetItem *> old = m_tagsGroup->takeChildren();
     const QSignalBlocker blocker(m_tree);
     qDeleteAll(old);
-    for (const Tag &tag : m_controller.model().tagTree())
-        addTag(m_tagsGroup, tag);
+    const QList<Tag> &tags = m_controller.model().tagTree();
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(tags.size());
+    for (const Tag &tag : tags)
+        rows.append(tagItem(tag));
+    m_tagsGroup->addChildren(rows);
+    for (QTreeWidgetItem *row : std::as_const(rows))
+        expandAsLeft(row);
     // The group is there only while there are tags.
     m_tagsGroup->setHidden(m_tagsGroup->childCount() == 0);
     m_tagsGroup->setExpanded(true);

@@ -46,7 +46,8 @@ private:
     void rebuildTags();
     void updateCounts();
     void addFolder(QTreeWidgetItem *parent, const Folder &folder);
-    void addTag(QTreeWidgetItem *parent, const Tag &tag);
+    QTreeWidgetItem *tagItem(const Tag &tag);
+    void expandAsLeft(QTreeWidgetItem *tagRow);
     QTreeWidgetItem *filterRow(QTreeWidgetItem *group, int kind);
     void onItemClicked(QTreeWidgetItem *item);
     void showFolderMenu(const QPoint &position);
