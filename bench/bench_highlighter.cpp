@@ -184,7 +184,7 @@ void pressX(QWidget &edit)
 // and callgrind_annotate --inclusive=yes for the two (keystrokeInSpaced for
 // the third side, keystrokeInBarePlain for the fourth). Each leaves its own
 // mark, so that the compiler does not fold the look-alikes into one.
-int keystrokesBySide[4] = {};
+std::array<int, 4> keystrokesBySide{};
 __attribute__((noinline)) void keystrokeInEditor(QWidget &edit, const MarkdownTextView *view)
 {
     ++keystrokesBySide[0];
@@ -228,6 +228,16 @@ struct Spent
 
 enum class Side { editor, plain, spaced, barePlain };
 
+// Takes the letter typed at `position` out again.
+template <typename Edit>
+void takeBack(Edit &edit, int position, const MarkdownTextView *view)
+{
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(position + 1);
+    cursor.deletePreviousChar();
+    settle(view);
+}
+
 // Types "x" at the caret as a user would and lets the event loop finish;
 // returns the time this took. The letter is taken out again afterwards,
 // untimed.
@@ -252,11 +262,20 @@ Spent typeKey(Edit &edit, int position, const MarkdownTextView *view, Side side)
         break;
     }
     const Spent spent{threadSeconds() - cpuStart, wallSeconds() - wallStart};
-    QTextCursor cursor(edit.document());
-    cursor.setPosition(position + 1);
-    cursor.deletePreviousChar();
-    settle(view);
+    takeBack(edit, position, view);
     return spent;
+}
+
+// A keystroke left out of every figure (and of callgrind's counts): a
+// note's first edit makes room for the text to grow, and steady typing is
+// what is timed.
+template <typename Edit>
+void typeUntimed(Edit &edit, int position, const MarkdownTextView *view)
+{
+    placeCaret(edit, position, view);
+    pressX(edit);
+    settle(view);
+    takeBack(edit, position, view);
 }
 
 // state.range(0): note size; state.range(1): 0 middle, 1 end. Four
@@ -276,6 +295,10 @@ void BM_Keystroke(benchmark::State &state)
     const int barePosition = keystrokePosition(bare->document(), atEnd);
     const int plainPosition = keystrokePosition(plain->document(), atEnd);
     const int spacedPosition = keystrokePosition(spaced->document(), atEnd);
+    typeUntimed(*view, position, view.get());
+    typeUntimed(*bare, barePosition, nullptr);
+    typeUntimed(*plain, plainPosition, nullptr);
+    typeUntimed(*spaced, spacedPosition, nullptr);
     std::array<Spent, 4> spent{};
     int first = 0;
     for (auto _ : state) {
@@ -538,6 +561,9 @@ void BM_KeystrokeInWindow(benchmark::State &state)
     QTextEdit *const plain = split ? besidePage->edit : alone.get();
     const int position = keystrokePosition(view->document(), false);
     const int plainPosition = keystrokePosition(plain->document(), false);
+    typeUntimed(*view, position, view);
+    typeUntimed(*plain, plainPosition, nullptr);
+    editor.model.flushPendingEdit();
     Spent ours;
     Spent theirs;
     bool oursFirst = true;

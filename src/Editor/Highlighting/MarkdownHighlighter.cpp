@@ -233,21 +233,25 @@ const QTextCharFormat &MarkdownHighlighter::format(const CharStyle &style)
     if (cached)
         return *cached;
     QTextCharFormat f;
+    // Only what the font sets (family, size, weight, slant), not all of a
+    // font's properties: Qt merges each coloured stretch of a line with the
+    // line's own format, property by property, whenever it lays the line out
+    // or places the caret in it, which a keystroke does several times.
     switch (style.font) {
     case Font::base:
-        f.setFont(m_style.baseFont);
+        f.setFont(m_style.baseFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
         break;
     case Font::heading:
-        f.setFont(m_style.headingFont);
+        f.setFont(m_style.headingFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
         break;
     case Font::bold:
-        f.setFont(m_style.boldFont);
+        f.setFont(m_style.boldFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
         break;
     case Font::italic:
-        f.setFont(m_style.italicFont);
+        f.setFont(m_style.italicFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
         break;
     case Font::code:
-        f.setFont(m_style.codeFont);
+        f.setFont(m_style.codeFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
         break;
     }
     switch (style.color) {

@@ -1,6 +1,7 @@
 #include "Editor/Views/LineSpacingLayout.h"
 
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -20,6 +21,25 @@ qreal advance(const QTextLine &row)
 LineSpacingLayout::LineSpacingLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
 {
+    // Heard before anyone else hears of the change, the colouring above all.
+    connect(document, &QTextDocument::contentsChange, this,
+            &LineSpacingLayout::noteLineBeforeChange);
+}
+
+void LineSpacingLayout::noteLineBeforeChange(int from, int charsRemoved, int charsAdded)
+{
+    // An edit within one line. Its colours are set again before it is laid
+    // out, which drops its rows; the plain-text layout would then lay the
+    // line out once only to learn how tall it was before, and again for the
+    // change. Its rows still stand as they were here, so its height is kept
+    // for that question.
+    Q_UNUSED(charsRemoved);
+    m_lineBefore.reset();
+    const QTextBlock block = document()->findBlock(from);
+    if (!block.isValid() || block.layout()->lineCount() == 0 ||
+        from + std::max(charsAdded, 1) > block.position() + block.length())
+        return;
+    m_lineBefore = LineBefore{block.position(), blockBoundingRect(block)};
 }
 
 void LineSpacingLayout::setLineSpacing(qreal spacing)
@@ -43,11 +63,21 @@ void LineSpacingLayout::documentChanged(int from, int charsRemoved, int charsAdd
     // the new text is the added characters only; where none were added, the
     // line that lost characters.
     Q_UNUSED(charsRemoved);
+    m_inChange = true;
     QPlainTextDocumentLayout::documentChanged(from, 0, std::max(charsAdded, 1));
+    m_inChange = false;
+    m_lineBefore.reset();
 }
 
 QRectF LineSpacingLayout::blockBoundingRect(const QTextBlock &block) const
 {
+    if (m_inChange && m_lineBefore && block.position() == m_lineBefore->position &&
+        block.layout()->lineCount() == 0) {
+        // The edited line as it was (see noteLineBeforeChange); asked once.
+        const QRectF before = m_lineBefore->rect;
+        m_lineBefore.reset();
+        return before;
+    }
     // The base lays the line out first when it has no layout yet (after an
     // edit of it, or when it first comes into view); its rectangle reaches
     // down to the last row as the rows stand now.

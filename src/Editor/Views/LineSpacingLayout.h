@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QPlainTextDocumentLayout>
+#include <QRectF>
+
+#include <optional>
 
 class QTextLayout;
 
@@ -29,6 +32,17 @@ private:
     // Moves the rows of a laid-out line apart by the spacing; returns how
     // far its last row moved (nothing when the rows already stood apart).
     qreal spaceRows(QTextLayout &layout) const;
+    void noteLineBeforeChange(int from, int charsRemoved, int charsAdded);
 
     qreal m_spacing = 0;
+
+    // The rectangle of a line as it stood before an edit of it, while the
+    // edit is being laid out.
+    struct LineBefore
+    {
+        int position = 0;
+        QRectF rect;
+    };
+    mutable std::optional<LineBefore> m_lineBefore;
+    bool m_inChange = false;
 };
