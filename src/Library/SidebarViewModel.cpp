@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 template <typename T, typename Signal>
@@ -108,6 +110,12 @@ void SidebarViewModel::updateCounts()
 
 void SidebarViewModel::loadTags()
 {
+    readTagPaths();
+    buildReadTags();
+}
+
+void SidebarViewModel::readTagPaths()
+{
     if (!m_rowRepository)
         return;
     reloadIfChanged(m_tagsMark, [this] {
@@ -117,9 +125,17 @@ void SidebarViewModel::loadTags()
         QStringList paths;
         if (!run("Error loading tags: ", [&] { paths = m_rowRepository->liveTagPaths(); }))
             return false;
-        assign(this, m_tagTree, TagTree::buildTagTree(paths), &SidebarViewModel::tagTreeChanged);
+        m_readTagPaths = std::move(paths);
         return true;
     });
+}
+
+void SidebarViewModel::buildReadTags()
+{
+    if (!m_readTagPaths)
+        return;
+    const QStringList paths = *std::exchange(m_readTagPaths, std::nullopt);
+    assign(this, m_tagTree, TagTree::buildTagTree(paths), &SidebarViewModel::tagTreeChanged);
 }
 
 void SidebarViewModel::loadFolders()

@@ -45,7 +45,14 @@ public:
     // part was last read (a search, a filter or a new sort order writes
     // nothing, so the sidebar keeps what it has).
     void updateCounts();
+    // Both steps of the tags at once.
     void loadTags();
+    // The tags in two steps, for a refresh spread over turns of the event
+    // loop: reading the live notes' tag paths, then building the tree from
+    // what was read (nothing when nothing new was read). A note may name
+    // many thousands of tags, and each step alone is then long enough.
+    void readTagPaths();
+    void buildReadTags();
     void loadFolders();
 
     std::optional<Folder> createFolder(const QString &name, const std::optional<QUuid> &parentID);
@@ -94,6 +101,7 @@ private:
     std::unique_ptr<FolderRepository> m_folderRepository;
     std::unique_ptr<NoteRowRepository> m_rowRepository;
     QList<Tag> m_tagTree;
+    std::optional<QStringList> m_readTagPaths;
     QList<Folder> m_folders;
     qint64 m_allNotesCount = 0;
     qint64 m_localFilesCount = 0;

@@ -181,10 +181,9 @@ private slots:
         note.content = QStringLiteral("#work/ideas/new #work/plans #home");
         repository.update(note);
         m_controller->scheduleRefresh();
-        QTRY_VERIFY(!m_controller->isRefreshPending());
+        QTRY_VERIFY(row(QStringLiteral("#work")));
 
         QTreeWidgetItem *work = row(QStringLiteral("#work"));
-        QVERIFY(work);
         QVERIFY(!work->isExpanded());
         work->setExpanded(true);
         QTreeWidgetItem *ideas = row(QStringLiteral("#ideas"));

@@ -140,7 +140,15 @@ SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWid
 
     SidebarViewModel &model = controller.model();
     connect(&model, &SidebarViewModel::foldersChanged, this, &SidebarView::rebuildFolders);
-    connect(&model, &SidebarViewModel::tagTreeChanged, this, &SidebarView::rebuildTags);
+    // In a turn of its own, after input that waits: after a note that names
+    // many thousands of tags, building the tree and making its rows are
+    // each long enough. (A timer's turn, unlike a posted call's, comes
+    // after the input and timers already due.)
+    m_tagsRebuild.setSingleShot(true);
+    m_tagsRebuild.setInterval(0);
+    connect(&m_tagsRebuild, &QTimer::timeout, this, &SidebarView::rebuildTags);
+    connect(&model, &SidebarViewModel::tagTreeChanged, &m_tagsRebuild,
+            qOverload<>(&QTimer::start));
     for (auto signal :
          {&SidebarViewModel::allNotesCountChanged, &SidebarViewModel::localFilesCountChanged,
           &SidebarViewModel::archivedCountChanged, &SidebarViewModel::trashCountChanged})

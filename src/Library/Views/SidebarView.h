@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -65,6 +66,8 @@ private:
     QTreeWidgetItem *m_newFolderItem = nullptr;
     QSet<QUuid> m_expandedFolders;
     QSet<QString> m_expandedTags;
+    // Makes the tag rows again in a turn of its own once the tree changed.
+    QTimer m_tagsRebuild;
     // The one folder being renamed, if any.
     QUuid m_renamingFolderID;
 };
