@@ -157,7 +157,9 @@ private slots:
         QVERIFY(f->updates.wait(5000));
         QVERIFY(!f->model.hasPendingEdit());
         QCOMPARE(f->updates.count(), 1);
-        QCOMPARE(bodies.count(), 1);
+        // The render and the save run on threads of their own: either may
+        // come back first.
+        QTRY_COMPARE(bodies.count(), 1);
         QVERIFY(f->model.htmlBody().startsWith(QStringLiteral("<h1 id=\"one-two-three\">")));
         QCOMPARE(f->stored(note.id).content, QStringLiteral("# One two three"));
         QCOMPARE(f->stored(note.id).title, QStringLiteral("One two three"));
