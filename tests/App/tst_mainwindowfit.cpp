@@ -1,5 +1,4 @@
 // qf-test-labels: gui webengine
-#include "App/AppCommands.h"
 #include "App/Views/ContentView.h"
 #include "App/Views/MainWindow.h"
 #include "Assistant/AIAssistantViewModel.h"
@@ -12,6 +11,7 @@
 #include "Editor/Views/ReaderWindow.h"
 #include "Editor/Views/ReaderWindowController.h"
 #include "Editor/Views/SplitEditorView.h"
+#include "MainWindowGround.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/Views/PreviewView.h"
 #include "Rendering/ThemeManager.h"
@@ -43,15 +43,8 @@ struct NoEditor : AIEditorActions
 // The main window as the program builds it on one screen: the real editor
 // in split mode with a note open and the real assistant's panel beside it
 // (with or without a key), stand-ins for the side columns.
-struct Fixture
+struct Fixture : MainWindowGround
 {
-    TemporarySettings temporarySettings;
-    QTemporaryDir themes;
-    TemporaryStore store;
-    AppState state;
-    AppNotifications notifications;
-    AppCommands commands{state, notifications, temporarySettings.settings()};
-    ThemeManager themeManager{themes.path(), temporarySettings.settings(), [] { return false; }};
     ReaderWindowController reader{themeManager};
     ScriptedProviderFactory providers;
     NoEditor noEditor;

@@ -1,5 +1,4 @@
 // qf-test-labels: gui
-#include "App/AppCommands.h"
 #include "App/Views/MainWindow.h"
 #include "Library/FakeNoteListPrompts.h"
 #include "Library/NoteListController.h"
@@ -7,6 +6,7 @@
 #include "Library/SidebarViewModel.h"
 #include "Library/Views/NoteListView.h"
 #include "Library/Views/SidebarView.h"
+#include "MainWindowGround.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
@@ -27,15 +27,8 @@ namespace {
 
 // The main window with the real sidebar and notes list, and a text field
 // standing in for the editor, over a store with two notes.
-struct Fixture
+struct Fixture : MainWindowGround
 {
-    TemporarySettings temporarySettings;
-    QTemporaryDir themes;
-    TemporaryStore store;
-    AppState state;
-    AppNotifications notifications;
-    AppCommands commands{state, notifications, temporarySettings.settings()};
-    ThemeManager themeManager{themes.path(), temporarySettings.settings(), [] { return false; }};
     FakeNoteListPrompts prompts;
     PendingLocalFiles pendingLocalFiles;
     NoteListController noteList{state, notifications, pendingLocalFiles, prompts};

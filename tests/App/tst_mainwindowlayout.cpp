@@ -1,5 +1,4 @@
 // qf-test-labels: gui webengine
-#include "App/AppCommands.h"
 #include "App/Views/ContentView.h"
 #include "App/Views/MainWindow.h"
 #include "Editor/Views/EditorView.h"
@@ -7,6 +6,7 @@
 #include "Editor/Views/ReaderWindow.h"
 #include "Editor/Views/ReaderWindowController.h"
 #include "Editor/Views/SplitEditorView.h"
+#include "MainWindowGround.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/Views/PreviewView.h"
 #include "Rendering/ThemeManager.h"
@@ -28,15 +28,8 @@ namespace {
 
 // The main window with the real editor (split mode, a note open) between
 // two stand-in side columns, and a stand-in assistant panel.
-struct Fixture
+struct Fixture : MainWindowGround
 {
-    TemporarySettings temporarySettings;
-    QTemporaryDir themes;
-    TemporaryStore store;
-    AppState state;
-    AppNotifications notifications;
-    AppCommands commands{state, notifications, temporarySettings.settings()};
-    ThemeManager themeManager{themes.path(), temporarySettings.settings(), [] { return false; }};
     ReaderWindowController reader{themeManager};
     EditorView *editor = new EditorView(state, notifications, themeManager,
                                         temporarySettings.settings(), store.db(), reader);

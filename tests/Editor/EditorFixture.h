@@ -4,6 +4,7 @@
 #include "Editor/EditorViewModel.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
+#include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Support/TemporaryStore.h"
@@ -34,6 +35,16 @@ struct EditorFixture
     {
         const NoteEntity entity = store.insertNote(title, content);
         return *NoteRepository(store.db()).fetchByID(entity.id);
+    }
+
+    // A stored note that tracks the file at `path` (its text is the file's).
+    Note insertTrackedNote(const QString &path)
+    {
+        Note note = insertNote(QString());
+        note.sourceFilePath = path;
+        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
+        NoteRepository(store.db()).update(note);
+        return note;
     }
 
     // The note as stored once the saves made so far have landed (the model

@@ -16,7 +16,6 @@
 #include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/HexColor.h"
 #include "State/AppState.h"
-#include "Store/Bookmarks/BookmarkManager.h"
 #include "Support/Ink.h"
 #include "Support/TestEnvironment.h"
 
@@ -92,10 +91,7 @@ struct ScreenFixture
         if (!file.open(QIODevice::WriteOnly) || file.write("old\n") != 4)
             qFatal("cannot write %s", qPrintable(path));
         file.close();
-        Note note = f.insertNote(QString());
-        note.sourceFilePath = path;
-        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
-        NoteRepository(f.store.db()).update(note);
+        Note note = f.insertTrackedNote(path);
         state.setSelectedNoteID(note.id);
         state.setSelectedNote(note);
         return path;

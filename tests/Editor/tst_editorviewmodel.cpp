@@ -500,10 +500,7 @@ private slots:
     {
         const QString path = f->dir.filePath(QStringLiteral("tracked.md"));
         writeFile(path, "# From disk\n");
-        Note note = f->insertNote(QString());
-        note.sourceFilePath = path;
-        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
-        NoteRepository(f->store.db()).update(note);
+        Note note = f->insertTrackedNote(path);
         f->model.load(note);
         f->model.contentDidChange(QStringLiteral("typed"));
         writeFile(path, "# Changed elsewhere\n");
@@ -520,10 +517,7 @@ private slots:
     {
         const QString path = f->dir.filePath(QStringLiteral("tracked.md"));
         writeFile(path, "# From disk\n");
-        Note note = f->insertNote(QString());
-        note.sourceFilePath = path;
-        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
-        NoteRepository(f->store.db()).update(note);
+        Note note = f->insertTrackedNote(path);
 
         f->model.load(note);
         QCOMPARE(f->model.content(), QStringLiteral("# From disk\n"));
@@ -583,10 +577,7 @@ private slots:
     {
         const QString path = f->dir.filePath(QStringLiteral("renamed.md"));
         writeFile(path, "old");
-        Note note = f->insertNote(QString());
-        note.sourceFilePath = path;
-        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
-        NoteRepository(f->store.db()).update(note);
+        Note note = f->insertTrackedNote(path);
         // Another program saves by writing a new file and renaming it over.
         const QString fresh = f->dir.filePath(QStringLiteral("fresh.md"));
         writeFile(fresh, "new text");

@@ -81,10 +81,7 @@ private:
         path = QFileInfo(folder + QStringLiteral("/tracked.md")).absoluteFilePath();
         write(initial);
         path = QFileInfo(path).canonicalFilePath();
-        note = f->insertNote(QString());
-        note.sourceFilePath = path;
-        note.bookmarkData = BookmarkManager::makeBookmarkData(path);
-        NoteRepository(f->store.db()).update(note);
+        note = f->insertTrackedNote(path);
         f->model.setDebounceInterval(longPause);
         f->model.setFileReloadDelay(reloadDelay);
         f->model.load(note);

@@ -68,6 +68,15 @@ MarkdownTextViewFields fieldsWith(const QString &text)
     return fields;
 }
 
+// "line 0" to "line N-1", one to a line: a note longer than the view.
+QString numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << u"line %1"_qs.arg(i);
+    return lines.join(u'\n');
+}
+
 void setMarked(MarkdownTextView &view, const QString &marked)
 {
     const CaretText::Marked m = CaretText::parse(marked);
@@ -406,10 +415,7 @@ void TestMarkdownTextView::themeChangeKeepsText()
 void TestMarkdownTextView::scrollIsReportedAndQuietWhileFollowing()
 {
     QList<double> reported;
-    QStringList lines;
-    for (int i = 0; i < 400; ++i)
-        lines << u"line %1"_qs.arg(i);
-    MarkdownTextViewFields fields = fieldsWith(lines.join(u'\n'));
+    MarkdownTextViewFields fields = fieldsWith(numberedLines(400));
     fields.onScrollChanged = [&](double f) { reported << f; };
     MarkdownTextView view(fields);
     view.resize(400, 300);
@@ -615,10 +621,7 @@ void TestMarkdownTextView::pageKeysMoveByAScreen()
     QFETCH(QString, keys);
     QFETCH(bool, selects);
 
-    QStringList lines;
-    for (int i = 0; i < 400; ++i)
-        lines << u"line %1"_qs.arg(i);
-    MarkdownTextView view(fieldsWith(lines.join(u'\n')));
+    MarkdownTextView view(fieldsWith(numberedLines(400)));
     view.resize(400, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -648,10 +651,7 @@ void TestMarkdownTextView::pageKeysMoveByAScreen()
 void TestMarkdownTextView::typingKeepsTheCaretInView()
 {
     QList<double> reported;
-    QStringList lines;
-    for (int i = 0; i < 200; ++i)
-        lines << u"line %1"_qs.arg(i);
-    MarkdownTextViewFields fields = fieldsWith(lines.join(u'\n'));
+    MarkdownTextViewFields fields = fieldsWith(numberedLines(200));
     fields.onScrollChanged = [&](double f) { reported << f; };
     MarkdownTextView view(fields);
     view.resize(400, 300);
