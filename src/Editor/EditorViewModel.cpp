@@ -87,7 +87,7 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
 
     // The last edit before the program ends is saved, not dropped.
     if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &EditorViewModel::flushPendingEdit);
+        connect(app, &QCoreApplication::aboutToQuit, this, &EditorViewModel::storePendingEdit);
 }
 
 EditorViewModel::~EditorViewModel() = default;
@@ -240,8 +240,9 @@ void EditorViewModel::setActiveTextView(EditorTextView *view)
 
 void EditorViewModel::load(const Note &note)
 {
-    // The previous note's last edits belong to it, not to this one.
-    flushPendingEdit();
+    // The previous note's last edits belong to it, not to this one; its
+    // preview is not shown again, so it is not rendered.
+    storePendingEdit();
     m_fileSession.close();
 
     setNote(note);
@@ -259,7 +260,7 @@ void EditorViewModel::load(const Note &note)
 
 void EditorViewModel::clear()
 {
-    flushPendingEdit();
+    storePendingEdit();
     m_fileSession.close();
     setNote(std::nullopt);
     setContent(QString());
@@ -290,12 +291,18 @@ void EditorViewModel::textViewDidChange(std::shared_ptr<const QString> viewText)
 
 void EditorViewModel::flushPendingEdit()
 {
+    if (m_debounce.isActive())
+        renderPreview();
+    storePendingEdit();
+}
+
+void EditorViewModel::storePendingEdit()
+{
     if (m_debounce.isActive()) {
         m_debounce.stop();
-        renderPreview();
         save(NoteSaver::Source::edit);
     }
-    // Whoever flushes (a note switch, clearing, quitting) goes on only once
+    // Whoever stores (a note switch, clearing, quitting) goes on only once
     // the store has every save made so far.
     m_saver.finish();
 }

@@ -176,6 +176,9 @@ public:
     // Renders and saves a pending edit now instead of after the pause, and
     // waits until the store has every save made so far.
     void flushPendingEdit();
+    // The same without the render, where the preview is not shown again (a
+    // note switch, clearing, quitting).
+    void storePendingEdit();
     bool hasPendingEdit() const override { return m_debounce.isActive(); }
     // The pause, for tests; 150 ms otherwise.
     void setDebounceInterval(int milliseconds) { m_debounce.setInterval(milliseconds); }
