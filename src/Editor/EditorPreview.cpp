@@ -53,7 +53,7 @@ void EditorPreview::render(const QString &markdown)
                                                   return m_imageCache.localImageURI(path, mimeType);
                                               }});
     m_imageCache.endRender();
-    show(body);
+    show(body, {}, PreviewPage::build(ThemeManager::css(m_themes.currentTheme()), body));
 }
 
 void EditorPreview::renderInBackground(const QString &markdown)
@@ -63,21 +63,32 @@ void EditorPreview::renderInBackground(const QString &markdown)
         return;
     }
     m_awaited = ++m_ticket;
-    m_worker->render(m_awaited, markdown);
+    m_awaitedCSS = ThemeManager::css(m_themes.currentTheme());
+    m_worker->render(m_awaited, markdown, m_awaitedCSS);
 }
 
-void EditorPreview::onRendered(quint64 ticket, const QString &body)
+void EditorPreview::onRendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,
+                               const QString &page)
 {
     if (ticket != m_awaited)
         return;
     m_awaited = 0;
-    show(body);
+    // The theme changed while the page was made: it is made again here.
+    const QString css = ThemeManager::css(m_themes.currentTheme());
+    show(body, bodyUtf8, css == m_awaitedCSS ? page : PreviewPage::build(css, body));
 }
 
-void EditorPreview::show(const QString &body)
+void EditorPreview::show(const QString &body, const QByteArray &bodyUtf8, const QString &page)
 {
-    setBody(body);
-    setPage(PreviewPage::build(ThemeManager::css(m_themes.currentTheme()), body));
+    // Every part changes before anyone is told, so that whoever hears of
+    // the body finds the page and the bytes that go with it.
+    m_bodyUtf8 = bodyUtf8;
+    const bool newBody = assign(m_body, body);
+    const bool newPage = assign(m_page, page);
+    if (newBody)
+        emit bodyChanged();
+    if (newPage)
+        emit pageChanged();
 }
 
 void EditorPreview::forgetImages()
@@ -92,6 +103,7 @@ void EditorPreview::forgetImages()
 void EditorPreview::clear()
 {
     setPage(QString());
+    m_bodyUtf8.clear();
     setBody(QString());
     forgetImages();
 }

@@ -35,6 +35,9 @@ public:
     // render and after clear().
     const QString &page() const { return m_page; }
     const QString &body() const { return m_body; }
+    // The body as UTF-8 when it was rendered off this thread; empty when it
+    // was rendered at once (whoever needs the bytes then encodes the body).
+    const QByteArray &bodyUtf8() const { return m_bodyUtf8; }
 
     // Renders the text into the body, then the page, at once.
     void render(const QString &markdown);
@@ -66,8 +69,9 @@ signals:
 private:
     void setPage(const QString &page);
     void setBody(const QString &body);
-    void show(const QString &body);
-    void onRendered(quint64 ticket, const QString &body);
+    void show(const QString &body, const QByteArray &bodyUtf8, const QString &page);
+    void onRendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,
+                    const QString &page);
 
     ThemeManager &m_themes;
     MarkdownParserService m_markdownParser;
@@ -75,6 +79,7 @@ private:
     PreviewImageCache m_imageCache;
     QString m_page;
     QString m_body;
+    QByteArray m_bodyUtf8;
     // None when no second connection to the store could be opened: the
     // text is then rendered at once.
     std::unique_ptr<PreviewBodyWorker> m_worker;
@@ -82,4 +87,6 @@ private:
     // the worker (0 when none is).
     quint64 m_ticket = 0;
     quint64 m_awaited = 0;
+    // The CSS the awaited page is built with.
+    QString m_awaitedCSS;
 };

@@ -102,6 +102,8 @@ public:
     // The full preview page and the rendered body alone.
     const QString &htmlPreview() const { return m_preview.page(); }
     const QString &htmlBody() const { return m_preview.body(); }
+    // The body as UTF-8 when it was made off the window's thread, else empty.
+    const QByteArray &htmlBodyUtf8() const { return m_preview.bodyUtf8(); }
     // True from the first edit after a load until the next load or clear.
     bool isModified() const { return m_isModified; }
 

@@ -1,6 +1,7 @@
 #include "Editor/PreviewBodyWorker.h"
 
 #include "Editor/Images/PreviewImageCache.h"
+#include "Preview/PreviewPage.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/NoteHtmlBody.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
@@ -19,7 +20,7 @@ public:
     {
     }
 
-    void render(quint64 ticket, const QString &markdown)
+    void render(quint64 ticket, const QString &markdown, const QString &css)
     {
         // A newer text is already waiting: this body would be dropped.
         if (ticket < m_newest->load())
@@ -34,7 +35,11 @@ public:
         m_imageCache.endRender();
         if (afterEachRender)
             afterEachRender();
-        emit rendered(ticket, body);
+        // The window's thread only hands these on: a large note's page and
+        // bytes are made here.
+        const QByteArray bodyUtf8 = body.toUtf8();
+        const QString page = PreviewPage::build(css, body);
+        emit rendered(ticket, body, bodyUtf8, page);
     }
 
     void forgetImages() { m_imageCache.clear(); }
@@ -42,7 +47,8 @@ public:
     std::function<void()> afterEachRender;
 
 signals:
-    void rendered(quint64 ticket, const QString &body);
+    void rendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,
+                  const QString &page);
 
 private:
     std::unique_ptr<SqliteConnection> m_connection;
@@ -71,11 +77,11 @@ PreviewBodyWorker::~PreviewBodyWorker()
     m_thread.wait();
 }
 
-void PreviewBodyWorker::render(quint64 ticket, const QString &markdown)
+void PreviewBodyWorker::render(quint64 ticket, const QString &markdown, const QString &css)
 {
     m_newest->store(ticket);
-    QMetaObject::invokeMethod(m_runner, [runner = m_runner, ticket, markdown] {
-        runner->render(ticket, markdown);
+    QMetaObject::invokeMethod(m_runner, [runner = m_runner, ticket, markdown, css] {
+        runner->render(ticket, markdown, css);
     });
 }
 

@@ -12,7 +12,9 @@ class PreviewBodyRunner;
 class SqliteConnection;
 
 // Renders the open note's preview body while typing on a thread of its own,
-// so that a large note's rendering never holds the window. It reads stored
+// so that a large note's rendering never holds the window: the body, the
+// same body as UTF-8 for the web view to read, and the whole page around it
+// in the CSS given with the text. It reads stored
 // images through a read-only connection of its own and keeps its own
 // encoded images (see PreviewImageCache), dropping those a render no longer
 // uses. Each render carries a number the caller chose; only the newest one
@@ -27,7 +29,7 @@ public:
     // A render under way is finished first; its answer is dropped.
     ~PreviewBodyWorker() override;
 
-    void render(quint64 ticket, const QString &markdown);
+    void render(quint64 ticket, const QString &markdown, const QString &css);
     // Forgets the encoded images of the note shown so far.
     void forgetImages();
     // For tests: runs on the worker's thread after each body is rendered,
@@ -35,7 +37,8 @@ public:
     void setAfterEachRender(std::function<void()> hook);
 
 signals:
-    void rendered(quint64 ticket, const QString &body);
+    void rendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,
+                  const QString &page);
 
 private:
     QThread m_thread;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -29,6 +30,11 @@ public:
 
     // Loads a complete page from a string, with no base address.
     virtual void loadPage(const QString &html) = 0;
+
+    // Keeps a new body (UTF-8) for the loaded page to fetch once with
+    // fetchContent() and returns its address. A body offered before and not
+    // fetched yet is withdrawn: only the newest is ever kept.
+    virtual QUrl offerBody(const QByteArray &utf8) = 0;
 
     // Runs a script in the loaded page. An empty completion means nobody
     // waits for the result.

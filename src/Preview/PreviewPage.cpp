@@ -26,8 +26,28 @@ const char *const kMiddle =
 const char *const kScript =
     "\n"
     "        var _isApplyingScroll = false;\n"
-    "        function updateContent(html) {\n"
-    "            document.getElementById('content').innerHTML = html;\n"
+    "        var _contentRequest = null;\n"
+    "        function fetchContent(address, pct) {\n"
+    "            if (_contentRequest) _contentRequest.abort();\n"
+    "            var request = new XMLHttpRequest();\n"
+    "            _contentRequest = request;\n"
+    "            function failed() {\n"
+    "                if (_contentRequest !== request) return;\n"
+    "                _contentRequest = null;\n"
+    "                if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bodyHandler) {\n"
+    "                    window.webkit.messageHandlers.bodyHandler.postMessage(address);\n"
+    "                }\n"
+    "            }\n"
+    "            request.onload = function() {\n"
+    "                if (_contentRequest !== request) return;\n"
+    "                if (request.status !== 200) { failed(); return; }\n"
+    "                _contentRequest = null;\n"
+    "                document.getElementById('content').innerHTML = request.responseText;\n"
+    "                if (typeof pct === 'number') scrollToPercent(pct);\n"
+    "            };\n"
+    "            request.onerror = failed;\n"
+    "            request.open('GET', address);\n"
+    "            request.send();\n"
     "        }\n"
     "        function scrollToPercent(pct) {\n"
     "            var maxScroll = document.body.scrollHeight - window.innerHeight;\n"
@@ -99,7 +119,7 @@ QString contentSecurityPolicy()
     const QByteArray digest =
         QCryptographicHash::hash(scriptText().toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("default-src 'none'; script-src 'sha256-%1'; "
-                          "style-src 'unsafe-inline'; img-src data:; font-src data:; "
+                          "connect-src qfpage:; style-src 'unsafe-inline'; img-src data:; font-src data:; "
                           "media-src data:; base-uri 'none'; form-action 'none'")
         .arg(QString::fromLatin1(digest.toBase64()));
 }

@@ -19,10 +19,25 @@ QString escapeForTemplateLiteral(const QString &body)
     return escaped;
 }
 
-QString updateContent(const QString &body)
+namespace {
+
+// A string as a script literal: a one-element JSON array is the simplest
+// way to get QJsonDocument to quote a lone string; the brackets are cut off.
+QString stringLiteral(const QString &text)
 {
-    return QStringLiteral("updateContent(`") + escapeForTemplateLiteral(body) +
-        QStringLiteral("`);");
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace
+
+QString fetchContent(const QUrl &address, std::optional<double> scrollPercent)
+{
+    QString script = QStringLiteral("fetchContent(") +
+        stringLiteral(address.toString(QUrl::FullyEncoded));
+    if (scrollPercent)
+        script += QStringLiteral(", ") + number(*scrollPercent);
+    return script + QStringLiteral(");");
 }
 
 QString replaceThemeCSS(const QString &css)
@@ -38,11 +53,7 @@ QString scrollToPercent(double percent)
 
 QString scrollToFragment(const QString &fragment)
 {
-    // A one-element JSON array is the simplest way to get QJsonDocument to
-    // quote a lone string; the brackets are cut off again.
-    const QByteArray array = QJsonDocument(QJsonArray{fragment}).toJson(QJsonDocument::Compact);
-    const QString literal = QString::fromUtf8(array.mid(1, array.size() - 2));
-    return QStringLiteral("document.getElementById(") + literal +
+    return QStringLiteral("document.getElementById(") + stringLiteral(fragment) +
         QStringLiteral(")?.scrollIntoView({behavior:'smooth'});");
 }
 

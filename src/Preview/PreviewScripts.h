@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 // The scripts the preview host sends to its page.
 namespace PreviewScripts {
@@ -9,8 +12,9 @@ namespace PreviewScripts {
 // then a backslash before every backquote and every "${".
 QString escapeForTemplateLiteral(const QString &body);
 
-// "updateContent(`<escaped body>`);"
-QString updateContent(const QString &body);
+// "fetchContent(<address as a JSON string>);", or with the scroll position
+// to take once the body is in place: "fetchContent(<address>, <number>);".
+QString fetchContent(const QUrl &address, std::optional<double> scrollPercent = std::nullopt);
 
 // Puts new theme CSS into a loaded page in place of the page's own (the
 // first style element of its head), leaving body, script and scroll

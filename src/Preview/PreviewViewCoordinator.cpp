@@ -23,6 +23,10 @@ void PreviewViewCoordinator::create(const PreviewViewFields &fields)
         if (self)
             self->receiveScrollMessage(body);
     });
+    m_webView.registerMessageHandler(bodyHandlerName, [self](const QVariant &address) {
+        if (self)
+            self->receiveBodyFailure(address);
+    });
     m_initialLoadDone = false;
     if (!fields.html.isEmpty())
         startLoad(fields.html);
@@ -39,7 +43,7 @@ void PreviewViewCoordinator::update(const PreviewViewFields &fields)
             restyle(fields.html);
             if (fields.bodyHTML != m_lastBody) {
                 m_lastBody = fields.bodyHTML;
-                sendBody(fields.bodyHTML, fields.html);
+                sendBody(fields.bodyHTML, fields.bodyUtf8, fields.html);
             }
         } else if (fields.html != m_lastFullHTML) {
             startLoad(fields.html);
@@ -59,6 +63,7 @@ void PreviewViewCoordinator::update(const PreviewViewFields &fields)
     if (fields.html != m_lastFullHTML) {
         m_lastFullHTML = fields.html;
         m_pendingBody = fields.bodyHTML;
+        m_pendingBodyUtf8 = fields.bodyUtf8;
         m_pendingScrollPercent = fields.scrollPercent;
     }
 }
@@ -69,7 +74,9 @@ void PreviewViewCoordinator::loadFinished()
 
     if (m_pendingBody) {
         const QString body = *m_pendingBody;
+        const QByteArray utf8 = m_pendingBodyUtf8;
         m_pendingBody.reset();
+        m_pendingBodyUtf8.clear();
         if (body.isEmpty()) {
             // An owner without a body reloads whole pages. Sending it an empty
             // body would blank the content, and the page it asked for while
@@ -85,12 +92,10 @@ void PreviewViewCoordinator::loadFinished()
         // theme changed meanwhile).
         restyle(m_lastFullHTML);
         m_lastBody = body;
-        QPointer<PreviewViewCoordinator> self(this);
-        m_webView.evaluateScript(PreviewScripts::updateContent(body),
-                                 [self](const std::optional<QString> &) {
-                                     if (self)
-                                         self->sendPendingScroll();
-                                 });
+        // The page scrolls once the body is in place.
+        const std::optional<double> scroll = m_pendingScrollPercent;
+        m_pendingScrollPercent.reset();
+        sendBody(body, utf8, m_lastFullHTML, scroll);
         return;
     }
     sendPendingScroll();
@@ -121,6 +126,17 @@ void PreviewViewCoordinator::receiveScrollMessage(const QVariant &body)
         if (m_onScrollChanged)
             m_onScrollChanged(value);
     });
+}
+
+void PreviewViewCoordinator::receiveBodyFailure(const QVariant &address)
+{
+    // An older body the page gave up for a newer one is no failure.
+    if (address.typeId() != QMetaType::QString || m_offeredBody.isEmpty() ||
+        address.toString() != m_offeredBody.toString(QUrl::FullyEncoded)) {
+        return;
+    }
+    Log::line(QStringLiteral("The preview could not fetch its new body"));
+    loadInstead(m_offeredPage);
 }
 
 bool PreviewViewCoordinator::decideNavigation(PreviewEngine::NavigationType type, const QUrl &url)
@@ -162,6 +178,8 @@ void PreviewViewCoordinator::startLoad(const QString &html)
     m_loadStarted = true;
     m_initialLoadDone = false;
     m_shownCSS = PreviewPage::css(html);
+    m_offeredBody.clear();
+    m_offeredPage.clear();
     m_webView.loadPage(html);
 }
 
@@ -174,9 +192,12 @@ void PreviewViewCoordinator::restyle(const QString &html)
     sendUpdate(PreviewScripts::replaceThemeCSS(*css), html);
 }
 
-void PreviewViewCoordinator::sendBody(const QString &body, const QString &html)
+void PreviewViewCoordinator::sendBody(const QString &body, const QByteArray &utf8,
+                                      const QString &html, std::optional<double> scrollPercent)
 {
-    sendUpdate(PreviewScripts::updateContent(body), html);
+    m_offeredBody = m_webView.offerBody(utf8.isEmpty() ? body.toUtf8() : utf8);
+    m_offeredPage = html;
+    sendUpdate(PreviewScripts::fetchContent(m_offeredBody, scrollPercent), html);
 }
 
 void PreviewViewCoordinator::sendUpdate(const QString &script, const QString &html)
@@ -187,16 +208,19 @@ void PreviewViewCoordinator::sendUpdate(const QString &script, const QString &ht
                                  if (!error)
                                      return;
                                  Log::line(QStringLiteral("JS update failed: ") + *error);
-                                 if (!self)
-                                     return;
                                  // The page could not take the change: show the whole page instead.
-                                 QTimer::singleShot(0, self.data(), [self, html] {
-                                     // Two changes sent together may both fail:
-                                     // the page is loaded once.
-                                     if (self && !self->isLoading(html))
-                                         self->startLoad(html);
-                                 });
+                                 if (self)
+                                     self->loadInstead(html);
                              });
+}
+
+void PreviewViewCoordinator::loadInstead(const QString &html)
+{
+    QPointer<PreviewViewCoordinator> self(this);
+    QTimer::singleShot(0, this, [self, html] {
+        if (self && !self->isLoading(html))
+            self->startLoad(html);
+    });
 }
 
 bool PreviewViewCoordinator::isLoading(const QString &html) const

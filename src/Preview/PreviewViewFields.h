@@ -3,6 +3,7 @@
 #include "Preview/ScrollSource.h"
 #include "Rendering/Theme.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,9 @@ struct PreviewViewFields
     // The body of the same page, for replacing the content of a loaded page
     // in place; empty means every change of html reloads the page.
     QString bodyHTML;
+    // The same body as UTF-8, when the owner has it at hand (made off the
+    // window's thread); empty means the view encodes bodyHTML itself.
+    QByteArray bodyUtf8;
     // The theme the page was built with. The page carries the theme's CSS;
     // the view only takes its background colour, shown before the page
     // paints.

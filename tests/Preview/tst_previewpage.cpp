@@ -85,35 +85,59 @@ private slots:
         QVERIFY(!policy.contains(QStringLiteral("unsafe-hashes")));
     }
 
-    void bodyScriptEscapesForATemplateLiteral_data()
+    void textEscapesForATemplateLiteral_data()
     {
         QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("escaped");
         QTest::newRow("plain") << QStringLiteral("<p>x</p>")
-                               << QStringLiteral("updateContent(`<p>x</p>`);");
+                               << QStringLiteral("<p>x</p>");
         QTest::newRow("backslash")
-            << QStringLiteral("a\\b") << QStringLiteral("updateContent(`a\\\\b`);");
+            << QStringLiteral("a\\b") << QStringLiteral("a\\\\b");
         QTest::newRow("backquote") << QStringLiteral("<code>`</code>")
-                                   << QStringLiteral("updateContent(`<code>\\`</code>`);");
+                                   << QStringLiteral("<code>\\`</code>");
         QTest::newRow("interpolation")
-            << QStringLiteral("${name}") << QStringLiteral("updateContent(`\\${name}`);");
+            << QStringLiteral("${name}") << QStringLiteral("\\${name}");
         QTest::newRow("lone dollar and brace")
-            << QStringLiteral("$ {x} $") << QStringLiteral("updateContent(`$ {x} $`);");
+            << QStringLiteral("$ {x} $") << QStringLiteral("$ {x} $");
         // The backslashes added for a backquote or "${" are not doubled again.
         QTest::newRow("backslash before backquote")
-            << QStringLiteral("\\`") << QStringLiteral("updateContent(`\\\\\\``);");
+            << QStringLiteral("\\`") << QStringLiteral("\\\\\\`");
         QTest::newRow("backslash before interpolation")
-            << QStringLiteral("\\${") << QStringLiteral("updateContent(`\\\\\\${`);");
+            << QStringLiteral("\\${") << QStringLiteral("\\\\\\${");
         QTest::newRow("line breaks as they are")
-            << QStringLiteral("a\nb\r\nc") << QStringLiteral("updateContent(`a\nb\r\nc`);");
-        QTest::newRow("empty") << QString() << QStringLiteral("updateContent(``);");
+            << QStringLiteral("a\nb\r\nc") << QStringLiteral("a\nb\r\nc");
+        QTest::newRow("empty") << QString() << QString();
     }
 
-    void bodyScriptEscapesForATemplateLiteral()
+    void textEscapesForATemplateLiteral()
     {
         QFETCH(QString, body);
+        QFETCH(QString, escaped);
+        QCOMPARE(PreviewScripts::escapeForTemplateLiteral(body), escaped);
+        QCOMPARE(PreviewScripts::replaceThemeCSS(body),
+                 QStringLiteral("document.head.querySelector('style').textContent = `") + escaped +
+                     QStringLiteral("`;"));
+    }
+
+    void bodyFetchQuotesItsAddress_data()
+    {
+        QTest::addColumn<QUrl>("address");
+        QTest::addColumn<std::optional<double>>("scroll");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("body address")
+            << QUrl(QStringLiteral("qfpage:body/1f0c")) << std::optional<double>()
+            << QStringLiteral("fetchContent(\"qfpage:body/1f0c\");");
+        QTest::newRow("with a scroll position")
+            << QUrl(QStringLiteral("qfpage:body/1f0c")) << std::optional<double>(0.25)
+            << QStringLiteral("fetchContent(\"qfpage:body/1f0c\", 0.25);");
+    }
+
+    void bodyFetchQuotesItsAddress()
+    {
+        QFETCH(QUrl, address);
+        QFETCH(std::optional<double>, scroll);
         QFETCH(QString, script);
-        QCOMPARE(PreviewScripts::updateContent(body), script);
+        QCOMPARE(PreviewScripts::fetchContent(address, scroll), script);
     }
 
     void numbersUseTheShortestRoundTripForm_data()

@@ -22,6 +22,12 @@ public:
     };
 
     void loadPage(const QString &html) override { loads.append(html); }
+    // The address names the body, so that scripts read plainly in tests.
+    QUrl offerBody(const QByteArray &utf8) override
+    {
+        offered.append(utf8);
+        return QUrl(QStringLiteral("qfpage:body/") + QString::fromUtf8(utf8));
+    }
     void evaluateScript(const QString &script, ScriptCompletion completion) override
     {
         scripts.append({script, std::move(completion)});
@@ -42,15 +48,23 @@ public:
     void clear()
     {
         loads.clear();
+        offered.clear();
         scripts.clear();
         opened.clear();
     }
 
     QStringList loads;
+    QList<QByteArray> offered;
     QList<Script> scripts;
     QHash<QString, MessageHandler> handlers;
     QList<QUrl> opened;
 };
+
+// The script that has the page fetch the body offered for it.
+QString fetch(const QString &body, std::optional<double> scroll = std::nullopt)
+{
+    return PreviewScripts::fetchContent(QUrl(QStringLiteral("qfpage:body/") + body), scroll);
+}
 
 PreviewViewFields fields(const QString &html, const QString &body, double scroll = 0.0,
                          ScrollSource source = ScrollSource::none)
@@ -122,11 +136,11 @@ private slots:
         QTest::newRow("new body, editor moved")
             << "page B"
             << "b" << int(ScrollSource::editor)
-            << QStringList{QStringLiteral("updateContent(`b`);"), scroll} << QStringList{};
+            << QStringList{fetch(QStringLiteral("b")), scroll} << QStringList{};
         QTest::newRow("new body, preview moved")
             << "page B"
             << "b" << int(ScrollSource::preview)
-            << QStringList{QStringLiteral("updateContent(`b`);")} << QStringList{};
+            << QStringList{fetch(QStringLiteral("b"))} << QStringList{};
         QTest::newRow("same body, editor moved")
             << "page A"
             << "a" << int(ScrollSource::editor) << QStringList{scroll} << QStringList{};
@@ -168,7 +182,7 @@ private slots:
         loaded();
         coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
         coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
-        QCOMPARE(web.scriptTexts(), QStringList{QStringLiteral("updateContent(`b`);")});
+        QCOMPARE(web.scriptTexts(), QStringList{fetch(QStringLiteral("b"))});
         QCOMPARE(coordinator->lastBody(), QStringLiteral("b"));
     }
 
@@ -193,14 +207,10 @@ private slots:
         QCOMPARE(coordinator->pendingScrollPercent(), std::optional<double>(0.4));
 
         coordinator->loadFinished();
-        QCOMPARE(web.scriptTexts(), QStringList{QStringLiteral("updateContent(`d`);")});
+        // The page scrolls once it has put the body in place.
+        QCOMPARE(web.scriptTexts(), QStringList{fetch(QStringLiteral("d"), 0.4)});
+        QCOMPARE(web.offered, QList<QByteArray>{"d"});
         QVERIFY(!coordinator->pendingBody());
-
-        // The scroll follows from the body script's completion, whatever it reports.
-        web.scripts.first().completion(QStringLiteral("ignored"));
-        QCOMPARE(web.scriptTexts(),
-                 (QStringList{QStringLiteral("updateContent(`d`);"),
-                              QStringLiteral("scrollToPercent(0.4);")}));
         QVERIFY(!coordinator->pendingScrollPercent());
         QCOMPARE(web.loads.size(), 1);
     }
@@ -243,10 +253,10 @@ private slots:
         coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
         QCOMPARE(web.scripts.size(), 1);
         web.scripts.first().completion(
-            QStringLiteral("ReferenceError: updateContent is not defined"));
+            QStringLiteral("ReferenceError: fetchContent is not defined"));
         QCOMPARE(
             output.text(),
-            QStringLiteral("JS update failed: ReferenceError: updateContent is not defined\n"));
+            QStringLiteral("JS update failed: ReferenceError: fetchContent is not defined\n"));
 
         QTRY_COMPARE(web.loads, QStringList{QStringLiteral("page B")});
         QVERIFY(!coordinator->initialLoadDone());
@@ -254,6 +264,58 @@ private slots:
         // No scroll position is carried over the reload.
         coordinator->loadFinished();
         QCOMPARE(web.scripts.size(), 1);
+    }
+
+    // The page posts the address of a body it could not fetch. Only the
+    // newest body's failure counts: the page gives up an older fetch for a
+    // newer one, and a whole page already loading holds the newest body.
+    void aBodyThePageCannotFetchLoadsTheWholePage_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QVariant>("message");
+        QTest::addColumn<QStringList>("loads");
+        const QVariant newest = QStringLiteral("qfpage:body/c");
+        QTest::newRow("the newest body") << QString() << newest << QStringList{"page C"};
+        QTest::newRow("an older body")
+            << QString() << QVariant(QStringLiteral("qfpage:body/b")) << QStringList{};
+        QTest::newRow("not an address") << QString() << QVariant(0.5) << QStringList{};
+        QTest::newRow("a whole page loaded since")
+            << QStringLiteral("page D") << newest << QStringList{"page D"};
+    }
+
+    void aBodyThePageCannotFetchLoadsTheWholePage()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QVariant, message);
+        QFETCH(QStringList, loads);
+        loaded();
+        coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
+        coordinator->update(fields(QStringLiteral("page C"), QStringLiteral("c")));
+        QCOMPARE(web.offered, (QList<QByteArray>{"b", "c"}));
+        if (!meanwhile.isEmpty())
+            coordinator->update(fields(meanwhile, QString()));
+        StdoutCapture output;
+        web.handlers.value(PreviewViewCoordinator::bodyHandlerName)(message);
+        // The load starts in the next turn, as for a script that failed.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(web.loads, loads);
+        QCOMPARE(output.text().contains(QStringLiteral("could not fetch")),
+                 meanwhile.isEmpty() && !loads.isEmpty());
+    }
+
+    // A body made off the window's thread travels as those very bytes.
+    void anOwnersBytesAreOfferedAsTheyAre()
+    {
+        loaded();
+        PreviewViewFields given = fields(QStringLiteral("page B"), QStringLiteral("zażółć"));
+        given.bodyUtf8 = QStringLiteral("zażółć").toUtf8();
+        coordinator->update(given);
+        QCOMPARE(web.offered.size(), 1);
+        QCOMPARE(web.offered.first().constData(), given.bodyUtf8.constData());
+
+        coordinator->update(fields(QStringLiteral("page C"), QStringLiteral("ćma")));
+        QCOMPARE(web.offered.last(), QStringLiteral("ćma").toUtf8());
     }
 
     void successfulBodyScriptChangesNothing()
@@ -278,9 +340,9 @@ private slots:
         const QString restyle = PreviewScripts::replaceThemeCSS(QStringLiteral("b { color: `x` }"));
         QTest::newRow("same body") << false << "a" << QStringList{restyle};
         QTest::newRow("new body")
-            << false << "b" << QStringList{restyle, QStringLiteral("updateContent(`b`);")};
+            << false << "b" << QStringList{restyle, fetch(QStringLiteral("b"))};
         QTest::newRow("theme changed while the page loads")
-            << true << "b" << QStringList{restyle, QStringLiteral("updateContent(`b`);")};
+            << true << "b" << QStringList{restyle, fetch(QStringLiteral("b"), 0.0)};
     }
     void aNewThemeRestylesTheLoadedPage()
     {

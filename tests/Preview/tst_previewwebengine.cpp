@@ -344,6 +344,95 @@ private slots:
             kLoadTimeout);
     }
 
+    // Bodies offered in quick succession: each older one is withdrawn at
+    // once, the newest is withdrawn as soon as the page has read it, and the
+    // same document shows it where the reader left it.
+    void quickBodiesShowTheNewestAndLeaveNoneBehind()
+    {
+        PreviewView view(fields(tallBody()));
+        view.resize(800, 600);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        evaluate(view, QStringLiteral("window.sameDocument = 5; window.scrollTo(0, 700);"));
+        PageSchemeHandler *handler = PageSchemeHandler::forProfile(view.webView()->page()->profile());
+
+        QList<QUrl> offered;
+        for (const QString &word : {QStringLiteral("pierwsza"), QStringLiteral("druga"),
+                                    QStringLiteral("trzecia źdźbło")}) {
+            view.apply(fields(QStringLiteral("<p id=\"w\">%1</p>\n").arg(word) + tallBody()));
+            offered.append(view.webView()->bodyUrl());
+        }
+        QVERIFY(!handler->holdsBody(offered[0]));
+        QVERIFY(!handler->holdsBody(offered[1]));
+        QVERIFY(handler->holdsBody(offered[2]));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(view, QStringLiteral("document.getElementById('w') ? "
+                                          "document.getElementById('w').textContent : ''"))
+                .toString(),
+            QStringLiteral("trzecia źdźbło"), 10000);
+        QVERIFY(!handler->holdsBody(offered[2]));
+        QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 5);
+        QCOMPARE(evaluate(view, QStringLiteral("window.scrollY")).toInt(), 700);
+    }
+
+    // The page asks for a body that is no longer there: it says so, and the
+    // whole page is loaded with the newest body.
+    void aBodyThatCannotBeFetchedLoadsTheWholePage()
+    {
+        PreviewView view(fields(QStringLiteral("<p id=\"w\">old</p>")));
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        evaluate(view, QStringLiteral("window.sameDocument = 6;"));
+        PageSchemeHandler *handler = PageSchemeHandler::forProfile(view.webView()->page()->profile());
+        StdoutCapture output;
+        view.apply(fields(QStringLiteral("<p id=\"w\">new</p>")));
+        // Gone before the page's script can even run.
+        handler->withdrawBody(view.webView()->bodyUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(output.text().contains(QStringLiteral("could not fetch")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            view.coordinator()->initialLoadDone() &&
+                evaluate(view, QStringLiteral("document.getElementById('w').textContent"))
+                        .toString() == QStringLiteral("new"),
+            kLoadTimeout);
+        QVERIFY(evaluate(view, QStringLiteral("window.sameDocument")).isNull());
+    }
+
+    // A body is read by the script of a page of ours and by nothing else:
+    // opened as a page or read from a page of another kind, it is refused
+    // and stays for its own page.
+    void aBodyIsServedOnlyToOurOwnPages_data()
+    {
+        QTest::addColumn<bool>("asPage");
+        QTest::newRow("opened as a page") << true;
+        QTest::newRow("read by a page of another kind") << false;
+    }
+    void aBodyIsServedOnlyToOurOwnPages()
+    {
+        QFETCH(bool, asPage);
+        QWebEnginePage page;
+        PageSchemeHandler *handler = PageSchemeHandler::forProfile(page.profile());
+        const QUrl body = handler->offerBody(QByteArrayLiteral("<p>secret</p>"));
+        QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        if (asPage) {
+            page.load(body);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+            QCOMPARE(finished.at(0).at(0).toBool(), false);
+        } else {
+            page.setHtml(QStringLiteral("<title>waiting</title><p>other</p>"));
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+            page.runJavaScript(
+                QStringLiteral("var r = new XMLHttpRequest();"
+                               "r.onload = function () { document.title = 'read ' + r.responseText; };"
+                               "r.onerror = function () { document.title = 'refused'; };"
+                               "r.open('GET', '%1'); r.send();")
+                    .arg(body.toString()));
+            QTRY_VERIFY_WITH_TIMEOUT(page.title() != QStringLiteral("waiting"), 10000);
+            QCOMPARE(page.title(), QStringLiteral("refused"));
+        }
+        QVERIFY(handler->holdsBody(body));
+        handler->withdrawBody(body);
+    }
+
     void linksNeverLeaveThePage()
     {
         QList<QUrl> opened;

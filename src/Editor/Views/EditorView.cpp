@@ -51,6 +51,7 @@ PreviewView *makePreview(EditorViewModel &model, QWidget *parent)
         PreviewViewFields f;
         f.html = model.htmlPreview();
         f.bodyHTML = model.htmlBody();
+        f.bodyUtf8 = model.htmlBodyUtf8();
         f.theme = model.editorTheme();
         return f;
     };

@@ -42,6 +42,7 @@ void SplitEditorView::refreshPreview()
     PreviewViewFields page;
     page.html = m_model.htmlPreview();
     page.bodyHTML = m_model.htmlBody();
+    page.bodyUtf8 = m_model.htmlBodyUtf8();
     page.theme = m_model.editorTheme();
     const ScrollSync::Follow previewFollow =
         m_sync.forPreview(m_model.scrollPercent(), m_model.scrollSource());

@@ -16,6 +16,9 @@ bool isReadRequest(const QByteArray &method)
     return method == "GET" || method == "HEAD";
 }
 
+// Bodies live under their own path so that no page's key can name one.
+const QString kBodyPrefix = QStringLiteral("body/");
+
 } // namespace
 
 QByteArray PageSchemeHandler::schemeName()
@@ -63,6 +66,26 @@ void PageSchemeHandler::withdraw(const QUrl &url)
     m_pages.remove(url.path());
 }
 
+QUrl PageSchemeHandler::offerBody(const QByteArray &utf8)
+{
+    const QString key = kBodyPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_bodies.insert(key, utf8);
+    QUrl url;
+    url.setScheme(QString::fromLatin1(schemeName()));
+    url.setPath(key);
+    return url;
+}
+
+void PageSchemeHandler::withdrawBody(const QUrl &url)
+{
+    m_bodies.remove(url.path());
+}
+
+bool PageSchemeHandler::holdsBody(const QUrl &url) const
+{
+    return m_bodies.contains(url.path());
+}
+
 QByteArray PageSchemeHandler::servedDocument(const QByteArray &html,
                                              const QByteArray &contentSecurityPolicy)
 {
@@ -83,12 +106,39 @@ QByteArray PageSchemeHandler::servedDocument(const QByteArray &html,
 #endif
 }
 
+bool PageSchemeHandler::serveBody(QWebEngineUrlRequestJob *job)
+{
+    const QString key = job->requestUrl().path();
+    if (!key.startsWith(kBodyPrefix))
+        return false;
+    // A body is fetched by the script of a page of ours, never opened as a
+    // page (which has no initiator) nor asked for by anything else.
+    if (job->requestMethod() != "GET" ||
+        job->initiator().scheme() != QString::fromLatin1(schemeName())) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return true;
+    }
+    const auto body = m_bodies.constFind(key);
+    if (body == m_bodies.constEnd()) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return true;
+    }
+    auto *buffer = new QBuffer(job);
+    buffer->setData(*body);
+    m_bodies.erase(body);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(QByteArrayLiteral("text/plain;charset=utf-8"), buffer);
+    return true;
+}
+
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
     if (!isReadRequest(job->requestMethod())) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
+    if (serveBody(job))
+        return;
     const auto page = m_pages.constFind(job->requestUrl().path());
     if (page == m_pages.constEnd()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

@@ -30,6 +30,16 @@ public:
     QUrl publish(const QString &html, const QString &contentSecurityPolicy);
     void withdraw(const QUrl &url);
 
+    // Keeps a page's new body, as UTF-8, for one of our own pages to fetch
+    // once, and returns its address. The bytes are handed to the engine as
+    // they are (no copy on this thread) and forgotten as soon as they are
+    // fetched or withdrawn. Only a script of a page served under this
+    // scheme may fetch them; they are never shown as a page of their own.
+    QUrl offerBody(const QByteArray &utf8);
+    void withdrawBody(const QUrl &url);
+    // Whether a body is still kept under that address.
+    bool holdsBody(const QUrl &url) const;
+
     // The bytes sent for a page. Where the web engine cannot send response
     // headers from a scheme handler, the policy travels as the first element
     // of the head instead, which browsers apply just the same.
@@ -46,5 +56,10 @@ private:
         QByteArray html;
         QByteArray contentSecurityPolicy;
     };
+    // Answers a request for an offered body; false when the address is
+    // not one.
+    bool serveBody(QWebEngineUrlRequestJob *job);
+
     QHash<QString, Page> m_pages;
+    QHash<QString, QByteArray> m_bodies;
 };

@@ -163,8 +163,11 @@ WebEnginePreview::WebEnginePreview(QWidget *parent)
 
 WebEnginePreview::~WebEnginePreview()
 {
-    if (m_schemeHandler && !m_pageUrl.isEmpty())
+    if (!m_schemeHandler)
+        return;
+    if (!m_pageUrl.isEmpty())
         m_schemeHandler->withdraw(m_pageUrl);
+    m_schemeHandler->withdrawBody(m_bodyUrl);
 }
 
 void WebEnginePreview::startEngine()
@@ -246,11 +249,23 @@ void WebEnginePreview::loadPage(const QString &html)
     m_pageUrl = m_schemeHandler->publish(html, PreviewPage::contentSecurityPolicy());
     if (!previous.isEmpty())
         m_schemeHandler->withdraw(previous);
+    // The new page holds its body already.
+    m_schemeHandler->withdrawBody(m_bodyUrl);
+    m_bodyUrl.clear();
     // The engine's part of the load (for the first page, starting the page's
     // process too) waits for the next turn of the event loop, after the
     // window has painted what changed with it; loads asked for meanwhile
     // load the last page only.
     m_startLoad.start();
+}
+
+QUrl WebEnginePreview::offerBody(const QByteArray &utf8)
+{
+    // A body not fetched yet is one the page will never want: the page
+    // drops its request when a newer one comes.
+    m_schemeHandler->withdrawBody(m_bodyUrl);
+    m_bodyUrl = m_schemeHandler->offerBody(utf8);
+    return m_bodyUrl;
 }
 
 void WebEnginePreview::evaluateScript(const QString &script, ScriptCompletion completion)

@@ -14,7 +14,8 @@ class PreviewViewCoordinator;
 class ScriptMessageBridge;
 
 // The preview's web view on Qt WebEngine. Pages are served from memory
-// through our page scheme with their Content-Security-Policy; messages
+// through our page scheme with their Content-Security-Policy, and so are the
+// bodies the page fetches when only its body changes; messages
 // posted to window.webkit.messageHandlers reach the host over a web channel;
 // load and navigation events go to the coordinator.
 class WebEnginePreview : public QWebEngineView, public PreviewEngine
@@ -40,12 +41,15 @@ public:
     bool hasDarkControls() const { return m_darkControls; }
 
     void loadPage(const QString &html) override;
+    QUrl offerBody(const QByteArray &utf8) override;
     void evaluateScript(const QString &script, ScriptCompletion completion = {}) override;
     void registerMessageHandler(const QString &name, MessageHandler handler) override;
     void openExternally(const QUrl &url) override;
 
     // The address the current page is served under.
     QUrl pageUrl() const { return m_pageUrl; }
+    // The address of the newest body offered to the page.
+    QUrl bodyUrl() const { return m_bodyUrl; }
 
     // Starts the web engine ahead of the first preview, which otherwise
     // starts it and holds the window meanwhile (the first note opened).
@@ -75,6 +79,8 @@ private:
     ScriptMessageBridge *m_bridge = nullptr;
     QPointer<PreviewViewCoordinator> m_coordinator;
     QUrl m_pageUrl;
+    // The newest body offered to the page, until it is fetched.
+    QUrl m_bodyUrl;
     QTimer m_startLoad;
     std::function<void(const QUrl &)> m_externalOpener;
     bool m_darkControls = false;
