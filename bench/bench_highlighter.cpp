@@ -7,8 +7,8 @@
 // view with the edited line on screen, and the event loop then runs until it
 // has nothing left to do (the deferred colouring, the repaint), all on the
 // window's thread and counted in that thread's processor time. The note's
-// text is handed on and held, as the editor model holds it: the view's own
-// text, followed rather than copied. The baselines
+// text is handed on and held, as the editor model holds it: a reader of the
+// view's document, which reads nothing until asked. The baselines
 // hold the same text without colouring and are given the same key in the
 // same run, the sides back to back and the order changed every time: a bare
 // QPlainTextEdit (the floor for a view that lays out only the edited line:
@@ -43,12 +43,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QPaintEvent>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWebEngineView>
 
@@ -56,9 +56,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -67,13 +67,15 @@ constexpr qsizetype largeNote = 1 << 20;
 constexpr qsizetype smallNote = 10 * 1024;
 
 // What the editor model holds of each reported text.
-std::shared_ptr<const QString> followedText;
+std::shared_ptr<const DocumentText> followedText;
 
 std::unique_ptr<MarkdownTextView> openNote(qsizetype bytes)
 {
     MarkdownTextViewFields fields;
     fields.text = mixedNote(bytes);
-    fields.onTextChanged = [](const std::shared_ptr<const QString> &text) { followedText = text; };
+    fields.onTextChanged = [](const std::shared_ptr<const DocumentText> &text) {
+        followedText = text;
+    };
     auto view = std::make_unique<MarkdownTextView>(fields);
     view->resize(900, 700);
     view->show();
@@ -377,10 +379,10 @@ Spent openUntilPainted(const std::function<std::unique_ptr<View>()> &make,
     const double wallStart = wallSeconds();
     std::unique_ptr<View> view = make();
     View *shown = view.get();
-    PaintWatch watch(*view->viewport(), coloured ? std::function<bool()>([&coloured, shown] {
-        return coloured(*shown);
-    })
-                                                 : std::function<bool()>());
+    PaintWatch watch(*view->viewport(),
+                     coloured
+                         ? std::function<bool()>([&coloured, shown] { return coloured(*shown); })
+                         : std::function<bool()>());
     view->resize(900, 700);
     view->show();
     while (!watch.paintedColoured())
@@ -402,7 +404,7 @@ void BM_OpenNote(benchmark::State &state)
     const std::function<std::unique_ptr<MarkdownTextView>()> makeEditor = [&text] {
         MarkdownTextViewFields fields;
         fields.text = text;
-        fields.onTextChanged = [](const std::shared_ptr<const QString> &changed) {
+        fields.onTextChanged = [](const std::shared_ptr<const DocumentText> &changed) {
             followedText = changed;
         };
         return std::make_unique<MarkdownTextView>(fields);

@@ -5,6 +5,7 @@
 #include "Base/ChangeOnly.h"
 #include "Base/Log.h"
 #include "Base/Settings.h"
+#include "Editor/DocumentText.h"
 #include "Editor/EditorTextView.h"
 #include "Editor/Images/ImageFileChooser.h"
 #include "Editor/Images/ImageFileType.h"
@@ -110,23 +111,27 @@ void EditorViewModel::setNote(const std::optional<Note> &note)
 const QString &EditorViewModel::content() const
 {
     if (m_viewText && !m_viewTextTaken) {
-        // A copy of its own: sharing the view's text would make the view
-        // copy it at its next keystroke instead.
-        m_content = QString(m_viewText->constData(), m_viewText->size());
+        m_content = m_viewText->text();
         m_viewTextTaken = true;
     }
     return m_content;
 }
 
-QStringView EditorViewModel::currentText() const
+qsizetype EditorViewModel::textLength() const
 {
-    return m_viewText && !m_viewTextTaken ? QStringView(*m_viewText) : QStringView(m_content);
+    return m_viewText && !m_viewTextTaken ? m_viewText->length() : m_content.size();
 }
 
-void EditorViewModel::setContent(const QString &content)
+QString EditorViewModel::textPart(qsizetype start, qsizetype length) const
 {
-    const bool changed = currentText() != content;
-    m_content = content;
+    return m_viewText && !m_viewTextTaken ? m_viewText->part({start, length})
+                                          : m_content.mid(start, length);
+}
+
+void EditorViewModel::setContent(const QString &text)
+{
+    const bool changed = content() != text;
+    m_content = text;
     m_viewText.reset();
     if (changed)
         emit contentChanged();
@@ -177,11 +182,10 @@ void EditorViewModel::setSelection(int start, int length)
 
 QString EditorViewModel::selectedText() const
 {
-    const QStringView text = currentText();
     if (m_selectionStart < 0 || m_selectionLength < 1 ||
-        qsizetype(m_selectionStart) + m_selectionLength > text.size())
+        qsizetype(m_selectionStart) + m_selectionLength > textLength())
         return QString();
-    return text.mid(m_selectionStart, m_selectionLength).toString();
+    return textPart(m_selectionStart, m_selectionLength);
 }
 
 void EditorViewModel::setNotice(EditorNotice notice)
@@ -277,7 +281,7 @@ void EditorViewModel::contentDidChange(const QString &text)
     m_debounce.start();
 }
 
-void EditorViewModel::textViewDidChange(std::shared_ptr<const QString> viewText)
+void EditorViewModel::textViewDidChange(std::shared_ptr<const DocumentText> viewText)
 {
     if (!viewText)
         return;
@@ -346,7 +350,7 @@ void EditorViewModel::storeQuietly(const Note &note)
 
 void EditorViewModel::keepTextInNote()
 {
-    if (!m_note || m_note->content == currentText())
+    if (!m_note || m_note->content == content())
         return;
     Note copy = *m_note;
     copy.content = content();
@@ -450,12 +454,17 @@ void EditorViewModel::runNoticeAction(EditorNotice::Action action)
 
 bool EditorViewModel::admitsInsertion(qsizetype start, qsizetype length, const QString &text)
 {
-    const QStringView content = currentText();
-    start = std::clamp<qsizetype>(start, 0, content.size());
-    length = std::clamp<qsizetype>(length, 0, content.size() - start);
-    const qint64 now = utf8Length(content);
-    const qint64 after = now - utf8Length(content.mid(start, length)) + utf8Length(text);
-    if (after <= FileSizeLimits::maxTextFileBytes || after <= now)
+    const qsizetype size = textLength();
+    start = std::clamp<qsizetype>(start, 0, size);
+    length = std::clamp<qsizetype>(length, 0, size - start);
+    const qint64 removed = utf8Length(textPart(start, length));
+    const qint64 added = utf8Length(text);
+    // A change that makes the note no larger is always let in. The rest of
+    // the text is counted only when it may matter: no UTF-16 unit takes
+    // more than three bytes of UTF-8.
+    if (added <= removed || 3 * qint64(size - length) + added <= FileSizeLimits::maxTextFileBytes)
+        return true;
+    if (utf8Length(content()) - removed + added <= FileSizeLimits::maxTextFileBytes)
         return true;
     // A choice the user still has to make stays on screen.
     if (m_notice.canBeDismissed())

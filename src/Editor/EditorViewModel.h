@@ -22,6 +22,7 @@
 #include <optional>
 
 class AppNotifications;
+class DocumentText;
 class EditorTextView;
 class ImageFileChooser;
 class Settings;
@@ -35,9 +36,10 @@ class ThemeManager;
 // when each runs. Main thread only; every property tells its observers only
 // when its value really changed.
 //
-// The road of an edit: the text view calls textViewDidChange() with its own
-// text, which the model follows from then on without copying it (a copy per
-// keystroke of a long note would cost more than the keystroke); the model
+// The road of an edit: the text view calls textViewDidChange() with its
+// text as read from its document, which the model reads only when it needs
+// it (a copy per keystroke of a long note would cost more than the
+// keystroke); the model
 // marks the text modified and (re)starts a pause of 150 ms; when the pause
 // ends without a further edit it takes the text as it stands, renders the
 // preview (on a thread of its own) and saves: it writes the text through to
@@ -95,7 +97,7 @@ public:
     const QString &content() const;
     // Whether the model's text is that text view's own text, followed as it
     // changes (nothing to hand back to the view).
-    bool contentFollows(const QString &viewText) const
+    bool contentFollows(const DocumentText &viewText) const
     {
         return m_viewText && m_viewText.get() == &viewText;
     }
@@ -161,10 +163,12 @@ public:
     // Every edit: stores the text, marks it modified and restarts the
     // pause before the render and save.
     void contentDidChange(const QString &text);
-    // An edit made in a text view, with the view's own text: the same as
+    // An edit made in a text view, with the view's text: the same as
     // contentDidChange(), except that the model follows that text as the
-    // view goes on changing it and takes it only when it needs it (content()).
-    void textViewDidChange(std::shared_ptr<const QString> viewText);
+    // view goes on changing it and reads it only when it needs it: the
+    // whole of it for content(), the selection or the length alone where
+    // that is enough.
+    void textViewDidChange(std::shared_ptr<const DocumentText> viewText);
     // Re-derives and stores the note (see the class comment) and waits
     // until the store has it. Nothing without a note.
     void saveNow();
@@ -282,8 +286,10 @@ private:
 
     void setNote(const std::optional<Note> &note);
     void setContent(const QString &content);
-    // The text as it stands, read where it is without taking a copy.
-    QStringView currentText() const;
+    // The length of the text as it stands, and a part of it, read where it
+    // is without taking the whole.
+    qsizetype textLength() const;
+    QString textPart(qsizetype start, qsizetype length) const;
     void setModified(bool modified);
     void setNotice(EditorNotice notice);
     void reportScroll(double fraction, ScrollSource source);
@@ -298,7 +304,7 @@ private:
     // own text (m_viewText), the view's text is the newer one unless it was
     // taken since the view last changed it.
     mutable QString m_content;
-    std::shared_ptr<const QString> m_viewText;
+    std::shared_ptr<const DocumentText> m_viewText;
     mutable bool m_viewTextTaken = false;
     bool m_isModified = false;
     double m_scrollPercent = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/DocumentText.h"
 #include "Preview/ScrollSource.h"
 #include "Rendering/Theme.h"
 
@@ -26,12 +27,12 @@ struct MarkdownTextViewFields
     double scrollPercent = 0.0;
     ScrollSource scrollSource = ScrollSource::none;
 
-    // Called after every change the user makes with the view's own text,
-    // which goes on following the view's later changes. Whoever needs the
-    // text as it stands at some moment copies it then: a copy held from one
-    // change to the next would make the view copy the whole text at its
-    // next change, and a keystroke in a long note would cost that copy.
-    std::function<void(const std::shared_ptr<const QString> &)> onTextChanged;
+    // Called after every change the user makes, with the view's text as
+    // read from its document: the view keeps no copy of its own, so
+    // whoever needs the text as it stands at some moment reads it then (a
+    // whole copy per keystroke would cost a long note more than the
+    // keystroke). It keeps the last text once the view is gone.
+    std::function<void(const std::shared_ptr<const DocumentText> &)> onTextChanged;
     // Called with the view's own scroll position when it scrolls.
     std::function<void(double)> onScrollChanged;
     // Turns a pasted or dropped image (its data and file name) into the

@@ -1,3 +1,4 @@
+#include "Editor/DocumentText.h"
 #include "Editor/EditorTextView.h"
 #include "Editor/Images/ImageFileChooser.h"
 #include "Editor/Images/ImageFileType.h"
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QSemaphore>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -181,44 +184,51 @@ private slots:
         QCOMPARE(f->stored(note.id).content, QStringLiteral("abc"));
     }
 
-    // A text view hands the model its own text, which it goes on changing
-    // in place; the model takes the text as it stands whenever it needs it,
-    // also after the view is gone, until a text from elsewhere replaces it.
+    // A text view hands the model a reader of its document; the model reads
+    // the text as it stands whenever it needs it (the selection alone for
+    // the selected text), also after the view is gone, until a text from
+    // elsewhere replaces it.
     void aTextViewsTextIsFollowed()
     {
         const Note note = f->insertNote(QStringLiteral("start"));
         f->model.load(note);
         f->model.setDebounceInterval(60 * 60 * 1000);
         QSignalSpy content(&f->model, &EditorViewModel::contentChanged);
-        auto viewText = std::make_shared<QString>(QStringLiteral("start!"));
+        auto doc = std::make_unique<QTextDocument>(QStringLiteral("start!"));
+        QTextCursor cursor(doc.get());
+        auto viewText = std::make_shared<DocumentText>(*doc);
         f->model.textViewDidChange(viewText);
-        viewText->append(QStringLiteral(" more"));
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("more"));
         f->model.textViewDidChange(viewText);
         QCOMPARE(content.count(), 2);
         QVERIFY(f->model.isModified());
         QVERIFY(f->model.hasPendingEdit());
         QVERIFY(f->model.contentFollows(*viewText));
-        f->model.setSelection(7, 4);
-        QCOMPARE(f->model.selectedText(), QStringLiteral("more"));
+        f->model.setSelection(5, 6);
+        QCOMPARE(f->model.selectedText(), QStringLiteral("!\nmore"));
         QVERIFY(!f->model.admitsInsertion(0, 0, QString(FileSizeLimits::maxTextFileBytes, u'a')));
 
-        QCOMPARE(f->model.content(), QStringLiteral("start! more"));
-        // A copy of the model's own: the view's text stays the view's alone.
-        QVERIFY(f->model.content().constData() != viewText->constData());
+        QCOMPARE(f->model.content(), QStringLiteral("start!\nmore"));
         QVERIFY(f->model.contentFollows(*viewText));
 
-        viewText->append(u'?');
+        // The view goes, handing over its last text.
+        cursor.insertText(QStringLiteral("?"));
         f->model.textViewDidChange(viewText);
+        viewText->release();
         viewText.reset();
+        doc.reset();
         f->model.flushPendingEdit();
-        QCOMPARE(f->stored(note.id).content, QStringLiteral("start! more?"));
-        QCOMPARE(f->model.currentNote()->content, QStringLiteral("start! more?"));
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("start!\nmore?"));
+        QCOMPARE(f->model.currentNote()->content, QStringLiteral("start!\nmore?"));
 
-        auto nextText = std::make_shared<QString>(QStringLiteral("next"));
+        QTextDocument nextDoc(QStringLiteral("next"));
+        auto nextText = std::make_shared<DocumentText>(nextDoc);
         f->model.textViewDidChange(nextText);
         f->model.contentDidChange(QStringLiteral("from elsewhere"));
         QVERIFY(!f->model.contentFollows(*nextText));
-        nextText->append(u'!');
+        QTextCursor(&nextDoc).insertText(QStringLiteral("!"));
         QCOMPARE(f->model.content(), QStringLiteral("from elsewhere"));
     }
 
@@ -461,34 +471,50 @@ private slots:
         QTest::addColumn<qsizetype>("replaced");
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<bool>("admitted");
-        QTest::newRow("up to the last byte") << cap - 10 << qsizetype(0) << QString(10, u'x') << true;
-        QTest::newRow("one byte past") << cap - 10 << qsizetype(0) << QString(11, u'x') << false;
-        QTest::newRow("letters of two bytes") << cap - 10 << qsizetype(0) << QString(6, u'ż')
-                                              << false;
+        // The note's letter, one byte of UTF-8 unless a row says otherwise.
+        QTest::addColumn<QChar>("letter");
+        QTest::newRow("up to the last byte")
+            << cap - 10 << qsizetype(0) << QString(10, u'x') << true << QChar(u'a');
+        QTest::newRow("one byte past")
+            << cap - 10 << qsizetype(0) << QString(11, u'x') << false << QChar(u'a');
+        QTest::newRow("letters of two bytes")
+            << cap - 10 << qsizetype(0) << QString(6, u'ż') << false << QChar(u'a');
         QTest::newRow("letters of two bytes that fit")
-            << cap - 10 << qsizetype(0) << QString(5, u'ż') << true;
-        QTest::newRow("an emoji is four bytes") << cap - 3 << qsizetype(0) << QStringLiteral("😀")
-                                                << false;
+            << cap - 10 << qsizetype(0) << QString(5, u'ż') << true << QChar(u'a');
+        QTest::newRow("an emoji is four bytes")
+            << cap - 3 << qsizetype(0) << QStringLiteral("😀") << false << QChar(u'a');
         QTest::newRow("a replaced selection makes room")
-            << cap << qsizetype(100) << QString(100, u'x') << true;
+            << cap << qsizetype(100) << QString(100, u'x') << true << QChar(u'a');
         QTest::newRow("a note over the size may shrink")
-            << cap + 100 << qsizetype(200) << QString(50, u'x') << true;
-        QTest::newRow("but not grow") << cap + 100 << qsizetype(0) << QStringLiteral("x") << false;
+            << cap + 100 << qsizetype(200) << QString(50, u'x') << true << QChar(u'a');
+        QTest::newRow("but not grow")
+            << cap + 100 << qsizetype(0) << QStringLiteral("x") << false << QChar(u'a');
+        // A note of three-byte letters has a third as many characters as
+        // bytes: its characters alone do not tell whether a paste fits.
+        const qsizetype euroBytes = (cap / 3 - 6) * 3;
+        QTest::newRow("three-byte letters up to the last byte")
+            << euroBytes << qsizetype(0) << QString(cap - euroBytes, u'x') << true << QChar(u'€');
+        QTest::newRow("three-byte letters, one byte past")
+            << euroBytes << qsizetype(0) << QString(cap - euroBytes + 1, u'x') << false
+            << QChar(u'€');
     }
+
     void pastesAreCappedAtTheNoteSize()
     {
         QFETCH(qsizetype, contentBytes);
         QFETCH(qsizetype, replaced);
         QFETCH(QString, inserted);
         QFETCH(bool, admitted);
+        QFETCH(QChar, letter);
+        const qsizetype letters = letter == u'a' ? contentBytes : contentBytes / 3;
         f->model.load(f->insertNote(QStringLiteral("before")));
-        f->model.contentDidChange(QString(contentBytes, u'a'));
+        f->model.contentDidChange(QString(letters, letter));
         f->model.flushPendingEdit();
 
         QCOMPARE(f->model.admitsInsertion(contentBytes / 2, replaced, inserted), admitted);
         QCOMPARE(f->model.notice().kind,
                  admitted ? EditorNotice::Kind::none : EditorNotice::Kind::insertionTooLarge);
-        QCOMPARE(f->model.content().size(), contentBytes);
+        QCOMPARE(f->model.content().size(), letters);
         if (!admitted) {
             QVERIFY(f->model.noticeText().contains(QStringLiteral("5 MB")));
             QVERIFY(f->model.notice().canBeDismissed());

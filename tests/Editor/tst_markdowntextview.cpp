@@ -31,6 +31,8 @@ private slots:
 
     void eachRuleIsOneUndoStep_data();
     void eachRuleIsOneUndoStep();
+    void keysAmidOtherLines_data();
+    void keysAmidOtherLines();
     void noBreakSpaceSurvives();
     void shiftReturnWritesLineFeed();
     void handTypedTaskKeepsItsCharacters();
@@ -89,6 +91,26 @@ QString marked(const MarkdownTextView &view)
     return CaretText::mark(view.text(), view.selectedRange());
 }
 
+// Presses a key the editor has a rule for: "key X" types X; "Tab",
+// "Backtab", "Backspace" and "Return" press those keys. False for any other
+// action.
+bool pressKey(MarkdownTextView &view, const QString &action)
+{
+    if (action.startsWith(u"key "_qs))
+        QTest::keyClicks(&view, action.mid(4));
+    else if (action == u"Tab"_qs)
+        QTest::keyClick(&view, Qt::Key_Tab);
+    else if (action == u"Backtab"_qs)
+        QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
+    else if (action == u"Backspace"_qs)
+        QTest::keyClick(&view, Qt::Key_Backspace);
+    else if (action == u"Return"_qs)
+        QTest::keyClick(&view, Qt::Key_Return);
+    else
+        return false;
+    return true;
+}
+
 QMimeData *pngClipboard()
 {
     QImage image(4, 4, QImage::Format_RGB32);
@@ -135,16 +157,7 @@ void TestMarkdownTextView::eachRuleIsOneUndoStep()
     setMarked(view, before);
     QVERIFY(!view.document()->isUndoAvailable());
 
-    if (action.startsWith(u"key "_qs)) {
-        QTest::keyClicks(&view, action.mid(4));
-    } else if (action == u"Tab"_qs) {
-        QTest::keyClick(&view, Qt::Key_Tab);
-    } else if (action == u"Backtab"_qs) {
-        QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
-    } else if (action == u"Backspace"_qs) {
-        QTest::keyClick(&view, Qt::Key_Backspace);
-    } else if (action == u"Return"_qs) {
-        QTest::keyClick(&view, Qt::Key_Return);
+    if (pressKey(view, action)) {
     } else if (action == u"bold"_qs) {
         view.wrapSelection(u"**"_qs, u"**"_qs, u"bold text"_qs);
     } else if (action == u"heading 2"_qs) {
@@ -163,12 +176,58 @@ void TestMarkdownTextView::eachRuleIsOneUndoStep()
     QVERIFY(!view.document()->isUndoAvailable());
 }
 
+// The keys read only the lines that hold the selection: at the edges of
+// those lines, and with lines before and after them, they do what they do
+// on the whole text.
+void TestMarkdownTextView::keysAmidOtherLines_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("list continues between lines")
+        << u"intro\n- a|\nnext"_qs << u"Return"_qs << u"intro\n- a\n- |\nnext"_qs;
+    QTest::newRow("numbered list counts on")
+        << u"x\n9. item|\ny"_qs << u"Return"_qs << u"x\n9. item\n10. |\ny"_qs;
+    QTest::newRow("list on the last line") << u"a\n- b|"_qs << u"Return"_qs << u"a\n- b\n- |"_qs;
+    QTest::newRow("selection ending where the next line starts")
+        << u"x\n«- a\n»- b"_qs << u"Return"_qs << u"x\n\n|- b"_qs;
+    QTest::newRow("backspace at a line start joins the lines")
+        << u"(\n|)"_qs << u"Backspace"_qs << u"(|)"_qs;
+    QTest::newRow("backspace in a pair on a middle line")
+        << u"a\n(|)\nb"_qs << u"Backspace"_qs << u"a\n|\nb"_qs;
+    QTest::newRow("quote at a line start after a word")
+        << u"word\n|"_qs << u"key \""_qs << u"word\n\"|\""_qs;
+    QTest::newRow("apostrophe in a word on a middle line")
+        << u"a\ndon|t\nb"_qs << u"key '"_qs << u"a\ndon'|t\nb"_qs;
+    QTest::newRow("closing bracket steps over before a line end")
+        << u"(a|)\nb"_qs << u"key )"_qs << u"(a)|\nb"_qs;
+    QTest::newRow("bracket around a selection over lines")
+        << u"a\nb«c\nd»e\nf"_qs << u"key ("_qs << u"a\nb(«c\nd»)e\nf"_qs;
+    QTest::newRow("tab on a middle line") << u"a\nb|c\nd"_qs << u"Tab"_qs << u"a\n    b|c\nd"_qs;
+    QTest::newRow("shift-tab on the last line") << u"a\n  b|"_qs << u"Backtab"_qs << u"a\nb|"_qs;
+}
+
+void TestMarkdownTextView::keysAmidOtherLines()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, key);
+    QFETCH(QString, after);
+
+    MarkdownTextView view;
+    setMarked(view, before);
+    QVERIFY(pressKey(view, key));
+    QCOMPARE(marked(view), after);
+}
+
 void TestMarkdownTextView::noBreakSpaceSurvives()
 {
     const QString text = u"10\u00a0zł\nw\u00a0domu"_qs;
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(text);
-    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const DocumentText> &t) {
+        reported << t->text();
+    };
     MarkdownTextView view(fields);
     QCOMPARE(view.text(), text);
 
@@ -200,7 +259,9 @@ void TestMarkdownTextView::editsReachTheOwner()
 {
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(u"ab"_qs);
-    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const DocumentText> &t) {
+        reported << t->text();
+    };
     MarkdownTextView view(fields);
     view.setSelectedRange({2, 0});
     QTest::keyClicks(&view, u"c"_qs);
@@ -216,7 +277,7 @@ void TestMarkdownTextView::editsReachTheOwner()
 }
 
 // The text the view hands on follows every change of its document, however
-// it is made, and an edit that leaves the text as it was reports nothing.
+// it is made.
 void TestMarkdownTextView::documentEditsKeepTheTextInStep_data()
 {
     QTest::addColumn<QString>("text");
@@ -248,7 +309,9 @@ void TestMarkdownTextView::documentEditsKeepTheTextInStep()
 
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(text);
-    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const DocumentText> &t) {
+        reported << t->text();
+    };
     MarkdownTextView view(fields);
     QTextDocument *doc = view.document();
     const int inLine = int(text.indexOf(u"cd"_qs)) + 1; // between "c" and "d"
@@ -311,10 +374,7 @@ void TestMarkdownTextView::documentEditsKeepTheTextInStep()
         break;
     }
     QCOMPARE(view.text(), expected);
-    if (expected == text && edit != 8)
-        QVERIFY(reported.isEmpty());
-    else
-        QCOMPARE(reported.last(), expected);
+    QCOMPARE(reported.last(), expected);
 
     // Typing after the change still reads right.
     view.setSelectedRange({0, 0});
@@ -333,7 +393,9 @@ void TestMarkdownTextView::colouringAloneReportsNothing()
         text += u"# Heading %1\r\n\r\nSome *prose* and `code`.\r\n\r\n"_qs.arg(i);
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(text);
-    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const DocumentText> &t) {
+        reported << t->text();
+    };
     MarkdownTextView view(fields);
     view.resize(400, 300);
     view.show();
@@ -356,7 +418,9 @@ void TestMarkdownTextView::outsideTextKeepsClampedSelection()
 {
     QStringList reported;
     MarkdownTextViewFields fields = fieldsWith(u"0123456789"_qs);
-    fields.onTextChanged = [&](const std::shared_ptr<const QString> &t) { reported << *t; };
+    fields.onTextChanged = [&](const std::shared_ptr<const DocumentText> &t) {
+        reported << t->text();
+    };
     MarkdownTextView view(fields);
 
     view.setSelectedRange({2, 3});
@@ -626,8 +690,10 @@ void TestMarkdownTextView::pageKeysMoveByAScreen()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.setSelectedRange({0, 0});
-    const double rowPitch =
-        view.document()->documentLayout()->blockBoundingRect(view.document()->firstBlock()).height();
+    const double rowPitch = view.document()
+                                ->documentLayout()
+                                ->blockBoundingRect(view.document()->firstBlock())
+                                .height();
     const int rowsOnScreen = int(view.viewport()->height() / rowPitch);
     QVERIFY(rowsOnScreen > 5);
 
@@ -704,10 +770,9 @@ void TestMarkdownTextView::droppedImageGoesToTheSelection()
     view.setSelectedRange({5, 0});
 
     std::unique_ptr<QMimeData> mime(pngClipboard());
-    const QPoint inSecondLine =
-        view.cursorRect(QTextCursor(view.document()->lastBlock())).center();
-    QDragEnterEvent enter(inSecondLine, Qt::CopyAction | Qt::MoveAction, mime.get(),
-                          Qt::LeftButton, Qt::NoModifier);
+    const QPoint inSecondLine = view.cursorRect(QTextCursor(view.document()->lastBlock())).center();
+    QDragEnterEvent enter(inSecondLine, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &enter);
     QVERIFY(enter.isAccepted());
     QCOMPARE(enter.dropAction(), Qt::CopyAction);

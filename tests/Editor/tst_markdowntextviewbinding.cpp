@@ -23,7 +23,7 @@ private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
     void textFlowsBothWays();
-    void typingCopiesNoText();
+    void theModelReadsTheViewsText();
     void typingOutlivesTheView_data();
     void typingOutlivesTheView();
     void selectionReachesTheModel();
@@ -67,10 +67,10 @@ void TestMarkdownTextViewBinding::textFlowsBothWays()
     QCOMPARE(view.selectedRange(), (TextRange{2, 2}));
 }
 
-// A keystroke changes the view's text in place: the model follows that
-// text rather than holding a copy, which would make every keystroke copy the
-// whole note. The pause's save takes a copy of its own.
-void TestMarkdownTextViewBinding::typingCopiesNoText()
+// The model reads the view's text from its document when it needs it:
+// after keystrokes, after an undo, and again after each new keystroke,
+// without the view handing it back.
+void TestMarkdownTextViewBinding::theModelReadsTheViewsText()
 {
     EditorFixture f;
     f.model.setDebounceInterval(60000);
@@ -79,21 +79,20 @@ void TestMarkdownTextViewBinding::typingCopiesNoText()
     MarkdownTextView view;
     new MarkdownTextViewBinding(view, f.model, nullptr);
     view.setSelectedRange({0, 0});
-    // The first edit gives the text room to grow (twice its length here).
-    QTest::keyClicks(&view, u"a"_qs);
-    const QChar *kept = view.text().constData();
-
-    QTest::keyClicks(&view, u"bc"_qs);
-    QCOMPARE(view.text().constData(), kept);
-    QVERIFY(f.model.contentFollows(view.text()));
-    QVERIFY(f.model.content().startsWith(u"abcline 0"_qs));
+    QTest::keyClicks(&view, u"abc"_qs);
+    QVERIFY(f.model.contentFollows(view.documentText()));
+    QVERIFY(f.model.content().startsWith(u"abcline 0\nline 1"_qs));
 
     f.model.flushPendingEdit();
     QVERIFY(f.stored(note.id).content.startsWith(u"abcline 0"_qs));
     QTest::keyClicks(&view, u"d"_qs);
-    QCOMPARE(view.text().constData(), kept);
     QVERIFY(f.model.content().startsWith(u"abcdline 0"_qs));
     QVERIFY(f.model.isModified());
+
+    view.document()->undo();
+    QCOMPARE(f.model.content(), longNote());
+    QVERIFY(f.model.contentFollows(view.documentText()));
+    QCOMPARE(view.text(), longNote());
 }
 
 // Whatever ends the editing after the text view is gone (another mode shows

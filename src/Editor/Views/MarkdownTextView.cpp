@@ -28,25 +28,12 @@ constexpr int horizontalInset = 32;
 constexpr int verticalInset = 20;
 constexpr int besideTextArea = horizontalInset - verticalInset;
 
-// The document's own text: it keeps lines apart with U+2029 (and a
-// Shift-Return from elsewhere would be U+2028); the note has line feeds.
-// One pass over a string the caller no longer needs.
-QString documentLineFeeds(QString text)
-{
-    for (QChar &c : text) {
-        const char16_t u = c.unicode();
-        if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == u'\r')
-            c = QLatin1Char('\n');
-    }
-    return text;
-}
-
 // Line breaks as the note stores them: pasted or given text may carry CR,
 // CRLF, U+2028 or U+2029, all of which read as line feeds.
 QString withLineFeeds(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return documentLineFeeds(std::move(text));
+    return DocumentText::withLineFeeds(std::move(text));
 }
 
 bool onlyShift(Qt::KeyboardModifiers modifiers)
@@ -65,6 +52,7 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
     doc->setDocumentLayout(m_layout);
     doc->setDocumentMargin(verticalInset);
     setDocument(doc);
+    m_text = std::make_shared<DocumentText>(*doc);
     m_layout->setPaintDevice(viewport());
     setViewportMargins(besideTextArea, 0, besideTextArea, 0);
     // The strips beside the text area show the editor's background.
@@ -113,18 +101,27 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
     followPreview(fields.scrollSource == ScrollSource::preview ? fields.scrollPercent : -1.0);
 }
 
+MarkdownTextView::~MarkdownTextView()
+{
+    // Whoever still holds the text (the editor model, with typing not yet
+    // saved) keeps it as it is now.
+    if (m_text.use_count() > 1)
+        m_text->release();
+}
+
 void MarkdownTextView::apply(const MarkdownTextViewFields &fields)
 {
     m_fields = fields;
     // The view keeps no copy of the owner's text.
     m_fields.text.reset();
     if (fields.text) {
-        // The text the owner hands back is most often the very string last
-        // reported: then it is not compared character by character.
-        const QString &known = m_reportedOwnText ? *m_text : m_outsideText;
+        // The text last given is compared as given; after the view's own
+        // edits, what the document holds now.
         const QString &given = *fields.text;
-        const bool sameText = given.size() == known.size() &&
-            (given.constData() == known.constData() || given == known);
+        const bool sameText = m_reportedOwnText
+            ? given.size() == m_text->length() && given == m_text->text()
+            : given.size() == m_outsideText.size() &&
+                (given.constData() == m_outsideText.constData() || given == m_outsideText);
         if (!sameText) {
             // Coloured afresh as it arrives, like any change of the document.
             const TextRange selection = selectedRange();
@@ -153,15 +150,23 @@ void MarkdownTextView::setSelectedRange(TextRange range)
     setTextCursor(cursor);
 }
 
+bool MarkdownTextView::applyPlan(TextEditPlan plan, qsizetype linesStart)
+{
+    plan.replaced.start += linesStart;
+    plan.selection.start += linesStart;
+    return applyPlan(plan);
+}
+
 bool MarkdownTextView::applyPlan(const TextEditPlan &plan)
 {
-    const QString &current = text();
-    if (plan.replaced.start < 0 || plan.replaced.length < 0 || plan.replaced.end() > current.size())
+    if (plan.replaced.start < 0 || plan.replaced.length < 0 ||
+        plan.replaced.end() > m_text->length())
         return false;
 
     // Only the characters that really change are touched, so that the
     // rest of the line keeps its layout and the highlighter little to do.
-    const QStringView old = QStringView(current).mid(plan.replaced.start, plan.replaced.length);
+    const QString replacedText = m_text->part(plan.replaced);
+    const QStringView old(replacedText);
     const QStringView replacement(plan.replacement);
     qsizetype head = 0;
     while (head < old.size() && head < replacement.size() && old[head] == replacement[head])
@@ -252,6 +257,12 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
 
+    // The keys' rules look no further than the lines that hold the
+    // selection, so only those are read, however long the note.
+    const TextRange selection = selectedRange();
+    qsizetype linesStart = 0;
+    const QString lines = m_text->linesAround(selection, linesStart);
+    const TextRange inLines{selection.start - linesStart, selection.length};
     std::optional<TextEditPlan> plan;
     bool handled = true;
     switch (event->key()) {
@@ -259,23 +270,23 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
         // Shift-Return too: the platform's own line separator would put a
         // character into the note that no other program reads as a break.
-        plan = EditingKeys::newline(text(), selectedRange());
+        plan = EditingKeys::newline(lines, inLines);
         break;
     case Qt::Key_Backtab:
-        plan = EditingKeys::outdent(text(), selectedRange());
+        plan = EditingKeys::outdent(lines, inLines);
         break;
     case Qt::Key_Tab:
         if (modifiers & Qt::ShiftModifier)
-            plan = EditingKeys::outdent(text(), selectedRange());
+            plan = EditingKeys::outdent(lines, inLines);
         else
-            plan = EditingKeys::indent(text(), selectedRange());
+            plan = EditingKeys::indent(lines, inLines);
         break;
     case Qt::Key_Backspace:
-        plan = EditingKeys::backspace(text(), selectedRange());
+        plan = EditingKeys::backspace(lines, inLines);
         handled = plan.has_value();
         break;
     default:
-        plan = EditingKeys::typeText(text(), selectedRange(), event->text());
+        plan = EditingKeys::typeText(lines, inLines, event->text());
         handled = plan.has_value();
         break;
     }
@@ -284,7 +295,7 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (plan)
-        applyPlan(*plan);
+        applyPlan(*plan, linesStart);
     event->accept();
 }
 
@@ -343,7 +354,7 @@ void MarkdownTextView::dropEvent(QDropEvent *event)
 
 void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QString &current = text();
+    const QString current = text();
     const qsizetype index = cursorForPosition(event->pos()).position();
     const std::optional<ImageSizeMenuModel> model = ImageSizeMenuModel::forIndex(current, index);
     if (!model) {
@@ -365,9 +376,8 @@ void MarkdownTextView::setTextFromOutside(const QString &text)
 {
     m_outsideText = text;
     m_reportedOwnText = false;
-    *m_text = withLineFeeds(text);
     m_settingText = true;
-    setPlainText(*m_text);
+    setPlainText(withLineFeeds(text));
     m_settingText = false;
 }
 
@@ -400,34 +410,13 @@ void MarkdownTextView::applyTheme(const Theme &theme)
         m_highlighter->setStyle(m_style);
 }
 
-void MarkdownTextView::documentContentsChange(int from, int charsRemoved, int charsAdded)
+void MarkdownTextView::documentContentsChange(int, int, int)
 {
+    // Every change of the document's characters is reported; colouring
+    // changes how they look without reporting a change. The owner reads the
+    // text when it needs it.
     if (m_settingText)
         return;
-    // The document reports the changed range, sometimes wider than the
-    // change (its closing paragraph mark included, or a whole range whose
-    // colours alone changed); only that range is read and compared, and the
-    // kept text is changed in place.
-    QString &kept = *m_text;
-    const qsizetype oldSize = kept.size();
-    const qsizetype newSize = document()->characterCount() - 1;
-    const qsizetype removed = std::min<qsizetype>(charsRemoved, oldSize - from);
-    const qsizetype added = std::min<qsizetype>(charsAdded, newSize - from);
-    if (from < 0 || removed < 0 || added < 0 || oldSize - removed + added != newSize) {
-        // A report that does not add up: the whole text is read again.
-        QString current = documentLineFeeds(document()->toRawText());
-        if (current == kept)
-            return;
-        kept = std::move(current);
-    } else {
-        QTextCursor cursor(document());
-        cursor.setPosition(from);
-        cursor.setPosition(int(from + added), QTextCursor::KeepAnchor);
-        const QString inserted = documentLineFeeds(cursor.selectedText());
-        if (removed == added && QStringView(kept).mid(from, removed) == inserted)
-            return;
-        kept.replace(from, removed, inserted);
-    }
     m_outsideText = QString();
     m_reportedOwnText = true;
     if (m_fields.onTextChanged)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/DocumentText.h"
 #include "Editor/EditorTextView.h"
 #include "Editor/Highlighting/MarkdownEditorStyle.h"
 #include "Editor/MarkdownTextViewFields.h"
@@ -34,18 +35,24 @@ public:
     static constexpr int followQuietMs = 50;
 
     explicit MarkdownTextView(const MarkdownTextViewFields &fields = {}, QWidget *parent = nullptr);
+    ~MarkdownTextView() override;
 
     void apply(const MarkdownTextViewFields &fields);
 
     // The text as the note stores it: line feeds between lines, no-break
-    // spaces kept. It follows the view's changes; copy it to keep it.
-    const QString &text() const { return *m_text; }
+    // spaces kept. Read from the document at each call.
+    QString text() const { return m_text->text(); }
+    // The same text as the owner is handed it: read when asked.
+    const DocumentText &documentText() const { return *m_text; }
     TextRange selectedRange() const;
     void setSelectedRange(TextRange range);
 
     // Carries out an edit as one undo step; false when it no longer fits
     // the text.
     bool applyPlan(const TextEditPlan &plan);
+    // The same for a plan made for the lines around the selection alone,
+    // which begin at `linesStart` in the text.
+    bool applyPlan(TextEditPlan plan, qsizetype linesStart);
     // Replaces a range as typing would (one undo step, reported like an
     // edit); the caret ends after the inserted text.
     void replaceRange(TextRange range, const QString &replacement);
@@ -98,10 +105,10 @@ private:
     LineSpacingLayout *m_layout = nullptr;
     MarkdownHighlighter *m_highlighter = nullptr;
     std::optional<Theme> m_lastAppliedTheme;
-    // The document's text with line feeds, kept in step with every change
-    // of the document and changed in place, never copied: the owner is
-    // handed this very text.
-    std::shared_ptr<QString> m_text = std::make_shared<QString>();
+    // The document's text, read from it when asked: the view keeps no copy
+    // of a note's text, so that a keystroke moves only what it changes.
+    // The owner is handed this; it keeps the last text once the view goes.
+    std::shared_ptr<DocumentText> m_text;
     // The text last set from outside, as it was given (its line breaks may
     // be other than the document's), until the view reports a change.
     QString m_outsideText;

@@ -11,13 +11,14 @@ MarkdownTextViewBinding::MarkdownTextViewBinding(MarkdownTextView &view, EditorV
     , m_model(model)
     , m_sync(sharedScrolling)
 {
-    for (auto signal : {&EditorViewModel::editorThemeChanged, &EditorViewModel::scrollPercentChanged,
-                        &EditorViewModel::scrollSourceChanged, &EditorViewModel::htmlBodyChanged})
+    for (auto signal :
+         {&EditorViewModel::editorThemeChanged, &EditorViewModel::scrollPercentChanged,
+          &EditorViewModel::scrollSourceChanged, &EditorViewModel::htmlBodyChanged})
         connect(&model, signal, this, &MarkdownTextViewBinding::refresh);
     // The view's own edits come back as a change of the model's text, which
     // then is the view's text: nothing to hand back.
     connect(&model, &EditorViewModel::contentChanged, this, [this] {
-        if (!m_model.contentFollows(m_view.text()))
+        if (!m_model.contentFollows(m_view.documentText()))
             refresh();
     });
     connect(&view, &MarkdownTextView::selectedRangeChanged, this, [this] {
@@ -33,11 +34,11 @@ MarkdownTextViewFields MarkdownTextViewBinding::fields() const
 {
     MarkdownTextViewFields fields;
     // While the model follows the view's text, the view already shows it.
-    if (!m_model.contentFollows(m_view.text()))
+    if (!m_model.contentFollows(m_view.documentText()))
         fields.text = m_model.content();
     fields.theme = m_model.editorTheme();
     EditorViewModel *model = &m_model;
-    fields.onTextChanged = [model](const std::shared_ptr<const QString> &text) {
+    fields.onTextChanged = [model](const std::shared_ptr<const DocumentText> &text) {
         model->textViewDidChange(text);
     };
     fields.onImagePaste = [model](const QByteArray &data, const QString &name) {

@@ -1,0 +1,69 @@
+#include "Editor/DocumentText.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+DocumentText::DocumentText(const QTextDocument &document)
+    : m_document(&document)
+{
+}
+
+QString DocumentText::text() const
+{
+    return m_document ? withLineFeeds(m_document->toRawText()) : m_kept;
+}
+
+qsizetype DocumentText::length() const
+{
+    // The document counts the paragraph mark that ends its last block.
+    return m_document ? qsizetype(m_document->characterCount()) - 1 : m_kept.size();
+}
+
+QString DocumentText::part(TextRange range) const
+{
+    range = TextLines::clamped(range, length());
+    if (!m_document)
+        return m_kept.mid(range.start, range.length);
+    QTextCursor cursor(const_cast<QTextDocument *>(m_document));
+    cursor.setPosition(int(range.start));
+    cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+    return withLineFeeds(cursor.selectedText());
+}
+
+QString DocumentText::linesAround(TextRange range, qsizetype &start) const
+{
+    range = TextLines::clamped(range, length());
+    if (!m_document) {
+        const TextRange lines = TextLines::lineRange(m_kept, range);
+        start = lines.start;
+        return m_kept.mid(lines.start, lines.length);
+    }
+    const QTextBlock first = m_document->findBlock(int(range.start));
+    const QTextBlock last = m_document->findBlock(int(range.end()));
+    start = first.position();
+    // A block's length counts the paragraph mark after it, which the last
+    // block has too but which is no character of the text.
+    const qsizetype end = std::min(qsizetype(last.position()) + last.length(), length());
+    return part({start, end - start});
+}
+
+void DocumentText::release()
+{
+    if (!m_document)
+        return;
+    m_kept = text();
+    m_document = nullptr;
+}
+
+QString DocumentText::withLineFeeds(QString documentText)
+{
+    for (QChar &c : documentText) {
+        const char16_t u = c.unicode();
+        if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == u'\r')
+            c = QLatin1Char('\n');
+    }
+    return documentText;
+}
