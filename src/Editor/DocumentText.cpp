@@ -42,7 +42,10 @@ QString DocumentText::linesAround(TextRange range, qsizetype &start) const
         return m_kept.mid(lines.start, lines.length);
     }
     const QTextBlock first = m_document->findBlock(int(range.start));
-    const QTextBlock last = m_document->findBlock(int(range.end()));
+    // A range that ends right after a line break does not reach into the
+    // line after it.
+    const qsizetype lastCovered = range.length > 0 ? range.end() - 1 : range.start;
+    const QTextBlock last = m_document->findBlock(int(lastCovered));
     start = first.position();
     // A block's length counts the paragraph mark after it, which the last
     // block has too but which is no character of the text.
