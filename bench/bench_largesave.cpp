@@ -21,6 +21,7 @@
 
 #include "Editor/Views/MarkdownTextView.h"
 #include "Platform/Views/PageSchemeHandler.h"
+#include "Preview/Views/WebEnginePreview.h"
 #include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Model/Entities/TagEntity.h"
 #include "Store/Sqlite/SqliteTransaction.h"
@@ -35,6 +36,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEnginePage>
 
 #include <algorithm>
 #include <cstdio>
@@ -188,6 +190,16 @@ int main(int argc, char **argv)
         cursor.setPosition(int(large[n].second.size() / 2));
         view->setTextCursor(cursor);
         settle(500);
+        // The preview should take each body in place: a whole-page load or a
+        // body left unread would mean the figures measure another route.
+        WebEnginePreview *preview = nullptr;
+        for (WebEnginePreview *shown : wiring.editorView->findChildren<WebEnginePreview *>())
+            if (shown->isVisible())
+                preview = shown;
+        int wholeLoads = 0;
+        if (preview)
+            QObject::connect(preview->page(), &QWebEnginePage::loadStarted,
+                             [&wholeLoads] { ++wholeLoads; });
         double worstWall = 0;
         double cpuOfWorst = 0;
         double worstCpu = 0;
@@ -209,6 +221,12 @@ int main(int argc, char **argv)
         std::printf("%-14s worst of %d saves: wall %7.1f ms (thread cpu in it %7.1f ms), "
                     "thread cpu %7.1f ms\n",
                     qPrintable(large[n].first), rounds, worstWall, cpuOfWorst, worstCpu);
+        if (preview) {
+            const bool unread = PageSchemeHandler::forProfile(preview->page()->profile())
+                                    ->holdsBody(preview->bodyUrl());
+            std::printf("%-14s preview: %d whole-page loads while typing, last body %s\n",
+                        qPrintable(large[n].first), wholeLoads, unread ? "unread" : "read");
+        }
         std::fflush(stdout);
     }
     return 0;
