@@ -46,16 +46,14 @@ void SidebarController::runScheduledPart()
     // Taken before the part runs, so that a change it causes schedules the
     // parts again from the first.
     const int part = m_nextRefreshPart;
-    m_nextRefreshPart = part >= 1 && part < 4 ? part + 1 : 0;
+    m_nextRefreshPart = part >= 1 && part < 3 ? part + 1 : 0;
     // Each part reads the store only when it was written since that part
     // was last read.
     if (part == 1)
         m_model.updateCounts();
     else if (part == 2)
-        m_model.readTagPaths();
+        m_model.requestTags();
     else if (part == 3)
-        m_model.buildReadTags();
-    else if (part == 4)
         m_model.loadFolders();
     if (m_nextRefreshPart == 0)
         m_refreshTimer.stop();

@@ -32,8 +32,9 @@ public:
     // first, input is handled between the parts, and a burst of changes
     // reads the store once.
     void scheduleRefresh();
-    // Whether a scheduled refresh has parts still to run.
-    bool isRefreshPending() const { return m_nextRefreshPart != 0; }
+    // Whether a scheduled refresh has parts still to run or the tags it
+    // asked for have not come back.
+    bool isRefreshPending() const { return m_nextRefreshPart != 0 || m_model.tagsPending(); }
 
     void selectFilter(const SidebarFilter &filter);
     bool isChosen(const SidebarFilter &filter) const;

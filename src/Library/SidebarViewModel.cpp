@@ -2,6 +2,7 @@
 
 #include "Base/AppError.h"
 #include "Base/Log.h"
+#include "Library/TagTreeWorker.h"
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
@@ -84,8 +85,18 @@ void SidebarViewModel::setup(SqliteConnection &context)
 {
     m_context = &context;
     m_countsMark = m_tagsMark = m_foldersMark = {};
+    m_tagsAwaited = 0;
     m_folderRepository = std::make_unique<FolderRepository>(context);
     m_rowRepository = std::make_unique<NoteRowRepository>(context);
+    m_tagWorker.reset();
+    try {
+        m_tagWorker = std::make_unique<TagTreeWorker>(context.path());
+    } catch (const AppError &error) {
+        Log::line(QStringLiteral("Tags are read on the window's thread: ") + error.message());
+        return;
+    }
+    connect(m_tagWorker.get(), &TagTreeWorker::built, this, &SidebarViewModel::takeTagTree);
+    connect(m_tagWorker.get(), &TagTreeWorker::failed, this, &SidebarViewModel::tagTreeFailed);
 }
 
 void SidebarViewModel::updateCounts()
@@ -110,14 +121,10 @@ void SidebarViewModel::updateCounts()
 
 void SidebarViewModel::loadTags()
 {
-    readTagPaths();
-    buildReadTags();
-}
-
-void SidebarViewModel::readTagPaths()
-{
     if (!m_rowRepository)
         return;
+    // Whatever a request would bring is read now.
+    m_tagsAwaited = 0;
     reloadIfChanged(m_tagsMark, [this] {
         // The store links each note to the tags its text names whenever it
         // is saved; reading the links of the live notes gives the same paths
@@ -125,17 +132,53 @@ void SidebarViewModel::readTagPaths()
         QStringList paths;
         if (!run("Error loading tags: ", [&] { paths = m_rowRepository->liveTagPaths(); }))
             return false;
-        m_readTagPaths = std::move(paths);
+        assign(this, m_tagTree, TagTree::buildTagTree(paths), &SidebarViewModel::tagTreeChanged);
         return true;
     });
 }
 
-void SidebarViewModel::buildReadTags()
+void SidebarViewModel::requestTags()
 {
-    if (!m_readTagPaths)
+    if (!m_rowRepository)
         return;
-    const QStringList paths = *std::exchange(m_readTagPaths, std::nullopt);
-    assign(this, m_tagTree, TagTree::buildTagTree(paths), &SidebarViewModel::tagTreeChanged);
+    if (!m_tagWorker) {
+        loadTags();
+        return;
+    }
+    SqliteConnection::ChangeMark now;
+    try {
+        now = m_context->changeMark();
+        if (now == m_tagsMark || (tagsPending() && now == m_tagsAskedMark))
+            return;
+    } catch (const AppError &) {
+        // Without a mark the tags are read again; the read reports its own
+        // failure.
+        now = {};
+    }
+    m_tagsAwaited = ++m_lastTagTicket;
+    m_tagsAskedMark = now;
+    m_tagWorker->read(m_tagsAwaited, m_tagTree);
+}
+
+void SidebarViewModel::takeTagTree(quint64 ticket, bool changed, const QList<Tag> &tree)
+{
+    if (ticket != m_tagsAwaited)
+        return;
+    m_tagsAwaited = 0;
+    m_tagsMark = m_tagsAskedMark;
+    if (!changed)
+        return;
+    QList<Tag> old = std::exchange(m_tagTree, tree);
+    emit tagTreeChanged();
+    m_tagWorker->release(std::move(old));
+}
+
+void SidebarViewModel::tagTreeFailed(quint64 ticket, const QString &message)
+{
+    if (ticket != m_tagsAwaited)
+        return;
+    m_tagsAwaited = 0;
+    Log::line(QStringLiteral("Error loading tags: ") + message);
 }
 
 void SidebarViewModel::loadFolders()

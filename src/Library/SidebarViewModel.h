@@ -14,6 +14,7 @@
 
 class FolderRepository;
 class NoteRowRepository;
+class TagTreeWorker;
 
 // What the sidebar shows besides its fixed rows: the number of notes behind
 // each fixed filter, the tag tree of the live notes and the folder tree,
@@ -45,14 +46,18 @@ public:
     // part was last read (a search, a filter or a new sort order writes
     // nothing, so the sidebar keeps what it has).
     void updateCounts();
-    // Both steps of the tags at once.
+    // The tags read and built at once, on this thread.
     void loadTags();
-    // The tags in two steps, for a refresh spread over turns of the event
-    // loop: reading the live notes' tag paths, then building the tree from
-    // what was read (nothing when nothing new was read). A note may name
-    // many thousands of tags, and each step alone is then long enough.
-    void readTagPaths();
-    void buildReadTags();
+    // The tags read and built on a thread of their own (a note may name
+    // many thousands of tags, and reading and building them would hold the
+    // window); the tree changes when the answer comes back. An answer that
+    // a newer request or loadTags() overtook is dropped. Without the
+    // worker's connection the tags are loaded at once.
+    void requestTags();
+    // Whether a requested tag tree has not come back yet.
+    bool tagsPending() const { return m_tagsAwaited != 0; }
+    // The thread the tags are read on, if it could be started (for tests).
+    TagTreeWorker *tagTreeWorker() const { return m_tagWorker.get(); }
     void loadFolders();
 
     std::optional<Folder> createFolder(const QString &name, const std::optional<QUuid> &parentID);
@@ -93,6 +98,8 @@ private:
     // read (its mark); a load that succeeded takes the store's mark.
     template <typename Load>
     void reloadIfChanged(SqliteConnection::ChangeMark &mark, Load load);
+    void takeTagTree(quint64 ticket, bool changed, const QList<Tag> &tree);
+    void tagTreeFailed(quint64 ticket, const QString &message);
 
     SqliteConnection *m_context = nullptr;
     SqliteConnection::ChangeMark m_countsMark;
@@ -100,8 +107,13 @@ private:
     SqliteConnection::ChangeMark m_foldersMark;
     std::unique_ptr<FolderRepository> m_folderRepository;
     std::unique_ptr<NoteRowRepository> m_rowRepository;
+    std::unique_ptr<TagTreeWorker> m_tagWorker;
+    // The request whose answer is awaited (0: none) and the store's mark
+    // when it was asked.
+    quint64 m_tagsAwaited = 0;
+    quint64 m_lastTagTicket = 0;
+    SqliteConnection::ChangeMark m_tagsAskedMark;
     QList<Tag> m_tagTree;
-    std::optional<QStringList> m_readTagPaths;
     QList<Folder> m_folders;
     qint64 m_allNotesCount = 0;
     qint64 m_localFilesCount = 0;

@@ -2,6 +2,7 @@
 #include "Library/NoteListController.h"
 #include "Library/SidebarController.h"
 #include "Library/SidebarViewModel.h"
+#include "Library/TagTreeWorker.h"
 #include "LibraryFixture.h"
 #include "State/PendingLocalFiles.h"
 #include "Store/Model/Entities/NoteEntity.h"
@@ -12,6 +13,7 @@
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 #include <sqlite3.h>
@@ -293,6 +295,108 @@ private slots:
         m_controller->selectFilter(SidebarFilter::tag(work));
         announceSave(Note());
         QVERIFY(m_controller->isChosen(SidebarFilter::tag(model().tagTree().last())));
+    }
+
+    // A refresh reads and builds the tags on the worker's thread: the
+    // window's connection reads no tag, the window's loop goes on while the
+    // worker is held, and the tree changes once its answer comes back.
+    void tagsAreReadOffTheWindowThread()
+    {
+        const QUuid id = save(QStringLiteral("#a"));
+        m_controller->initialLoad(db());
+        QVERIFY(model().tagTreeWorker());
+        QSemaphore built;
+        QSemaphore proceed;
+        model().tagTreeWorker()->setAfterEachRead([&] {
+            built.release();
+            proceed.tryAcquire(1, 20000);
+        });
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(id);
+        note.content = QStringLiteral("#b/c");
+        repository.update(note);
+        int tagReads = 0;
+        sqlite3_trace_v2(
+            db().handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *count, void *, void *sql) {
+                if (QByteArray(static_cast<const char *>(sql)).contains("TagEntity"))
+                    ++*static_cast<int *>(count);
+                return 0;
+            },
+            &tagReads);
+        QSignalSpy changed(&model(), &SidebarViewModel::tagTreeChanged);
+
+        emit f->notifications.noteDidUpdate(note);
+        QTRY_COMPARE(built.available(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(m_controller->isRefreshPending());
+        QCOMPARE(paths(model().tagTree()), QStringList({"a"}));
+        proceed.release();
+        QTRY_VERIFY(!m_controller->isRefreshPending());
+        sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+        QCOMPARE(paths(model().tagTree()), QStringList({"b", "  c"}));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(tagReads, 0);
+        model().tagTreeWorker()->setAfterEachRead({});
+    }
+
+    // Answers come back in the order asked; one that a newer request or a
+    // load on the window's thread overtook is never shown, also when it
+    // comes back first.
+    void anOvertakenTagReadIsDropped_data()
+    {
+        QTest::addColumn<bool>("overtakenByALoad");
+        QTest::newRow("by a newer request") << false;
+        QTest::newRow("by a load at once") << true;
+    }
+    void anOvertakenTagReadIsDropped()
+    {
+        QFETCH(bool, overtakenByALoad);
+        const QUuid id = save(QStringLiteral("#a"));
+        m_controller->initialLoad(db());
+        QSemaphore built;
+        QSemaphore proceed;
+        model().tagTreeWorker()->setAfterEachRead([&] {
+            built.release();
+            proceed.tryAcquire(1, 20000);
+        });
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(id);
+        note.content = QStringLiteral("#old");
+        repository.update(note);
+        QSignalSpy changed(&model(), &SidebarViewModel::tagTreeChanged);
+        QSignalSpy answers(model().tagTreeWorker(), &TagTreeWorker::built);
+        model().requestTags();
+        QVERIFY(built.tryAcquire(1, 10000));
+
+        // The first answer (#old) is built and held; the store moves on.
+        note.content = QStringLiteral("#new");
+        repository.update(note);
+        model().tagTreeWorker()->setAfterEachRead({});
+        if (overtakenByALoad) {
+            model().loadTags();
+            QVERIFY(!model().tagsPending());
+        } else {
+            model().requestTags();
+        }
+        proceed.release();
+        // The held answer comes back first, then the newer one if asked.
+        QTRY_COMPARE(answers.count(), overtakenByALoad ? 1 : 2);
+        QVERIFY(!model().tagsPending());
+        QCOMPARE(paths(model().tagTree()), QStringList({"new"}));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void aFailedTagReadIsReportedAndKeepsTheTree()
+    {
+        save(QStringLiteral("#kept"));
+        m_controller->initialLoad(db());
+        db().execute(QStringLiteral("ALTER TABLE NoteTags RENAME TO NoteTagsGone"));
+        StdoutCapture output;
+        model().requestTags();
+        QTRY_VERIFY(!model().tagsPending());
+        QVERIFY(output.text().startsWith(QStringLiteral("Error loading tags: ")));
+        QCOMPARE(paths(model().tagTree()), QStringList({"kept"}));
     }
 
     void tagsGroupEmptiesWithTheLastTag()
