@@ -1,10 +1,13 @@
 // qf-test-labels: gui
 #include "Library/SidebarController.h"
 #include "Library/SidebarViewModel.h"
+#include "Library/Views/SidebarRows.h"
+#include "Library/Views/SidebarTagRows.h"
 #include "Library/Views/SidebarView.h"
 #include "LibraryFixture.h"
 #include "Platform/Views/AppearancePalette.h"
 #include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Text/TagTree.h"
 #include "Support/Ink.h"
 #include "Support/TestEnvironment.h"
 
@@ -13,6 +16,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
 
 // The sidebar from the keyboard: Tab reaches its tree, the arrow keys choose
 // rows as clicks do (stepping over the group headings), Enter opens the
@@ -43,6 +48,40 @@ class SidebarViewTest : public QObject
             tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
+    // Every row under the tags heading, one line each: indent, text, path,
+    // and whether it is unfolded.
+    QStringList tagRowLines() const
+    {
+        QStringList lines;
+        const std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *item,
+                                                                      int depth) {
+            for (int i = 0; i < item->childCount(); ++i) {
+                QTreeWidgetItem *child = item->child(i);
+                lines.append(QString(depth * 2, u' ') + child->text(0) + u' ' +
+                             child->data(0, SidebarRows::TagPathRole).toString() +
+                             (child->isExpanded() ? QStringLiteral(" open") : QString()));
+                add(child, depth + 1);
+            }
+        };
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *group = tree()->topLevelItem(i);
+            if (group->text(0) == QStringLiteral("Tagi"))
+                add(group, 0);
+        }
+        return lines;
+    }
+    void saveNoteText(const QString &text)
+    {
+        NoteRepository repository(f->db());
+        if (m_noteID.isNull())
+            m_noteID = f->store.insertNote(QStringLiteral("n")).id;
+        Note note = *repository.fetchByID(m_noteID);
+        note.content = text;
+        repository.update(note);
+        m_controller->scheduleRefresh();
+    }
+    QUuid m_noteID;
+
     // A key to whichever widget has the focus.
     static void press(Qt::Key key)
     {
@@ -68,6 +107,7 @@ private slots:
     }
     void cleanup()
     {
+        m_noteID = {};
         m_view.reset();
         m_controller.reset();
         f.reset();
@@ -202,6 +242,77 @@ private slots:
         QVERIFY(row(QStringLiteral("#ideas"))->isExpanded());
         QCOMPARE(row(QStringLiteral("#ideas"))->child(0)->text(0), QStringLiteral("#new"));
         QVERIFY(!row(QStringLiteral("#home"))->isExpanded());
+    }
+
+    // Rows made a slice per turn are the rows made at once: names, paths,
+    // nesting and the user's unfolding, whatever the slice size.
+    void tagRowsMadeInSlicesAreTheRowsMadeAtOnce_data()
+    {
+        QTest::addColumn<int>("sliceSize");
+        QTest::newRow("one row per turn") << 1;
+        QTest::newRow("two rows per turn") << 2;
+        QTest::newRow("all at once") << 1000;
+    }
+    void tagRowsMadeInSlicesAreTheRowsMadeAtOnce()
+    {
+        QFETCH(int, sliceSize);
+        m_view->tagRows().setSliceSize(sliceSize);
+        saveNoteText(QStringLiteral("#b/x/deep #a #b/y #c/z #b/x/other"));
+        QTRY_VERIFY(!m_controller->isRefreshPending() && !m_view->tagRows().isBusy());
+        row(QStringLiteral("#b"))->setExpanded(true);
+        row(QStringLiteral("#x"))->setExpanded(true);
+
+        saveNoteText(QStringLiteral("#b/x/deep #a #b/y #c/z #b/x/other #b/x/more"));
+        QTRY_VERIFY(!m_controller->isRefreshPending() && !m_view->tagRows().isBusy());
+        const QStringList expected = {
+            "#a a",
+            "#b b open",
+            "  #x b/x open",
+            "    #deep b/x/deep",
+            "    #more b/x/more",
+            "    #other b/x/other",
+            "  #y b/y",
+            "#c c",
+            "  #z c/z",
+        };
+        QCOMPARE(tagRowLines(), expected);
+    }
+
+    // While new rows are being made the old ones stay and can be used; a
+    // newer tree replaces one still being made, and unfolding done
+    // meanwhile is kept.
+    void aNewerTagTreeReplacesOneBeingMade()
+    {
+        saveNoteText(QStringLiteral("#old/kid"));
+        QTRY_VERIFY(!m_controller->isRefreshPending() && !m_view->tagRows().isBusy());
+        m_view->tagRows().setSliceSize(1);
+        m_view->tagRows().show(TagTree::buildTagTree({"one", "two", "three"}));
+        QVERIFY(m_view->tagRows().isBusy());
+        QCOMPARE(tagRowLines(), QStringList({"#old old", "  #kid old/kid"}));
+        row(QStringLiteral("#old"))->setExpanded(true);
+
+        m_view->tagRows().show(TagTree::buildTagTree({"old/kid", "new"}));
+        QTRY_VERIFY(!m_view->tagRows().isBusy());
+        QCOMPARE(tagRowLines(), QStringList({"#new new", "#old old open", "  #kid old/kid"}));
+    }
+
+    // The chosen tag's row is the current one after its rows were made
+    // again, so the arrow keys go on from it.
+    void theChosenTagStaysCurrentAcrossRefreshes()
+    {
+        saveNoteText(QStringLiteral("#a #b #c"));
+        QTRY_VERIFY(row(QStringLiteral("#b")));
+        tree()->setFocus(Qt::TabFocusReason);
+        tree()->setCurrentItem(row(QStringLiteral("#a")));
+        press(Qt::Key_Down);
+        QCOMPARE(f->state.sidebarFilter().tagValue()->fullPath, QStringLiteral("b"));
+
+        saveNoteText(QStringLiteral("#a #b #c #aa"));
+        QTRY_VERIFY(row(QStringLiteral("#aa")));
+        QTRY_VERIFY(!m_view->tagRows().isBusy());
+        QCOMPARE(currentRow(), QStringLiteral("#b"));
+        press(Qt::Key_Down);
+        QCOMPARE(f->state.sidebarFilter().tagValue()->fullPath, QStringLiteral("c"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "Library/Views/NewFolderButton.h"
 #include "Library/Views/SidebarDelegate.h"
 #include "Library/Views/SidebarRows.h"
+#include "Library/Views/SidebarTagRows.h"
 #include "Library/Views/SidebarTree.h"
 #include "State/AppState.h"
 
@@ -140,15 +141,10 @@ SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWid
 
     SidebarViewModel &model = controller.model();
     connect(&model, &SidebarViewModel::foldersChanged, this, &SidebarView::rebuildFolders);
-    // In a turn of its own, after input that waits: after a note that names
-    // many thousands of tags, building the tree and making its rows are
-    // each long enough. (A timer's turn, unlike a posted call's, comes
-    // after the input and timers already due.)
-    m_tagsRebuild.setSingleShot(true);
-    m_tagsRebuild.setInterval(0);
-    connect(&m_tagsRebuild, &QTimer::timeout, this, &SidebarView::rebuildTags);
-    connect(&model, &SidebarViewModel::tagTreeChanged, &m_tagsRebuild,
-            qOverload<>(&QTimer::start));
+    m_tagRows = new SidebarTagRows(m_tagsGroup, this);
+    connect(&model, &SidebarViewModel::tagTreeChanged, this,
+            [this] { m_tagRows->show(m_controller.model().tagTree()); });
+    connect(m_tagRows, &SidebarTagRows::replaced, this, &SidebarView::showChosenRowAsCurrent);
     for (auto signal :
          {&SidebarViewModel::allNotesCountChanged, &SidebarViewModel::localFilesCountChanged,
           &SidebarViewModel::archivedCountChanged, &SidebarViewModel::trashCountChanged})
@@ -169,13 +165,13 @@ SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWid
         if (kindOf(item) == RowKind::folder)
             m_expandedFolders.insert(item->data(0, FolderIDRole).toUuid());
         else if (kindOf(item) == RowKind::tag)
-            m_expandedTags.insert(item->data(0, TagPathRole).toString());
+            m_tagRows->rememberUnfolding(item->data(0, TagPathRole).toString(), true);
     });
     connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
         if (kindOf(item) == RowKind::folder)
             m_expandedFolders.remove(item->data(0, FolderIDRole).toUuid());
         else if (kindOf(item) == RowKind::tag)
-            m_expandedTags.remove(item->data(0, TagPathRole).toString());
+            m_tagRows->rememberUnfolding(item->data(0, TagPathRole).toString(), false);
         else if (kindOf(item) == RowKind::group)
             item->setExpanded(true);
     });
@@ -201,7 +197,7 @@ QTreeWidgetItem *SidebarView::filterRow(QTreeWidgetItem *group, int kind)
 void SidebarView::rebuild()
 {
     rebuildFolders();
-    rebuildTags();
+    m_tagRows->showNow(m_controller.model().tagTree());
     updateCounts();
     retranslate();
     for (QTreeWidgetItem *group : {m_notesGroup, m_foldersGroup, m_tagsGroup, m_otherGroup})
@@ -288,8 +284,23 @@ bool SidebarView::eventFilter(QObject *watched, QEvent *event)
 
 void SidebarView::showChosenRowAsCurrent()
 {
+    const SidebarFilter chosen = m_appState.sidebarFilter();
+    // Tag rows may be many thousands: a tag row is the chosen one only when
+    // a tag is chosen, and a tag chosen by a row's path is found by that
+    // path without working out every row's identifier.
+    const Tag *tag = chosen.tagValue();
+    const bool byPath = tag && Tag::pathId(tag->fullPath) == tag->id;
+    const auto isChosen = [&](const QTreeWidgetItem *row) {
+        if (kindOf(row) == RowKind::tag) {
+            if (!tag)
+                return false;
+            if (byPath)
+                return row->data(0, TagPathRole).toString() == tag->fullPath;
+        }
+        return choosesFilter(row) && filterOf(row) == chosen;
+    };
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        if (choosesFilter(*it) && m_controller.isChosen(filterOf(*it))) {
+        if (isChosen(*it)) {
             const QSignalBlocker blocker(m_tree);
             m_tree->setCurrentItem(*it);
             return;
@@ -323,55 +334,6 @@ void SidebarView::openNewFolderField()
     connect(cancel, &QToolButton::clicked, this, &SidebarView::closeNewFolderField);
     m_tree->setItemWidget(m_newFolderItem, 0, box);
     field->setFocus();
-}
-
-QTreeWidgetItem *SidebarView::tagItem(const Tag &tag)
-{
-    // Made apart from the tree: each row put into a shown tree makes the
-    // view take stock of every row, so a note of many tags would hold the
-    // window for minutes. The rows join the tree at once afterwards.
-    auto *item = new QTreeWidgetItem;
-    item->setData(0, KindRole, int(RowKind::tag));
-    item->setData(0, TagNameRole, tag.name);
-    item->setData(0, TagPathRole, tag.fullPath);
-    item->setData(0, IconRole, QStringLiteral("tag"));
-    item->setText(0, QLatin1Char('#') + tag.name);
-    item->setFlags(Qt::ItemIsEnabled);
-    QList<QTreeWidgetItem *> children;
-    children.reserve(tag.children.size());
-    for (const Tag &child : tag.children)
-        children.append(tagItem(child));
-    item->addChildren(children);
-    return item;
-}
-
-void SidebarView::expandAsLeft(QTreeWidgetItem *tagRow)
-{
-    // Folded at first; as the user left it after a reload. Only a row in
-    // the tree can be unfolded.
-    if (m_expandedTags.contains(tagRow->data(0, TagPathRole).toString()))
-        tagRow->setExpanded(true);
-    for (int i = 0; i < tagRow->childCount(); ++i)
-        expandAsLeft(tagRow->child(i));
-}
-
-void SidebarView::rebuildTags()
-{
-    const QList<QTreeWidgetItem *> old = m_tagsGroup->takeChildren();
-    const QSignalBlocker blocker(m_tree);
-    qDeleteAll(old);
-    const QList<Tag> &tags = m_controller.model().tagTree();
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(tags.size());
-    for (const Tag &tag : tags)
-        rows.append(tagItem(tag));
-    m_tagsGroup->addChildren(rows);
-    for (QTreeWidgetItem *row : std::as_const(rows))
-        expandAsLeft(row);
-    // The group is there only while there are tags.
-    m_tagsGroup->setHidden(m_tagsGroup->childCount() == 0);
-    m_tagsGroup->setExpanded(true);
-    showChosenRowAsCurrent();
 }
 
 void SidebarView::updateCounts()

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QSet>
-#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
 class AppState;
 class SidebarController;
+class SidebarTagRows;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct Folder;
-struct Tag;
 
 // The sidebar column: the all-notes row, the folder tree with its new-folder
 // control, the tag tree while there are tags, and the local-files, archive
@@ -27,6 +26,7 @@ public:
     QTreeWidget *tree() const { return m_tree; }
     // The row of a folder or of the fixed rows, for tests.
     QTreeWidgetItem *folderItem(const QUuid &id) const;
+    SidebarTagRows &tagRows() const { return *m_tagRows; }
 
     void startRename(const QUuid &folderID);
     void openNewSubfolderPopup(const QUuid &folderID);
@@ -44,11 +44,8 @@ protected:
 private:
     void rebuild();
     void rebuildFolders();
-    void rebuildTags();
     void updateCounts();
     void addFolder(QTreeWidgetItem *parent, const Folder &folder);
-    QTreeWidgetItem *tagItem(const Tag &tag);
-    void expandAsLeft(QTreeWidgetItem *tagRow);
     QTreeWidgetItem *filterRow(QTreeWidgetItem *group, int kind);
     void onItemClicked(QTreeWidgetItem *item);
     void showFolderMenu(const QPoint &position);
@@ -65,9 +62,7 @@ private:
     QTreeWidgetItem *m_otherGroup = nullptr;
     QTreeWidgetItem *m_newFolderItem = nullptr;
     QSet<QUuid> m_expandedFolders;
-    QSet<QString> m_expandedTags;
-    // Makes the tag rows again in a turn of its own once the tree changed.
-    QTimer m_tagsRebuild;
+    SidebarTagRows *m_tagRows = nullptr;
     // The one folder being renamed, if any.
     QUuid m_renamingFolderID;
 };
