@@ -1,7 +1,6 @@
 #include "Editor/DocumentText.h"
 
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -27,10 +26,26 @@ QString DocumentText::part(TextRange range) const
     range = TextLines::clamped(range, length());
     if (!m_document)
         return m_kept.mid(range.start, range.length);
-    QTextCursor cursor(const_cast<QTextDocument *>(m_document));
-    cursor.setPosition(int(range.start));
-    cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
-    return withLineFeeds(cursor.selectedText());
+    // Block by block: a part of a line reads that line alone, not the
+    // document's whole buffer of pieces as a cursor's selection would.
+    QString read;
+    read.reserve(range.length);
+    qsizetype at = range.start;
+    for (QTextBlock block = m_document->findBlock(int(at)); block.isValid() && at < range.end();
+         block = block.next()) {
+        const qsizetype blockStart = block.position();
+        const QString line = block.text();
+        const qsizetype upTo = std::min(range.end() - blockStart, qsizetype(line.size()));
+        if (at - blockStart < upTo)
+            read += QStringView(line).mid(at - blockStart, upTo - (at - blockStart));
+        at = blockStart + line.size();
+        if (at < range.end()) {
+            // The break between this block and the next.
+            read += QLatin1Char('\n');
+            ++at;
+        }
+    }
+    return withLineFeeds(std::move(read));
 }
 
 QString DocumentText::linesAround(TextRange range, qsizetype &start) const

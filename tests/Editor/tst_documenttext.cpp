@@ -33,6 +33,7 @@ void TestDocumentText::readsTheDocumentAsItIsNow()
     QCOMPARE(text.text(), u"10\u00a0zł\nb\nc"_qs);
     QCOMPARE(text.length(), 9);
     QCOMPARE(text.part({4, 3}), u"ł\nb"_qs);
+    QCOMPARE(text.part({0, 4}), u"10\u00a0z"_qs);
     // A part reaching past the end is cut there.
     QCOMPARE(text.part({7, 50}), u"\nc"_qs);
 }
