@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QPlainTextDocumentLayout>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void longCascadeFinishesInSlices();
     void closingFenceFarBelowColoursTheLinesAbove();
     void newStyleRecoloursEverything();
+    void aVeryLongLineIsColouredAndLaidOutOnce();
 
 private:
     static QColor foregroundAt(const QTextBlock &block, int position);
@@ -70,6 +72,21 @@ void typeAt(QTextDocument &doc, int position, const QString &text)
     for (const QChar c : text)
         cursor.insertText(QString(c));
 }
+
+// Counts the passes that lay the document out again.
+class CountingLayout : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    int passes = 0;
+
+protected:
+    void documentChanged(int from, int removed, int added) override
+    {
+        ++passes;
+        QPlainTextDocumentLayout::documentChanged(from, removed, added);
+    }
+};
 
 } // namespace
 
@@ -229,6 +246,46 @@ void TestMarkdownHighlighter::newStyleRecoloursEverything()
     QTRY_VERIFY_WITH_TIMEOUT(!highlighter.hasPendingWork(), 10000);
     QCOMPARE(foregroundAt(doc.findBlockByNumber(0), 0), dark.heading);
     QCOMPARE(foregroundAt(doc.findBlockByNumber(1), 0), dark.text);
+}
+
+// A note of 100,000 tags is one line of 700 KB, and laying it out is the
+// longest thing a change does to it. Opened, it is coloured and laid out
+// once more, not once per pass over it; a key typed in it colours it with
+// the keystroke, leaving nothing for a later slice to lay out again.
+void TestMarkdownHighlighter::aVeryLongLineIsColouredAndLaidOutOnce()
+{
+    QString note = u"# Tagi\n\n"_qs;
+    for (int t = 0; t < 100'000; ++t)
+        note += u"#t%1 "_qs.arg(t);
+    QTextDocument doc;
+    auto *layout = new CountingLayout(&doc);
+    doc.setDocumentLayout(layout);
+    MarkdownHighlighter highlighter(doc, testStyle());
+    highlighter.setVisibleRange([] { return std::pair{0, 3000}; });
+    doc.setPlainText(note);
+    layout->passes = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(!highlighter.hasPendingWork(), 60000);
+    QCOMPARE(layout->passes, 1);
+
+    const QTextBlock line = doc.findBlockByNumber(2);
+    // The line shows the colours the rules give it, from end to end.
+    const auto coloured = [&] {
+        const LineResult expected = highlightLine(
+            line.text(), LineState::fromInt(line.previous().userState()), false);
+        const MarkdownEditorStyle style = testStyle();
+        for (const StyleRun &run : expected.runs) {
+            for (qsizetype at : {run.start, run.start + run.length / 2, run.start + run.length - 1})
+                if (foregroundAt(line, int(at)) != colourOf(run.style.color, style))
+                    return false;
+        }
+        return !expected.runs.isEmpty();
+    };
+    QVERIFY(coloured());
+    layout->passes = 0;
+    typeAt(doc, line.position() + int(line.length() / 2), u"x"_qs);
+    QVERIFY(!highlighter.hasPendingWork());
+    QVERIFY(coloured());
+    QCOMPARE(layout->passes, 1);
 }
 
 QTEST_MAIN(TestMarkdownHighlighter)

@@ -112,7 +112,11 @@ void MarkdownHighlighter::highlightBlock(const QString &text)
         scheduleSlice();
         return;
     }
-    if (overBudget) {
+    // The line where the change starts is coloured with the change itself,
+    // however long getting here took: a very long line (a note of many
+    // thousands of tags) takes a while before its colouring even starts,
+    // and colouring it in a later slice would lay it out a second time.
+    if (overBudget && !block.contains(m_runFrom)) {
         // A changed line while time has run out (a whole new text): carry
         // its state on now and colour it in a later slice.
         setCurrentBlockState(nextState(text, previous).toInt());
@@ -202,9 +206,18 @@ void MarkdownHighlighter::colourSlice(qint64 budgetMs)
             const auto [first, last] = m_visibleRange();
             const int from = std::max(first, m_dirtyFrom);
             const int to = std::min(last + 1, m_dirtyTo);
-            for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() < to;
-                 block = block.next())
+            QTextBlock block = doc->findBlock(from);
+            // Shown lines from the first waiting one on are coloured in
+            // order, each after the line before it: they are done, and are
+            // not coloured (nor laid out) again below or in the next slice.
+            const bool fromFirstWaiting = block == doc->findBlock(m_dirtyFrom);
+            bool coloured = false;
+            for (; block.isValid() && block.position() < to; block = block.next()) {
                 colourDirectly(block, changed);
+                coloured = true;
+            }
+            if (fromFirstWaiting && coloured)
+                m_dirtyFrom = block.isValid() ? block.position() : m_dirtyTo;
         }
         QTextBlock block = doc->findBlock(m_dirtyFrom);
         while (block.isValid() && block.position() < m_dirtyTo && slice.elapsed() < budgetMs) {
