@@ -3,7 +3,8 @@
 // the same kind; and the longest time the window is held while typing "```"
 // at the top of a 1 MB note turns every code block after it around.
 //
-// A keystroke is timed as the window lives it: the key event goes to the
+// The middle is the start of a prose line halfway through the note. A
+// keystroke is timed as the window lives it: the key event goes to the
 // view with the edited line on screen, and the event loop then runs until it
 // has nothing left to do (the deferred colouring, the repaint), all on the
 // window's thread and counted in that thread's processor time. The note's
@@ -121,9 +122,17 @@ std::unique_ptr<QPlainTextEdit> openBarePlain(qsizetype bytes)
 
 int keystrokePosition(QTextDocument *doc, bool atEnd)
 {
-    // The middle: the start of a prose line halfway through.
+    // The middle: the start of the first prose line from halfway through.
+    // A line of other kinds could change what it is with the letter typed
+    // before it (a heading that stops being one grows shorter, and the view
+    // draws every line below it again), which is not the typing timed here.
     const int length = doc->characterCount() - 1;
-    return atEnd ? length : doc->findBlock(length / 2).position();
+    if (atEnd)
+        return length;
+    QTextBlock block = doc->findBlock(length / 2);
+    while (block.isValid() && !block.text().startsWith(QLatin1String("Long prose")))
+        block = block.next();
+    return block.isValid() ? block.position() : doc->findBlock(length / 2).position();
 }
 
 // The processor time of this thread: other work on a busy machine does not
