@@ -25,10 +25,13 @@
 #include "GapProbe.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -161,15 +164,19 @@ void paintFirstScreen()
 }
 
 // Runs an act on this thread, then the event loop until `done`; the
-// longest single stretch of this thread's CPU time, in milliseconds.
+// longest single stretch of this thread's CPU time, in milliseconds. The
+// loop sleeps between events, as the program's does (a tick every 5 ms
+// looks at `done`), so it takes no core from the threads it waits for.
 double blockedMs(const std::function<void()> &act, const std::function<bool()> &done)
 {
+    QTimer tick;
+    tick.start(5);
     double start = threadCpuMs();
     act();
     double longest = threadCpuMs() - start;
     while (!done()) {
         start = threadCpuMs();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         longest = std::max(longest, threadCpuMs() - start);
     }
     return longest;
@@ -404,41 +411,93 @@ void BM_SearchAsTyped(benchmark::State &state, const QString &query, int keyGapM
     state.counters["matches"] = double(expected.size());
 }
 
-// The first search of a session: a list made afresh (with its own search
-// connection), left idle for a while as after start-up, then one letter
-// typed. Idle 0 ms and idle 3 s run back to back in one process.
-void BM_FirstSearchAfterStart(benchmark::State &state, int idleMs)
+// CPU time, in milliseconds, of the threads named `name` (the search
+// threads of every list alive).
+double namedThreadsCpuMs(const QByteArray &name)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        // The kernel's clock of one thread of this process, by its id.
+        const clockid_t clock = clockid_t((~clockid_t(task.toInt()) << 3) | 6);
+        timespec now{};
+        if (clock_gettime(clock, &now) == 0)
+            total += double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+    return total;
+}
+
+struct FirstSearch
+{
+    double answerMs = 0;
+    double searchCpuMs = 0;
+    double allCpuMs = 0;
+};
+
+// A list made afresh (with its own search connections), left idle for
+// `idleMs` as after start-up, then `query` typed at once; how long from the
+// key to the answer, the typing pause included, and the CPU time it took.
+FirstSearch firstSearch(Fixture &f, const QString &query, int idleMs)
+{
+    // A state of its own: the fixture's list, which follows the fixture's
+    // state, searches nothing meanwhile.
+    AppState appState;
+    NoteListController list(appState, f.notifications, f.pending, f.prompts);
+    list.initialLoad(f.store->viewContext());
+    bool answered = false;
+    QObject::connect(&list, &NoteListController::searchAnswered, [&] { answered = true; });
+    QElapsedTimer idle;
+    idle.start();
+    blockedMs([] {}, [&] { return idle.elapsed() >= idleMs; });
+    QElapsedTimer sinceKey;
+    sinceKey.start();
+    const double cpuAtKey = processCpuMs();
+    const double searchCpuAtKey = namedThreadsCpuMs("noteSearch");
+    blockedMs([&] { appState.setSearchQuery(query); }, [&] { return answered; });
+    FirstSearch result;
+    result.answerMs = double(sinceKey.nsecsElapsed()) / 1e6;
+    result.searchCpuMs = namedThreadsCpuMs("noteSearch") - searchCpuAtKey;
+    result.allCpuMs = processCpuMs() - cpuAtKey;
+    return result;
+}
+
+// The first search of a session, typed at once after start-up, beside the
+// same search typed after a start left idle for 3 s, the order alternating
+// per pair. search_cpu is the search thread's alone; all_cpu also counts
+// the window's thread and anything else running meanwhile, such as the
+// reads made ahead for later searches.
+void BM_FirstSearchAfterStart(benchmark::State &state, const QString &query)
 {
     Fixture &f = *fixture();
-    const QString query = QStringLiteral("k");
-    double latency = 0, latest = 0, cpu = 0;
+    FirstSearch atOnce, afterIdle;
+    double worst = 0;
     int n = 0;
+    const auto add = [](FirstSearch &sum, const FirstSearch &one) {
+        sum.answerMs += one.answerMs;
+        sum.searchCpuMs += one.searchCpuMs;
+        sum.allCpuMs += one.allCpuMs;
+    };
     for (auto _ : state) {
-        state.PauseTiming();
-        f.state.setSearchQuery(QString());
-        NoteListController list(f.state, f.notifications, f.pending, f.prompts);
-        list.initialLoad(f.store->viewContext());
-        bool answered = false;
-        QObject::connect(&list, &NoteListController::searchAnswered, [&] { answered = true; });
-        QElapsedTimer idle;
-        idle.start();
-        blockedMs([] {}, [&] { return idle.elapsed() >= idleMs; });
-        state.ResumeTiming();
-        QElapsedTimer sinceKey;
-        sinceKey.start();
-        const double cpuAtKey = processCpuMs();
-        blockedMs([&] { f.state.setSearchQuery(query); }, [&] { return answered; });
-        const double ms = double(sinceKey.nsecsElapsed()) / 1e6;
-        cpu += processCpuMs() - cpuAtKey;
-        latency += ms;
-        latest = std::max(latest, ms);
-        ++n;
-        state.SetIterationTime(ms / 1e3);
-        f.state.setSearchQuery(QString());
+        runAlternating(
+            n,
+            [&] {
+                const FirstSearch one = firstSearch(f, query, 0);
+                worst = std::max(worst, one.answerMs);
+                add(atOnce, one);
+            },
+            [&] { add(afterIdle, firstSearch(f, query, 3000)); });
+        state.SetIterationTime(0);
     }
-    state.counters["answer_ms"] = latency / n;
-    state.counters["answer_max_ms"] = latest;
-    state.counters["answer_cpu_ms"] = cpu / n;
+    state.counters["at_once_ms"] = atOnce.answerMs / n;
+    state.counters["at_once_max_ms"] = worst;
+    state.counters["at_once_search_cpu_ms"] = atOnce.searchCpuMs / n;
+    state.counters["at_once_all_cpu_ms"] = atOnce.allCpuMs / n;
+    state.counters["after_idle_ms"] = afterIdle.answerMs / n;
+    state.counters["after_idle_search_cpu_ms"] = afterIdle.searchCpuMs / n;
+    state.counters["after_idle_all_cpu_ms"] = afterIdle.allCpuMs / n;
 }
 
 // Start-up's share of the list: a fresh store connection, the list loaded
@@ -506,8 +565,15 @@ BENCHMARK_CAPTURE(BM_SearchAsTyped, word, QStringLiteral("kawa"), 140)
 BENCHMARK_CAPTURE(BM_SearchAsTyped, wordTypedFast, QStringLiteral("kawa"), 60)
     ->UseManualTime()
     ->Iterations(6);
-BENCHMARK_CAPTURE(BM_FirstSearchAfterStart, atOnce, 0)->UseManualTime()->Iterations(4);
-BENCHMARK_CAPTURE(BM_FirstSearchAfterStart, afterIdle, 3000)->UseManualTime()->Iterations(4);
+BENCHMARK_CAPTURE(BM_FirstSearchAfterStart, oneLetter, QStringLiteral("k"))
+    ->UseManualTime()
+    ->Iterations(6);
+BENCHMARK_CAPTURE(BM_FirstSearchAfterStart, twoLetters, QStringLiteral("ka"))
+    ->UseManualTime()
+    ->Iterations(6);
+BENCHMARK_CAPTURE(BM_FirstSearchAfterStart, word, QStringLiteral("kawa"))
+    ->UseManualTime()
+    ->Iterations(6);
 
 int main(int argc, char **argv)
 {

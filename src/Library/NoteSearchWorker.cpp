@@ -1,54 +1,62 @@
 #include "Library/NoteSearchWorker.h"
 
 #include "Base/AppError.h"
+#include "Library/NoteSearchWarmUp.h"
+#include "Store/Model/Repositories/NoteFetchRequest.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 
-#include <QTimer>
-
 #include <sqlite3.h>
 
+#include <atomic>
 #include <limits>
 
-namespace {
+// What the caller's thread, the search thread and the warm-up share.
+struct NoteSearchState
+{
+    // The newest ticket asked for: older ones still queued are skipped.
+    std::atomic<quint64> newest = 0;
+    // Set once the warm-up is done with the mapped connection.
+    std::atomic<bool> warm = false;
+    // The connection a search runs on, for interrupting it from the
+    // caller's thread.
+    std::atomic<sqlite3 *> searching = nullptr;
+};
 
-constexpr int warmUpDelayMilliseconds = 2000;
-
-} // namespace
-
-// Lives on the worker thread; its connection is used there only.
+// Lives on the search thread; uses the plain connection there only, and the
+// mapped one once the warm-up has handed it over.
 class NoteSearchRunner : public QObject
 {
     Q_OBJECT
 public:
-    NoteSearchRunner(std::unique_ptr<SqliteConnection> connection,
-                     std::shared_ptr<std::atomic<quint64>> newest)
-        : m_connection(std::move(connection))
-        , m_rows(*m_connection)
-        , m_newest(std::move(newest))
+    NoteSearchRunner(SqliteConnection &plain, SqliteConnection &mapped, NoteSearchState &state)
+        : m_plain(plain)
+        , m_mapped(mapped)
+        , m_state(state)
     {
-        // The window's thread interrupts the connection when it asks for a
-        // newer query; an interruption that comes before the scan has begun
-        // does not reach it, so the scan also looks now and then whether a
-        // newer query is waiting, and stops when one is.
-        sqlite3_progress_handler(m_connection->handle(), progressSteps, &replaced, this);
+        watch(m_plain);
     }
 
     ~NoteSearchRunner() override
     {
-        sqlite3_progress_handler(m_connection->handle(), 0, nullptr, nullptr);
+        sqlite3_progress_handler(m_plain.handle(), 0, nullptr, nullptr);
+        if (m_mappedWatched)
+            sqlite3_progress_handler(m_mapped.handle(), 0, nullptr, nullptr);
     }
 
     void run(quint64 ticket, const QString &query)
     {
+        SqliteConnection &connection = connectionFor(query);
+        m_state.searching = connection.handle();
+        NoteRowRepository rows(connection);
         while (true) {
             // A newer query is already waiting: this answer would be dropped.
-            if (ticket < m_newest->load())
+            if (ticket < m_state.newest)
                 return;
             m_running = ticket;
             try {
-                emit found(ticket, m_rows.searchIDs(query));
+                emit found(ticket, rows.searchIDs(query));
                 return;
             } catch (const SqliteError &error) {
                 // Interrupted for a newer query: given up, unless the
@@ -65,22 +73,6 @@ public:
         }
     }
 
-    // Reads what a search reads, for no one, so that the first search the
-    // user makes does not pay for bringing the store's pages into this
-    // connection's map (a one-letter query at 50,000 notes spent most of
-    // its time there). Skipped, or stopped, once a search is asked for.
-    void warmUp()
-    {
-        if (m_newest->load() != 0)
-            return;
-        m_running = 0;
-        try {
-            m_rows.searchIDs(QStringLiteral("\u0001"));
-        } catch (const std::exception &) {
-            // Stopped for a search, or failed: the search reports its own.
-        }
-    }
-
 signals:
     void found(quint64 ticket, const QList<QUuid> &ids);
     void failed(quint64 ticket, const QString &message);
@@ -90,60 +82,87 @@ private:
     // where each row's text is long (the look is one atomic read).
     static constexpr int progressSteps = 100;
 
+    SqliteConnection &connectionFor(const QString &query)
+    {
+        if (!m_state.warm || !NoteFetchRequest::searchReadsEveryNote(query))
+            return m_plain;
+        if (!m_mappedWatched) {
+            watch(m_mapped);
+            m_mappedWatched = true;
+        }
+        return m_mapped;
+    }
+
+    // The caller's thread interrupts the connection when it asks for a
+    // newer query; an interruption that comes before the scan has begun
+    // does not reach it, so the scan also looks now and then whether a
+    // newer query is waiting, and stops when one is.
+    void watch(SqliteConnection &connection)
+    {
+        sqlite3_progress_handler(connection.handle(), progressSteps, &replaced, this);
+    }
+
     static int replaced(void *runner)
     {
         const auto *self = static_cast<const NoteSearchRunner *>(runner);
-        return self->m_running < self->m_newest->load() ? 1 : 0;
+        return self->m_running < self->m_state.newest ? 1 : 0;
     }
 
-    std::unique_ptr<SqliteConnection> m_connection;
-    NoteRowRepository m_rows;
-    std::shared_ptr<std::atomic<quint64>> m_newest;
+    SqliteConnection &m_plain;
+    SqliteConnection &m_mapped;
+    NoteSearchState &m_state;
+    bool m_mappedWatched = false;
     quint64 m_running = 0;
 };
 
 NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)
     : QObject(parent)
+    , m_state(std::make_unique<NoteSearchState>())
 {
-    // The runner only ever searches, so this connection only reads.
-    auto connection = std::make_unique<SqliteConnection>(storePath, false);
-    // Reads go through a memory map of the whole store (SQLite caps it at
-    // about 2 GB), so a search does not copy every page it scans into a cache
-    // of its own: a one-letter query reads every note's folded text, and
-    // copying the pages past a smaller map cost twice as much as the rest of
-    // that scan. The mapped pages are the kernel's file cache, which reading
-    // them any other way would fill just the same.
-    connection->execute(QStringLiteral("PRAGMA mmap_size = 2147483648"));
-    connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    m_handle = connection->handle();
-    m_runner = new NoteSearchRunner(std::move(connection), m_newest);
+    // Both only ever search, so they only read.
+    m_plain = std::make_unique<SqliteConnection>(storePath, false);
+    m_plain->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    m_mapped = std::make_unique<SqliteConnection>(storePath, false);
+    // The map covers the whole store (SQLite caps it at about 2 GB), so a
+    // warm scan copies no page into a cache of its own: copying them cost a
+    // one-letter query twice as much as the rest of its scan. The mapped
+    // pages are the kernel's file cache, which reading them any other way
+    // fills just the same.
+    m_mapped->execute(QStringLiteral("PRAGMA mmap_size = 2147483648"));
+    m_mapped->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    m_state->searching = m_plain->handle();
+
+    m_runner = new NoteSearchRunner(*m_plain, *m_mapped, *m_state);
     m_runner->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);
     connect(m_runner, &NoteSearchRunner::found, this, &NoteSearchWorker::found);
     connect(m_runner, &NoteSearchRunner::failed, this, &NoteSearchWorker::failed);
     m_thread.setObjectName(QStringLiteral("noteSearch"));
     m_thread.start();
-    // After the window's own start-up work, not beside it.
-    QTimer::singleShot(warmUpDelayMilliseconds, m_runner,
-                       [runner = m_runner] { runner->warmUp(); });
+
+    m_warmUp = std::make_unique<NoteSearchWarmUp>(*m_mapped, [this] {
+        m_state->warm = true;
+        QMetaObject::invokeMethod(this, &NoteSearchWorker::warmedUp, Qt::QueuedConnection);
+    });
 }
 
 NoteSearchWorker::~NoteSearchWorker()
 {
     // A scan under way is given up rather than waited for.
-    m_newest->store(std::numeric_limits<quint64>::max());
-    sqlite3_interrupt(m_handle);
+    m_state->newest = std::numeric_limits<quint64>::max();
+    sqlite3_interrupt(m_state->searching);
+    m_warmUp.reset();
     m_thread.quit();
     m_thread.wait();
 }
 
 void NoteSearchWorker::search(quint64 ticket, const QString &query)
 {
-    m_newest->store(ticket);
+    m_state->newest = ticket;
     // A scan still reading for an older query stops at once: a one-letter
-    // query reads every note, and its answer would only be dropped. The
-    // connection lives until the thread has ended (see the destructor).
-    sqlite3_interrupt(m_handle);
+    // query reads every note, and its answer would only be dropped. Both
+    // connections live until the thread has ended (see the destructor).
+    sqlite3_interrupt(m_state->searching);
     QMetaObject::invokeMethod(m_runner,
                               [runner = m_runner, ticket, query] { runner->run(ticket, query); });
 }

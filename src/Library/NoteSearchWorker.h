@@ -6,22 +6,33 @@
 #include <QThread>
 #include <QUuid>
 
-#include <atomic>
 #include <memory>
 
 class NoteSearchRunner;
+class NoteSearchWarmUp;
+struct NoteSearchState;
+class SqliteConnection;
 struct sqlite3;
 
-// Runs the notes list's searches on a thread of their own, over a second,
-// read-only connection to the same store, so that typing in the search
-// field never waits for a scan of every note. Each search carries a number
-// the caller chose; the answer comes back with it (on the caller's thread),
-// so that an answer to an older query can be told apart and dropped.
+// Runs the notes list's searches on a thread of their own, over read-only
+// connections to the same store, so that typing in the search field never
+// waits for a scan of every note. Each search carries a number the caller
+// chose; the answer comes back with it (on the caller's thread), so that an
+// answer to an older query can be told apart and dropped.
+//
+// A query of one or two letters reads every note's text. Once warm, a
+// memory map of the whole store reads it fastest, but touching its pages
+// for the first time costs several times more than SQLite's own reads: so
+// such queries read through the map only once a warm-up (started at once,
+// at a low priority) has touched them, and through the plain connection
+// before. Longer queries read a few pages of the index and always go
+// through the plain connection, which pays no first touch for them.
 class NoteSearchWorker : public QObject
 {
     Q_OBJECT
 public:
-    // Opens the second connection; throws SqliteError when it cannot.
+    // Opens the connections and starts the warm-up; throws SqliteError when
+    // a connection cannot be opened.
     explicit NoteSearchWorker(const QString &storePath, QObject *parent = nullptr);
     ~NoteSearchWorker() override;
 
@@ -32,12 +43,16 @@ public:
 signals:
     void found(quint64 ticket, const QList<QUuid> &ids);
     void failed(quint64 ticket, const QString &message);
+    // The warm-up has ended: queries that read every note now go through
+    // the map.
+    void warmedUp();
 
 private:
+    // Both live until the threads have ended.
+    std::unique_ptr<SqliteConnection> m_plain;
+    std::unique_ptr<SqliteConnection> m_mapped;
+    std::unique_ptr<NoteSearchState> m_state;
     QThread m_thread;
     NoteSearchRunner *m_runner = nullptr;
-    // The runner's connection, for interrupting it from this thread.
-    sqlite3 *m_handle = nullptr;
-    // The newest ticket asked for: older ones still queued are skipped.
-    std::shared_ptr<std::atomic<quint64>> m_newest = std::make_shared<std::atomic<quint64>>(0);
+    std::unique_ptr<NoteSearchWarmUp> m_warmUp;
 };

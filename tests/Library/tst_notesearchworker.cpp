@@ -1,5 +1,7 @@
+#include "Library/NoteSearchWarmUp.h"
 #include "Library/NoteSearchWorker.h"
 #include "Store/Model/Entities/NoteEntity.h"
+#include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
@@ -10,11 +12,14 @@
 // The search thread over a store whose notes are too long for the word
 // index, so that a query of one or two letters reads every note's text: long
 // enough that a newer query arrives while the older one is still reading.
+// A second, small store mixes short notes (some archived, trashed or
+// pinned, several of equal times) with two of those long ones.
 class NoteSearchWorkerTest : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<TemporaryStore> m_store;
+    std::unique_ptr<TemporaryStore> m_mixed;
     QList<QUuid> m_withNeedle;
 
 private slots:
@@ -34,6 +39,76 @@ private slots:
                 m_withNeedle.append(note.id);
         }
         transaction.commit();
+
+        m_mixed = std::make_unique<TemporaryStore>();
+        const QDateTime sameTime = QDateTime::currentDateTimeUtc().addDays(-1);
+        for (int i = 0; i < 14; ++i) {
+            NoteEntity note = TemporaryStore::newNote(
+                QStringLiteral("Krótka %1").arg(i),
+                i >= 12  ? filler + QStringLiteral("kv")
+                : i % 2 ? QStringLiteral("Kv ŻÓŁW %1").arg(i)
+                        : QStringLiteral("kawa %1").arg(i));
+            note.modifiedAt = i < 6 ? sameTime : sameTime.addSecs(i);
+            note.isPinned = i == 3;
+            note.isArchived = i % 4 == 1;
+            note.isTrashed = i % 5 == 2;
+            note.insert(m_mixed->db());
+        }
+    }
+
+    // Until the warm-up has read the store, searches read it another way:
+    // a search is answered while the warm-up waits, and every query gets
+    // the same notes in the same order before and after it, as the store's
+    // own search lists them.
+    void searchesAreAnsweredAlikeBeforeAndAfterTheWarmUp_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("one letter") << QStringLiteral("k") << true;
+        QTest::newRow("two letters") << QStringLiteral("kV") << true;
+        QTest::newRow("a letter no note holds") << QStringLiteral("x") << false;
+        QTest::newRow("a word from the index, folded") << QStringLiteral("żółw") << true;
+        QTest::newRow("a word only long notes hold") << QStringLiteral("lorem") << true;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void searchesAreAnsweredAlikeBeforeAndAfterTheWarmUp()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, matches);
+        const QList<QUuid> expected = NoteRowRepository(m_mixed->db()).searchIDs(query);
+        QCOMPARE(!expected.isEmpty(), matches);
+        auto hold = std::make_unique<NoteSearchWarmUp::Hold>();
+        NoteSearchWorker worker(m_mixed->path());
+        QSignalSpy found(&worker, &NoteSearchWorker::found);
+        QSignalSpy warmedUp(&worker, &NoteSearchWorker::warmedUp);
+
+        worker.search(1, query);
+        QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
+        QCOMPARE(found.first().at(1).value<QList<QUuid>>(), expected);
+        QVERIFY(warmedUp.isEmpty());
+
+        hold.reset();
+        QVERIFY(warmedUp.wait(20000));
+        worker.search(2, query);
+        QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 20000);
+        QCOMPARE(found.last().at(0).toULongLong(), 2ULL);
+        QCOMPARE(found.last().at(1).value<QList<QUuid>>(), expected);
+    }
+
+    // A list closed before its warm-up has begun, or while it reads, does
+    // not wait for it (a warm-up left waiting would hold the close forever).
+    void aWorkerGoneBeforeItsWarmUpEndsClosesAtOnce()
+    {
+        {
+            NoteSearchWarmUp::Hold hold;
+            NoteSearchWorker worker(m_mixed->path());
+            worker.search(1, QStringLiteral("k"));
+        }
+        {
+            NoteSearchWorker worker(m_store->path());
+            QTest::qWait(2);
+        }
     }
 
     // Each query replaces the last before its answer: only the newest is

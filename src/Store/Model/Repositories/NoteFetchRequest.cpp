@@ -85,6 +85,13 @@ private:
     QByteArray m_list;
 };
 
+// Three characters make a trigram: from there the index answers for the
+// notes it holds.
+bool indexAnswers(const QString &folded)
+{
+    return folded.toUcs4().size() >= 3;
+}
+
 } // namespace
 
 NoteFetchRequest NoteFetchRequest::forFilter(const SidebarFilter &filter, SortOption sort,
@@ -135,13 +142,12 @@ NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
     NoteFetchRequest request;
     const QString folded = SearchFolding::fold(query);
     request.arguments = {folded};
-    // Three characters make a trigram: from there the index answers for
-    // the notes it holds (a phrase of trigrams at consecutive positions is
-    // the query itself, so its matches are exactly the notes containing it)
-    // and the few notes too long to be indexed are read. Shorter queries
-    // read every note's folded text.
+    // The index answers for the notes it holds (a phrase of trigrams at
+    // consecutive positions is the query itself, so its matches are exactly
+    // the notes containing it) and the few notes too long to be indexed are
+    // read. Shorter queries read every note's folded text.
     request.predicate = QStringLiteral("n.isTrashed = 0");
-    if (folded.toUcs4().size() >= 3) {
+    if (indexAnswers(folded)) {
         QString phrase = folded;
         phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         request.arguments.append(QLatin1Char('"') + phrase + QLatin1Char('"'));
@@ -157,6 +163,12 @@ NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
     }
     request.order = QStringLiteral("n.modifiedAt DESC, n.rowid");
     return request;
+}
+
+bool NoteFetchRequest::searchReadsEveryNote(const QString &query)
+{
+    const QString folded = SearchFolding::fold(query);
+    return !folded.isEmpty() && !indexAnswers(folded);
 }
 
 QString NoteFetchRequest::condition() const

@@ -44,6 +44,9 @@ struct NoteFetchRequest
     // The query is taken literally and whole; an empty one matches nothing.
     // Over NoteEntity or any table with its id, isTrashed and modifiedAt.
     static NoteFetchRequest forSearch(const QString &query);
+    // Whether that search reads every note's folded text: a query of one or
+    // two characters, once folded, is too short for the trigram index.
+    static bool searchReadsEveryNote(const QString &query);
 
     // The whole condition over `n`: the predicate and the links.
     QString condition() const;

@@ -1,0 +1,112 @@
+#include "Library/NoteSearchWarmUp.h"
+
+#include "Store/Model/Repositories/NoteRowRepository.h"
+#include "Store/Sqlite/SqliteConnection.h"
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+namespace {
+
+struct Holds
+{
+    std::mutex mutex;
+    // Signalled when the last hold goes and when a warm-up is stopped.
+    std::condition_variable changed;
+    int count = 0;
+};
+
+Holds &holds()
+{
+    static Holds shared;
+    return shared;
+}
+
+// SQLite's virtual machine steps between two looks at the stop flag.
+constexpr int progressSteps = 1000;
+
+} // namespace
+
+NoteSearchWarmUp::NoteSearchWarmUp(SqliteConnection &connection, std::function<void()> finished)
+    : m_connection(connection)
+    , m_finished(std::move(finished))
+    , m_thread(QThread::create([this] { read(); }))
+{
+    m_thread->setObjectName(QStringLiteral("noteSearchWarmUp"));
+    m_thread->start();
+}
+
+NoteSearchWarmUp::~NoteSearchWarmUp()
+{
+    {
+        const std::lock_guard lock(holds().mutex);
+        m_stop = true;
+    }
+    holds().changed.notify_all();
+    // The progress handler also stops a read the interruption missed (one
+    // between two statements).
+    sqlite3_interrupt(m_connection.handle());
+    m_thread->wait();
+}
+
+void NoteSearchWarmUp::read()
+{
+    // Ten steps nicer than the program (for this thread alone on Linux):
+    // start-up and searches keep their cores, and on a busy machine the
+    // reads still end within seconds, which at the idle class they might
+    // never do.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(nice + 10, 19));
+    waitWhileHeld();
+    if (m_stop)
+        return;
+    sqlite3_progress_handler(m_connection.handle(), progressSteps, &stopped, this);
+    try {
+        NoteRowRepository rows(m_connection);
+        // Every note's folded text, for a character no query holds.
+        rows.searchIDs(QStringLiteral("\u0001"));
+        // The list's index over the notes a search lists, live and archived.
+        rows.fetchIDs(SidebarFilter::allNotes(), SortOption::modifiedDate);
+        rows.fetchIDs(SidebarFilter::archived(), SortOption::modifiedDate);
+    } catch (const std::exception &) {
+        // Stopped, or failed: a search through this connection reports its
+        // own failures.
+    }
+    sqlite3_progress_handler(m_connection.handle(), 0, nullptr, nullptr);
+    if (!m_stop)
+        m_finished();
+}
+
+void NoteSearchWarmUp::waitWhileHeld()
+{
+    std::unique_lock lock(holds().mutex);
+    holds().changed.wait(lock, [this] { return holds().count == 0 || m_stop; });
+}
+
+int NoteSearchWarmUp::stopped(void *warmUp)
+{
+    return static_cast<const NoteSearchWarmUp *>(warmUp)->m_stop ? 1 : 0;
+}
+
+NoteSearchWarmUp::Hold::Hold()
+{
+    const std::lock_guard lock(holds().mutex);
+    ++holds().count;
+}
+
+NoteSearchWarmUp::Hold::~Hold()
+{
+    {
+        const std::lock_guard lock(holds().mutex);
+        --holds().count;
+    }
+    holds().changed.notify_all();
+}
