@@ -152,6 +152,9 @@ struct AppWiring
         window.show();
         sidebar.initialLoad(store->viewContext());
         noteList.initialLoad(store->viewContext());
+        // As the program does once idle after start.
+        reader.prepareWindow();
+        window.prepareMarkdownGuide();
     }
 
     AppNotifications notifications;

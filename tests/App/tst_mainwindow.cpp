@@ -378,10 +378,45 @@ private slots:
         QCOMPARE(made, 1);
         QVERIFY(f.window->markdownGuideWindow()->isVisible());
 
+        // Closed, the guide is kept for the next request.
+        const QPointer<QWidget> guide = f.window->markdownGuideWindow();
+        guide->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guide && !guide->isVisible());
+        f.action("markdownGuide")->trigger();
+        QCOMPARE(made, 1);
+        QVERIFY(guide->isVisible());
+
         // Once the window is gone, the next request makes a new one.
         delete f.window->markdownGuideWindow();
         f.action("markdownGuide")->trigger();
         QCOMPARE(made, 2);
+    }
+
+    // Made ahead while the user is idle, the guide waits hidden, drawn once
+    // off the screen, and the menu's request shows that very window.
+    void theGuideMadeAheadIsTheOneOpened()
+    {
+        Fixture f;
+        int made = 0;
+        f.window->setMarkdownGuideWindowFactory([&made] {
+            ++made;
+            return new QWidget;
+        });
+        f.window->prepareMarkdownGuide();
+        f.window->prepareMarkdownGuide();
+        QCOMPARE(made, 1);
+        const QPointer<QWidget> guide = f.window->markdownGuideWindow();
+        QVERIFY(guide);
+        QVERIFY(!guide->isVisible());
+        QVERIFY(!guide->testAttribute(Qt::WA_DontShowOnScreen));
+        QVERIFY(!guide->testAttribute(Qt::WA_PendingResizeEvent));
+
+        f.action("markdownGuide")->trigger();
+        QCOMPARE(made, 1);
+        QCOMPARE(f.window->markdownGuideWindow(), guide.data());
+        QVERIFY(guide->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(guide));
     }
 
     // The assistant's "Open Settings" opens the settings where its key is
@@ -413,45 +448,29 @@ private slots:
         QCOMPARE(shownTitle().first, int(SettingsView::editorTab));
     }
 
-    void closedWindowsAreFreed_data()
+    // Over a long session the settings window is opened and closed many
+    // times: a closed one must not stay alive, hidden, with its panes. (The
+    // guide is one window, kept for the next opening: windowsOpenOnceEach.)
+    void closedSettingsWindowIsFreed()
     {
-        QTest::addColumn<QString>("item");
-        QTest::newRow("settings") << u"settings"_qs;
-        QTest::newRow("guide") << u"markdownGuide"_qs;
-    }
-
-    // Over a long session the settings and guide windows are opened and
-    // closed many times: a closed one must not stay alive, hidden, with its
-    // panes and pages.
-    void closedWindowsAreFreed()
-    {
-        QFETCH(QString, item);
         Fixture f;
         int made = 0;
         QPointer<QWidget> last;
-        const auto factory = [&made, &last] {
+        f.window->setSettingsWindowFactory([&made, &last] {
             ++made;
             last = new QWidget;
             return last.data();
-        };
-        const bool settings = item == u"settings"_qs;
-        if (settings)
-            f.window->setSettingsWindowFactory(factory);
-        else
-            f.window->setMarkdownGuideWindowFactory(factory);
-        const auto open = [&] {
-            return settings ? f.window->settingsWindow() : f.window->markdownGuideWindow();
-        };
+        });
 
-        f.action(item.toLatin1().constData())->trigger();
-        QVERIFY(open());
-        QVERIFY(open()->close());
+        f.action("settings")->trigger();
+        QVERIFY(f.window->settingsWindow());
+        QVERIFY(f.window->settingsWindow()->close());
         QTRY_VERIFY(last.isNull());
-        QVERIFY(!open());
+        QVERIFY(!f.window->settingsWindow());
 
-        f.action(item.toLatin1().constData())->trigger();
+        f.action("settings")->trigger();
         QCOMPARE(made, 2);
-        QVERIFY(open() && open()->isVisible());
+        QVERIFY(f.window->settingsWindow() && f.window->settingsWindow()->isVisible());
     }
 
     void exportSheetFollowsTheFlag()

@@ -238,6 +238,24 @@ private slots:
         QCOMPARE(second.viewModel().selectedSection(), GuideSection(GuideSection::headings));
     }
 
+    // The main window keeps its guide, hidden, between openings: closed on
+    // another topic, it opens again at the headings, sample and page alike.
+    void aKeptGuideOpensAgainAtTheHeadings()
+    {
+        MarkdownGuideView guide(*themes);
+        guide.show();
+        guide.sectionList()->setCurrentRow(5);
+        QCOMPARE(guide.previewView()->coordinator()->lastFullHTML(),
+                 expectedPage(GuideSection::allCases().at(5)));
+        guide.close();
+        QVERIFY(!guide.isVisible());
+        QCOMPARE(guide.viewModel().selectedSection(), GuideSection(GuideSection::headings));
+        QCOMPARE(guide.sectionList()->currentRow(), 0);
+        QCOMPARE(guide.sourceView()->toPlainText(), GuideSection(GuideSection::headings).markdown());
+        QCOMPARE(guide.previewView()->coordinator()->lastFullHTML(),
+                 expectedPage(GuideSection::headings));
+    }
+
 private:
     // A guide window as the main window opens it: shown, and freed on close.
     MarkdownGuideView *openWindow()

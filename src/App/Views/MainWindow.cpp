@@ -7,6 +7,7 @@
 #include "App/Views/MainMenus.h"
 #include "App/Views/SettingsView.h"
 #include "Base/AppLanguage.h"
+#include "Base/Views/OffscreenFirstShow.h"
 #include "Base/Views/WindowFitter.h"
 #include "Base/Views/YieldingWidth.h"
 #include "State/AppState.h"
@@ -31,10 +32,10 @@ void showAndRaise(QWidget *window)
     window->activateWindow();
 }
 
-// The settings and guide windows keep nothing beyond the settings they edit:
-// closed, a window goes with its panes and web page, and the next request
-// builds it anew, so opening and closing them over a long session holds no
-// memory.
+// The settings window keeps nothing beyond the settings it edits: closed, it
+// goes with its panes, and the next request builds it anew, so opening and
+// closing it over a long session holds no memory. (The guide is made once
+// and kept, hidden when closed: making its web page is what takes time.)
 QWidget *freedOnClose(QWidget *window)
 {
     if (window)
@@ -152,10 +153,17 @@ void MainWindow::openAssistantSettings()
 
 void MainWindow::openMarkdownGuide()
 {
-    if (!m_guideWindow && m_guideFactory)
-        m_guideWindow = freedOnClose(m_guideFactory());
+    prepareMarkdownGuide();
     if (m_guideWindow)
         showAndRaise(m_guideWindow);
+}
+
+void MainWindow::prepareMarkdownGuide()
+{
+    if (m_guideWindow || !m_guideFactory)
+        return;
+    m_guideWindow = m_guideFactory();
+    OffscreenFirstShow::run(m_guideWindow);
 }
 
 void MainWindow::showAboutPanel()

@@ -35,7 +35,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     // Makes a top-level window; it is shown again on later requests while it
-    // is open, and freed when it is closed (or deleted).
+    // is open. The settings window is freed when it is closed; the guide is
+    // kept, hidden, for the next request. Either is made anew once deleted.
     using WindowFactory = std::function<QWidget *()>;
     // Makes the export dialog for a note, as a child of the given window.
     using ExportSheetFactory = std::function<QDialog *(const Note &note, QWidget *parent)>;
@@ -69,6 +70,10 @@ public:
     // entered.
     void openAssistantSettings();
     void openMarkdownGuide();
+    // Makes the guide window now, hidden, and draws it once off the screen,
+    // unless it was made already: opening it then only shows it. Meant for
+    // a moment the user is idle.
+    void prepareMarkdownGuide();
     void showAboutPanel();
     AboutDialog *aboutDialog() const { return m_aboutDialog; }
     // Tells the user that no mail program took the problem report.

@@ -8,6 +8,7 @@
 #include "Preview/Views/PreviewView.h"
 #include "Rendering/ThemeManager.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -159,4 +160,11 @@ void MarkdownGuideView::changeEvent(QEvent *event)
         updateTexts();
     }
     QWidget::changeEvent(event);
+}
+
+void MarkdownGuideView::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        m_viewModel->setSelectedSection(GuideSection(GuideSection::headings));
 }

@@ -11,7 +11,8 @@ class ThemeManager;
 // The Markdown guide: a list of topics, the selected topic's sample as
 // selectable monospaced source, and the same sample rendered in the preview
 // page with the current theme. Re-rendered when the topic or the theme
-// changes; starts at the headings each time it is created.
+// changes; starts at the headings each time it is opened: closing it goes
+// back to them, so a window kept for the next opening needs no work then.
 class MarkdownGuideView : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void showSelectedSection();
