@@ -15,6 +15,10 @@
 //   QF_SESSION_STORE=<file>      starts from a copy of this store (e.g. the
 //                                50,000 notes bench_notelist keeps) instead
 //                                of an empty one
+//   QF_SESSION_MINUTES=<n>       runs each phase's measured rounds for n
+//                                minutes instead of a number of rounds and
+//                                prints its growth per hour (a user's hour:
+//                                QF_SESSION_ONLY=mixed QF_SESSION_MINUTES=20)
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; as root the web
 // engine needs QTWEBENGINE_DISABLE_SANDBOX=1.
@@ -38,6 +42,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +57,9 @@ struct Memory
     double fileMB = 0;
     double pssMB = 0;
     double heapMB = 0;
+    // The part of the heap SQLite holds, all connections together (their
+    // page caches are bounded, so this part levels off).
+    double sqliteMB = 0;
     int objects = 0;
     int widgets = 0;
 };
@@ -96,6 +104,10 @@ Memory measure()
     memory.pssMB = kilobytesField("/proc/self/smaps_rollup", "Pss:") / 1024.0;
     const struct mallinfo2 info = mallinfo2();
     memory.heapMB = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    sqlite3_int64 sqliteBytes = 0;
+    sqlite3_int64 sqlitePeak = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteBytes, &sqlitePeak, 0);
+    memory.sqliteMB = double(sqliteBytes) / (1024.0 * 1024.0);
     memory.widgets = int(QApplication::allWidgets().size());
     int objects = objectsBelow(qApp);
     for (const QWidget *top : QApplication::topLevelWidgets())
@@ -168,8 +180,8 @@ public:
         // Notes to switch between, written through the list and the editor.
         for (int i = 0; i < 30; ++i)
             writeNote(i);
-        std::printf("%-10s %6s %9s %9s %9s %9s %9s %9s %8s\n", "phase", "acts", "rss MB",
-                    "anon MB", "file MB", "pss MB", "heap MB", "objects", "widgets");
+        std::printf("%-10s %6s %9s %9s %9s %9s %9s %9s %9s %8s\n", "phase", "acts", "rss MB",
+                    "anon MB", "file MB", "pss MB", "heap MB", "sqlite MB", "objects", "widgets");
         phase("switch", [this](int i) { switchNote(i); });
         phase("newnote", [this](int i) { writeNote(i); });
         phase("typing", [this](int i) { typeInNote(i); });
@@ -199,36 +211,67 @@ private:
 
     void print(const char *name, int acts, const Memory &m)
     {
-        std::printf("%-10s %6d %9.1f %9.1f %9.1f %9.1f %9.2f %9d %8d\n", name, acts, m.rssMB,
-                    m.anonMB, m.fileMB, m.pssMB, m.heapMB, m.objects, m.widgets);
+        std::printf("%-10s %6d %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %9d %8d\n", name, acts, m.rssMB,
+                    m.anonMB, m.fileMB, m.pssMB, m.heapMB, m.sqliteMB, m.objects, m.widgets);
         std::fflush(stdout);
     }
 
     // A warm-up round, then the measured rounds; the growth per 100 acts is
-    // taken from the first measured round to the last.
+    // taken from the first measured round to the last. With a time given,
+    // rounds go on until it has passed, and the growth per hour is printed
+    // over the whole measured time and over its second half, which shows
+    // whether the growth is settling or steady.
     void phase(const char *name, const std::function<void(int)> &act)
     {
         if (!wanted(name))
             return;
+        const double minutes = qEnvironmentVariable("QF_SESSION_MINUTES").toDouble();
         for (int i = 0; i < m_cycles; ++i)
             act(m_counter++);
         pump(200);
+        QElapsedTimer clock;
+        clock.start();
         const Memory first = measure();
         print(name, 0, first);
         Memory last = first;
-        for (int round = 1; round <= m_rounds; ++round) {
+        Memory half = first;
+        double halfSeconds = 0;
+        int rounds = 0;
+        while (minutes > 0 ? double(clock.elapsed()) < minutes * 60000.0 : rounds < m_rounds) {
             for (int i = 0; i < m_cycles; ++i)
                 act(m_counter++);
             pump(200);
+            ++rounds;
             last = measure();
-            print(name, round * m_cycles, last);
+            print(name, rounds * m_cycles, last);
+            const double seconds = double(clock.elapsed()) / 1000.0;
+            if (minutes > 0 && halfSeconds == 0 && seconds >= minutes * 30.0) {
+                half = last;
+                halfSeconds = seconds;
+            }
         }
-        const double per100 = 100.0 / double(m_rounds * m_cycles);
+        const double per100 = 100.0 / double(rounds * m_cycles);
         std::printf("%-10s growth per 100 acts: rss %+.2f MB (anon %+.2f, file %+.2f), heap %+.3f "
                     "MB, objects %+.1f, widgets %+.1f\n",
                     name, (last.rssMB - first.rssMB) * per100, (last.anonMB - first.anonMB) * per100,
                     (last.fileMB - first.fileMB) * per100, (last.heapMB - first.heapMB) * per100,
                     (last.objects - first.objects) * per100, (last.widgets - first.widgets) * per100);
+        if (minutes > 0) {
+            const double seconds = double(clock.elapsed()) / 1000.0;
+            const auto perHour = [](const Memory &from, const Memory &to, double span) {
+                const double scale = span > 0 ? 3600.0 / span : 0;
+                std::printf("rss %+.1f MB/h (private %+.1f, file-backed %+.1f), heap %+.1f MB/h "
+                            "(SQLite %+.1f, the rest %+.1f)\n",
+                            (to.rssMB - from.rssMB) * scale, (to.anonMB - from.anonMB) * scale,
+                            (to.fileMB - from.fileMB) * scale, (to.heapMB - from.heapMB) * scale,
+                            (to.sqliteMB - from.sqliteMB) * scale,
+                            (to.heapMB - to.sqliteMB - from.heapMB + from.sqliteMB) * scale);
+            };
+            std::printf("%-10s %d acts in %.0f s, growth ", name, rounds * m_cycles, seconds);
+            perHour(first, last, seconds);
+            std::printf("%-10s second half (%.0f s), growth ", name, seconds - halfSeconds);
+            perHour(half, last, seconds - halfSeconds);
+        }
         std::fflush(stdout);
     }
 
@@ -398,14 +441,15 @@ private:
 
     void mixed(int i)
     {
-        switch (i % 8) {
+        switch (i % 9) {
         case 0: switchNote(i); break;
         case 1: typeInNote(i); break;
         case 2: toggleMode(i); break;
         case 3: searchAsYouType(i); break;
         case 4: openAndCloseReader(i); break;
         case 5: openAndCloseGuide(i); break;
-        case 6: i % 24 == 6 ? exportPdf(i) : toggleAssistant(i); break;
+        case 6: i % 27 == 6 ? exportPdf(i) : toggleAssistant(i); break;
+        case 7: writeNote(i); break;
         default: changeTheme(i); break;
         }
     }

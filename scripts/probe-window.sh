@@ -16,7 +16,9 @@
 # QF_NOTELIST_STORE=<file> (this script makes it there when the file is
 # missing). QF_PROBE_DISPLAY picks the display (default :97); QF_PROBE_SHOTS
 # names a folder for a screenshot after each act; QF_PROBE_QUERY is the
-# search typed (default "kawa").
+# search typed (default "kawa"); QF_PROBE_PROGRAM runs another build of the
+# program (e.g. a kept copy of an earlier one, to compare both in one
+# session under the same load).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 store="${1:?usage: probe-window.sh <store.sqlite> [runs]}"
@@ -24,6 +26,7 @@ runs="${2:-3}"
 display="${QF_PROBE_DISPLAY:-:97}"
 query="${QF_PROBE_QUERY:-kawa}"
 bench_dir="$root/build-bench"
+program="${QF_PROBE_PROGRAM:-$bench_dir/src/qel-folian}"
 
 for target in qel-folian qf_window_gap_probe bench_notelist; do
   QF_BUILD_DIR="$bench_dir" QF_BUILD_TYPE=Release QF_TARGET="$target" \
@@ -128,7 +131,7 @@ for run in $(seq 1 "$runs"); do
   HOME="$home/home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
     QF_GAP_PROBE_LOG="$log" LD_PRELOAD="$probe_lib" \
-    "$bench_dir/src/qel-folian" >"$home/out.log" 2>&1 &
+    "$program" >"$home/out.log" 2>&1 &
   app=$!
   pids+=("$app")
   main="$(window_of 'qel Folian')"
