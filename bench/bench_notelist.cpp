@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -121,6 +122,59 @@ void fill(SqliteConnection &db)
     db.execute(QStringLiteral("ANALYZE"));
 }
 
+// CPU time, in milliseconds, of the threads named `name` (the search
+// threads of every list alive).
+double namedThreadsCpuMs(const QByteArray &name)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        // The kernel's clock of one thread of this process, by its id.
+        const clockid_t clock = clockid_t((~clockid_t(task.toInt()) << 3) | 6);
+        timespec now{};
+        if (clock_gettime(clock, &now) == 0)
+            total += double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+    return total;
+}
+
+bool threadRuns(const QByteArray &name)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return true;
+    }
+    return false;
+}
+
+// Lets a list made just now finish what its search reads ahead after
+// start-up, so that the acts measured later see a session past it: at
+// least 2.5 s, then until the thread that reads ahead has ended (where the
+// search thread reads ahead itself, until its CPU time stops moving).
+void waitForReadAhead()
+{
+    QElapsedTimer since, still;
+    since.start();
+    still.start();
+    double last = -1;
+    while (since.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(50);
+        const double cpu = namedThreadsCpuMs("noteSearch");
+        if (cpu != last) {
+            last = cpu;
+            still.restart();
+        }
+        if (since.elapsed() >= 2500 && still.elapsed() >= 300 && !threadRuns("noteSearchWarmU"))
+            return;
+    }
+}
+
 struct Fixture
 {
     QTemporaryDir dir;
@@ -146,6 +200,7 @@ struct Fixture
         rows = std::make_unique<NoteRowRepository>(store->viewContext());
         list = std::make_unique<NoteListController>(state, notifications, pending, prompts);
         list->initialLoad(store->viewContext());
+        waitForReadAhead();
     }
 };
 
@@ -409,25 +464,6 @@ void BM_SearchAsTyped(benchmark::State &state, const QString &query, int keyGapM
     state.counters["answer_cpu_ms"] = cpu / n;
     state.counters["blocked_max_ms"] = worst;
     state.counters["matches"] = double(expected.size());
-}
-
-// CPU time, in milliseconds, of the threads named `name` (the search
-// threads of every list alive).
-double namedThreadsCpuMs(const QByteArray &name)
-{
-    double total = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
-            continue;
-        // The kernel's clock of one thread of this process, by its id.
-        const clockid_t clock = clockid_t((~clockid_t(task.toInt()) << 3) | 6);
-        timespec now{};
-        if (clock_gettime(clock, &now) == 0)
-            total += double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-    return total;
 }
 
 struct FirstSearch

@@ -33,8 +33,10 @@ constexpr int progressSteps = 1000;
 
 } // namespace
 
-NoteSearchWarmUp::NoteSearchWarmUp(SqliteConnection &connection, std::function<void()> finished)
+NoteSearchWarmUp::NoteSearchWarmUp(SqliteConnection &connection, std::chrono::milliseconds delay,
+                                   std::function<void()> finished)
     : m_connection(connection)
+    , m_delay(delay)
     , m_finished(std::move(finished))
     , m_thread(QThread::create([this] { read(); }))
 {
@@ -65,8 +67,7 @@ void NoteSearchWarmUp::read()
     const int nice = getpriority(PRIO_PROCESS, 0);
     if (errno == 0)
         setpriority(PRIO_PROCESS, 0, std::min(nice + 10, 19));
-    waitWhileHeld();
-    if (m_stop)
+    if (!waitForTurn())
         return;
     sqlite3_progress_handler(m_connection.handle(), progressSteps, &stopped, this);
     try {
@@ -85,10 +86,12 @@ void NoteSearchWarmUp::read()
         m_finished();
 }
 
-void NoteSearchWarmUp::waitWhileHeld()
+bool NoteSearchWarmUp::waitForTurn()
 {
     std::unique_lock lock(holds().mutex);
+    holds().changed.wait_for(lock, m_delay, [this] { return bool(m_stop); });
     holds().changed.wait(lock, [this] { return holds().count == 0 || m_stop; });
+    return !m_stop;
 }
 
 int NoteSearchWarmUp::stopped(void *warmUp)

@@ -115,7 +115,8 @@ private:
     quint64 m_running = 0;
 };
 
-NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)
+NoteSearchWorker::NoteSearchWorker(const QString &storePath,
+                                   std::chrono::milliseconds warmUpDelay, QObject *parent)
     : QObject(parent)
     , m_state(std::make_unique<NoteSearchState>())
 {
@@ -140,7 +141,7 @@ NoteSearchWorker::NoteSearchWorker(const QString &storePath, QObject *parent)
     m_thread.setObjectName(QStringLiteral("noteSearch"));
     m_thread.start();
 
-    m_warmUp = std::make_unique<NoteSearchWarmUp>(*m_mapped, [this] {
+    m_warmUp = std::make_unique<NoteSearchWarmUp>(*m_mapped, warmUpDelay, [this] {
         m_state->warm = true;
         QMetaObject::invokeMethod(this, &NoteSearchWorker::warmedUp, Qt::QueuedConnection);
     });

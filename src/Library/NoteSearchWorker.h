@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <chrono>
 #include <memory>
 
 class NoteSearchRunner;
@@ -23,17 +24,23 @@ struct sqlite3;
 // A query of one or two letters reads every note's text. Once warm, a
 // memory map of the whole store reads it fastest, but touching its pages
 // for the first time costs several times more than SQLite's own reads: so
-// such queries read through the map only once a warm-up (started at once,
-// at a low priority) has touched them, and through the plain connection
-// before. Longer queries read a few pages of the index and always go
-// through the plain connection, which pays no first touch for them.
+// such queries read through the map only once a warm-up has touched them,
+// and through the plain connection before. The warm-up begins once
+// start-up is done (its page faults slowed the window's own first reads of
+// the store) and runs at a low priority. Longer queries read a few pages of
+// the index and always go through the plain connection, which pays no
+// first touch for them.
 class NoteSearchWorker : public QObject
 {
     Q_OBJECT
 public:
-    // Opens the connections and starts the warm-up; throws SqliteError when
-    // a connection cannot be opened.
-    explicit NoteSearchWorker(const QString &storePath, QObject *parent = nullptr);
+    static constexpr std::chrono::milliseconds afterStartUp{2000};
+
+    // Opens the connections and begins the warm-up after `warmUpDelay`;
+    // throws SqliteError when a connection cannot be opened.
+    explicit NoteSearchWorker(const QString &storePath,
+                              std::chrono::milliseconds warmUpDelay = afterStartUp,
+                              QObject *parent = nullptr);
     ~NoteSearchWorker() override;
 
     // Queues the search, and stops the one under way: found() or failed()

@@ -79,7 +79,7 @@ private slots:
         const QList<QUuid> expected = NoteRowRepository(m_mixed->db()).searchIDs(query);
         QCOMPARE(!expected.isEmpty(), matches);
         auto hold = std::make_unique<NoteSearchWarmUp::Hold>();
-        NoteSearchWorker worker(m_mixed->path());
+        NoteSearchWorker worker(m_mixed->path(), std::chrono::milliseconds(0));
         QSignalSpy found(&worker, &NoteSearchWorker::found);
         QSignalSpy warmedUp(&worker, &NoteSearchWorker::warmedUp);
 
@@ -96,17 +96,17 @@ private slots:
         QCOMPARE(found.last().at(1).value<QList<QUuid>>(), expected);
     }
 
-    // A list closed before its warm-up has begun, or while it reads, does
-    // not wait for it (a warm-up left waiting would hold the close forever).
+    // A list closed while its warm-up is held or reads does not wait for it
+    // (a warm-up left waiting would hold the close forever).
     void aWorkerGoneBeforeItsWarmUpEndsClosesAtOnce()
     {
         {
             NoteSearchWarmUp::Hold hold;
-            NoteSearchWorker worker(m_mixed->path());
+            NoteSearchWorker worker(m_mixed->path(), std::chrono::milliseconds(0));
             worker.search(1, QStringLiteral("k"));
         }
         {
-            NoteSearchWorker worker(m_store->path());
+            NoteSearchWorker worker(m_store->path(), std::chrono::milliseconds(0));
             QTest::qWait(2);
         }
     }
