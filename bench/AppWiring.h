@@ -153,7 +153,6 @@ struct AppWiring
         sidebar.initialLoad(store->viewContext());
         noteList.initialLoad(store->viewContext());
         // As the program does once idle after start.
-        reader.prepareWindow();
         window.prepareMarkdownGuide();
     }
 

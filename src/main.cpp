@@ -58,10 +58,9 @@
 // How long after start-up the web engine is started: the window has shown
 // its notes by then, and a user rarely opens a note sooner.
 static constexpr int webEngineStartDelayMs = 400;
-// When the reader's and the guide's next windows are made, hidden, each in a
-// turn of its own: after the first note's views, before most users ask for
-// either.
-static constexpr int windowsAheadDelayMs = 1500;
+// When the guide's window is made, hidden: after the first note's views,
+// before most users ask for it.
+static constexpr int guideAheadDelayMs = 1500;
 
 // The web engine will not start as root with its sandbox on: the window
 // would stay empty and the program end without a word.
@@ -234,7 +233,6 @@ int main(int argc, char *argv[])
         WebEnginePreview::startEngine();
         QTimer::singleShot(0, editorView, &EditorView::prepareNoteViews);
     });
-    QTimer::singleShot(windowsAheadDelayMs, &reader, &ReaderWindowController::prepareWindow);
-    QTimer::singleShot(windowsAheadDelayMs + 100, &window, &MainWindow::prepareMarkdownGuide);
+    QTimer::singleShot(guideAheadDelayMs, &window, &MainWindow::prepareMarkdownGuide);
     return app.exec();
 }

@@ -38,16 +38,6 @@ class ReaderWindowTest : public QObject
     Q_OBJECT
 
 private:
-    static QList<ReaderWindow *> readerWindows()
-    {
-        QList<ReaderWindow *> found;
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *reader = qobject_cast<ReaderWindow *>(top))
-                found << reader;
-        }
-        return found;
-    }
-
     QString pageText(ReaderWindow *window)
     {
         QString html;
@@ -79,7 +69,6 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Reader"));
         QCOMPARE(window->size(), QSize(800, 900));
-        const QPoint firstPlace = window->pos();
         QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("first body")), 30000);
 
         // Open: the same window shows the new body, keeps its title, and the
@@ -99,52 +88,16 @@ private slots:
             !window->acceptNavigation(QUrl(QStringLiteral("https://example.org")), false, true));
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
 
-        // Closed: the window is hidden and lets go of the note; the next
-        // show opens it afresh, whatever the user did to it: the new title,
-        // 800 × 900, where a fresh window opens (centred), unzoomed.
-        window->resize(500, 400);
-        window->move(firstPlace + QPoint(37, 23));
-        window->setZoomFactor(2.0);
+        // Closed: the window and its page are gone; the next show opens a
+        // fresh window with the new title.
+        const QPointer<ReaderWindow> closed = window;
         window->close();
-        QVERIFY(!window->isVisible());
+        QTRY_VERIFY(!closed);
         QVERIFY(!controller.window());
-        QTRY_VERIFY_WITH_TIMEOUT(!pageText(window).contains(QStringLiteral("second body")),
-                                 30000);
         controller.show(QStringLiteral("<p>third body</p>"), QStringLiteral("Third"));
-        QCOMPARE(controller.window(), window);
-        QVERIFY(window->isVisible());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Third"));
-        QCOMPARE(window->size(), QSize(800, 900));
-        QCOMPARE(window->zoomFactor(), 1.0);
-        QCOMPARE(window->pos(), firstPlace);
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("third body")), 30000);
-    }
-
-    // Made ahead while the user is idle, the window waits hidden with an
-    // empty page, drawn once off the screen; showing the reader fills that
-    // very window.
-    void aPreparedWindowIsTheOneShown()
-    {
-        QTemporaryDir dir;
-        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
-        ThemeManager themes(dir.filePath(QStringLiteral("Themes")), settings, [] { return false; });
-        ReaderWindowController controller(themes);
-        QSignalSpy prepared(&controller, &ReaderWindowController::windowPrepared);
-        controller.prepareWindow();
-        QVERIFY(prepared.wait(30000));
-        QVERIFY(!controller.window());
-        ReaderWindow *hidden = readerWindows().value(0);
-        QCOMPARE(readerWindows().size(), 1);
-        QVERIFY(!hidden->isVisible());
-        QVERIFY(!hidden->testAttribute(Qt::WA_DontShowOnScreen));
-        controller.prepareWindow();
-        QCOMPARE(readerWindows().size(), 1);
-
-        controller.show(QStringLiteral("<p>the body</p>"), QStringLiteral("Title"));
-        QCOMPARE(controller.window(), hidden);
-        QVERIFY(hidden->isVisible());
-        QCOMPARE(hidden->windowTitle(), QStringLiteral("Title"));
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(hidden).contains(QStringLiteral("the body")), 30000);
+        QVERIFY(controller.window());
+        QVERIFY(controller.window()->isVisible());
+        QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Third"));
     }
 
     // Like other secondary windows on this desktop, Ctrl+W and Esc close
@@ -169,8 +122,7 @@ private slots:
         window->setFocus();
         QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keySequence(focused, keys);
-        QTRY_VERIFY(!window->isVisible());
-        QVERIFY(!controller.window());
+        QTRY_VERIFY(!window);
     }
 
     void anOpenWindowFollowsTheTheme()
@@ -194,37 +146,29 @@ private slots:
         }
         QCOMPARE(window->windowTitle(), QStringLiteral("Title"));
 
-        // A closed window stays closed through a later theme change.
+        // A closed window is gone; a later theme change finds none to touch.
+        const QPointer<ReaderWindow> closed = window;
         window->close();
+        QTRY_VERIFY(!closed);
         themes.setCurrentTheme(themes.lightTheme());
-        QVERIFY(!window->isVisible());
         QVERIFY(!controller.window());
     }
 
     void paintsItsFirstPageOnFirstShow_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("prepared");
-        QTest::newRow("light") << false << false;
-        QTest::newRow("dark") << true << false;
-        QTest::newRow("light, made ahead") << false << true;
-        QTest::newRow("dark, made ahead") << true << true;
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
     }
     void paintsItsFirstPageOnFirstShow()
     {
         QFETCH(bool, dark);
-        QFETCH(bool, prepared);
         QTemporaryDir dir;
         Settings settings(dir.filePath(QStringLiteral("settings.ini")));
         ThemeManager themes(dir.filePath(QStringLiteral("Themes")), settings, [] { return false; });
         themes.setCurrentTheme(dark ? themes.darkTheme() : themes.lightTheme());
         const QColor background = HexColor::fromHex(themes.currentTheme().colors.background);
         ReaderWindowController controller(themes);
-        if (prepared) {
-            QSignalSpy ready(&controller, &ReaderWindowController::windowPrepared);
-            controller.prepareWindow();
-            QVERIFY(ready.wait(30000));
-        }
         controller.show(QStringLiteral("<p style=\"font-size: 72px\"><b>MMMM WWWW</b></p>"),
                         QStringLiteral("Reader test"));
         ReaderWindow *window = controller.window();
@@ -253,7 +197,7 @@ private slots:
         if (!run.skipReason.isEmpty())
             QSKIP(qPrintable(run.skipReason));
         QVERIFY2(run.passed, run.report.constData());
-        QCOMPARE(run.passes, 4);
+        QCOMPARE(run.passes, 2);
     }
 };
 

@@ -5,7 +5,6 @@
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/PreviewPage.h"
 
-#include <QCloseEvent>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
@@ -71,13 +70,6 @@ void ReaderWindow::showPage(const QString &html)
     if (!previous.isEmpty())
         m_schemeHandler->withdraw(previous);
     page()->load(m_pageUrl);
-}
-
-void ReaderWindow::closeEvent(QCloseEvent *event)
-{
-    QWebEngineView::closeEvent(event);
-    if (event->isAccepted())
-        emit closed();
 }
 
 bool ReaderWindow::acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame)

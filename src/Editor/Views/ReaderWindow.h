@@ -32,13 +32,6 @@ public:
     // may open outside and is never followed.
     bool acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame);
 
-signals:
-    // The user closed the window (it is hidden, not deleted).
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     ExternalOpener m_opener;
     PageSchemeHandler *m_schemeHandler = nullptr;

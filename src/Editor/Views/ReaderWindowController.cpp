@@ -1,6 +1,5 @@
 #include "Editor/Views/ReaderWindowController.h"
 
-#include "Base/Views/OffscreenFirstShow.h"
 #include "Editor/ReaderPage.h"
 #include "Editor/Views/ReaderWindow.h"
 #include "Rendering/HexColor.h"
@@ -9,7 +8,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWebEnginePage>
 
 ReaderWindowController::ReaderWindowController(ThemeManager &themes, QObject *parent)
     : QObject(parent)
@@ -45,45 +43,6 @@ void ReaderWindowController::showCurrentPage()
     m_window->showPage(readerPage(m_bodyHTML));
 }
 
-ReaderWindow *ReaderWindowController::window() const
-{
-    return m_window && m_window->isVisible() ? m_window.data() : nullptr;
-}
-
-void ReaderWindowController::makeWindow()
-{
-    m_window = new ReaderWindow([this](const QUrl &url) {
-        if (m_opener)
-            m_opener(url);
-    });
-    connect(m_window, &ReaderWindow::closed, this, &ReaderWindowController::emptyPage);
-}
-
-void ReaderWindowController::emptyPage()
-{
-    m_bodyHTML.clear();
-    showCurrentPage();
-}
-
-void ReaderWindowController::prepareWindow()
-{
-    if (m_window)
-        return;
-    makeWindow();
-    m_window->resize(800, 900);
-    // The web view makes its drawing surface for the first page it loads;
-    // once that is in, the window is drawn once off the screen.
-    ReaderWindow *window = m_window;
-    connect(
-        window->page(), &QWebEnginePage::loadFinished, window,
-        [this, window] {
-            OffscreenFirstShow::run(window);
-            emit windowPrepared();
-        },
-        Qt::SingleShotConnection);
-    emptyPage();
-}
-
 void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
 {
     m_bodyHTML = bodyHTML;
@@ -94,11 +53,14 @@ void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
         return;
     }
 
-    if (!m_window)
-        makeWindow();
-    m_window->setWindowState(Qt::WindowNoState);
+    delete m_window;
+    m_window = new ReaderWindow([this](const QUrl &url) {
+        if (m_opener)
+            m_opener(url);
+    });
+    // Closing the window frees its page and web view at once.
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->setWindowTitle(ReaderPage::windowTitle(title));
-    m_window->setZoomFactor(1.0);
     m_window->resize(800, 900);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), m_window->size());
