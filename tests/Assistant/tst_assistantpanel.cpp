@@ -229,6 +229,18 @@ private slots:
         QVERIFY(send->isVisible());
     }
 
+    // An empty clipboard on X offers no format at all; Ctrl+V in the chat
+    // once took the program down inside Qt's own paste.
+    void pastingAnEmptyClipboardIntoTheChat()
+    {
+        PanelFixture f(true);
+        auto *input = f.child<QPlainTextEdit>("chatInput");
+        QTest::keyClicks(input, QStringLiteral("Hej"));
+        QApplication::clipboard()->setMimeData(new QMimeData);
+        QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(input->toPlainText(), QStringLiteral("Hej"));
+    }
+
     void replyBubbleAndItsButtons()
     {
         PanelFixture f(true);

@@ -59,6 +59,7 @@ private slots:
     void typingKeepsTheCaretInView();
     void keystrokeLaysOutOnlyItsLine();
     void refusedPasteLeavesTheText();
+    void pastingAnEmptyClipboardChangesNothing();
 };
 
 namespace {
@@ -811,6 +812,17 @@ void TestMarkdownTextView::keystrokeLaysOutOnlyItsLine()
     QCOMPARE(view.text().mid(prose, 6), u"xProse"_qs);
     QCOMPARE(wholeViewUpdates, 0);
     QVERIFY(below.layout()->lineCount() > 0);
+}
+
+// An empty clipboard on X offers no format at all; Ctrl+V there once took
+// the program down inside Qt's own paste.
+void TestMarkdownTextView::pastingAnEmptyClipboardChangesNothing()
+{
+    MarkdownTextView view;
+    setMarked(view, u"a|b"_qs);
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(marked(view), u"a|b"_qs);
 }
 
 // The owner is asked with the range the paste would replace and the text

@@ -5,6 +5,7 @@
 #include "Assistant/Views/AssistantLook.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/Divider.h"
+#include "Base/Views/PlainTextInput.h"
 #include "Base/Views/ScaledFont.h"
 #include "Platform/Views/BundledIconLabel.h"
 #include "Store/Text/Graphemes.h"
@@ -38,7 +39,7 @@ AIChatView::AIChatView(AIAssistantViewModel &viewModel, AIEditorActions *editor,
     , m_selectionBar(new QWidget(this))
     , m_selectionLabel(new QLabel(m_selectionBar))
     , m_selectionPreview(new QLabel(m_selectionBar))
-    , m_input(new QPlainTextEdit(this))
+    , m_input(new PlainTextInput(this))
     , m_send(new QToolButton(this))
     , m_stop(new QToolButton(this))
 {

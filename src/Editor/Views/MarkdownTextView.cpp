@@ -44,7 +44,7 @@ bool onlyShift(Qt::KeyboardModifiers modifiers)
 } // namespace
 
 MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget *parent)
-    : QPlainTextEdit(parent)
+    : PlainTextInput(parent)
     , m_fields(fields)
 {
     auto *doc = new QTextDocument(this);
@@ -318,7 +318,7 @@ void MarkdownTextView::insertFromMimeData(const QMimeData *source)
         replaceRange(range, text);
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    PlainTextInput::insertFromMimeData(source);
 }
 
 void MarkdownTextView::dragEnterEvent(QDragEnterEvent *event)

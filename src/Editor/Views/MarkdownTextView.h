@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Base/Views/PlainTextInput.h"
 #include "Editor/DocumentText.h"
 #include "Editor/EditorTextView.h"
 #include "Editor/Highlighting/MarkdownEditorStyle.h"
 #include "Editor/MarkdownTextViewFields.h"
 #include "Editor/Text/TextEditPlan.h"
 
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -26,7 +26,7 @@ class QMimeData;
 // The view lays out a note line by line (LineSpacingLayout): an edit lays
 // out again only the lines it touched, however long the note, and opening
 // a note lays out only what comes into view. It scrolls by rows of text.
-class MarkdownTextView : public QPlainTextEdit, public EditorTextView
+class MarkdownTextView : public PlainTextInput, public EditorTextView
 {
     Q_OBJECT
 public:
