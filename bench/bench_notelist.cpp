@@ -122,34 +122,32 @@ void fill(SqliteConnection &db)
     db.execute(QStringLiteral("ANALYZE"));
 }
 
+// The ids of this process's threads named `name`.
+QList<int> threadsNamed(const QByteArray &name)
+{
+    QList<int> ids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ids.append(task.toInt());
+    }
+    return ids;
+}
+
 // CPU time, in milliseconds, of the threads named `name` (the search
 // threads of every list alive).
 double namedThreadsCpuMs(const QByteArray &name)
 {
     double total = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
-            continue;
+    for (const int id : threadsNamed(name)) {
         // The kernel's clock of one thread of this process, by its id.
-        const clockid_t clock = clockid_t((~clockid_t(task.toInt()) << 3) | 6);
+        const clockid_t clock = clockid_t((~clockid_t(id) << 3) | 6);
         timespec now{};
         if (clock_gettime(clock, &now) == 0)
             total += double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
     }
     return total;
-}
-
-bool threadRuns(const QByteArray &name)
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            return true;
-    }
-    return false;
 }
 
 // Lets a list made just now finish what its search reads ahead after
@@ -170,7 +168,7 @@ void waitForReadAhead()
             last = cpu;
             still.restart();
         }
-        if (since.elapsed() >= 2500 && still.elapsed() >= 300 && !threadRuns("noteSearchWarmU"))
+        if (since.elapsed() >= 2500 && still.elapsed() >= 300 && threadsNamed("noteSearchWarmU").isEmpty())
             return;
     }
 }
