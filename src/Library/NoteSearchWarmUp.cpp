@@ -22,10 +22,12 @@ struct Holds
     int count = 0;
 };
 
+// Never destroyed: a warm-up still stopping as the program exits must not
+// find its state gone.
 Holds &holds()
 {
-    static Holds shared;
-    return shared;
+    static Holds *const shared = new Holds;
+    return *shared;
 }
 
 // SQLite's virtual machine steps between two looks at the stop flag.
