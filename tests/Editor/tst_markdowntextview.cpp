@@ -60,6 +60,7 @@ private slots:
     void keystrokeLaysOutOnlyItsLine();
     void refusedPasteLeavesTheText();
     void pastingAnEmptyClipboardChangesNothing();
+    void onlyTheCaretsVeryLongLineKeepsItsShapes();
 };
 
 namespace {
@@ -823,6 +824,38 @@ void TestMarkdownTextView::pastingAnEmptyClipboardChangesNothing()
     QApplication::clipboard()->setMimeData(new QMimeData);
     QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(marked(view), u"a|b"_qs);
+}
+
+// Qt shapes a line again to place the caret on every blink unless the line
+// keeps its shapes; a line of 700 KB held the window for most of each blink.
+// Only the caret's line keeps them, and only while it is very long, since
+// they cost about 40 bytes a character.
+void TestMarkdownTextView::onlyTheCaretsVeryLongLineKeepsItsShapes()
+{
+    QString tags;
+    for (int t = 0; t < 10'000; ++t)
+        tags += u"#t%1 "_qs.arg(t);
+    MarkdownTextView view(fieldsWith(u"# Tagi\n\n"_qs + tags + u"\nkoniec"_qs));
+    const auto keeps = [&](int line) {
+        return view.document()->findBlockByNumber(line).layout()->cacheEnabled();
+    };
+    const int longLine = 2;
+    QCOMPARE(keeps(longLine), false);
+    view.setSelectedRange({view.document()->findBlockByNumber(longLine).position() + 500, 0});
+    QCOMPARE(keeps(longLine), true);
+    QTest::keyClick(&view, Qt::Key_X);
+    QCOMPARE(keeps(longLine), true);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(keeps(longLine), false);
+    QCOMPARE(keeps(longLine + 1), false);
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(keeps(longLine), true);
+    // Another note whose caret stands in a long line at the same place.
+    view.apply(fieldsWith(u"a\nb\n"_qs + tags));
+    view.setSelectedRange({view.document()->findBlockByNumber(longLine).position() + 500, 0});
+    QCOMPARE(keeps(longLine), true);
+    view.setSelectedRange({0, 0});
+    QCOMPARE(keeps(longLine), false);
 }
 
 // The owner is asked with the range the paste would replace and the text

@@ -25,6 +25,10 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+    // Told where the caret is, so that a very long line under it is not
+    // shaped again on every blink.
+    void keepShapesOfCaretLine(const QTextBlock &caretLine);
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
@@ -35,6 +39,8 @@ private:
     void noteLineBeforeChange(int from, int charsRemoved, int charsAdded);
 
     qreal m_spacing = 0;
+    // The number of the line that keeps its shapes, or -1.
+    int m_shapesKept = -1;
 
     // The rectangle of a line as it stood before an edit of it, while the
     // edit is being laid out.

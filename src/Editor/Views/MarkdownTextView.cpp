@@ -76,6 +76,8 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
             &MarkdownTextView::documentContentsChange);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this,
             &MarkdownTextView::selectedRangeChanged);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+            [this] { m_layout->keepShapesOfCaretLine(textCursor().block()); });
     connect(this, &QPlainTextEdit::selectionChanged, this, &MarkdownTextView::selectedRangeChanged);
     // The view also moves its rows itself to keep the caret in view, and
     // then its scroll bar takes the new position without telling; every
