@@ -17,6 +17,8 @@
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
+#include "MainWindowGround.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -41,14 +43,8 @@
 namespace {
 
 // A main window over its own state, hub, commands and themes.
-struct Fixture
+struct Fixture : MainWindowGround
 {
-    TemporarySettings temporarySettings;
-    QTemporaryDir themes;
-    AppState state;
-    AppNotifications notifications;
-    AppCommands commands{state, notifications, temporarySettings.settings()};
-    ThemeManager themeManager{themes.path(), temporarySettings.settings(), [] { return false; }};
     QList<QUrl> opened;
     std::unique_ptr<MainWindow> window;
 

@@ -35,6 +35,28 @@ QString upper(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
+// Holds the tag worker after each read it makes until told to go on:
+// `built` counts the reads made, each `proceed` lets one go on.
+struct HeldTagReads
+{
+    explicit HeldTagReads(TagTreeWorker &worker)
+        : m_worker(worker)
+    {
+        worker.setAfterEachRead([this] {
+            built.release();
+            proceed.tryAcquire(1, 20000);
+        });
+    }
+    // Reads asked for from now on are not held.
+    void stopHolding() { m_worker.setAfterEachRead({}); }
+
+    QSemaphore built;
+    QSemaphore proceed;
+
+private:
+    TagTreeWorker &m_worker;
+};
+
 } // namespace
 
 // The sidebar's model and decisions over a real store.
@@ -64,6 +86,16 @@ class SidebarTest : public QObject
         }
         repository.update(note);
         return entity.id;
+    }
+
+    // The note's text stored anew (its tags linked again), with nobody told.
+    Note storeText(const QUuid &id, const QString &content)
+    {
+        NoteRepository repository(db());
+        Note note = *repository.fetchByID(id);
+        note.content = content;
+        repository.update(note);
+        return note;
     }
 
     // The editor's announcement of a save, and the turns of the event loop
@@ -225,10 +257,7 @@ private slots:
         connect(&list.model(), &NoteListViewModel::countChanged, m_controller.get(),
                 &SidebarController::scheduleRefresh);
         list.initialLoad(db());
-        NoteRepository repository(db());
-        Note note = *repository.fetchByID(id);
-        note.content = QStringLiteral("#b");
-        repository.update(note);
+        const Note note = storeText(id, QStringLiteral("#b"));
         QSignalSpy tags(&model(), &SidebarViewModel::tagTreeChanged);
         int queries = 0;
         sqlite3_trace_v2(
@@ -305,16 +334,8 @@ private slots:
         const QUuid id = save(QStringLiteral("#a"));
         m_controller->initialLoad(db());
         QVERIFY(model().tagTreeWorker());
-        QSemaphore built;
-        QSemaphore proceed;
-        model().tagTreeWorker()->setAfterEachRead([&] {
-            built.release();
-            proceed.tryAcquire(1, 20000);
-        });
-        NoteRepository repository(db());
-        Note note = *repository.fetchByID(id);
-        note.content = QStringLiteral("#b/c");
-        repository.update(note);
+        HeldTagReads held(*model().tagTreeWorker());
+        const Note note = storeText(id, QStringLiteral("#b/c"));
         int tagReads = 0;
         sqlite3_trace_v2(
             db().handle(), SQLITE_TRACE_STMT,
@@ -327,17 +348,17 @@ private slots:
         QSignalSpy changed(&model(), &SidebarViewModel::tagTreeChanged);
 
         emit f->notifications.noteDidUpdate(note);
-        QTRY_COMPARE(built.available(), 1);
+        QTRY_COMPARE(held.built.available(), 1);
         QCoreApplication::processEvents();
         QVERIFY(m_controller->isRefreshPending());
         QCOMPARE(paths(model().tagTree()), QStringList({"a"}));
-        proceed.release();
+        held.proceed.release();
         QTRY_VERIFY(!m_controller->isRefreshPending());
         sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
         QCOMPARE(paths(model().tagTree()), QStringList({"b", "  c"}));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(tagReads, 0);
-        model().tagTreeWorker()->setAfterEachRead({});
+        held.stopHolding();
     }
 
     // Answers come back in the order asked; one that a newer request or a
@@ -354,32 +375,23 @@ private slots:
         QFETCH(bool, overtakenByALoad);
         const QUuid id = save(QStringLiteral("#a"));
         m_controller->initialLoad(db());
-        QSemaphore built;
-        QSemaphore proceed;
-        model().tagTreeWorker()->setAfterEachRead([&] {
-            built.release();
-            proceed.tryAcquire(1, 20000);
-        });
-        NoteRepository repository(db());
-        Note note = *repository.fetchByID(id);
-        note.content = QStringLiteral("#old");
-        repository.update(note);
+        HeldTagReads held(*model().tagTreeWorker());
+        storeText(id, QStringLiteral("#old"));
         QSignalSpy changed(&model(), &SidebarViewModel::tagTreeChanged);
         QSignalSpy answers(model().tagTreeWorker(), &TagTreeWorker::built);
         model().requestTags();
-        QVERIFY(built.tryAcquire(1, 10000));
+        QVERIFY(held.built.tryAcquire(1, 10000));
 
         // The first answer (#old) is built and held; the store moves on.
-        note.content = QStringLiteral("#new");
-        repository.update(note);
-        model().tagTreeWorker()->setAfterEachRead({});
+        storeText(id, QStringLiteral("#new"));
+        held.stopHolding();
         if (overtakenByALoad) {
             model().loadTags();
             QVERIFY(!model().tagsPending());
         } else {
             model().requestTags();
         }
-        proceed.release();
+        held.proceed.release();
         // The held answer comes back first, then the newer one if asked.
         QTRY_COMPARE(answers.count(), overtakenByALoad ? 1 : 2);
         QVERIFY(!model().tagsPending());
@@ -404,11 +416,7 @@ private slots:
         const QUuid id = save(QStringLiteral("#only"));
         m_controller->initialLoad(db());
         QCOMPARE(model().tagTree().size(), 1);
-        NoteRepository repository(db());
-        Note note = *repository.fetchByID(id);
-        note.content = QStringLiteral("no tags");
-        repository.update(note);
-        announceSave(note);
+        announceSave(storeText(id, QStringLiteral("no tags")));
         QVERIFY(model().tagTree().isEmpty());
     }
 
