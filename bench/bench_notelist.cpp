@@ -466,7 +466,10 @@ void BM_SearchAsTyped(benchmark::State &state, const QString &query, int keyGapM
 
 struct FirstSearch
 {
-    double answerMs = 0;
+    // From the key to the first rows of the answer read for painting, and
+    // to the whole answer in the list.
+    double shownMs = 0;
+    double wholeMs = 0;
     double searchCpuMs = 0;
     double allCpuMs = 0;
 };
@@ -481,18 +484,24 @@ FirstSearch firstSearch(Fixture &f, const QString &query, int idleMs)
     AppState appState;
     NoteListController list(appState, f.notifications, f.pending, f.prompts);
     list.initialLoad(f.store->viewContext());
+    QElapsedTimer sinceKey;
+    FirstSearch result;
     bool answered = false;
+    QObject::connect(&list, &NoteListController::searchAnswerShown, [&] {
+        NoteListViewModel &model = list.model();
+        for (int i = 0; i < std::min(30, model.count()); ++i)
+            benchmark::DoNotOptimize(model.row(i));
+        result.shownMs = double(sinceKey.nsecsElapsed()) / 1e6;
+    });
     QObject::connect(&list, &NoteListController::searchAnswered, [&] { answered = true; });
     QElapsedTimer idle;
     idle.start();
     blockedMs([] {}, [&] { return idle.elapsed() >= idleMs; });
-    QElapsedTimer sinceKey;
     sinceKey.start();
     const double cpuAtKey = processCpuMs();
     const double searchCpuAtKey = namedThreadsCpuMs("noteSearch");
     blockedMs([&] { appState.setSearchQuery(query); }, [&] { return answered; });
-    FirstSearch result;
-    result.answerMs = double(sinceKey.nsecsElapsed()) / 1e6;
+    result.wholeMs = double(sinceKey.nsecsElapsed()) / 1e6;
     result.searchCpuMs = namedThreadsCpuMs("noteSearch") - searchCpuAtKey;
     result.allCpuMs = processCpuMs() - cpuAtKey;
     return result;
@@ -500,17 +509,19 @@ FirstSearch firstSearch(Fixture &f, const QString &query, int idleMs)
 
 // The first search of a session, typed at once after start-up, beside the
 // same search typed after a start left idle for 3 s, the order alternating
-// per pair. search_cpu is the search thread's alone; all_cpu also counts
-// the window's thread and anything else running meanwhile, such as the
-// reads made ahead for later searches.
+// per pair: how long until the first screen of the answer shows (shown),
+// and until the whole answer is in the list (whole). search_cpu is the
+// search thread's alone; all_cpu also counts the window's thread and
+// anything else running meanwhile, such as the reads made ahead for later
+// searches.
 void BM_FirstSearchAfterStart(benchmark::State &state, const QString &query)
 {
     Fixture &f = *fixture();
-    FirstSearch atOnce, afterIdle;
-    double worst = 0;
+    FirstSearch atOnce, afterIdle, atOnceMax;
     int n = 0;
     const auto add = [](FirstSearch &sum, const FirstSearch &one) {
-        sum.answerMs += one.answerMs;
+        sum.shownMs += one.shownMs;
+        sum.wholeMs += one.wholeMs;
         sum.searchCpuMs += one.searchCpuMs;
         sum.allCpuMs += one.allCpuMs;
     };
@@ -519,17 +530,21 @@ void BM_FirstSearchAfterStart(benchmark::State &state, const QString &query)
             n,
             [&] {
                 const FirstSearch one = firstSearch(f, query, 0);
-                worst = std::max(worst, one.answerMs);
+                atOnceMax.shownMs = std::max(atOnceMax.shownMs, one.shownMs);
+                atOnceMax.wholeMs = std::max(atOnceMax.wholeMs, one.wholeMs);
                 add(atOnce, one);
             },
             [&] { add(afterIdle, firstSearch(f, query, 3000)); });
         state.SetIterationTime(0);
     }
-    state.counters["at_once_ms"] = atOnce.answerMs / n;
-    state.counters["at_once_max_ms"] = worst;
+    state.counters["at_once_shown_ms"] = atOnce.shownMs / n;
+    state.counters["at_once_shown_max_ms"] = atOnceMax.shownMs;
+    state.counters["at_once_whole_ms"] = atOnce.wholeMs / n;
+    state.counters["at_once_whole_max_ms"] = atOnceMax.wholeMs;
     state.counters["at_once_search_cpu_ms"] = atOnce.searchCpuMs / n;
     state.counters["at_once_all_cpu_ms"] = atOnce.allCpuMs / n;
-    state.counters["after_idle_ms"] = afterIdle.answerMs / n;
+    state.counters["after_idle_shown_ms"] = afterIdle.shownMs / n;
+    state.counters["after_idle_whole_ms"] = afterIdle.wholeMs / n;
     state.counters["after_idle_search_cpu_ms"] = afterIdle.searchCpuMs / n;
     state.counters["after_idle_all_cpu_ms"] = afterIdle.allCpuMs / n;
 }

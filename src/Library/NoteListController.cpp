@@ -123,7 +123,11 @@ void NoteListController::initialLoad(SqliteConnection &context)
     m_model.configure(context);
     m_searchWorker.reset();
     try {
-        m_searchWorker = std::make_unique<NoteSearchWorker>(context.path());
+        // A child, which a test finds to watch answers leave its thread.
+        m_searchWorker = std::make_unique<NoteSearchWorker>(
+            context.path(), NoteSearchWorker::afterStartUp, NoteSearchWorker::firstScreens, this);
+        connect(m_searchWorker.get(), &NoteSearchWorker::foundHead, this,
+                &NoteListController::showSearchHead);
         connect(m_searchWorker.get(), &NoteSearchWorker::found, this,
                 &NoteListController::showSearchResults);
         connect(m_searchWorker.get(), &NoteSearchWorker::failed, this,
@@ -177,6 +181,7 @@ void NoteListController::startSearch()
     } else {
         m_model.search(query);
         announceReplacedList();
+        emit searchAnswerShown();
         emit searchAnswered();
     }
 }
@@ -197,17 +202,42 @@ void NoteListController::searchAgainIfAnswerPending()
         startSearch();
 }
 
+// The head of the newest search's answer: shown at once, the rest of the
+// list following with the whole answer (which replaces it).
+void NoteListController::showSearchHead(quint64 ticket, const QList<QUuid> &ids)
+{
+    if (ticket != m_searchTicket || m_answeredTicket == ticket ||
+        m_appState.searchQuery().isEmpty())
+        return;
+    m_model.showSearchHead(ids);
+    m_headTicket = ticket;
+    const QUuid selected = m_appState.selectedNoteID();
+    m_selectedAfterHead = m_replacingList && !selected.isNull() && !ids.contains(selected);
+    announceReplacedList();
+    if (m_searchedQuery == m_appState.searchQuery())
+        emit searchAnswerShown();
+}
+
 void NoteListController::showSearchResults(quint64 ticket, const QList<QUuid> &ids)
 {
     if (ticket != m_searchTicket || m_appState.searchQuery().isEmpty())
         return;
+    const bool headShown = m_headTicket == ticket;
     m_answeredTicket = ticket;
     m_model.showSearchResults(ids);
+    // The head showed the new list from its top without the selected note,
+    // which the whole answer may bring: it is scrolled into view then.
+    if (headShown && std::exchange(m_selectedAfterHead, false) &&
+        m_model.contains(m_appState.selectedNoteID()))
+        m_replacingList = true;
     announceReplacedList();
     // While typing pauses, the answer to the query before the last key may
     // still come: it is shown, but it answers another query.
-    if (m_searchedQuery == m_appState.searchQuery())
+    if (m_searchedQuery == m_appState.searchQuery()) {
+        if (!headShown)
+            emit searchAnswerShown();
         emit searchAnswered();
+    }
 }
 
 void NoteListController::clearSelection()

@@ -97,8 +97,11 @@ signals:
     // The list now holds another filter's, sort order's or query's notes
     // (not the same list reloaded): a view shows it from its first row.
     void listReplaced();
-    // The answer to the query entered last is in the list, also when it
-    // holds the same notes as the list already showed.
+    // The first notes of the answer to the query entered last are in the
+    // list: its head, or the whole answer when that came first.
+    void searchAnswerShown();
+    // The answer to the query entered last is in the list, whole, also
+    // when it holds the same notes as the list already showed.
     void searchAnswered();
 
 private:
@@ -109,6 +112,7 @@ private:
     void onSearchChange();
     void startSearch();
     void cancelSearch();
+    void showSearchHead(quint64 ticket, const QList<QUuid> &ids);
     void showSearchResults(quint64 ticket, const QList<QUuid> &ids);
     void onSelectionChange();
     void handleNoteDidUpdate(const Note &note);
@@ -142,4 +146,8 @@ private:
     quint64 m_answeredTicket = 0;
     // The query of the newest search asked for.
     QString m_searchedQuery;
+    // The number of the search whose head the list shows, and whether the
+    // selected note was left out of that head.
+    quint64 m_headTicket = 0;
+    bool m_selectedAfterHead = false;
 };

@@ -17,6 +17,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -85,9 +86,17 @@ void NoteListViewModel::search(const QString &query)
         setIDs(std::move(ids));
 }
 
-void NoteListViewModel::setIDs(QList<QUuid> ids)
+void NoteListViewModel::setIDs(QList<QUuid> ids, bool complete)
 {
     const int oldCount = count();
+    const bool wasComplete = std::exchange(m_complete, complete);
+    placeIDs(std::move(ids));
+    if (count() != oldCount || complete != wasComplete)
+        emit countChanged();
+}
+
+void NoteListViewModel::placeIDs(QList<QUuid> ids)
+{
     if (ids == m_ids) {
         // Same notes, same order: only rows whose fields changed are told.
         if (m_rows.isEmpty())
@@ -140,10 +149,8 @@ void NoteListViewModel::setIDs(QList<QUuid> ids)
             endInsertRows();
         }
         // Rows kept may still have changed fields (a reload after a save).
-        setIDs(m_ids);
+        placeIDs(m_ids);
     }
-    if (count() != oldCount)
-        emit countChanged();
 }
 
 void NoteListViewModel::removeID(const QUuid &id)

@@ -59,7 +59,13 @@ public:
     void loadNotes(const SidebarFilter &filter, SortOption sort);
     void search(const QString &query);
     // Shows a search's answer found elsewhere (on another connection).
-    void showSearchResults(QList<QUuid> ids) { setIDs(std::move(ids)); }
+    void showSearchResults(QList<QUuid> ids) { setIDs(std::move(ids), true); }
+    // Shows the first notes of a search's answer, which showSearchResults()
+    // then completes: until it does, the list is not complete.
+    void showSearchHead(QList<QUuid> ids) { setIDs(std::move(ids), false); }
+    // False while the list holds only the head of a search's answer: its
+    // count is then not yet the answer's.
+    bool isComplete() const { return m_complete; }
 
     // A new note "# \n", with the tag of that path (created when missing)
     // and in that folder when it exists, stored whole or not at all and
@@ -113,10 +119,12 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
 signals:
+    // The count changed, or the list became complete or incomplete.
     void countChanged();
 
 private:
-    void setIDs(QList<QUuid> ids);
+    void setIDs(QList<QUuid> ids, bool complete = true);
+    void placeIDs(QList<QUuid> ids);
     void insertFront(const Note &note);
     void removeID(const QUuid &id);
     bool tracksFile(const QUuid &id) const;
@@ -130,6 +138,7 @@ private:
     std::unique_ptr<NoteRowRepository> m_rowRepository;
     SqliteConnection *m_context = nullptr;
     QList<QUuid> m_ids;
+    bool m_complete = true;
     // Rows read so far, by note; bounded, dropped whole when full.
     mutable QHash<QUuid, NoteRow> m_rows;
 };

@@ -30,10 +30,12 @@ class NoteSearchRunner : public QObject
 {
     Q_OBJECT
 public:
-    NoteSearchRunner(SqliteConnection &plain, SqliteConnection &mapped, NoteSearchState &state)
+    NoteSearchRunner(SqliteConnection &plain, SqliteConnection &mapped, NoteSearchState &state,
+                     NoteSearchWorker::Head head)
         : m_plain(plain)
         , m_mapped(mapped)
         , m_state(state)
+        , m_head(head)
     {
         watch(m_plain);
     }
@@ -48,15 +50,29 @@ public:
     void run(quint64 ticket, const QString &query)
     {
         SqliteConnection &connection = connectionFor(query);
-        m_state.searching = connection.handle();
-        NoteRowRepository rows(connection);
+        // The head reads a few notes here and there: the plain connection
+        // pays no first touch of a page for them.
+        bool headDone = !NoteFetchRequest::searchReadsEveryNote(query);
         while (true) {
             // A newer query is already waiting: this answer would be dropped.
             if (ticket < m_state.newest)
                 return;
             m_running = ticket;
             try {
-                emit found(ticket, rows.searchIDs(query));
+                if (!headDone) {
+                    m_state.searching = m_plain.handle();
+                    const SearchHead head =
+                        NoteRowRepository(m_plain).searchHead(query, m_head.rows, m_head.reads);
+                    headDone = true;
+                    if (head.whole) {
+                        emit found(ticket, head.ids);
+                        return;
+                    }
+                    if (!head.ids.isEmpty())
+                        emit foundHead(ticket, head.ids);
+                }
+                m_state.searching = connection.handle();
+                emit found(ticket, NoteRowRepository(connection).searchIDs(query));
                 return;
             } catch (const SqliteError &error) {
                 // Interrupted for a newer query: given up, unless the
@@ -74,6 +90,7 @@ public:
     }
 
 signals:
+    void foundHead(quint64 ticket, const QList<QUuid> &ids);
     void found(quint64 ticket, const QList<QUuid> &ids);
     void failed(quint64 ticket, const QString &message);
 
@@ -111,12 +128,14 @@ private:
     SqliteConnection &m_plain;
     SqliteConnection &m_mapped;
     NoteSearchState &m_state;
+    const NoteSearchWorker::Head m_head;
     bool m_mappedWatched = false;
     quint64 m_running = 0;
 };
 
 NoteSearchWorker::NoteSearchWorker(const QString &storePath,
-                                   std::chrono::milliseconds warmUpDelay, QObject *parent)
+                                   std::chrono::milliseconds warmUpDelay, Head head,
+                                   QObject *parent)
     : QObject(parent)
     , m_state(std::make_unique<NoteSearchState>())
 {
@@ -133,9 +152,10 @@ NoteSearchWorker::NoteSearchWorker(const QString &storePath,
     m_mapped->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     m_state->searching = m_plain->handle();
 
-    m_runner = new NoteSearchRunner(*m_plain, *m_mapped, *m_state);
+    m_runner = new NoteSearchRunner(*m_plain, *m_mapped, *m_state, head);
     m_runner->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);
+    connect(m_runner, &NoteSearchRunner::foundHead, this, &NoteSearchWorker::foundHead);
     connect(m_runner, &NoteSearchRunner::found, this, &NoteSearchWorker::found);
     connect(m_runner, &NoteSearchRunner::failed, this, &NoteSearchWorker::failed);
     m_thread.setObjectName(QStringLiteral("noteSearch"));

@@ -25,7 +25,10 @@ struct sqlite3;
 // memory map of the whole store reads it fastest, but touching its pages
 // for the first time costs several times more than SQLite's own reads: so
 // such queries read through the map only once a warm-up has touched them,
-// and through the plain connection before. The warm-up begins once
+// and through the plain connection before. Since even so a broad query
+// reads every note, its first rows come ahead: the notes are read in the
+// answer's order until a screenful matches, which takes a few hundred reads,
+// and that head of the answer is sent before the whole of it. The warm-up begins once
 // start-up is done (its page faults slowed the window's own first reads of
 // the store) and runs at a low priority. Longer queries read a few pages of
 // the index and always go through the plain connection, which pays no
@@ -36,11 +39,21 @@ class NoteSearchWorker : public QObject
 public:
     static constexpr std::chrono::milliseconds afterStartUp{2000};
 
+    // How much of a broad query's answer comes ahead: at most `rows` notes,
+    // found among at most `reads` notes read in the answer's order.
+    struct Head
+    {
+        int rows;
+        int reads;
+    };
+    // A few screens, found in a few milliseconds when most notes match.
+    static constexpr Head firstScreens{200, 2000};
+
     // Opens the connections and begins the warm-up after `warmUpDelay`;
     // throws SqliteError when a connection cannot be opened.
     explicit NoteSearchWorker(const QString &storePath,
                               std::chrono::milliseconds warmUpDelay = afterStartUp,
-                              QObject *parent = nullptr);
+                              Head head = firstScreens, QObject *parent = nullptr);
     ~NoteSearchWorker() override;
 
     // Queues the search, and stops the one under way: found() or failed()
@@ -48,6 +61,10 @@ public:
     void search(quint64 ticket, const QString &query);
 
 signals:
+    // The first notes of the answer, in its order, when they come ahead of
+    // it; found() with the same ticket follows unless a newer search stops
+    // it. Never sent after that ticket's found().
+    void foundHead(quint64 ticket, const QList<QUuid> &ids);
     void found(quint64 ticket, const QList<QUuid> &ids);
     void failed(quint64 ticket, const QString &message);
     // The warm-up has ended: queries that read every note now go through

@@ -1,4 +1,5 @@
 #include "Library/NoteListViewModel.h"
+#include "Library/NoteSearchWorker.h"
 #include "NoteListFixture.h"
 #include "Platform/FileSizeLimits.h"
 #include "State/PendingLocalFiles.h"
@@ -9,6 +10,7 @@
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
+#include "Store/Sqlite/SqliteTransaction.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
@@ -59,6 +61,22 @@ class NoteListTest : public QObject
         for (int i = 0; i < model().count(); ++i)
             result.append(model().row(i).title);
         return result;
+    }
+
+    // Notes titled "za…", each newer than every one titled "ze…", more of
+    // each than a search's head holds; each list in its search's order.
+    std::pair<QList<QUuid>, QList<QUuid>> broadAnswers()
+    {
+        const int each = NoteSearchWorker::firstScreens.rows + 50;
+        std::pair<QList<QUuid>, QList<QUuid>> answers;
+        SqliteTransaction transaction(db());
+        for (int i = 0; i < 2 * each; ++i) {
+            const bool za = i < each;
+            (za ? answers.first : answers.second)
+                .append(note((za ? QStringLiteral("za%1") : QStringLiteral("ze%1")).arg(i), -i));
+        }
+        transaction.commit();
+        return answers;
     }
 
     QString file(const QString &name, const QString &text)
@@ -273,6 +291,131 @@ private slots:
         QTest::qWait(4 * NoteListController::searchSettleMilliseconds);
         QCOMPARE(answered.count(), 1);
         QCOMPARE(titles(), QStringList{"Zażółć"});
+    }
+
+    // A query most notes match shows the head of its answer, then the
+    // whole: the head is not complete, the whole keeps the head's rows in
+    // place, and the view is sent to the selected note once it is listed.
+    void aBroadSearchShowsItsHeadThenTheWholeAnswer_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("listsReplaced");
+        QTest::newRow("nothing selected") << -1 << 1;
+        QTest::newRow("the selected note in the head") << 5 << 1;
+        QTest::newRow("the selected note after the head") << 240 << 2;
+    }
+    void aBroadSearchShowsItsHeadThenTheWholeAnswer()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, listsReplaced);
+        const QList<QUuid> za = broadAnswers().first;
+        f->controller.initialLoad(db());
+        if (selected >= 0)
+            f->state.setSelectedNoteID(za[selected]);
+        QSignalSpy replaced(&f->controller, &NoteListController::listReplaced);
+        QSignalSpy answered(&f->controller, &NoteListController::searchAnswered);
+        QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
+        QList<QUuid> shown;
+        bool shownComplete = true;
+        QObject watch;
+        connect(&f->controller, &NoteListController::searchAnswerShown, &watch, [&] {
+            shown = model().noteIDs();
+            shownComplete = model().isComplete();
+            reset.clear();
+        });
+
+        f->state.setSearchQuery(QStringLiteral("za"));
+        f->controller.searchNow();
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 20000);
+        QCOMPARE(shown, za.mid(0, NoteSearchWorker::firstScreens.rows));
+        QVERIFY(!shownComplete);
+        QCOMPARE(model().noteIDs(), za);
+        QVERIFY(model().isComplete());
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(replaced.count(), listsReplaced);
+        QCOMPARE(f->state.selectedNoteID(), selected >= 0 ? za[selected] : QUuid());
+    }
+
+    // Answers to a query no longer entered, and a head coming after its own
+    // whole answer, never change the list: sent here as the search thread
+    // would send them late.
+    void aNewerQueryReplacesBothPartsOfAnOlderAnswer()
+    {
+        const auto [za, ze] = broadAnswers();
+        f->controller.initialLoad(db());
+        auto *worker = f->controller.findChild<NoteSearchWorker *>();
+        QVERIFY(worker);
+        QSignalSpy sent(worker, &NoteSearchWorker::found);
+        QSignalSpy answered(&f->controller, &NoteListController::searchAnswered);
+        f->state.setSearchQuery(QStringLiteral("za"));
+        f->controller.searchNow();
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 20000);
+        const quint64 older = sent.last().at(0).toULongLong();
+        QCOMPARE(model().noteIDs(), za);
+
+        f->state.setSearchQuery(QStringLiteral("ze"));
+        f->controller.searchNow();
+        emit worker->foundHead(older, za.mid(0, 3));
+        emit worker->found(older, za.mid(0, 4));
+        QCOMPARE(model().noteIDs(), za);
+        QVERIFY(model().isComplete());
+
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, 20000);
+        const quint64 newest = sent.last().at(0).toULongLong();
+        QVERIFY(newest > older);
+        QCOMPARE(model().noteIDs(), ze);
+        emit worker->foundHead(newest, ze.mid(0, 3));
+        emit worker->foundHead(older, za.mid(0, 3));
+        QCOMPARE(model().noteIDs(), ze);
+        QVERIFY(model().isComplete());
+    }
+
+    // The model completes a head in place, and tells its count once whole,
+    // also when the whole answer holds as many notes as the head.
+    void aSearchHeadIsCompletedByTheWholeAnswer_data()
+    {
+        QTest::addColumn<QList<int>>("head");
+        QTest::addColumn<QList<int>>("whole");
+        QTest::newRow("more notes than the head") << QList<int>{0, 1} << QList<int>{0, 1, 2, 3};
+        QTest::newRow("as many as the head") << QList<int>{0, 1} << QList<int>{0, 1};
+        QTest::newRow("the notes changed meanwhile") << QList<int>{0, 1} << QList<int>{1, 2};
+    }
+    void aSearchHeadIsCompletedByTheWholeAnswer()
+    {
+        QFETCH(QList<int>, head);
+        QFETCH(QList<int>, whole);
+        QList<QUuid> notes;
+        for (int i = 0; i < 5; ++i)
+            notes.prepend(note(QStringLiteral("n%1").arg(i), i));
+        f->controller.initialLoad(db());
+        const auto pick = [&](const QList<int> &at) {
+            QList<QUuid> ids;
+            for (int i : at)
+                ids.append(notes[i]);
+            return ids;
+        };
+        QSignalSpy counted(&model(), &NoteListViewModel::countChanged);
+        QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
+
+        model().showSearchHead(pick(head));
+        QCOMPARE(model().noteIDs(), pick(head));
+        QVERIFY(!model().isComplete());
+        counted.clear();
+        removed.clear();
+        model().showSearchResults(pick(whole));
+        QCOMPARE(model().noteIDs(), pick(whole));
+        QVERIFY(model().isComplete());
+        QCOMPARE(counted.count(), 1);
+        if (whole.mid(0, head.size()) == head) {
+            QCOMPARE(removed.count(), 0);
+            QCOMPARE(reset.count(), 0);
+        }
+        // Another list completes it too.
+        model().showSearchHead(pick(head));
+        f->controller.refresh();
+        QVERIFY(model().isComplete());
+        QCOMPARE(model().count(), notes.size());
     }
 
     void aNoteTrashedWhileItsSearchIsAnsweredStaysOut()

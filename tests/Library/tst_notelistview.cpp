@@ -296,6 +296,30 @@ private slots:
         QCOMPARE(f->state.selectedNote()->id, ids[0]);
     }
 
+    // The count tells the whole answer of a search, never its head.
+    void theCountWaitsForTheWholeAnswer_data()
+    {
+        QTest::addColumn<int>("head");
+        QTest::addColumn<int>("whole");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("more than the head") << 2 << 4 << QStringLiteral("4 notatki");
+        QTest::newRow("as many as the head") << 2 << 2 << QStringLiteral("2 notatki");
+    }
+    void theCountWaitsForTheWholeAnswer()
+    {
+        QFETCH(int, head);
+        QFETCH(int, whole);
+        const QList<QUuid> ids = addNotes(5);
+        show();
+        QCOMPARE(m_view->countLabel()->text(), QStringLiteral("5 notatek"));
+        NoteListViewModel &model = f->controller.model();
+        model.showSearchHead(ids.mid(0, head));
+        QCOMPARE(m_view->listView()->model()->rowCount(), head);
+        QCOMPARE(m_view->countLabel()->text(), QStringLiteral("5 notatek"));
+        model.showSearchResults(ids.mid(0, whole));
+        QTEST(m_view->countLabel()->text(), "count");
+    }
+
     void searchFieldAndSortPickerDriveTheState()
     {
         addNotes(3);

@@ -79,7 +79,9 @@ private slots:
         const QList<QUuid> expected = NoteRowRepository(m_mixed->db()).searchIDs(query);
         QCOMPARE(!expected.isEmpty(), matches);
         auto hold = std::make_unique<NoteSearchWarmUp::Hold>();
-        NoteSearchWorker worker(m_mixed->path(), std::chrono::milliseconds(0));
+        // A head too small to read the whole store: the whole answer is
+        // searched for on either connection.
+        NoteSearchWorker worker(m_mixed->path(), std::chrono::milliseconds(0), {2, 3});
         QSignalSpy found(&worker, &NoteSearchWorker::found);
         QSignalSpy warmedUp(&worker, &NoteSearchWorker::warmedUp);
 
@@ -94,6 +96,45 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 20000);
         QCOMPARE(found.last().at(0).toULongLong(), 2ULL);
         QCOMPARE(found.last().at(1).value<QList<QUuid>>(), expected);
+    }
+
+    // A broad query's first notes come ahead of the whole answer, as the
+    // start of it, unless they already are the whole answer (the store was
+    // read through) or are none; a query the word index answers comes whole.
+    void theHeadOfAnAnswerComesFirst_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<int>("headRows");
+        QTest::newRow("a head of three") << QStringLiteral("k") << 3 << 100 << 3;
+        QTest::newRow("the reads end first") << QStringLiteral("kv") << 100 << 4 << 3;
+        QTest::newRow("the store read through") << QStringLiteral("k") << 200 << 2000 << 0;
+        QTest::newRow("nothing in the notes read") << QStringLiteral("aw") << 100 << 1 << 0;
+        QTest::newRow("a word from the index") << QStringLiteral("kawa") << 1 << 100 << 0;
+    }
+    void theHeadOfAnAnswerComesFirst()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, rows);
+        QFETCH(int, reads);
+        QFETCH(int, headRows);
+        const QList<QUuid> expected = NoteRowRepository(m_mixed->db()).searchIDs(query);
+        NoteSearchWorker worker(m_mixed->path(), NoteSearchWorker::afterStartUp, {rows, reads});
+        QList<std::pair<bool, QList<QUuid>>> answers;
+        connect(&worker, &NoteSearchWorker::foundHead, this,
+                [&](quint64, const QList<QUuid> &ids) { answers.append({false, ids}); });
+        connect(&worker, &NoteSearchWorker::found, this,
+                [&](quint64, const QList<QUuid> &ids) { answers.append({true, ids}); });
+
+        worker.search(1, query);
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty() && answers.last().first, 20000);
+        QCOMPARE(answers.size(), headRows > 0 ? 2 : 1);
+        if (headRows > 0) {
+            QVERIFY(!answers.first().first);
+            QCOMPARE(answers.first().second, expected.mid(0, headRows));
+        }
+        QCOMPARE(answers.last().second, expected);
     }
 
     // A list closed while its warm-up is held or reads does not wait for it

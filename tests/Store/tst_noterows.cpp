@@ -298,6 +298,74 @@ private slots:
         QCOMPARE(idsOf(NoteRepository(db()).search(query)), expected);
     }
 
+    // The head of a search is the start of its answer: the notes read in
+    // the answer's order (pinned and archived ones among the others, equal
+    // times in storing order) up to either bound, without sorting them.
+    void searchHeadIsTheStartOfTheAnswer_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("readAtMost");
+        QTest::newRow("most notes match: stops at the rows wanted") << QStringLiteral("a") << 25
+                                                                    << 1000;
+        QTest::newRow("folded, one letter") << QStringLiteral("Ó") << 40 << 1000;
+        QTest::newRow("two letters, stops at the notes read") << QStringLiteral("łó") << 1000
+                                                              << 60;
+        QTest::newRow("a word from the index") << QStringLiteral("GĘŚLĄ") << 30 << 1000;
+        QTest::newRow("every note read: the whole answer") << QStringLiteral("dą") << 1000
+                                                           << 1000;
+        QTest::newRow("every note read, none matches") << QStringLiteral("qq") << 10 << 1000;
+        QTest::newRow("as many notes read as stored") << QStringLiteral("a") << 1000 << 0;
+        QTest::newRow("empty") << QString() << 10 << 1000;
+    }
+    void searchHeadIsTheStartOfTheAnswer()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, wanted);
+        QFETCH(int, readAtMost);
+        generate(300);
+        // Notes of one moment in every group of pinned and archived.
+        const QDateTime moment(QDate(2026, 1, 1), QTime(2, 30), Qt::UTC);
+        for (int i = 0; i < 8; ++i) {
+            NoteEntity note = TemporaryStore::newNote(QStringLiteral("tie %1").arg(i),
+                                                      QStringLiteral("a ó łó dą"));
+            note.modifiedAt = moment;
+            note.isPinned = i % 2 == 0;
+            note.isArchived = i % 4 < 2;
+            note.insert(db());
+        }
+        SqliteStatement live = db().prepare(
+            QStringLiteral("SELECT count(*) FROM NoteEntity WHERE isTrashed = 0"));
+        live.step();
+        const int notes = live.columnInt(0);
+        if (readAtMost == 0)
+            readAtMost = notes;
+
+        // What reading the answer's order from the start finds.
+        const QList<QUuid> answer = scannedSearch(db(), query);
+        SqliteStatement order = db().prepare(QStringLiteral(
+            "SELECT id FROM NoteEntity WHERE isTrashed = 0 ORDER BY modifiedAt DESC, rowid"));
+        QSet<QUuid> matching(answer.cbegin(), answer.cend());
+        QList<QUuid> expected;
+        int read = 0;
+        while (expected.size() < wanted && read < readAtMost && order.step()) {
+            ++read;
+            if (matching.contains(order.columnUuid(0)))
+                expected.append(order.columnUuid(0));
+        }
+        const bool whole = query.isEmpty() || (answer.size() < wanted && notes < readAtMost);
+
+        SearchHead head;
+        const int sorts = sortsDuring(
+            db(), [&] { head = NoteRowRepository(db()).searchHead(query, wanted, readAtMost); });
+        QCOMPARE(head.ids, expected);
+        QCOMPARE(head.ids, NoteRowRepository(db()).searchIDs(query).mid(0, head.ids.size()));
+        QCOMPARE(head.whole, whole);
+        if (whole)
+            QCOMPARE(head.ids, answer);
+        QCOMPARE(sorts, 0);
+    }
+
     // The index only finds candidates; the results are the scan's.
     void indexedSearchFindsWhatTheScanFinds_data()
     {

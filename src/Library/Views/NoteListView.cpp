@@ -296,6 +296,10 @@ void NoteListView::showImportProgress(int done, int total)
 
 void NoteListView::updateCount()
 {
+    // The head of a search's answer is not its count: the one shown stays
+    // until the whole answer is in.
+    if (!m_model.isComplete())
+        return;
     m_count->setText(AppLanguage::noteCountText(m_model.count()));
 }
 

@@ -154,12 +154,12 @@ NoteFetchRequest NoteFetchRequest::forSearch(const QString &query)
         request.noteSet = QStringLiteral(
             "SELECT s.noteID FROM NoteSearchIndex JOIN NoteSearch s INDEXED BY NoteSearch_note"
             " ON s.docID = NoteSearchIndex.rowid WHERE NoteSearchIndex MATCH ?2"
-            " UNION ALL SELECT s.noteID FROM NoteSearch s WHERE s.indexed = 0"
-            " AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1))");
+            " UNION ALL SELECT s.noteID FROM NoteSearch s WHERE s.indexed = 0 AND ") +
+            searchTextMatch();
     } else {
-        request.noteSet = QStringLiteral(
-            "SELECT s.noteID FROM NoteSearch s"
-            " WHERE ?1 <> '' AND (qf_contains(s.title, ?1) OR qf_contains(s.content, ?1))");
+        request.noteSet =
+            QStringLiteral("SELECT s.noteID FROM NoteSearch s WHERE ?1 <> '' AND ") +
+            searchTextMatch();
     }
     request.order = QStringLiteral("n.modifiedAt DESC, n.rowid");
     return request;
@@ -169,6 +169,12 @@ bool NoteFetchRequest::searchReadsEveryNote(const QString &query)
 {
     const QString folded = SearchFolding::fold(query);
     return !folded.isEmpty() && !indexAnswers(folded);
+}
+
+QString NoteFetchRequest::searchTextMatch()
+{
+    // The title first: when it holds the query, the content is never read.
+    return QStringLiteral("(qf_contains(s.title, ?1) OR qf_contains(s.content, ?1))");
 }
 
 QString NoteFetchRequest::condition() const

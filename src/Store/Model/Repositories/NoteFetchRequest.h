@@ -47,6 +47,9 @@ struct NoteFetchRequest
     // Whether that search reads every note's folded text: a query of one or
     // two characters, once folded, is too short for the trigram index.
     static bool searchReadsEveryNote(const QString &query);
+    // The test a search makes of one NoteSearch row `s`: its folded title or
+    // content holds ?1, the folded query.
+    static QString searchTextMatch();
 
     // The whole condition over `n`: the predicate and the links.
     QString condition() const;

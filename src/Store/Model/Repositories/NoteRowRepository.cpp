@@ -1,6 +1,7 @@
 #include "Store/Model/Repositories/NoteRowRepository.h"
 
 #include "Store/Model/Repositories/NoteFetchRequest.h"
+#include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
@@ -109,7 +110,13 @@ QString jsonIDList(const Ids &ids)
 // text id costs about three times as much as reading it in a scan.
 QList<QUuid> searchedIDs(SqliteConnection &db, const NoteFetchRequest &request)
 {
+    SqliteStatement stored = db.prepare(QStringLiteral("SELECT max(rowid) FROM NoteRow"));
+    const std::int64_t notes = stored.step() ? stored.columnInt64(0) : 0;
     QSet<QUuid> matched;
+    // Room for a broad query's matches at once: growing a set of tens of
+    // thousands step by step rehashed it each time.
+    if (NoteFetchRequest::searchReadsEveryNote(request.arguments.value(0)))
+        matched.reserve(qsizetype(notes));
     {
         SqliteStatement matches = db.prepare(request.noteSet);
         for (int i = 0; i < request.arguments.size(); ++i)
@@ -120,8 +127,6 @@ QList<QUuid> searchedIDs(SqliteConnection &db, const NoteFetchRequest &request)
     if (matched.isEmpty())
         return {};
 
-    SqliteStatement stored = db.prepare(QStringLiteral("SELECT max(rowid) FROM NoteRow"));
-    const std::int64_t notes = stored.step() ? stored.columnInt64(0) : 0;
     const bool broad = 3 * std::int64_t(matched.size()) >= notes;
     SqliteStatement statement = db.prepare(
         broad ? QStringLiteral("SELECT n.modifiedAt, n.rowid, n.id FROM NoteRow n"
@@ -157,6 +162,69 @@ QList<QUuid> searchedIDs(SqliteConnection &db, const NoteFetchRequest &request)
     return result;
 }
 
+// The notes a search lists (all but the trashed), newest change first, then
+// in storing order, each with whether it holds the folded query ?1. The list
+// index keeps them in four runs by the archived and pinned flags, each
+// already in that order: the runs are merged as they are read, so the
+// first notes come without reading or sorting the rest, and a note's text
+// is read only when the walk reaches it.
+class SearchOrderWalk
+{
+public:
+    SearchOrderWalk(SqliteConnection &db, const QString &folded)
+    {
+        const QString sql = QStringLiteral(
+            "SELECT n.modifiedAt, n.seq, n.id, EXISTS (SELECT 1 FROM NoteSearch s"
+            " WHERE s.noteID = n.id AND %1) FROM NoteRow n INDEXED BY NoteRow_list"
+            " WHERE n.isTrashed = 0 AND n.isArchived = ?2 AND n.isPinned = ?3"
+            " ORDER BY n.isPinned DESC, n.modifiedAt DESC, n.seq")
+                                .arg(NoteFetchRequest::searchTextMatch());
+        for (const bool archived : {false, true}) {
+            for (const bool pinned : {true, false}) {
+                SqliteStatement run = db.prepare(sql);
+                run.bind(1, folded).bind(2, archived).bind(3, pinned);
+                m_runs.push_back({std::move(run), false});
+                advance(m_runs.back());
+            }
+        }
+    }
+
+    // The next note, false once every note was read.
+    bool next(QUuid &id, bool &matches)
+    {
+        Run *first = nullptr;
+        for (Run &run : m_runs) {
+            if (run.live && (!first || comesFirst(run, *first)))
+                first = &run;
+        }
+        if (!first)
+            return false;
+        id = first->statement.columnUuid(2);
+        matches = first->statement.columnBool(3);
+        advance(*first);
+        return true;
+    }
+
+private:
+    struct Run
+    {
+        SqliteStatement statement;
+        bool live;
+    };
+
+    static void advance(Run &run) { run.live = run.statement.step(); }
+
+    static bool comesFirst(const Run &a, const Run &b)
+    {
+        const std::int64_t aTime = a.statement.columnInt64(0);
+        const std::int64_t bTime = b.statement.columnInt64(0);
+        return aTime != bTime ? aTime > bTime
+                              : a.statement.columnInt64(1) < b.statement.columnInt64(1);
+    }
+
+    std::vector<Run> m_runs;
+};
+
 } // namespace
 
 NoteRowRepository::NoteRowRepository(SqliteConnection &context)
@@ -180,6 +248,30 @@ QList<QUuid> NoteRowRepository::searchIDs(const QString &query)
     QList<QUuid> result = searchedIDs(m_context, NoteFetchRequest::forSearch(query));
     transaction.commit();
     return result;
+}
+
+SearchHead NoteRowRepository::searchHead(const QString &query, int wanted, int readAtMost)
+{
+    const QString folded = SearchFolding::fold(query);
+    if (folded.isEmpty())
+        return {{}, true};
+    SqliteTransaction transaction(m_context, SqliteTransaction::Kind::read);
+    SearchOrderWalk walk(m_context, folded);
+    SearchHead head;
+    QUuid id;
+    bool matches = false;
+    int read = 0;
+    while (head.ids.size() < wanted && read < readAtMost) {
+        if (!walk.next(id, matches)) {
+            head.whole = true;
+            break;
+        }
+        ++read;
+        if (matches)
+            head.ids.append(id);
+    }
+    transaction.commit();
+    return head;
 }
 
 QList<NoteRow> NoteRowRepository::fetchRows(const QList<QUuid> &noteIDs)

@@ -26,6 +26,16 @@ struct NoteCounts
     friend bool operator==(const NoteCounts &, const NoteCounts &) = default;
 };
 
+// The first notes of a search's answer, in the answer's order.
+struct SearchHead
+{
+    QList<QUuid> ids;
+    // Every note was read: the ids are the whole answer.
+    bool whole = false;
+
+    friend bool operator==(const SearchHead &, const SearchHead &) = default;
+};
+
 // Lists notes for the notes list as identifiers in order, and reads the
 // narrow rows of the ones on screen. Same filters, order and search as the
 // note repository's lists. Keeps no state; each call is one transaction
@@ -37,6 +47,11 @@ public:
 
     QList<QUuid> fetchIDs(const SidebarFilter &filter, SortOption sort);
     QList<QUuid> searchIDs(const QString &query);
+    // The start of searchIDs(query): reads the notes in the answer's order
+    // and stops once `wanted` of them match or `readAtMost` were read. A
+    // query that most notes match finds its first screen after reading
+    // about as many notes, where the whole answer reads every one.
+    SearchHead searchHead(const QString &query, int wanted, int readAtMost);
 
     // The rows of these notes in the order of the ids; an id without a
     // stored note is left out.
