@@ -5,6 +5,7 @@
 #include "Support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -360,6 +361,77 @@ private slots:
         // Typing replaces the old query.
         QTest::keyClicks(m_view->searchField(), QStringLiteral("2"));
         QCOMPARE(f->state.searchQuery(), QStringLiteral("2"));
+    }
+
+    // Undo in the search field walks back through the query being written
+    // and brings back a cleared query, but never reaches past the start of
+    // a new query: the field keeps no steps of the session's earlier ones.
+    void searchFieldUndoStaysWithinTheQueryBeingWritten_data()
+    {
+        QTest::addColumn<QString>("endQuery");
+        QTest::addColumn<QString>("afterUndoingTheNewQuery");
+        QTest::newRow("cleared by keys") << QStringLiteral("keys") << QString();
+        QTest::newRow("cleared by the field's button") << QStringLiteral("button") << QString();
+        // Typing over the query Find in All Notes selected undoes to it.
+        QTest::newRow("typed over after Find in All Notes")
+            << QStringLiteral("find") << QStringLiteral("stare");
+    }
+
+    void searchFieldUndoStaysWithinTheQueryBeingWritten()
+    {
+        QFETCH(QString, endQuery);
+        QFETCH(QString, afterUndoingTheNewQuery);
+        show();
+        QLineEdit *field = m_view->searchField();
+        const auto undo = [field](int times) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        };
+        const auto end = [&] {
+            if (endQuery == QLatin1String("keys")) {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(field, Qt::Key_Backspace);
+            } else if (endQuery == QLatin1String("button")) {
+                // The button the field shows once it holds text.
+                QToolButton *clear = nullptr;
+                for (QToolButton *button : field->findChildren<QToolButton *>()) {
+                    if (button->defaultAction() &&
+                        button->defaultAction()->objectName() ==
+                            QLatin1String("_q_qlineeditclearaction")) {
+                        clear = button;
+                    }
+                }
+                QVERIFY(clear);
+                clear->click();
+            } else {
+                f->state.setSearchActive(true);
+                QCOMPARE(field->selectedText(), field->text());
+            }
+        };
+        // Earlier queries, each ended the same way.
+        for (const QString &query : {QStringLiteral("pierwsze"), QStringLiteral("stare")}) {
+            QTest::keyClicks(field, query);
+            end();
+        }
+        if (endQuery != QLatin1String("find")) {
+            QCOMPARE(field->text(), QString());
+            // The clear is undone while no new query has begun.
+            undo(1);
+            QCOMPARE(field->text(), QStringLiteral("stare"));
+            QCOMPARE(f->state.searchQuery(), QStringLiteral("stare"));
+            end();
+        }
+        // The typed query goes in one step, and nothing is left before it.
+        QTest::keyClicks(field, QStringLiteral("nowe"));
+        QCOMPARE(f->state.searchQuery(), QStringLiteral("nowe"));
+        QStringList shown;
+        for (int i = 0; i < 20; ++i) {
+            undo(1);
+            if (!shown.contains(field->text()))
+                shown.append(field->text());
+        }
+        QCOMPARE(shown, QStringList{afterUndoingTheNewQuery});
+        QCOMPARE(f->state.searchQuery(), afterUndoingTheNewQuery);
     }
 
     void contextMenuOffersTheNotesActions()

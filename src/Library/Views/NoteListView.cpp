@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -185,6 +186,9 @@ NoteListView::NoteListView(NoteListController &controller, AppState &appState,
     layout->addWidget(Divider::sunken(this));
     layout->addWidget(m_list, 1);
 
+    // The field's undo steps cover the query being written, never every
+    // key of the session (see eventFilter).
+    m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, &appState, &AppState::setSearchQuery);
     // Enter runs the query without waiting for the typing to pause.
     connect(m_search, &QLineEdit::returnPressed, &controller, &NoteListController::searchNow);
@@ -197,6 +201,8 @@ NoteListView::NoteListView(NoteListController &controller, AppState &appState,
     connect(&appState, &AppState::isSearchActiveChanged, this, [this] {
         if (!m_appState.isSearchActive())
             return;
+        // Typing over the selected query starts a new one.
+        forgetSearchEdits();
         m_search->setFocus(Qt::ShortcutFocusReason);
         m_search->selectAll();
         m_appState.setSearchActive(false);
@@ -239,6 +245,28 @@ NoteListView::NoteListView(NoteListController &controller, AppState &appState,
     retranslate();
     updateCount();
     showSelectionFromState();
+}
+
+bool NoteListView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key that starts a query in the empty field first drops the earlier
+    // queries' undo steps; until then, undo still brings back a cleared
+    // query.
+    if (watched == m_search && event->type() == QEvent::KeyPress && m_search->text().isEmpty()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool typesText = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        if (typesText || key->matches(QKeySequence::Paste))
+            forgetSearchEdits();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoteListView::forgetSearchEdits()
+{
+    // Setting the text empties QLineEdit's undo steps; the same text emits
+    // no change.
+    m_search->setText(m_search->text());
 }
 
 void NoteListView::changeEvent(QEvent *event)

@@ -37,9 +37,11 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void retranslate();
+    void forgetSearchEdits();
     void updateCount();
     void showSelectionFromState();
     void showFromTop();
