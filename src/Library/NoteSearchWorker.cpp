@@ -50,8 +50,8 @@ public:
     void run(quint64 ticket, const QString &query)
     {
         SqliteConnection &connection = connectionFor(query);
-        // The head reads a few notes here and there: the plain connection
-        // pays no first touch of a page for them.
+        m_state.searching = connection.handle();
+        NoteRowRepository rows(connection);
         bool headDone = !NoteFetchRequest::searchReadsEveryNote(query);
         while (true) {
             // A newer query is already waiting: this answer would be dropped.
@@ -60,9 +60,7 @@ public:
             m_running = ticket;
             try {
                 if (!headDone) {
-                    m_state.searching = m_plain.handle();
-                    const SearchHead head =
-                        NoteRowRepository(m_plain).searchHead(query, m_head.rows, m_head.reads);
+                    const SearchHead head = rows.searchHead(query, m_head.rows, m_head.reads);
                     headDone = true;
                     if (head.whole) {
                         emit found(ticket, head.ids);
@@ -71,8 +69,7 @@ public:
                     if (!head.ids.isEmpty())
                         emit foundHead(ticket, head.ids);
                 }
-                m_state.searching = connection.handle();
-                emit found(ticket, NoteRowRepository(connection).searchIDs(query));
+                emit found(ticket, rows.searchIDs(query));
                 return;
             } catch (const SqliteError &error) {
                 // Interrupted for a newer query: given up, unless the

@@ -25,14 +25,16 @@ struct sqlite3;
 // memory map of the whole store reads it fastest, but touching its pages
 // for the first time costs several times more than SQLite's own reads: so
 // such queries read through the map only once a warm-up has touched them,
-// and through the plain connection before. Since even so a broad query
-// reads every note, its first rows come ahead: the notes are read in the
-// answer's order until a screenful matches, which takes a few hundred reads,
-// and that head of the answer is sent before the whole of it. The warm-up begins once
+// and through the plain connection before. The warm-up begins once
 // start-up is done (its page faults slowed the window's own first reads of
 // the store) and runs at a low priority. Longer queries read a few pages of
 // the index and always go through the plain connection, which pays no
 // first touch for them.
+//
+// Even so a broad query reads every note, so its first rows come ahead:
+// the notes are read in the answer's order until a few screens of them
+// match, which takes a few hundred reads, and that head of the answer is
+// sent before the whole of it.
 class NoteSearchWorker : public QObject
 {
     Q_OBJECT
