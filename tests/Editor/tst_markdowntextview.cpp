@@ -597,7 +597,8 @@ void TestMarkdownTextView::rowsHaveTheThemeSpacing()
     QFETCH(double, lineHeight);
 
     const QString words = u"word "_qs.repeated(60);
-    MarkdownTextViewFields fields = fieldsWith(u"one row\n"_qs + words + u"\nlast"_qs);
+    // The first and the last line hold the space above and below the text.
+    MarkdownTextViewFields fields = fieldsWith(u"first\none row\n"_qs + words + u"\nlast"_qs);
     MarkdownTextView view(fields);
     view.resize(300, 400);
     view.show();
@@ -612,7 +613,7 @@ void TestMarkdownTextView::rowsHaveTheThemeSpacing()
     QCOMPARE(view.style().lineSpacing, spacing);
 
     QAbstractTextDocumentLayout *layout = view.document()->documentLayout();
-    const QTextBlock oneRow = view.document()->firstBlock();
+    const QTextBlock oneRow = view.document()->firstBlock().next();
     const QTextLine row = oneRow.layout()->lineAt(0);
     QVERIFY(qAbs(layout->blockBoundingRect(oneRow).height() - (row.height() + spacing)) < 0.01);
 
@@ -633,14 +634,14 @@ void TestMarkdownTextView::rowsHaveTheThemeSpacing()
 // back to the prose height when its marker is removed.
 void TestMarkdownTextView::headingLinesStandTaller()
 {
-    MarkdownTextView view(fieldsWith(u"# Heading\nprose\n"_qs));
+    MarkdownTextView view(fieldsWith(u"top\n# Heading\nprose\n"_qs));
     view.resize(400, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.highlighter()->finishPendingWork();
 
     QAbstractTextDocumentLayout *layout = view.document()->documentLayout();
-    const QTextBlock heading = view.document()->firstBlock();
+    const QTextBlock heading = view.document()->firstBlock().next();
     const QTextBlock prose = heading.next();
     const double headingHeight = layout->blockBoundingRect(heading).height();
     const double proseHeight = layout->blockBoundingRect(prose).height();
@@ -649,11 +650,11 @@ void TestMarkdownTextView::headingLinesStandTaller()
     QVERIFY(heading.layout()->lineAt(0).height() >=
             std::floor(QFontMetricsF(view.style().headingFont).height()));
 
-    view.setSelectedRange({0, 2});
+    view.setSelectedRange({4, 2});
     QTest::keyClick(&view, Qt::Key_Delete);
     view.highlighter()->finishPendingWork();
-    QCOMPARE(view.text(), u"Heading\nprose\n"_qs);
-    QCOMPARE(layout->blockBoundingRect(view.document()->firstBlock()).height(), proseHeight);
+    QCOMPARE(view.text(), u"top\nHeading\nprose\n"_qs);
+    QCOMPARE(layout->blockBoundingRect(view.document()->firstBlock().next()).height(), proseHeight);
 }
 
 // The text keeps 32 pixels from the view's sides and 20 from its top.
@@ -694,7 +695,7 @@ void TestMarkdownTextView::pageKeysMoveByAScreen()
     view.setSelectedRange({0, 0});
     const double rowPitch = view.document()
                                 ->documentLayout()
-                                ->blockBoundingRect(view.document()->firstBlock())
+                                ->blockBoundingRect(view.document()->firstBlock().next())
                                 .height();
     const int rowsOnScreen = int(view.viewport()->height() / rowPitch);
     QVERIFY(rowsOnScreen > 5);

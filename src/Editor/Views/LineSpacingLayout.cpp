@@ -53,6 +53,12 @@ void LineSpacingLayout::setLineSpacing(qreal spacing)
     emit documentSizeChanged(documentSize());
 }
 
+void LineSpacingLayout::setEndSpace(qreal above, qreal below)
+{
+    m_spaceAbove = above;
+    m_spaceBelow = below;
+}
+
 void LineSpacingLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     // Qt's plain-text layout reads the removed and the added characters
@@ -63,10 +69,21 @@ void LineSpacingLayout::documentChanged(int from, int charsRemoved, int charsAdd
     // the new text is the added characters only; where none were added, the
     // line that lost characters.
     Q_UNUSED(charsRemoved);
+    const qreal heightBefore = m_lineBefore ? m_lineBefore->rect.height() : -1;
+    const int linePosition = m_lineBefore ? m_lineBefore->position : -1;
     m_inChange = true;
     QPlainTextDocumentLayout::documentChanged(from, 0, std::max(charsAdded, 1));
     m_inChange = false;
     m_lineBefore.reset();
+    // Qt tells the views of a new size only when the number of rows
+    // changed; a line that grew or shrank in height alone (a heading
+    // coloured or no longer one) changes how far the view scrolls too.
+    if (heightBefore >= 0) {
+        const QTextBlock line = document()->findBlock(linePosition);
+        if (line.isValid() && line.position() == linePosition &&
+            line.layout()->lineCount() > 0 && blockBoundingRect(line).height() != heightBefore)
+            emit documentSizeChanged(documentSize());
+    }
 }
 
 QRectF LineSpacingLayout::blockBoundingRect(const QTextBlock &block) const
@@ -82,12 +99,19 @@ QRectF LineSpacingLayout::blockBoundingRect(const QTextBlock &block) const
     // edit of it, or when it first comes into view); its rectangle reaches
     // down to the last row as the rows stand now.
     QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
-    if (m_spacing == 0 || !block.isVisible())
+    if (!block.isVisible())
         return rect;
     QTextLayout *layout = block.layout();
     if (layout->lineCount() == 0)
         return rect;
-    rect.setHeight(rect.height() + spaceRows(*layout) + m_spacing);
+    const bool first = !block.previous().isValid();
+    const bool last = !block.next().isValid();
+    if (m_spacing == 0 && !(first && m_spaceAbove != 0) && !(last && m_spaceBelow != 0))
+        return rect;
+    // The base measured the rows where they stood; the rectangle grows by
+    // how far the last one moved.
+    rect.setHeight(rect.height() + placeRows(*layout, first ? m_spaceAbove : 0) + m_spacing +
+                   (last ? m_spaceBelow : 0));
     return rect;
 }
 
@@ -114,18 +138,18 @@ void LineSpacingLayout::keepShapesOfCaretLine(const QTextBlock &caretLine)
         caretLine.layout()->setCacheEnabled(true);
 }
 
-qreal LineSpacingLayout::spaceRows(QTextLayout &layout) const
+qreal LineSpacingLayout::placeRows(QTextLayout &layout, qreal top) const
 {
     const int rows = layout.lineCount();
-    if (rows < 2)
-        return 0;
     // The rows are placed all at once, so the first two tell whether the
-    // rest stand apart as well.
+    // rest stand where they belong as well.
     const QTextLine first = layout.lineAt(0);
-    if (qAbs(layout.lineAt(1).y() - (first.y() + advance(first) + m_spacing)) < 0.01)
+    if (qAbs(first.y() - top) < 0.01 &&
+        (rows < 2 ||
+         qAbs(layout.lineAt(1).y() - (first.y() + advance(first) + m_spacing)) < 0.01))
         return 0;
     const qreal lastBefore = layout.lineAt(rows - 1).y();
-    qreal y = first.y();
+    qreal y = top;
     for (int i = 0; i < rows; ++i) {
         QTextLine row = layout.lineAt(i);
         row.setPosition(QPointF(row.x(), y));

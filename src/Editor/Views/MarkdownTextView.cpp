@@ -7,6 +7,7 @@
 #include "Editor/Text/TextFormatting.h"
 #include "Editor/Views/ImageSizeMenu.h"
 #include "Editor/Views/LineSpacingLayout.h"
+#include "Editor/Views/TextAreaBand.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -15,18 +16,31 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-// Insets between the view's edges and its text. The layout keeps one
-// margin on every side; the rest of the horizontal inset is a strip of the
-// editor's background beside the text area.
+// Insets between the view's edges and its text. The document keeps Qt's
+// default margin on every side (see LineSpacingLayout); the rest of the
+// horizontal inset is a strip of the editor's background beside the text
+// area, and the rest of the vertical one the layout's space above the
+// first line and below the last.
 constexpr int horizontalInset = 32;
 constexpr int verticalInset = 20;
-constexpr int besideTextArea = horizontalInset - verticalInset;
+constexpr int documentMargin = 4;
+constexpr int besideTextArea = horizontalInset - documentMargin;
+// The strips' part nearest the text, which takes the pointer as the text
+// area does.
+constexpr int pointerBand = verticalInset - documentMargin;
+// Below the last line the view keeps the margin clear twice over when it
+// measures how far it scrolls: once in the last line's rectangle, once off
+// its own height.
+constexpr int spaceAbove = verticalInset - documentMargin;
+constexpr int spaceBelow = 2 * (verticalInset - documentMargin);
 
 // Line breaks as the note stores them: pasted or given text may carry CR,
 // CRLF, U+2028 or U+2029, all of which read as line feeds.
@@ -50,11 +64,13 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
     auto *doc = new QTextDocument(this);
     m_layout = new LineSpacingLayout(doc);
     doc->setDocumentLayout(m_layout);
-    doc->setDocumentMargin(verticalInset);
+    doc->setDocumentMargin(documentMargin);
+    m_layout->setEndSpace(spaceAbove, spaceBelow);
     setDocument(doc);
     m_text = std::make_shared<DocumentText>(*doc);
     m_layout->setPaintDevice(viewport());
     setViewportMargins(besideTextArea, 0, besideTextArea, 0);
+    new TextAreaBand(*this, pointerBand);
     // The strips beside the text area show the editor's background.
     setAutoFillBackground(true);
 
@@ -78,6 +94,15 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
             &MarkdownTextView::selectedRangeChanged);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this,
             [this] { m_layout->keepShapesOfCaretLine(textCursor().block()); });
+    // Where the view stood when the caret moved, and after the view has
+    // moved to follow it (before it is drawn).
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_caretCheckPending && !m_rowBeforeInputKnown)
+            m_rowBeforeCaretMove = verticalScrollBar()->value();
+        m_caretCheckPending = true;
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+            &MarkdownTextView::keepCaretClearOfTheBottom, Qt::QueuedConnection);
     connect(this, &QPlainTextEdit::selectionChanged, this, &MarkdownTextView::selectedRangeChanged);
     // The view also moves its rows itself to keep the caret in view, and
     // then its scroll bar takes the new position without telling; every
@@ -164,6 +189,7 @@ bool MarkdownTextView::applyPlan(const TextEditPlan &plan)
     if (plan.replaced.start < 0 || plan.replaced.length < 0 ||
         plan.replaced.end() > m_text->length())
         return false;
+    noteRowBeforeInput();
 
     // Only the characters that really change are touched, so that the
     // rest of the line keeps its layout and the highlighter little to do.
@@ -251,8 +277,31 @@ bool MarkdownTextView::insertImageFrom(const QMimeData &mime)
     return true;
 }
 
+void MarkdownTextView::noteRowBeforeInput()
+{
+    // Qt may follow the caret before it reports the caret's move.
+    if (m_caretCheckPending || m_rowBeforeInputKnown)
+        return;
+    m_rowBeforeCaretMove = verticalScrollBar()->value();
+    m_rowBeforeInputKnown = true;
+}
+
+bool MarkdownTextView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+        event->type() == QEvent::MouseButtonDblClick)
+        noteRowBeforeInput();
+    return PlainTextInput::viewportEvent(event);
+}
+
 void MarkdownTextView::keyPressEvent(QKeyEvent *event)
 {
+    noteRowBeforeInput();
+    // The page keys choose the top row by a rule of their own.
+    m_pageMove = event->matches(QKeySequence::MoveToNextPage) ||
+        event->matches(QKeySequence::MoveToPreviousPage) ||
+        event->matches(QKeySequence::SelectNextPage) ||
+        event->matches(QKeySequence::SelectPreviousPage);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (isReadOnly() || !onlyShift(modifiers)) {
         QPlainTextEdit::keyPressEvent(event);
@@ -423,6 +472,37 @@ void MarkdownTextView::documentContentsChange(int, int, int)
     m_reportedOwnText = true;
     if (m_fields.onTextChanged)
         m_fields.onTextChanged(m_text);
+}
+
+void MarkdownTextView::keepCaretClearOfTheBottom()
+{
+    // Qt brings a caret below the view into it by choosing the row to show
+    // at the top; among the first line's rows it allows for the document's
+    // margin only, not for the space the layout adds above that line, and
+    // would leave the caret's row partly under the bottom edge. Near the
+    // top, the view chooses the row itself, allowing for the whole inset.
+    m_rowBeforeInputKnown = false;
+    const bool pageMove = std::exchange(m_pageMove, false);
+    if (!std::exchange(m_caretCheckPending, false) || pageMove)
+        return;
+    if (firstVisibleBlock().blockNumber() != 0)
+        return;
+    const QTextLayout *rows = document()->firstBlock().layout();
+    const int height = viewport()->height();
+    const QRect caret = cursorRect();
+    // Qt moved the view for the caret, or left it partly out of view.
+    const bool followed = verticalScrollBar()->value() != m_rowBeforeCaretMove;
+    if (!(followed || caret.bottom() >= height) || caret.top() >= height ||
+        rows->lineCount() == 0)
+        return;
+    // The caret's bottom, from the top of the first line's rectangle.
+    const qreal bottom = caret.bottom() + 1 - contentOffset().y();
+    int top = 0;
+    while (top < rows->lineCount() &&
+           bottom + verticalInset - rows->lineAt(top).naturalTextRect().top() > height)
+        ++top;
+    if (top > verticalScrollBar()->value())
+        verticalScrollBar()->setValue(top);
 }
 
 void MarkdownTextView::scrolled(int value)

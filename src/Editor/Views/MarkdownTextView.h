@@ -85,6 +85,7 @@ signals:
     void selectedRangeChanged();
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -97,6 +98,8 @@ private:
     void setTextFromOutside(const QString &text);
     void applyTheme(const Theme &theme);
     void documentContentsChange(int from, int charsRemoved, int charsAdded);
+    void noteRowBeforeInput();
+    void keepCaretClearOfTheBottom();
     void scrolled(int value);
     void followPreview(double percent);
 
@@ -117,5 +120,10 @@ private:
     // The scroll position last seen, reported or not.
     int m_scrollValue = 0;
     bool m_followingPreview = false;
+    // The caret moved; the view's row at the top before it did.
+    bool m_caretCheckPending = false;
+    int m_rowBeforeCaretMove = 0;
+    bool m_rowBeforeInputKnown = false;
+    bool m_pageMove = false;
     QTimer m_followTimer;
 };
