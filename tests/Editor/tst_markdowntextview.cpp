@@ -15,8 +15,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -54,6 +56,13 @@ private slots:
     void rowsHaveTheThemeSpacing();
     void headingLinesStandTaller();
     void textKeepsItsInsets();
+    void textAreaKeepsItsGeometry_data();
+    void textAreaKeepsItsGeometry();
+    void theBandBesideTheTextTakesThePointer_data();
+    void theBandBesideTheTextTakesThePointer();
+    void downKeysKeepTheCaretClearOfTheBottom_data();
+    void downKeysKeepTheCaretClearOfTheBottom();
+    void editsKeepTheWidestLineOnRecord();
     void pageKeysMoveByAScreen_data();
     void pageKeysMoveByAScreen();
     void typingKeepsTheCaretInView();
@@ -670,6 +679,200 @@ void TestMarkdownTextView::textKeepsItsInsets()
     QVERIFY2(qAbs(topLeft.y() - 20) <= 1, qPrintable(QString::number(topLeft.y())));
     // The strip beside the text area shows the editor's background.
     QCOMPARE(view.grab().toImage().pixelColor(4, 150), view.style().background);
+}
+
+// Where the text stands in a sized view, whatever the line height: every
+// row 32 pixels in from the sides (so wrapped at the view's width less 64
+// and the scroll bar), the first 20 below the top, and the view scrolling
+// until the last line stands clear of the bottom by twice that inset.
+void TestMarkdownTextView::textAreaKeepsItsGeometry_data()
+{
+    QTest::addColumn<double>("lineHeight");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1.0, small") << 1.0 << QSize(400, 300);
+    QTest::newRow("1.6, small") << 1.6 << QSize(400, 300);
+    QTest::newRow("2.5, large") << 2.5 << QSize(700, 520);
+}
+
+void TestMarkdownTextView::textAreaKeepsItsGeometry()
+{
+    QFETCH(double, lineHeight);
+    QFETCH(QSize, size);
+
+    constexpr int lines = 120;
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << (i % 3 == 1 && i < 30 ? u"wrapped "_qs + u"word "_qs.repeated(40)
+                                      : u"line %1"_qs.arg(i));
+    MarkdownTextViewFields fields = fieldsWith(text.join(u'\n'));
+    Theme theme = Theme::light();
+    theme.typography.lineHeight = lineHeight;
+    fields.theme = theme;
+    MarkdownTextView view(fields);
+    view.resize(size);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.highlighter()->finishPendingWork();
+    QApplication::processEvents();
+
+    const QScrollBar *bar = view.verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    const QTextBlock wrapped = view.document()->findBlockByNumber(1);
+    QTextLayout *rows = wrapped.layout();
+    QVERIFY(rows->lineCount() > 2);
+    for (int i = 0; i < rows->lineCount(); ++i) {
+        const QTextLine row = rows->lineAt(i);
+        QTextCursor rowStart(view.document());
+        rowStart.setPosition(wrapped.position() + row.textStart());
+        QCOMPARE(view.viewport()->mapTo(&view, view.cursorRect(rowStart).topLeft()).x(), 32);
+        QCOMPARE(row.width(), double(size.width() - 64 - bar->width()));
+    }
+    const QPoint firstTop =
+        view.viewport()->mapTo(&view, view.cursorRect(QTextCursor(view.document())).topLeft());
+    QCOMPARE(firstTop.x(), 32);
+    QVERIFY2(qAbs(firstTop.y() - 20) <= 1, qPrintable(QString::number(firstTop.y())));
+
+    // Scrolled to the end, the rows that fit above 40 pixels (and one) of
+    // the view's bottom are the last lines shown whole.
+    QAbstractTextDocumentLayout *layout = view.document()->documentLayout();
+    for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next())
+        layout->blockBoundingRect(block);
+    QApplication::processEvents();
+    const double pitch = layout->blockBoundingRect(view.document()->lastBlock().previous()).height();
+    const int shown = int((view.viewport()->height() - 41) / pitch);
+    QCOMPARE(bar->maximum(), view.document()->lineCount() - shown);
+}
+
+// The strips beside the text are wider than the text area's own margins
+// were; their 16 pixels nearest the text still take clicks and the wheel as
+// the text area does, and the rest of them does not.
+void TestMarkdownTextView::theBandBesideTheTextTakesThePointer_data()
+{
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<bool>("takes");
+    QTest::newRow("left, next to the text") << 8 << false << true;
+    QTest::newRow("left, the band's outer edge") << 16 << false << true;
+    QTest::newRow("left, outer strip") << 22 << false << false;
+    QTest::newRow("right, next to the text") << 8 << true << true;
+}
+
+void TestMarkdownTextView::theBandBesideTheTextTakesThePointer()
+{
+    QFETCH(int, distance);
+    QFETCH(bool, right);
+    QFETCH(bool, takes);
+
+    MarkdownTextView view(fieldsWith(numberedLines(200)));
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setSelectedRange({0, 0});
+    const QTextBlock third = view.document()->findBlockByNumber(2);
+    const QRect text = view.viewport()->geometry();
+    const int y = view.viewport()->mapTo(&view, view.cursorRect(QTextCursor(third)).center()).y();
+    const int x = right ? text.right() + distance : text.left() - distance;
+    QCOMPARE(view.childAt(x, y), nullptr);
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(x, y));
+    const int expected = right ? third.position() + third.length() - 1 : third.position();
+    QCOMPARE(view.textCursor().position(), takes ? expected : 0);
+
+    QWheelEvent wheel(QPointF(x, y), view.mapToGlobal(QPointF(x, y)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    QCOMPARE(view.verticalScrollBar()->value() > 0, takes);
+}
+
+// Moving down a long first line row by row, the caret stays whole in view:
+// the space the layout keeps above the first line is allowed for when the
+// view follows the caret.
+void TestMarkdownTextView::downKeysKeepTheCaretClearOfTheBottom_data()
+{
+    QTest::addColumn<double>("lineHeight");
+    QTest::newRow("1.0") << 1.0;
+    QTest::newRow("1.6") << 1.6;
+    QTest::newRow("2.5") << 2.5;
+}
+
+void TestMarkdownTextView::downKeysKeepTheCaretClearOfTheBottom()
+{
+    QFETCH(double, lineHeight);
+
+    MarkdownTextViewFields fields = fieldsWith(u"word "_qs.repeated(400) + u"\nnext\nlast"_qs);
+    Theme theme = Theme::light();
+    theme.typography.lineHeight = lineHeight;
+    fields.theme = theme;
+    MarkdownTextView view(fields);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setSelectedRange({0, 0});
+    int moved = 0;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(&view, Qt::Key_Down);
+        QApplication::processEvents();
+        const QRect caret = view.cursorRect();
+        QVERIFY2(caret.top() >= 0 && caret.bottom() < view.viewport()->height(),
+                 qPrintable(u"row %1: caret %2..%3"_qs.arg(i).arg(caret.top()).arg(caret.bottom())));
+        moved = view.verticalScrollBar()->value();
+    }
+    QVERIFY(moved > 0);
+}
+
+// Qt's plain-text layout keeps a record of the widest line, and when the
+// line on record narrows it measures every line of the document again. The
+// record must agree with the lines themselves after any edit: measured
+// with another margin than the lines were, every wrapped line the user
+// typed in became the widest on record, and each keystroke that narrowed
+// it again walked the whole note.
+void TestMarkdownTextView::editsKeepTheWidestLineOnRecord()
+{
+    // Unwrapped lines a little narrower than the widest one, line 5.
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines << (i == 5 ? u"word word word word wide"_qs : u"word word word word ok"_qs);
+    MarkdownTextView view(fieldsWith(lines.join(u'\n')));
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.highlighter()->finishPendingWork();
+    QAbstractTextDocumentLayout *layout = view.document()->documentLayout();
+    const auto widestOnRecord = [&] {
+        qreal widest = 0;
+        for (QTextBlock block = view.document()->firstBlock(); block.isValid();
+             block = block.next()) {
+            layout->blockBoundingRect(block);
+            QCOMPARE(block.layout()->lineCount(), 1);
+            widest = std::max(widest, block.layout()->lineAt(0).naturalTextWidth());
+        }
+        const qreal expected = widest + 2 * view.document()->documentMargin();
+        QVERIFY2(qAbs(layout->documentSize().width() - expected) < 0.5,
+                 qPrintable(u"on record %1, widest %2"_qs.arg(layout->documentSize().width())
+                                .arg(expected)));
+    };
+    // Every line laid out; the widest line grows and narrows again, and Qt
+    // measures every line anew.
+    for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next())
+        layout->blockBoundingRect(block);
+    view.setSelectedRange({int(view.document()->findBlockByNumber(5).position()), 0});
+    QTest::keyClick(&view, Qt::Key_X);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    widestOnRecord();
+    if (QTest::currentTestFailed())
+        return;
+
+    // A letter typed into a narrower line and taken back leaves the record
+    // with the widest line.
+    for (const int line : {20, 40}) {
+        view.setSelectedRange({int(view.document()->findBlockByNumber(line).position()), 0});
+        QTest::keyClick(&view, Qt::Key_X);
+        widestOnRecord();
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        widestOnRecord();
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 // Page Down and Page Up move the caret and the view by about a screen, the
