@@ -91,7 +91,8 @@ void NoteListViewModel::setIDs(QList<QUuid> ids, bool complete)
     const int oldCount = count();
     const bool wasComplete = std::exchange(m_complete, complete);
     placeIDs(std::move(ids));
-    if (count() != oldCount || complete != wasComplete)
+    // A head's count is not the answer's: only the whole list tells it.
+    if (complete && (count() != oldCount || !wasComplete))
         emit countChanged();
 }
 

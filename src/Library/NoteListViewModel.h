@@ -119,7 +119,8 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
 signals:
-    // The count changed, or the list became complete or incomplete.
+    // The count changed, or a search's head became the whole answer. A
+    // head shown tells nothing: its count is not the answer's.
     void countChanged();
 
 private:

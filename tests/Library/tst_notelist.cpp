@@ -401,7 +401,8 @@ private slots:
         model().showSearchHead(pick(head));
         QCOMPARE(model().noteIDs(), pick(head));
         QVERIFY(!model().isComplete());
-        counted.clear();
+        // Nobody reads the counts again for a head (the sidebar would).
+        QCOMPARE(counted.count(), 0);
         removed.clear();
         model().showSearchResults(pick(whole));
         QCOMPARE(model().noteIDs(), pick(whole));
