@@ -24,9 +24,9 @@ namespace {
 // Rows read around the one a view asks for: about two screens.
 constexpr int pageBefore = 32;
 constexpr int pageAfter = 96;
-// Rows held at most; a few screens' worth, so memory stays flat however
-// long the list.
-constexpr qsizetype rowCacheLimit = 4096;
+// Rows held at most: eight pages around the part of the list in view, so
+// memory stays flat however long the list and however far it is walked.
+constexpr int rowCacheLimit = 8 * (pageBefore + pageAfter);
 
 } // namespace
 
@@ -350,7 +350,7 @@ bool NoteListViewModel::replaceNote(const Note &note)
 void NoteListViewModel::loadPageAround(int at) const
 {
     if (m_rows.size() > rowCacheLimit)
-        m_rows.clear();
+        keepRowsAround(at);
     QList<QUuid> wanted;
     const int first = std::max(0, at - pageBefore);
     const int last = std::min(count(), at + pageAfter);
@@ -365,6 +365,22 @@ void NoteListViewModel::loadPageAround(int at) const
         const QUuid id = row.id;
         m_rows.insert(id, std::move(row));
     }
+}
+
+void NoteListViewModel::keepRowsAround(int at) const
+{
+    // The rows near the one asked for stay (what is in view and what the
+    // next scroll reaches, not read again); those farther off are dropped.
+    QHash<QUuid, NoteRow> kept;
+    kept.reserve(rowCacheLimit / 2);
+    const int first = std::max(0, at - rowCacheLimit / 4);
+    const int last = std::min(count(), at + rowCacheLimit / 4);
+    for (int i = first; i < last; ++i) {
+        const auto held = m_rows.constFind(m_ids[i]);
+        if (held != m_rows.cend())
+            kept.insert(held.key(), *held);
+    }
+    m_rows = std::move(kept);
 }
 
 NoteRow NoteListViewModel::row(int at) const

@@ -108,6 +108,8 @@ public:
     bool contains(const QUuid &id) const { return m_ids.contains(id); }
     // The row at a position, read from the store when not held yet.
     NoteRow row(int index) const;
+    // How many rows are held in memory now (bounded, however long the list).
+    qsizetype heldRowCount() const { return m_rows.size(); }
     // The whole stored note, or none (also on failure, printed with prefix).
     std::optional<Note> fetchNote(const QUuid &id, const QString &errorPrefix) const;
 
@@ -130,6 +132,7 @@ private:
     void removeID(const QUuid &id);
     bool tracksFile(const QUuid &id) const;
     void loadPageAround(int index) const;
+    void keepRowsAround(int index) const;
     template <typename Operation>
     bool run(const char *errorPrefix, Operation operation) const;
 

@@ -125,6 +125,38 @@ private slots:
         QCOMPARE(output.text(), QString());
     }
 
+    // Walking a long list from top to bottom (a long session selecting note
+    // after note does the same) holds no more rows at its end than halfway:
+    // rows far from the one asked for are let go and read again when asked.
+    void walkingALongListHoldsABoundedNumberOfRows()
+    {
+        constexpr int notes = 4000;
+        db().execute(QStringLiteral("BEGIN"));
+        for (int i = 0; i < notes; ++i)
+            note(QStringLiteral("n%1").arg(i), notes - i);
+        db().execute(QStringLiteral("COMMIT"));
+        f->controller.initialLoad(db());
+        QCOMPARE(model().count(), notes);
+
+        qsizetype mostHeld = 0;
+        qsizetype mostHeldInFirstHalf = 0;
+        for (int i = 0; i < notes; ++i) {
+            QCOMPARE(model().row(i).title, QStringLiteral("n%1").arg(i));
+            mostHeld = std::max(mostHeld, model().heldRowCount());
+            if (i < notes / 2)
+                mostHeldInFirstHalf = mostHeld;
+        }
+        QVERIFY2(mostHeld == mostHeldInFirstHalf && mostHeld < notes / 2,
+                 qPrintable(QStringLiteral("%1 rows held, %2 in the first half")
+                                .arg(mostHeld)
+                                .arg(mostHeldInFirstHalf)));
+        // The rows just walked past are still held; the first ones come back.
+        const qsizetype held = model().heldRowCount();
+        QCOMPARE(model().row(notes - 2).title, QStringLiteral("n%1").arg(notes - 2));
+        QCOMPARE(model().heldRowCount(), held);
+        QCOMPARE(model().row(0).title, QStringLiteral("n0"));
+    }
+
     void newNoteSitsAboveThePinnedAndIsSelected()
     {
         note(QStringLiteral("pinned"), 1, true);
