@@ -202,12 +202,15 @@ void NoteListController::searchAgainIfAnswerPending()
         startSearch();
 }
 
-// The head of the newest search's answer: shown at once, the rest of the
-// list following with the whole answer (which replaces it).
+// The head of the newest search's answer: shown at once when the list is
+// being replaced (another query), the rest of the list following with the
+// whole answer. The same query searched again (a folder changed, an import
+// ended) waits for the whole answer instead: its head would cut the list
+// the user is in, and the whole answer changes it in place.
 void NoteListController::showSearchHead(quint64 ticket, const QList<QUuid> &ids)
 {
     if (ticket != m_searchTicket || m_answeredTicket == ticket ||
-        m_appState.searchQuery().isEmpty())
+        m_appState.searchQuery().isEmpty() || !m_replacingList)
         return;
     m_model.showSearchHead(ids);
     m_headTicket = ticket;

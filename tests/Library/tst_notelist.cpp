@@ -368,6 +368,30 @@ private slots:
         QCOMPARE(f->state.selectedNoteID(), selected >= 0 ? za[selected] : QUuid());
     }
 
+    // The query searched again (here for a folder change) changes the list
+    // in place: its head does not cut the list short first.
+    void aSearchRunAgainKeepsItsListWhole()
+    {
+        const QList<QUuid> za = broadAnswers().first;
+        f->controller.initialLoad(db());
+        QSignalSpy answered(&f->controller, &NoteListController::searchAnswered);
+        f->state.setSearchQuery(QStringLiteral("za"));
+        f->controller.searchNow();
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 20000);
+        const QUuid added = note(QStringLiteral("za new"), 1);
+        QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
+        QSignalSpy replaced(&f->controller, &NoteListController::listReplaced);
+
+        emit f->notifications.folderDidChange();
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, 20000);
+        QCOMPARE(model().noteIDs(), QList<QUuid>{added} + za);
+        QVERIFY(model().isComplete());
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(replaced.count(), 0);
+    }
+
     // Answers to a query no longer entered, and a head coming after its own
     // whole answer, never change the list: sent here as the search thread
     // would send them late.
