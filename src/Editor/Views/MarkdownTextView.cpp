@@ -189,7 +189,7 @@ bool MarkdownTextView::applyPlan(const TextEditPlan &plan)
     if (plan.replaced.start < 0 || plan.replaced.length < 0 ||
         plan.replaced.end() > m_text->length())
         return false;
-    noteRowBeforeInput();
+    const auto noted = noteRowBeforeInput();
 
     // Only the characters that really change are touched, so that the
     // rest of the line keeps its layout and the highlighter little to do.
@@ -277,26 +277,31 @@ bool MarkdownTextView::insertImageFrom(const QMimeData &mime)
     return true;
 }
 
-void MarkdownTextView::noteRowBeforeInput()
+QScopeGuard<std::function<void()>> MarkdownTextView::noteRowBeforeInput()
 {
-    // Qt may follow the caret before it reports the caret's move.
-    if (m_caretCheckPending || m_rowBeforeInputKnown)
-        return;
-    m_rowBeforeCaretMove = verticalScrollBar()->value();
-    m_rowBeforeInputKnown = true;
+    // Qt may follow the caret before it reports the caret's move: the row
+    // is noted before the input is handled, and holds while it is.
+    if (!m_caretCheckPending && !m_rowBeforeInputKnown) {
+        m_rowBeforeCaretMove = verticalScrollBar()->value();
+        m_rowBeforeInputKnown = true;
+        return QScopeGuard<std::function<void()>>([this] { m_rowBeforeInputKnown = false; });
+    }
+    return QScopeGuard<std::function<void()>>([] {});
 }
 
 bool MarkdownTextView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
-        event->type() == QEvent::MouseButtonDblClick)
-        noteRowBeforeInput();
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove &&
+        event->type() != QEvent::MouseButtonDblClick)
+        return PlainTextInput::viewportEvent(event);
+    const auto noted = noteRowBeforeInput();
+    m_pageMove = false;
     return PlainTextInput::viewportEvent(event);
 }
 
 void MarkdownTextView::keyPressEvent(QKeyEvent *event)
 {
-    noteRowBeforeInput();
+    const auto noted = noteRowBeforeInput();
     // The page keys choose the top row by a rule of their own.
     m_pageMove = event->matches(QKeySequence::MoveToNextPage) ||
         event->matches(QKeySequence::MoveToPreviousPage) ||
@@ -481,7 +486,6 @@ void MarkdownTextView::keepCaretClearOfTheBottom()
     // margin only, not for the space the layout adds above that line, and
     // would leave the caret's row partly under the bottom edge. Near the
     // top, the view chooses the row itself, allowing for the whole inset.
-    m_rowBeforeInputKnown = false;
     const bool pageMove = std::exchange(m_pageMove, false);
     if (!std::exchange(m_caretCheckPending, false) || pageMove)
         return;

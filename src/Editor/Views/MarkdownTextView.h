@@ -7,8 +7,10 @@
 #include "Editor/MarkdownTextViewFields.h"
 #include "Editor/Text/TextEditPlan.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -98,7 +100,7 @@ private:
     void setTextFromOutside(const QString &text);
     void applyTheme(const Theme &theme);
     void documentContentsChange(int from, int charsRemoved, int charsAdded);
-    void noteRowBeforeInput();
+    [[nodiscard]] QScopeGuard<std::function<void()>> noteRowBeforeInput();
     void keepCaretClearOfTheBottom();
     void scrolled(int value);
     void followPreview(double percent);
@@ -120,7 +122,8 @@ private:
     // The scroll position last seen, reported or not.
     int m_scrollValue = 0;
     bool m_followingPreview = false;
-    // The caret moved; the view's row at the top before it did.
+    // The caret moved; the view's row at the top before it did (noted
+    // before the input that moved it, while that is handled).
     bool m_caretCheckPending = false;
     int m_rowBeforeCaretMove = 0;
     bool m_rowBeforeInputKnown = false;
