@@ -1,13 +1,13 @@
 #include "Store/Model/Repositories/NoteRowRepository.h"
 
 #include "Store/Model/Repositories/NoteFetchRequest.h"
+#include "Store/Model/Repositories/NoteIDSet.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -63,7 +63,7 @@ QList<QUuid> orderedIDs(SqliteConnection &db, const NoteFetchRequest &request, S
 {
     // Ids are compared as the values the list returns; the store writes
     // every id in one form, so equal values are equal texts.
-    QSet<QUuid> inSet;
+    NoteIDSet inSet;
     if (!request.noteSet.isEmpty()) {
         SqliteStatement set = db.prepare(request.noteSet);
         for (int i = 0; i < request.arguments.size(); ++i)
@@ -101,95 +101,41 @@ QString jsonIDList(const Ids &ids)
     return QString::fromLatin1(list);
 }
 
-// The ids of a search's notes, newest change first, then in storing order
-// (the request's order). The matches are gathered first, as a set: the scan
-// then reads the folded texts in their stored order. Their order comes from
-// the narrow rows: a few matches are looked up one by one, but a broad
-// query (one or two letters match nearly every note) reads the live rows
-// from an index and keeps the matched ones, since looking a note up by its
-// text id costs about three times as much as reading it in a scan.
-QList<QUuid> searchedIDs(SqliteConnection &db, const NoteFetchRequest &request)
-{
-    SqliteStatement stored = db.prepare(QStringLiteral("SELECT max(rowid) FROM NoteRow"));
-    const std::int64_t notes = stored.step() ? stored.columnInt64(0) : 0;
-    QSet<QUuid> matched;
-    // Room for a broad query's matches at once: growing a set of tens of
-    // thousands step by step rehashed it each time.
-    if (NoteFetchRequest::searchReadsEveryNote(request.arguments.value(0)))
-        matched.reserve(qsizetype(notes));
-    {
-        SqliteStatement matches = db.prepare(request.noteSet);
-        for (int i = 0; i < request.arguments.size(); ++i)
-            matches.bind(i + 1, request.arguments[i]);
-        while (matches.step())
-            matched.insert(matches.columnUuid(0));
-    }
-    if (matched.isEmpty())
-        return {};
-
-    const bool broad = 3 * std::int64_t(matched.size()) >= notes;
-    SqliteStatement statement = db.prepare(
-        broad ? QStringLiteral("SELECT n.modifiedAt, n.rowid, n.id FROM NoteRow n"
-                               " INDEXED BY NoteRow_list WHERE %1")
-                    .arg(request.predicate)
-              : QStringLiteral("SELECT n.modifiedAt, n.rowid, n.id FROM NoteRow n"
-                               " INDEXED BY NoteRow_state"
-                               " WHERE n.id IN (SELECT value FROM json_each(?1)) AND %1")
-                    .arg(request.predicate));
-    if (!broad)
-        statement.bind(1, jsonIDList(matched));
-    struct Hit
-    {
-        std::int64_t modifiedAt;
-        std::int64_t storingOrder;
-        QUuid id;
-    };
-    std::vector<Hit> hits;
-    hits.reserve(size_t(matched.size()));
-    while (statement.step()) {
-        const QUuid id = statement.columnUuid(2);
-        if (matched.contains(id))
-            hits.push_back({statement.columnInt64(0), statement.columnInt64(1), id});
-    }
-    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
-        return a.modifiedAt != b.modifiedAt ? a.modifiedAt > b.modifiedAt
-                                            : a.storingOrder < b.storingOrder;
-    });
-    QList<QUuid> result;
-    result.reserve(qsizetype(hits.size()));
-    for (const Hit &hit : hits)
-        result.append(hit.id);
-    return result;
-}
-
 // The notes a search lists (all but the trashed), newest change first, then
-// in storing order, each with whether it holds the folded query ?1. The list
-// index keeps them in four runs by the archived and pinned flags, each
-// already in that order: the runs are merged as they are read, so the
-// first notes come without reading or sorting the rest, and a note's text
-// is read only when the walk reaches it.
+// in storing order, each with whether it holds the folded query when one is
+// given. The list index keeps them in four runs by the archived and pinned
+// flags, each already in that order: the runs are merged as they are read,
+// so the first notes come without reading or sorting the rest, and a
+// note's text is read only when the walk reaches it.
 class SearchOrderWalk
 {
 public:
-    SearchOrderWalk(SqliteConnection &db, const QString &folded)
+    explicit SearchOrderWalk(SqliteConnection &db, const QString &folded = QString())
+        : m_tests(!folded.isEmpty())
     {
+        const QString match = m_tests
+            ? QStringLiteral(", EXISTS (SELECT 1 FROM NoteSearch s WHERE s.noteID = n.id AND %1)")
+                  .arg(NoteFetchRequest::searchTextMatch())
+            : QString();
         const QString sql = QStringLiteral(
-            "SELECT n.modifiedAt, n.seq, n.id, EXISTS (SELECT 1 FROM NoteSearch s"
-            " WHERE s.noteID = n.id AND %1) FROM NoteRow n INDEXED BY NoteRow_list"
+            "SELECT n.modifiedAt, n.seq, n.id%1 FROM NoteRow n INDEXED BY NoteRow_list"
             " WHERE n.isTrashed = 0 AND n.isArchived = ?2 AND n.isPinned = ?3"
             " ORDER BY n.isPinned DESC, n.modifiedAt DESC, n.seq")
-                                .arg(NoteFetchRequest::searchTextMatch());
+                                .arg(match);
         for (const bool archived : {false, true}) {
             for (const bool pinned : {true, false}) {
                 SqliteStatement run = db.prepare(sql);
-                run.bind(1, folded).bind(2, archived).bind(3, pinned);
+                if (m_tests)
+                    run.bind(1, folded);
+                run.bind(2, archived).bind(3, pinned);
                 m_runs.push_back({std::move(run), false});
                 advance(m_runs.back());
             }
         }
     }
 
-    // The next note, false once every note was read.
+    // The next note, false once every note was read; `matches` is left
+    // alone when no query is tested.
     bool next(QUuid &id, bool &matches)
     {
         Run *first = nullptr;
@@ -200,7 +146,8 @@ public:
         if (!first)
             return false;
         id = first->statement.columnUuid(2);
-        matches = first->statement.columnBool(3);
+        if (m_tests)
+            matches = first->statement.columnBool(3);
         advance(*first);
         return true;
     }
@@ -222,8 +169,76 @@ private:
                               : a.statement.columnInt64(1) < b.statement.columnInt64(1);
     }
 
+    const bool m_tests;
     std::vector<Run> m_runs;
 };
+
+// The ids of a search's notes, newest change first, then in storing order
+// (the request's order). The matches are gathered first: the scan then
+// reads the folded texts in their stored order. Their order comes from the
+// narrow rows: a few matches are looked up one by one and sorted, but a
+// broad query (one or two letters match nearly every note) walks the live
+// rows in the list's order and keeps the matched ones, since looking a note
+// up by its text id costs about three times as much as reading it in a
+// scan, and sorting them cost more than the walk.
+QList<QUuid> searchedIDs(SqliteConnection &db, const NoteFetchRequest &request)
+{
+    SqliteStatement stored = db.prepare(QStringLiteral("SELECT max(rowid) FROM NoteRow"));
+    const std::int64_t notes = stored.step() ? stored.columnInt64(0) : 0;
+    QList<QUuid> matched;
+    if (NoteFetchRequest::searchReadsEveryNote(request.arguments.value(0)))
+        matched.reserve(qsizetype(notes));
+    {
+        SqliteStatement matches = db.prepare(request.noteSet);
+        for (int i = 0; i < request.arguments.size(); ++i)
+            matches.bind(i + 1, request.arguments[i]);
+        while (matches.step())
+            matched.append(matches.columnUuid(0));
+    }
+    if (matched.isEmpty())
+        return {};
+
+    QList<QUuid> result;
+    if (3 * std::int64_t(matched.size()) >= notes) {
+        NoteIDSet kept(size_t(matched.size()));
+        for (const QUuid &id : std::as_const(matched))
+            kept.insert(id);
+        result.reserve(matched.size());
+        SearchOrderWalk walk(db);
+        QUuid id;
+        bool unused = false;
+        while (walk.next(id, unused)) {
+            if (kept.contains(id))
+                result.append(id);
+        }
+        return result;
+    }
+
+    SqliteStatement statement =
+        db.prepare(QStringLiteral("SELECT n.modifiedAt, n.rowid, n.id FROM NoteRow n"
+                                  " INDEXED BY NoteRow_state"
+                                  " WHERE n.id IN (SELECT value FROM json_each(?1)) AND %1")
+                       .arg(request.predicate));
+    statement.bind(1, jsonIDList(matched));
+    struct Hit
+    {
+        std::int64_t modifiedAt;
+        std::int64_t storingOrder;
+        QUuid id;
+    };
+    std::vector<Hit> hits;
+    hits.reserve(size_t(matched.size()));
+    while (statement.step())
+        hits.push_back({statement.columnInt64(0), statement.columnInt64(1), statement.columnUuid(2)});
+    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+        return a.modifiedAt != b.modifiedAt ? a.modifiedAt > b.modifiedAt
+                                            : a.storingOrder < b.storingOrder;
+    });
+    result.reserve(qsizetype(hits.size()));
+    for (const Hit &hit : hits)
+        result.append(hit.id);
+    return result;
+}
 
 } // namespace
 
