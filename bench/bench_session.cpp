@@ -29,9 +29,11 @@
 #include "Platform/Views/PageSchemeHandler.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmapCache>
@@ -56,6 +58,9 @@ struct Memory
     double anonMB = 0;
     double fileMB = 0;
     double pssMB = 0;
+    // The private memory of the web engine's own processes (the pages'
+    // renderers), which run beside this one.
+    double webMB = 0;
     double heapMB = 0;
     // The part of the heap SQLite holds, all connections together (their
     // page caches are bounded, so this part levels off).
@@ -75,6 +80,35 @@ double kilobytesField(const char *file, const char *field)
             return line.mid(prefix.size()).trimmed().split(' ').first().toDouble();
     }
     return 0;
+}
+
+// The processes started by this one and by those, read from /proc.
+QList<QByteArray> descendantProcesses()
+{
+    QHash<QByteArray, QList<QByteArray>> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The parent's id is the second field after the name in brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children[fields.at(1)].append(entry.toLatin1());
+    }
+    QList<QByteArray> found;
+    QList<QByteArray> parents{QByteArray::number(qint64(::getpid()))};
+    while (!parents.isEmpty()) {
+        const QList<QByteArray> next = children.value(parents.takeLast());
+        found += next;
+        parents += next;
+    }
+    return found;
 }
 
 int objectsBelow(const QObject *object)
@@ -102,6 +136,8 @@ Memory measure()
                      kilobytesField("/proc/self/status", "RssShmem:")) /
         1024.0;
     memory.pssMB = kilobytesField("/proc/self/smaps_rollup", "Pss:") / 1024.0;
+    for (const QByteArray &process : descendantProcesses())
+        memory.webMB += kilobytesField(("/proc/" + process + "/status").constData(), "RssAnon:") / 1024.0;
     const struct mallinfo2 info = mallinfo2();
     memory.heapMB = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
     sqlite3_int64 sqliteBytes = 0;
@@ -180,8 +216,9 @@ public:
         // Notes to switch between, written through the list and the editor.
         for (int i = 0; i < 30; ++i)
             writeNote(i);
-        std::printf("%-10s %6s %9s %9s %9s %9s %9s %9s %9s %8s\n", "phase", "acts", "rss MB",
-                    "anon MB", "file MB", "pss MB", "heap MB", "sqlite MB", "objects", "widgets");
+        std::printf("%-10s %6s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n", "phase", "acts", "rss MB",
+                    "anon MB", "file MB", "pss MB", "heap MB", "sqlite MB", "web MB", "objects",
+                    "widgets");
         phase("switch", [this](int i) { switchNote(i); });
         phase("newnote", [this](int i) { writeNote(i); });
         phase("typing", [this](int i) { typeInNote(i); });
@@ -211,8 +248,9 @@ private:
 
     void print(const char *name, int acts, const Memory &m)
     {
-        std::printf("%-10s %6d %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %9d %8d\n", name, acts, m.rssMB,
-                    m.anonMB, m.fileMB, m.pssMB, m.heapMB, m.sqliteMB, m.objects, m.widgets);
+        std::printf("%-10s %6d %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %9.1f %9d %8d\n", name, acts,
+                    m.rssMB, m.anonMB, m.fileMB, m.pssMB, m.heapMB, m.sqliteMB, m.webMB, m.objects,
+                    m.widgets);
         std::fflush(stdout);
     }
 
@@ -252,20 +290,27 @@ private:
         }
         const double per100 = 100.0 / double(rounds * m_cycles);
         std::printf("%-10s growth per 100 acts: rss %+.2f MB (anon %+.2f, file %+.2f), heap %+.3f "
-                    "MB, objects %+.1f, widgets %+.1f\n",
+                    "MB, web engine's processes %+.2f MB, objects %+.1f, widgets %+.1f\n",
                     name, (last.rssMB - first.rssMB) * per100, (last.anonMB - first.anonMB) * per100,
                     (last.fileMB - first.fileMB) * per100, (last.heapMB - first.heapMB) * per100,
-                    (last.objects - first.objects) * per100, (last.widgets - first.widgets) * per100);
+                    (last.webMB - first.webMB) * per100, (last.objects - first.objects) * per100,
+                    (last.widgets - first.widgets) * per100);
         if (minutes > 0) {
             const double seconds = double(clock.elapsed()) / 1000.0;
             const auto perHour = [](const Memory &from, const Memory &to, double span) {
                 const double scale = span > 0 ? 3600.0 / span : 0;
-                std::printf("rss %+.1f MB/h (private %+.1f, file-backed %+.1f), heap %+.1f MB/h "
-                            "(SQLite %+.1f, the rest %+.1f)\n",
+                // Private memory is the heap (what malloc holds: ours, Qt's
+                // and the web engine's code in this process) and the rest
+                // (thread stacks, the engine's own mapped pools, heap pages
+                // freed but not yet given back).
+                std::printf("rss %+.1f MB/h (private %+.1f: heap %+.1f, the rest %+.1f; "
+                            "file-backed %+.1f), heap's SQLite %+.1f, web engine's processes "
+                            "%+.1f MB/h\n",
                             (to.rssMB - from.rssMB) * scale, (to.anonMB - from.anonMB) * scale,
-                            (to.fileMB - from.fileMB) * scale, (to.heapMB - from.heapMB) * scale,
-                            (to.sqliteMB - from.sqliteMB) * scale,
-                            (to.heapMB - to.sqliteMB - from.heapMB + from.sqliteMB) * scale);
+                            (to.heapMB - from.heapMB) * scale,
+                            (to.anonMB - to.heapMB - from.anonMB + from.heapMB) * scale,
+                            (to.fileMB - from.fileMB) * scale, (to.sqliteMB - from.sqliteMB) * scale,
+                            (to.webMB - from.webMB) * scale);
             };
             std::printf("%-10s %d acts in %.0f s, growth ", name, rounds * m_cycles, seconds);
             perHour(first, last, seconds);
