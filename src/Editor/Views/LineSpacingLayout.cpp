@@ -69,21 +69,11 @@ void LineSpacingLayout::documentChanged(int from, int charsRemoved, int charsAdd
     // the new text is the added characters only; where none were added, the
     // line that lost characters.
     Q_UNUSED(charsRemoved);
-    const qreal heightBefore = m_lineBefore ? m_lineBefore->rect.height() : -1;
-    const int linePosition = m_lineBefore ? m_lineBefore->position : -1;
+    m_endsKnown = false;
     m_inChange = true;
     QPlainTextDocumentLayout::documentChanged(from, 0, std::max(charsAdded, 1));
     m_inChange = false;
     m_lineBefore.reset();
-    // Qt tells the views of a new size only when the number of rows
-    // changed; a line that grew or shrank in height alone (a heading
-    // coloured or no longer one) changes how far the view scrolls too.
-    if (heightBefore >= 0) {
-        const QTextBlock line = document()->findBlock(linePosition);
-        if (line.isValid() && line.position() == linePosition &&
-            line.layout()->lineCount() > 0 && blockBoundingRect(line).height() != heightBefore)
-            emit documentSizeChanged(documentSize());
-    }
 }
 
 QRectF LineSpacingLayout::blockBoundingRect(const QTextBlock &block) const
@@ -104,8 +94,15 @@ QRectF LineSpacingLayout::blockBoundingRect(const QTextBlock &block) const
     QTextLayout *layout = block.layout();
     if (layout->lineCount() == 0)
         return rect;
-    const bool first = !block.previous().isValid();
-    const bool last = !block.next().isValid();
+    // The first and the last line, found again after each change only:
+    // this is asked for every line the view draws or passes.
+    if (!m_endsKnown) {
+        m_firstLine = document()->firstBlock();
+        m_lastLine = document()->lastBlock();
+        m_endsKnown = true;
+    }
+    const bool first = block == m_firstLine;
+    const bool last = block == m_lastLine;
     if (m_spacing == 0 && !(first && m_spaceAbove != 0) && !(last && m_spaceBelow != 0))
         return rect;
     // The base measured the rows where they stood; the rectangle grows by
@@ -141,6 +138,8 @@ void LineSpacingLayout::keepShapesOfCaretLine(const QTextBlock &caretLine)
 qreal LineSpacingLayout::placeRows(QTextLayout &layout, qreal top) const
 {
     const int rows = layout.lineCount();
+    if (rows < 2 && top == 0)
+        return 0;
     // The rows are placed all at once, so the first two tell whether the
     // rest stand where they belong as well.
     const QTextLine first = layout.lineAt(0);

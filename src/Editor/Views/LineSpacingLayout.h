@@ -2,6 +2,7 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QRectF>
+#include <QTextBlock>
 
 #include <optional>
 
@@ -66,5 +67,8 @@ private:
         QRectF rect;
     };
     mutable std::optional<LineBefore> m_lineBefore;
+    mutable QTextBlock m_firstLine;
+    mutable QTextBlock m_lastLine;
+    mutable bool m_endsKnown = false;
     bool m_inChange = false;
 };

@@ -97,12 +97,20 @@ MarkdownTextView::MarkdownTextView(const MarkdownTextViewFields &fields, QWidget
     // Where the view stood when the caret moved, and after the view has
     // moved to follow it (before it is drawn).
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        if (!m_caretCheckPending && !m_rowBeforeInputKnown)
+        if (m_caretCheckPending)
+            return;
+        // Only a caret within a screen of the top can bring the first
+        // line's rows into question; no row is less than half the base
+        // font's height.
+        const int rowsAbove = textCursor().block().firstLineNumber();
+        if (rowsAbove > 2 * viewport()->height() / std::max(1, fontMetrics().height()))
+            return;
+        if (!m_rowBeforeInputKnown)
             m_rowBeforeCaretMove = verticalScrollBar()->value();
         m_caretCheckPending = true;
+        QMetaObject::invokeMethod(this, &MarkdownTextView::keepCaretClearOfTheBottom,
+                                  Qt::QueuedConnection);
     });
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
-            &MarkdownTextView::keepCaretClearOfTheBottom, Qt::QueuedConnection);
     connect(this, &QPlainTextEdit::selectionChanged, this, &MarkdownTextView::selectedRangeChanged);
     // The view also moves its rows itself to keep the caret in view, and
     // then its scroll bar takes the new position without telling; every
@@ -303,10 +311,7 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
 {
     const auto noted = noteRowBeforeInput();
     // The page keys choose the top row by a rule of their own.
-    m_pageMove = event->matches(QKeySequence::MoveToNextPage) ||
-        event->matches(QKeySequence::MoveToPreviousPage) ||
-        event->matches(QKeySequence::SelectNextPage) ||
-        event->matches(QKeySequence::SelectPreviousPage);
+    m_pageMove = event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (isReadOnly() || !onlyShift(modifiers)) {
         QPlainTextEdit::keyPressEvent(event);
