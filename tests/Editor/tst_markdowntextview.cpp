@@ -741,6 +741,19 @@ void TestMarkdownTextView::textAreaKeepsItsGeometry()
     const double pitch = layout->blockBoundingRect(view.document()->lastBlock().previous()).height();
     const int shown = int((view.viewport()->height() - 41) / pitch);
     QCOMPARE(bar->maximum(), view.document()->lineCount() - shown);
+
+    // A line typed at the end takes over the space below the text: the
+    // line above it keeps none of it.
+    view.setSelectedRange({int(view.text().size()), 0});
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClicks(&view, u"tail"_qs);
+    view.highlighter()->finishPendingWork();
+    // Measured afresh: Qt measures the range again only when the number of
+    // rows or the view's size changes.
+    view.resize(size + QSize(0, 1));
+    view.resize(size);
+    QApplication::processEvents();
+    QCOMPARE(bar->maximum(), view.document()->lineCount() - shown);
 }
 
 // The strips beside the text are wider than the text area's own margins

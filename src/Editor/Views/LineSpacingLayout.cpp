@@ -69,7 +69,6 @@ void LineSpacingLayout::documentChanged(int from, int charsRemoved, int charsAdd
     // the new text is the added characters only; where none were added, the
     // line that lost characters.
     Q_UNUSED(charsRemoved);
-    m_endsKnown = false;
     m_inChange = true;
     QPlainTextDocumentLayout::documentChanged(from, 0, std::max(charsAdded, 1));
     m_inChange = false;
@@ -94,15 +93,8 @@ QRectF LineSpacingLayout::blockBoundingRect(const QTextBlock &block) const
     QTextLayout *layout = block.layout();
     if (layout->lineCount() == 0)
         return rect;
-    // The first and the last line, found again after each change only:
-    // this is asked for every line the view draws or passes.
-    if (!m_endsKnown) {
-        m_firstLine = document()->firstBlock();
-        m_lastLine = document()->lastBlock();
-        m_endsKnown = true;
-    }
-    const bool first = block == m_firstLine;
-    const bool last = block == m_lastLine;
+    const bool first = !block.previous().isValid();
+    const bool last = !block.next().isValid();
     if (m_spacing == 0 && !(first && m_spaceAbove != 0) && !(last && m_spaceBelow != 0))
         return rect;
     // The base measured the rows where they stood; the rectangle grows by

@@ -2,7 +2,6 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QRectF>
-#include <QTextBlock>
 
 #include <optional>
 
@@ -67,8 +66,5 @@ private:
         QRectF rect;
     };
     mutable std::optional<LineBefore> m_lineBefore;
-    mutable QTextBlock m_firstLine;
-    mutable QTextBlock m_lastLine;
-    mutable bool m_endsKnown = false;
     bool m_inChange = false;
 };
