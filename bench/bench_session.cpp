@@ -62,6 +62,9 @@ struct Memory
     // renderers), which run beside this one.
     double webMB = 0;
     double heapMB = 0;
+    // Bytes malloc counts as free inside its arenas after a trim: the
+    // heap's holes (fragmentation), as opposed to bytes in use.
+    double heapFreeMB = 0;
     // The part of the heap SQLite holds, all connections together (their
     // page caches are bounded, so this part levels off).
     double sqliteMB = 0;
@@ -140,6 +143,7 @@ Memory measure()
         memory.webMB += kilobytesField(("/proc/" + process + "/status").constData(), "RssAnon:") / 1024.0;
     const struct mallinfo2 info = mallinfo2();
     memory.heapMB = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    memory.heapFreeMB = double(info.fordblks) / (1024.0 * 1024.0);
     sqlite3_int64 sqliteBytes = 0;
     sqlite3_int64 sqlitePeak = 0;
     sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteBytes, &sqlitePeak, 0);
@@ -216,9 +220,9 @@ public:
         // Notes to switch between, written through the list and the editor.
         for (int i = 0; i < 30; ++i)
             writeNote(i);
-        std::printf("%-10s %6s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n", "phase", "acts", "rss MB",
-                    "anon MB", "file MB", "pss MB", "heap MB", "sqlite MB", "web MB", "objects",
-                    "widgets");
+        std::printf("%-10s %6s %9s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n", "phase", "acts",
+                    "rss MB", "anon MB", "file MB", "pss MB", "heap MB", "free MB", "sqlite MB",
+                    "web MB", "objects", "widgets");
         phase("switch", [this](int i) { switchNote(i); });
         phase("newnote", [this](int i) { writeNote(i); });
         phase("typing", [this](int i) { typeInNote(i); });
@@ -248,9 +252,9 @@ private:
 
     void print(const char *name, int acts, const Memory &m)
     {
-        std::printf("%-10s %6d %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %9.1f %9d %8d\n", name, acts,
-                    m.rssMB, m.anonMB, m.fileMB, m.pssMB, m.heapMB, m.sqliteMB, m.webMB, m.objects,
-                    m.widgets);
+        std::printf("%-10s %6d %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %9.2f %9.1f %9d %8d\n", name,
+                    acts, m.rssMB, m.anonMB, m.fileMB, m.pssMB, m.heapMB, m.heapFreeMB, m.sqliteMB,
+                    m.webMB, m.objects, m.widgets);
         std::fflush(stdout);
     }
 
@@ -302,12 +306,16 @@ private:
                 // Private memory is the heap (what malloc holds: ours, Qt's
                 // and the web engine's code in this process) and the rest
                 // (thread stacks, the engine's own mapped pools, heap pages
-                // freed but not yet given back).
-                std::printf("rss %+.1f MB/h (private %+.1f: heap %+.1f, the rest %+.1f; "
-                            "file-backed %+.1f), heap's SQLite %+.1f, web engine's processes "
-                            "%+.1f MB/h\n",
+                // freed but not yet given back). Free in the heap is what
+                // malloc counts as free in its arenas, resident or not (a
+                // trim gives whole free pages back but keeps them counted):
+                // growing while the heap stays flat, it is fragmentation.
+                std::printf("rss %+.1f MB/h (private %+.1f: heap %+.1f, free in the heap %+.1f, "
+                            "the rest %+.1f; file-backed %+.1f), heap's SQLite %+.1f, web "
+                            "engine's processes %+.1f MB/h\n",
                             (to.rssMB - from.rssMB) * scale, (to.anonMB - from.anonMB) * scale,
                             (to.heapMB - from.heapMB) * scale,
+                            (to.heapFreeMB - from.heapFreeMB) * scale,
                             (to.anonMB - to.heapMB - from.anonMB + from.heapMB) * scale,
                             (to.fileMB - from.fileMB) * scale, (to.sqliteMB - from.sqliteMB) * scale,
                             (to.webMB - from.webMB) * scale);
