@@ -215,7 +215,7 @@ void NoteListController::showSearchHead(quint64 ticket, const QList<QUuid> &ids)
     m_model.showSearchHead(ids);
     m_headTicket = ticket;
     const QUuid selected = m_appState.selectedNoteID();
-    m_selectedAfterHead = m_replacingList && !selected.isNull() && !ids.contains(selected);
+    m_selectedAfterHead = !selected.isNull() && !ids.contains(selected);
     announceReplacedList();
     if (m_searchedQuery == m_appState.searchQuery())
         emit searchAnswerShown();

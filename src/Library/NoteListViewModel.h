@@ -143,6 +143,7 @@ private:
     SqliteConnection *m_context = nullptr;
     QList<QUuid> m_ids;
     bool m_complete = true;
-    // Rows read so far, by note; bounded, dropped whole when full.
+    // Rows read so far, by note; bounded: when full, only those near the row
+    // asked for stay.
     mutable QHash<QUuid, NoteRow> m_rows;
 };
