@@ -69,7 +69,10 @@ private slots:
     void keystrokeLaysOutOnlyItsLine();
     void refusedPasteLeavesTheText();
     void pastingAnEmptyClipboardChangesNothing();
-    void onlyTheCaretsVeryLongLineKeepsItsShapes();
+    void onlyTheCaretsLineKeepsItsShapes_data();
+    void onlyTheCaretsLineKeepsItsShapes();
+    void theCaretsLineIsDrawnAsIfShapedAfresh_data();
+    void theCaretsLineIsDrawnAsIfShapedAfresh();
 };
 
 namespace {
@@ -1043,36 +1046,128 @@ void TestMarkdownTextView::pastingAnEmptyClipboardChangesNothing()
     QCOMPARE(marked(view), u"a|b"_qs);
 }
 
-// Qt shapes a line again to place the caret on every blink unless the line
-// keeps its shapes; a line of 700 KB held the window for most of each blink.
-// Only the caret's line keeps them, and only while it is very long, since
-// they cost about 40 bytes a character.
-void TestMarkdownTextView::onlyTheCaretsVeryLongLineKeepsItsShapes()
+// Qt shapes a line again each time it places or draws the caret unless the
+// line keeps its shapes; a keystroke does so several times, and a line of
+// 700 KB held the window for most of each blink. Only the caret's line
+// keeps them, since they cost about 40 bytes a character.
+void TestMarkdownTextView::onlyTheCaretsLineKeepsItsShapes_data()
 {
+    QTest::addColumn<QString>("line");
     QString tags;
     for (int t = 0; t < 10'000; ++t)
         tags += u"#t%1 "_qs.arg(t);
-    MarkdownTextView view(fieldsWith(u"# Tagi\n\n"_qs + tags + u"\nkoniec"_qs));
-    const auto keeps = [&](int line) {
-        return view.document()->findBlockByNumber(line).layout()->cacheEnabled();
+    QTest::newRow("paragraph") << u"Zwykły akapit, jak większość linii w notatce."_qs;
+    QTest::newRow("ten thousand tags") << tags;
+}
+
+void TestMarkdownTextView::onlyTheCaretsLineKeepsItsShapes()
+{
+    QFETCH(QString, line);
+    MarkdownTextView view(fieldsWith(u"# Tagi\n\n"_qs + line + u"\nkoniec"_qs));
+    QTextDocument *document = view.document();
+    // The numbers of the lines keeping their shapes.
+    const auto keeping = [document] {
+        QList<int> lines;
+        for (QTextBlock b = document->firstBlock(); b.isValid(); b = b.next())
+            if (b.layout()->cacheEnabled())
+                lines << b.blockNumber();
+        return lines;
     };
-    const int longLine = 2;
-    QCOMPARE(keeps(longLine), false);
-    view.setSelectedRange({view.document()->findBlockByNumber(longLine).position() + 500, 0});
-    QCOMPARE(keeps(longLine), true);
+    const int middle = 2;
+    const int inLine = int(line.size() / 2);
+    view.setSelectedRange({document->findBlockByNumber(middle).position() + inLine, 0});
+    QCOMPARE(keeping(), QList<int>{middle});
     QTest::keyClick(&view, Qt::Key_X);
-    QCOMPARE(keeps(longLine), true);
+    QCOMPARE(keeping(), QList<int>{middle});
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(keeps(longLine), false);
-    QCOMPARE(keeps(longLine + 1), false);
+    QCOMPARE(keeping(), QList<int>{middle + 1});
     QTest::keyClick(&view, Qt::Key_Up);
-    QCOMPARE(keeps(longLine), true);
+    QCOMPARE(keeping(), QList<int>{middle});
+    // A line broken in two, then at its start, then joined again.
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(keeping(), QList<int>{middle + 1});
+    QTest::keyClick(&view, Qt::Key_Home);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(keeping(), QList<int>{middle + 2});
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QCOMPARE(keeping(), QList<int>{middle + 1});
+    // Lines taken out above the caret by an edit of the document itself.
+    QTextCursor above(document);
+    above.setPosition(document->findBlockByNumber(middle).position(), QTextCursor::KeepAnchor);
+    above.removeSelectedText();
+    QCOMPARE(keeping(), QList<int>{view.textCursor().blockNumber()});
     // Another note whose caret stands in a long line at the same place.
-    view.apply(fieldsWith(u"a\nb\n"_qs + tags));
-    view.setSelectedRange({view.document()->findBlockByNumber(longLine).position() + 500, 0});
-    QCOMPARE(keeps(longLine), true);
+    view.apply(fieldsWith(u"a\nb\n"_qs + line));
+    view.setSelectedRange({document->findBlockByNumber(middle).position() + inLine, 0});
+    QCOMPARE(keeping(), QList<int>{middle});
     view.setSelectedRange({0, 0});
-    QCOMPARE(keeps(longLine), false);
+    QCOMPARE(keeping(), QList<int>{0});
+}
+
+// Shapes kept across edits must never be drawn for a line's new text or
+// colours: after each edit the view looks exactly like one opened with the
+// text it now holds, the caret at the same place. Letters go in as typed;
+// "\b" is Backspace, "\n" Return, "\x1a" Ctrl+Z, "\x01" a larger font.
+void TestMarkdownTextView::theCaretsLineIsDrawnAsIfShapedAfresh_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("letters in a paragraph")
+        << u"Zwykły akapit z kilkoma słowami, dość długi, by się zawinąć w wąskim widoku."_qs
+        << 7 << u"abc"_qs;
+    QTest::newRow("bold closed by typing") << u"Tekst **pogrubio"_qs << 16 << u"ne**"_qs;
+    QTest::newRow("a line made a heading") << u"Tytuł\nakapit"_qs << 0 << u"# "_qs;
+    QTest::newRow("a heading made a line") << u"# Tytuł\nakapit"_qs << 1 << u"\b"_qs;
+    QTest::newRow("code span closed") << u"a `kod"_qs << 6 << u"`"_qs;
+    QTest::newRow("line broken in two") << u"jeden dwa trzy"_qs << 6 << u"\n"_qs;
+    QTest::newRow("typing undone") << u"jeden dwa trzy"_qs << 6 << u"**xyz**\x1a"_qs;
+    QTest::newRow("font grown") << u"Zwykły **akapit** tekstu"_qs << 9 << u"\x01"_qs;
+}
+
+void TestMarkdownTextView::theCaretsLineIsDrawnAsIfShapedAfresh()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    Theme larger = Theme::light();
+    larger.typography.baseFontSize += 6;
+    MarkdownTextViewFields fields = fieldsWith(text);
+    MarkdownTextView view(fields);
+    view.resize(260, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setSelectedRange({caret, 0});
+    view.grab();
+    for (const QChar key : keys) {
+        if (key == u'\b')
+            QTest::keyClick(&view, Qt::Key_Backspace);
+        else if (key == u'\n')
+            QTest::keyClick(&view, Qt::Key_Return);
+        else if (key == u'\x1a')
+            QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        else if (key == u'\x01') {
+            fields.theme = larger;
+            view.apply(fields);
+        } else
+            QTest::keyClicks(&view, QString(key));
+        // Drawn between keys, as a user sees it.
+        view.grab();
+    }
+    view.highlighter()->finishPendingWork();
+
+    MarkdownTextViewFields freshFields = fieldsWith(view.text());
+    freshFields.theme = fields.theme;
+    MarkdownTextView fresh(freshFields);
+    fresh.resize(view.size());
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    fresh.highlighter()->finishPendingWork();
+    fresh.setSelectedRange(view.selectedRange());
+    QCOMPARE(fresh.textCursor().blockNumber(), view.textCursor().blockNumber());
+    QVERIFY(view.textCursor().block().layout()->cacheEnabled());
+    QCOMPARE(view.cursorRect(), fresh.cursorRect());
+    QCOMPARE(view.grab().toImage(), fresh.grab().toImage());
 }
 
 // The owner is asked with the range the paste would replace and the text

@@ -107,15 +107,17 @@ QRectF LineSpacingLayout::blockBoundingRect(const QTextBlock &block) const
 void LineSpacingLayout::keepShapesOfCaretLine(const QTextBlock &caretLine)
 {
     // Qt lets go of a line's shaped text after laying it out and after
-    // drawing it, and shapes the whole line again to place the caret: on
-    // every blink. For an ordinary line that is nothing; for a line of
-    // hundreds of thousands of characters (a note of many tags, a pasted
-    // log) it held the window for a good part of each blink. The caret's
-    // line keeps its shapes when it is that long, at about 40 bytes a
-    // character, and lets go of them once the caret leaves it.
-    constexpr int longLine = 20'000;
-    const int keep = caretLine.length() > longLine ? caretLine.blockNumber() : -1;
-    if (keep == m_shapesKept && (keep < 0 || caretLine.layout()->cacheEnabled()))
+    // drawing it, and shapes the whole line again each time it places the
+    // caret: a keystroke places it four or five times (the new position,
+    // the old and new caret rectangles to repaint, the view following it,
+    // the drawing), and each blink once more. Every key in a paragraph paid
+    // for that, and a line of hundreds of thousands of characters (a note
+    // of many tags, a pasted log) held the window for most of each blink.
+    // The caret's line keeps its shapes, at about 40 bytes a character,
+    // and lets go of them once the caret leaves it; Qt shapes it afresh at
+    // every change of its text or colours.
+    const int keep = caretLine.blockNumber();
+    if (keep == m_shapesKept && caretLine.layout()->cacheEnabled())
         return;
     // Looked up again by number: a handle kept across edits could name a
     // line that is gone. Letting go of whichever line the number names now
@@ -123,8 +125,7 @@ void LineSpacingLayout::keepShapesOfCaretLine(const QTextBlock &caretLine)
     if (const QTextBlock before = document()->findBlockByNumber(m_shapesKept); before.isValid())
         before.layout()->setCacheEnabled(false);
     m_shapesKept = keep;
-    if (keep >= 0)
-        caretLine.layout()->setCacheEnabled(true);
+    caretLine.layout()->setCacheEnabled(true);
 }
 
 qreal LineSpacingLayout::placeRows(QTextLayout &layout, qreal top) const

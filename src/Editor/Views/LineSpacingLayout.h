@@ -38,8 +38,8 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
-    // Told where the caret is, so that a very long line under it is not
-    // shaped again on every blink.
+    // Told where the caret is, so that the line under it is not shaped
+    // again each time the caret is placed or drawn.
     void keepShapesOfCaretLine(const QTextBlock &caretLine);
 
 protected:
