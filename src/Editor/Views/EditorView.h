@@ -14,6 +14,7 @@ class ImageFileDialog;
 class QSplitter;
 class QTimer;
 class QStackedWidget;
+class PreviewView;
 class QVBoxLayout;
 class ReaderWindowController;
 class Settings;
@@ -75,6 +76,12 @@ private:
     void showNoteOrEmptyState();
     void showContentForMode();
     void makeContentForMode();
+    // Takes the content of the mode out of the screen; the preview stays.
+    void takeDownContent();
+    // The preview of the open note, made on first use; it moves between
+    // the modes that show it and goes when the note is closed.
+    PreviewView *notePreview();
+    PreviewView *showPreviewAlone();
     void showAssistantPanel();
     void showEmailFailure(const QString &failure);
     void setEmailBusy(bool busy);
@@ -103,5 +110,8 @@ private:
     EditorHeaderView *m_header;
     QVBoxLayout *m_contentLayout;
     QPointer<QWidget> m_content;
+    QPointer<PreviewView> m_preview;
+    // Holds the preview's ties to the model while it is shown alone.
+    QPointer<QObject> m_previewBinding;
     QPointer<QWidget> m_assistantPanel;
 };
