@@ -70,6 +70,7 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Reader"));
         QCOMPARE(window->size(), QSize(800, 900));
         QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("first body")), 30000);
+        const QRect firstPlace = window->geometry();
 
         // Open: the same window shows the new body, keeps its title, and the
         // new theme's colours.
@@ -88,16 +89,26 @@ private slots:
             !window->acceptNavigation(QUrl(QStringLiteral("https://example.org")), false, true));
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
 
-        // Closed: the window and its page are gone; the next show opens a
-        // fresh window with the new title.
-        const QPointer<ReaderWindow> closed = window;
+        // Closed: the window hides and its page is no longer served; the
+        // next show opens it anew with the new title, size and place, and
+        // the new body.
+        const QUrl closedPage = window->pageUrl();
+        // As the user left it: moved and made smaller.
+        window->setGeometry(10, 10, 400, 300);
+        QTRY_COMPARE(window->size(), QSize(400, 300));
+        QTest::qWait(50);
         window->close();
-        QTRY_VERIFY(!closed);
-        QVERIFY(!controller.window());
+        QVERIFY(!window->isVisible());
+        QVERIFY(!PageSchemeHandler::forProfile(window->page()->profile())->holdsPage(closedPage));
         controller.show(QStringLiteral("<p>third body</p>"), QStringLiteral("Third"));
-        QVERIFY(controller.window());
-        QVERIFY(controller.window()->isVisible());
-        QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Third"));
+        QCOMPARE(controller.window(), window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 30000);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Third"));
+        QCOMPARE(window->size(), QSize(800, 900));
+        QCOMPARE(window->geometry(), firstPlace);
+        const QString third = pageText(window);
+        QVERIFY(third.contains(QStringLiteral("third body")));
+        QVERIFY(!third.contains(QStringLiteral("second body")));
     }
 
     // Like other secondary windows on this desktop, Ctrl+W and Esc close
@@ -122,7 +133,7 @@ private slots:
         window->setFocus();
         QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keySequence(focused, keys);
-        QTRY_VERIFY(!window);
+        QTRY_VERIFY(!window->isVisible());
     }
 
     void anOpenWindowFollowsTheTheme()
@@ -146,12 +157,68 @@ private slots:
         }
         QCOMPARE(window->windowTitle(), QStringLiteral("Title"));
 
-        // A closed window is gone; a later theme change finds none to touch.
-        const QPointer<ReaderWindow> closed = window;
+        // A closed window shows no page, and a later theme change brings
+        // none back.
         window->close();
-        QTRY_VERIFY(!closed);
         themes.setCurrentTheme(themes.lightTheme());
-        QVERIFY(!controller.window());
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->pageUrl().isEmpty());
+    }
+
+    // The window kept from an earlier opening shows the note it is opened
+    // for, never for a moment the note it showed before it was closed: a
+    // page of large black letters, then one that is empty.
+    void aReopenedWindowNeverShowsThePreviousNote()
+    {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        ThemeManager themes(dir.filePath(QStringLiteral("Themes")), settings, [] { return false; });
+        themes.setCurrentTheme(themes.lightTheme());
+        const QColor background = HexColor::fromHex(themes.currentTheme().colors.background);
+        ReaderWindowController controller(themes);
+        controller.show(QStringLiteral("<p style=\"font-size: 72px\"><b>MMMM WWWW</b></p>"),
+                        QStringLiteral("First"));
+        ReaderWindow *window = controller.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlike(window->grab().toImage(), background) > 1000,
+                                 30000);
+        window->close();
+        QCoreApplication::processEvents();
+
+        controller.show(QStringLiteral("<p></p>"), QStringLiteral("Second"));
+        QCOMPARE(controller.window(), window);
+        // Every picture from the moment the window is back until its page
+        // has settled: the view's own, and on a real display the screen's.
+        QVERIFY(QTest::qWaitFor([&] { return window->isVisible(); }, 30000));
+        int pictures = 0;
+        while (pictures < 40) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QVERIFY2(pixelsUnlike(window->grab().toImage(), background) < 100,
+                     qPrintable(QStringLiteral("picture %1").arg(pictures)));
+            if (RealDisplay::isCurrent()) {
+                const QImage screen = window->screen()
+                                          ->grabWindow(window->winId(), 0, 0, window->width(),
+                                                       window->height())
+                                          .toImage();
+                QVERIFY2(pixelsUnlike(screen, background) < 100,
+                         qPrintable(QStringLiteral("screen %1").arg(pictures)));
+            }
+            ++pictures;
+        }
+        QVERIFY(window->pageUrl().isValid());
+    }
+
+    void aReopenedWindowNeverShowsThePreviousNoteOnARealDisplay()
+    {
+        if (RealDisplay::isCurrent())
+            QSKIP("already on a display: the test above looked at the screen");
+        const RealDisplay::Run run = RealDisplay::runTestFunction(
+            QStringLiteral("ReaderWindowTest"),
+            QStringLiteral("aReopenedWindowNeverShowsThePreviousNote"));
+        if (!run.skipReason.isEmpty())
+            QSKIP(qPrintable(run.skipReason));
+        QVERIFY2(run.passed, run.report.constData());
+        QCOMPARE(run.passes, 1);
     }
 
     void paintsItsFirstPageOnFirstShow_data()

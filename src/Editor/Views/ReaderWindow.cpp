@@ -5,10 +5,17 @@
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/PreviewPage.h"
 
+#include <QCloseEvent>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
 namespace {
+
+QUrl emptyDocument()
+{
+    return QUrl(QStringLiteral("about:blank"));
+}
 
 class ReaderWebEnginePage : public QWebEnginePage
 {
@@ -45,6 +52,15 @@ ReaderWindow::ReaderWindow(ExternalOpener opener, QWidget *parent)
     // Until the theme's colour is given, the palette's field colour.
     setPageBackground(palette().color(QPalette::Base));
     m_schemeHandler = PageSchemeHandler::forProfile(page->profile());
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (m_pageUrl.isEmpty() || info.url() != m_pageUrl)
+            return;
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+            info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+            m_pageLoaded = true;
+            emit pageLoadEnded();
+        }
+    });
     CloseKeys::install(this);
 }
 
@@ -69,13 +85,31 @@ void ReaderWindow::showPage(const QString &html)
     m_pageUrl = m_schemeHandler->publish(html, PreviewPage::contentSecurityPolicy());
     if (!previous.isEmpty())
         m_schemeHandler->withdraw(previous);
+    m_pageLoaded = false;
     page()->load(m_pageUrl);
+}
+
+void ReaderWindow::closeEvent(QCloseEvent *event)
+{
+    QWebEngineView::closeEvent(event);
+    if (event->isAccepted())
+        takeDownPage();
+}
+
+void ReaderWindow::takeDownPage()
+{
+    if (!m_pageUrl.isEmpty())
+        m_schemeHandler->withdraw(m_pageUrl);
+    m_pageUrl.clear();
+    m_pageLoaded = false;
+    // The closed note's document leaves the page's process too.
+    page()->load(emptyDocument());
 }
 
 bool ReaderWindow::acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame)
 {
     if (!linkClicked)
-        return isMainFrame && url == m_pageUrl;
+        return isMainFrame && ((!m_pageUrl.isEmpty() && url == m_pageUrl) || url == emptyDocument());
     if (ReaderPage::opensExternally(url) && m_opener)
         m_opener(url);
     return false;

@@ -11,6 +11,8 @@ class PageSchemeHandler;
 // The reader's window: a web view showing one reader page, served with the
 // preview's Content-Security-Policy and with script switched off. Clicked
 // links never replace the page; web and mail addresses go to the opener.
+// Closing hides the window for the next opening and lets its page go: the
+// page is no longer served and the view holds an empty document.
 class ReaderWindow : public QWebEngineView
 {
     Q_OBJECT
@@ -21,6 +23,8 @@ public:
     ~ReaderWindow() override;
 
     void showPage(const QString &html);
+    // Whether the page last given has finished loading (or failed to).
+    bool pageLoaded() const { return m_pageLoaded; }
 
     // The colour behind the page, seen before the page paints its own
     // background; always opaque.
@@ -32,8 +36,18 @@ public:
     // may open outside and is never followed.
     bool acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame);
 
+signals:
+    // The page last given finished loading, or failed to.
+    void pageLoadEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void takeDownPage();
+
     ExternalOpener m_opener;
     PageSchemeHandler *m_schemeHandler = nullptr;
     QUrl m_pageUrl;
+    bool m_pageLoaded = false;
 };

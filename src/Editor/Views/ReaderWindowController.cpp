@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 ReaderWindowController::ReaderWindowController(ThemeManager &themes, QObject *parent)
     : QObject(parent)
@@ -15,7 +16,7 @@ ReaderWindowController::ReaderWindowController(ThemeManager &themes, QObject *pa
     , m_opener([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     connect(&m_themes, &ThemeManager::currentThemeChanged, this, [this] {
-        if (m_window && m_window->isVisible())
+        if (m_window && (m_window->isVisible() || m_showWhenLoaded))
             showCurrentPage();
     });
 }
@@ -53,21 +54,51 @@ void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
         return;
     }
 
-    delete m_window;
+    const bool firstOpening = !m_window;
+    if (firstOpening)
+        makeWindow();
+    m_window->setWindowTitle(ReaderPage::windowTitle(title));
+    QRect frame(QPoint(0, 0), QSize(800, 900));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        frame.moveCenter(screen->availableGeometry().center());
+    m_window->resize(frame.size());
+    m_window->move(frame.topLeft());
+    // A kept window's system window, hidden, holds the size and place the
+    // user left it at, and takes them back when shown: it is told too.
+    if (QWindow *handle = m_window->windowHandle()) {
+        handle->resize(frame.size());
+        handle->setFramePosition(frame.topLeft());
+    }
+    showCurrentPage();
+    // A new window has nothing to show but its background until the page
+    // paints; a kept one still holds the last picture of the page it
+    // showed before it was closed, so it waits for the new page.
+    if (firstOpening) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    } else {
+        showWindowWhenLoaded();
+    }
+}
+
+void ReaderWindowController::makeWindow()
+{
     m_window = new ReaderWindow([this](const QUrl &url) {
         if (m_opener)
             m_opener(url);
     });
-    // Closing the window frees its page and web view at once.
-    m_window->setAttribute(Qt::WA_DeleteOnClose);
-    m_window->setWindowTitle(ReaderPage::windowTitle(title));
-    m_window->resize(800, 900);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), m_window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        m_window->move(frame.topLeft());
-    }
-    showCurrentPage();
+    connect(m_window, &ReaderWindow::pageLoadEnded, this, [this] {
+        if (m_showWhenLoaded)
+            showWindowWhenLoaded();
+    });
+}
+
+void ReaderWindowController::showWindowWhenLoaded()
+{
+    m_showWhenLoaded = !m_window->pageLoaded();
+    if (m_showWhenLoaded)
+        return;
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

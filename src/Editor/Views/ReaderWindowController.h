@@ -13,9 +13,12 @@ class ThemeManager;
 // Shows the open note laid out for reading in a window of its own. There is
 // one reader window at a time: showing again while it is on screen puts the
 // new page in it (keeping its title) and raises it; once it was closed, the
-// next show opens a fresh window, 800 × 900, centred. A window on screen
-// follows a change of theme at once. Made once by the application and
-// handed to the editor.
+// next show opens it anew, 800 × 900, centred, with the new title. The
+// window is made once and kept hidden while closed (a web page made per
+// opening would cost memory that is never given back); opened again, it
+// appears once the new page has loaded, so the previous note never shows.
+// A window on screen follows a change of theme at once. Made once by the
+// application and handed to the editor.
 class ReaderWindowController : public QObject
 {
     Q_OBJECT
@@ -31,8 +34,7 @@ public:
     // The reader page for a body, with the current theme.
     QString readerPage(const QString &bodyHTML) const;
 
-    // The window on screen; none before the first show and once it was
-    // closed (closing deletes it).
+    // The reader's window, made at the first show; hidden while closed.
     ReaderWindow *window() const { return m_window; }
 
     // Where clicked web and mail links go; the desktop's default
@@ -41,10 +43,15 @@ public:
 
 private:
     void showCurrentPage();
+    void makeWindow();
+    // Puts the window on screen in front, once its page has loaded.
+    void showWindowWhenLoaded();
 
     ThemeManager &m_themes;
     QPointer<ReaderWindow> m_window;
     ExternalOpener m_opener;
+    // Set while a kept window waits for its page before it shows.
+    bool m_showWhenLoaded = false;
     // The body last shown, for showing it again in another theme.
     QString m_bodyHTML;
 };

@@ -66,6 +66,11 @@ void PageSchemeHandler::withdraw(const QUrl &url)
     m_pages.remove(url.path());
 }
 
+bool PageSchemeHandler::holdsPage(const QUrl &url) const
+{
+    return m_pages.contains(url.path());
+}
+
 QUrl PageSchemeHandler::offerBody(const QByteArray &utf8)
 {
     const QString key = kBodyPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -29,6 +29,8 @@ public:
     // with the given policy until it is withdrawn.
     QUrl publish(const QString &html, const QString &contentSecurityPolicy);
     void withdraw(const QUrl &url);
+    // Whether a page is still served under that address.
+    bool holdsPage(const QUrl &url) const;
 
     // Keeps a page's new body, as UTF-8, for one of our own pages to fetch
     // once, and returns its address. The bytes are handed to the engine as
