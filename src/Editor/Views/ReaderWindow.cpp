@@ -6,7 +6,6 @@
 #include "Preview/PreviewPage.h"
 
 #include <QCloseEvent>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
@@ -52,15 +51,6 @@ ReaderWindow::ReaderWindow(ExternalOpener opener, QWidget *parent)
     // Until the theme's colour is given, the palette's field colour.
     setPageBackground(palette().color(QPalette::Base));
     m_schemeHandler = PageSchemeHandler::forProfile(page->profile());
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (m_pageUrl.isEmpty() || info.url() != m_pageUrl)
-            return;
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
-            info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-            m_pageLoaded = true;
-            emit pageLoadEnded();
-        }
-    });
     CloseKeys::install(this);
 }
 
@@ -85,7 +75,6 @@ void ReaderWindow::showPage(const QString &html)
     m_pageUrl = m_schemeHandler->publish(html, PreviewPage::contentSecurityPolicy());
     if (!previous.isEmpty())
         m_schemeHandler->withdraw(previous);
-    m_pageLoaded = false;
     page()->load(m_pageUrl);
 }
 
@@ -101,7 +90,6 @@ void ReaderWindow::takeDownPage()
     if (!m_pageUrl.isEmpty())
         m_schemeHandler->withdraw(m_pageUrl);
     m_pageUrl.clear();
-    m_pageLoaded = false;
     // The closed note's document leaves the page's process too.
     page()->load(emptyDocument());
 }

@@ -23,8 +23,6 @@ public:
     ~ReaderWindow() override;
 
     void showPage(const QString &html);
-    // Whether the page last given has finished loading (or failed to).
-    bool pageLoaded() const { return m_pageLoaded; }
 
     // The colour behind the page, seen before the page paints its own
     // background; always opaque.
@@ -36,10 +34,6 @@ public:
     // may open outside and is never followed.
     bool acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame);
 
-signals:
-    // The page last given finished loading, or failed to.
-    void pageLoadEnded();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -49,5 +43,4 @@ private:
     ExternalOpener m_opener;
     PageSchemeHandler *m_schemeHandler = nullptr;
     QUrl m_pageUrl;
-    bool m_pageLoaded = false;
 };

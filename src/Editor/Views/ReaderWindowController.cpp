@@ -16,7 +16,7 @@ ReaderWindowController::ReaderWindowController(ThemeManager &themes, QObject *pa
     , m_opener([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     connect(&m_themes, &ThemeManager::currentThemeChanged, this, [this] {
-        if (m_window && (m_window->isVisible() || m_showWhenLoaded))
+        if (m_window && m_window->isVisible())
             showCurrentPage();
     });
 }
@@ -54,8 +54,7 @@ void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
         return;
     }
 
-    const bool firstOpening = !m_window;
-    if (firstOpening)
+    if (!m_window)
         makeWindow();
     m_window->setWindowTitle(ReaderPage::windowTitle(title));
     QRect frame(QPoint(0, 0), QSize(800, 900));
@@ -69,17 +68,14 @@ void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
         handle->resize(frame.size());
         handle->setFramePosition(frame.topLeft());
     }
+    // Shown at once, as a new window would be: a kept one let its page go
+    // when it was closed, so it shows its background until the new page
+    // paints. (Waiting for the page instead would keep the window off the
+    // screen for a second: a hidden page loads slowly.)
     showCurrentPage();
-    // A new window has nothing to show but its background until the page
-    // paints; a kept one still holds the last picture of the page it
-    // showed before it was closed, so it waits for the new page.
-    if (firstOpening) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
-    } else {
-        showWindowWhenLoaded();
-    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 }
 
 void ReaderWindowController::makeWindow()
@@ -88,18 +84,4 @@ void ReaderWindowController::makeWindow()
         if (m_opener)
             m_opener(url);
     });
-    connect(m_window, &ReaderWindow::pageLoadEnded, this, [this] {
-        if (m_showWhenLoaded)
-            showWindowWhenLoaded();
-    });
-}
-
-void ReaderWindowController::showWindowWhenLoaded()
-{
-    m_showWhenLoaded = !m_window->pageLoaded();
-    if (m_showWhenLoaded)
-        return;
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
 }

@@ -15,8 +15,8 @@ class ThemeManager;
 // new page in it (keeping its title) and raises it; once it was closed, the
 // next show opens it anew, 800 × 900, centred, with the new title. The
 // window is made once and kept hidden while closed (a web page made per
-// opening would cost memory that is never given back); opened again, it
-// appears once the new page has loaded, so the previous note never shows.
+// opening would cost memory that is never given back); closing lets its
+// page go, so opened again it never shows the previous note.
 // A window on screen follows a change of theme at once. Made once by the
 // application and handed to the editor.
 class ReaderWindowController : public QObject
@@ -44,14 +44,10 @@ public:
 private:
     void showCurrentPage();
     void makeWindow();
-    // Puts the window on screen in front, once its page has loaded.
-    void showWindowWhenLoaded();
 
     ThemeManager &m_themes;
     QPointer<ReaderWindow> m_window;
     ExternalOpener m_opener;
-    // Set while a kept window waits for its page before it shows.
-    bool m_showWhenLoaded = false;
     // The body last shown, for showing it again in another theme.
     QString m_bodyHTML;
 };
