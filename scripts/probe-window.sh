@@ -150,6 +150,11 @@ for run in $(seq 1 "$runs"); do
   sleep 1
   xdotool windowactivate --sync "$main"
   act "Opening the first row after a search" 2 search_and_open
+  # The reader once more, now for that other note.
+  act "Opening the reader again" 3 open_reader
+  close_front
+  sleep 1
+  xdotool windowactivate --sync "$main"
   clear_search
   sleep 1
   act "Folder filter" 2 folder_filter
