@@ -11,11 +11,6 @@
 
 namespace {
 
-QUrl emptyDocument()
-{
-    return QUrl(QStringLiteral("about:blank"));
-}
-
 class ReaderWebEnginePage : public QWebEnginePage
 {
 public:
@@ -90,14 +85,15 @@ void ReaderWindow::takeDownPage()
     if (!m_pageUrl.isEmpty())
         m_schemeHandler->withdraw(m_pageUrl);
     m_pageUrl.clear();
-    // The closed note's document leaves the page's process too.
-    page()->load(emptyDocument());
+    // The page keeps its document until the next opening replaces it: an
+    // empty document loaded now would be a navigation to another site,
+    // which makes the engine start a new page process at every opening.
 }
 
 bool ReaderWindow::acceptNavigation(const QUrl &url, bool linkClicked, bool isMainFrame)
 {
     if (!linkClicked)
-        return isMainFrame && ((!m_pageUrl.isEmpty() && url == m_pageUrl) || url == emptyDocument());
+        return isMainFrame && !m_pageUrl.isEmpty() && url == m_pageUrl;
     if (ReaderPage::opensExternally(url) && m_opener)
         m_opener(url);
     return false;

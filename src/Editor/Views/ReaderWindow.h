@@ -11,8 +11,7 @@ class PageSchemeHandler;
 // The reader's window: a web view showing one reader page, served with the
 // preview's Content-Security-Policy and with script switched off. Clicked
 // links never replace the page; web and mail addresses go to the opener.
-// Closing hides the window for the next opening and lets its page go: the
-// page is no longer served and the view holds an empty document.
+// Closing hides the window for the next opening and stops serving its page.
 class ReaderWindow : public QWebEngineView
 {
     Q_OBJECT

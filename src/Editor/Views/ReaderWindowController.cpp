@@ -68,10 +68,11 @@ void ReaderWindowController::show(const QString &bodyHTML, const QString &title)
         handle->resize(frame.size());
         handle->setFramePosition(frame.topLeft());
     }
-    // Shown at once, as a new window would be: a kept one let its page go
-    // when it was closed, so it shows its background until the new page
-    // paints. (Waiting for the page instead would keep the window off the
-    // screen for a second: a hidden page loads slowly.)
+    // Shown at once, as a new window would be: the engine keeps no picture
+    // of a hidden page, so a kept window shows its background until the
+    // new page paints, never the previous note. (Waiting for the page
+    // instead would keep the window off the screen for about a second: a
+    // hidden page loads slowly.)
     showCurrentPage();
     m_window->show();
     m_window->raise();

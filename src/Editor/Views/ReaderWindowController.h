@@ -15,8 +15,8 @@ class ThemeManager;
 // new page in it (keeping its title) and raises it; once it was closed, the
 // next show opens it anew, 800 × 900, centred, with the new title. The
 // window is made once and kept hidden while closed (a web page made per
-// opening would cost memory that is never given back); closing lets its
-// page go, so opened again it never shows the previous note.
+// opening would cost memory that is never given back); opened again, it
+// shows the new note's page and never the previous one.
 // A window on screen follows a change of theme at once. Made once by the
 // application and handed to the editor.
 class ReaderWindowController : public QObject
