@@ -9,7 +9,8 @@
 //
 //   bench_session [rounds] [cycles per round]      (defaults: 4, 24)
 //   QF_SESSION_ONLY=typing,pdf   runs only the named phases
-//   (bareweb, the baseline of a web view made and deleted, runs only when named)
+//   (bareweb, the baseline of a web view made and deleted, and bareload, of
+//   one kept web view loading a page per act, run only when named)
 //   QF_SESSION_EXIT_AT_END=1     ends without freeing anything (for heaptrack)
 //   QF_SESSION_KEEP_PIXMAPS=1    leaves the style's pixmap cache as a user's is
 //   QF_SESSION_STORE=<file>      starts from a copy of this store (e.g. the
@@ -239,6 +240,10 @@ public:
         // The baseline for the web views the modes make: a bare web view
         // made, given a small page and deleted, with nothing of ours.
         phase("bareweb", [this](int i) { bareWebView(i); });
+        // The same page loads into one web view kept for the whole phase:
+        // what a load costs where no web view is made (the reader window,
+        // kept between openings, loads a page at each).
+        phase("bareload", [this](int i) { bareLoad(i); });
     }
 
 private:
@@ -246,7 +251,8 @@ private:
     {
         const QString only = qEnvironmentVariable("QF_SESSION_ONLY");
         if (only.isEmpty())
-            return QLatin1String(name) != QLatin1String("bareweb");
+            return QLatin1String(name) != QLatin1String("bareweb") &&
+                QLatin1String(name) != QLatin1String("bareload");
         return only.split(QLatin1Char(',')).contains(QLatin1String(name));
     }
 
@@ -492,6 +498,22 @@ private:
         pump(10);
     }
 
+    void bareLoad(int i)
+    {
+        if (!m_keptView) {
+            m_keptView = new QWebEngineView(m_app.editorView);
+            m_keptView->show();
+        }
+        bool loaded = false;
+        const QMetaObject::Connection done = QObject::connect(
+            m_keptView, &QWebEngineView::loadFinished, m_keptView, [&loaded] { loaded = true; });
+        m_keptView->setHtml(
+            QStringLiteral("<html><body><h1>%1</h1><p>Tekst.</p></body></html>").arg(i));
+        waitUntil([&] { return loaded; });
+        QObject::disconnect(done);
+        pump(30);
+    }
+
     void mixed(int i)
     {
         switch (i % 9) {
@@ -511,6 +533,7 @@ private:
     int m_rounds;
     int m_cycles;
     int m_counter = 0;
+    QWebEngineView *m_keptView = nullptr;
 };
 
 } // namespace
