@@ -36,10 +36,6 @@ public:
     // Applies the owner's current fields.
     void update(const PreviewViewFields &fields);
 
-    // Reports the page's scrolling to nobody from now on, a report already
-    // on its way included (its receiver may be gone by then).
-    void forgetScrollReceiver() { m_onScrollChanged = {}; }
-
     // The web view finished loading a page.
     void loadFinished();
 

@@ -43,6 +43,26 @@
 
 namespace {
 
+// The preview alone: the model's page, neither reporting nor following the
+// split mode's scroll position.
+PreviewView *makePreview(EditorViewModel &model, QWidget *parent)
+{
+    const auto fields = [&model] {
+        PreviewViewFields f;
+        f.html = model.htmlPreview();
+        f.bodyHTML = model.htmlBody();
+        f.bodyUtf8 = model.htmlBodyUtf8();
+        f.theme = model.editorTheme();
+        return f;
+    };
+    auto *preview = new PreviewView(fields(), parent);
+    const auto refresh = [preview, fields] { preview->apply(fields()); };
+    QObject::connect(&model, &EditorViewModel::htmlPreviewChanged, preview, refresh);
+    QObject::connect(&model, &EditorViewModel::htmlBodyChanged, preview, refresh);
+    QObject::connect(&model, &EditorViewModel::editorThemeChanged, preview, refresh);
+    return preview;
+}
+
 // The source editor alone.
 MarkdownTextView *makeTextView(EditorViewModel &model, QWidget *parent)
 {
@@ -202,11 +222,8 @@ void EditorView::changeEvent(QEvent *event)
 void EditorView::showNoteOrEmptyState()
 {
     if (!m_model->hasNote()) {
-        takeDownContent();
-        // The next note starts on a fresh page: the kept one still holds
-        // the closed note, and a page shown again may show what it held
-        // before its new content arrives.
-        delete m_preview;
+        if (m_content)
+            delete m_content;
         m_pages->setCurrentWidget(m_emptyState);
         return;
     }
@@ -217,38 +234,14 @@ void EditorView::showNoteOrEmptyState()
 }
 
 // A change of mode replaces the content: the views of the previous mode go,
-// the new ones start from the model's current values. The preview's web
-// page stays and moves between the modes that show it.
+// the new ones start from the model's current values.
 void EditorView::showContentForMode()
 {
-    takeDownContent();
+    if (m_content)
+        delete m_content;
     if (!m_model->hasNote())
         return;
     makeContentForMode();
-}
-
-void EditorView::takeDownContent()
-{
-    // Parked out of sight and bound to nothing, the preview is neither
-    // rendered nor sent updates until a mode shows it again.
-    delete m_previewBinding;
-    if (m_preview && m_preview->parentWidget() != this) {
-        m_preview->hide();
-        m_preview->setParent(this);
-    }
-    if (m_content != m_preview)
-        delete m_content;
-    m_content = nullptr;
-}
-
-PreviewView *EditorView::notePreview()
-{
-    if (!m_preview) {
-        m_preview = new PreviewView({}, this);
-        m_preview->setObjectName(QStringLiteral("notePreview"));
-        m_preview->hide();
-    }
-    return m_preview;
 }
 
 void EditorView::makeContentForMode()
@@ -258,35 +251,13 @@ void EditorView::makeContentForMode()
         m_content = makeTextView(*m_model, nullptr);
         break;
     case EditorMode::preview:
-        m_content = showPreviewAlone();
+        m_content = makePreview(*m_model, nullptr);
         break;
     case EditorMode::split:
-        m_content = new SplitEditorView(*m_model, notePreview());
+        m_content = new SplitEditorView(*m_model);
         break;
     }
     m_contentLayout->addWidget(m_content);
-    m_content->show();
-}
-
-// The preview alone: the model's page, neither reporting nor following the
-// split mode's scroll position.
-PreviewView *EditorView::showPreviewAlone()
-{
-    PreviewView *preview = notePreview();
-    m_previewBinding = new QObject(this);
-    const auto refresh = [preview, model = m_model] {
-        PreviewViewFields fields;
-        fields.html = model->htmlPreview();
-        fields.bodyHTML = model->htmlBody();
-        fields.bodyUtf8 = model->htmlBodyUtf8();
-        fields.theme = model->editorTheme();
-        preview->apply(fields);
-    };
-    for (auto signal : {&EditorViewModel::htmlPreviewChanged, &EditorViewModel::htmlBodyChanged,
-                        &EditorViewModel::editorThemeChanged})
-        connect(m_model, signal, m_previewBinding, refresh);
-    refresh();
-    return preview;
 }
 
 void EditorView::prepareNoteViews()
@@ -296,8 +267,8 @@ void EditorView::prepareNoteViews()
     makeContentForMode();
     // Views made ahead keep to the editor's hidden page until a note opens;
     // their web page starts now rather than when it is first shown.
-    if (m_preview)
-        m_preview->webView()->startPage();
+    if (auto *web = m_content->findChild<WebEnginePreview *>())
+        web->startPage();
 }
 
 void EditorView::setAssistantPanel(QWidget *panel)

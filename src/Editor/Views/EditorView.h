@@ -14,7 +14,6 @@ class ImageFileDialog;
 class QSplitter;
 class QTimer;
 class QStackedWidget;
-class PreviewView;
 class QVBoxLayout;
 class ReaderWindowController;
 class Settings;
@@ -76,12 +75,6 @@ private:
     void showNoteOrEmptyState();
     void showContentForMode();
     void makeContentForMode();
-    // Takes the content of the mode out of the screen; the preview stays.
-    void takeDownContent();
-    // The preview of the open note, made on first use; it moves between
-    // the modes that show it and goes when the note is closed.
-    PreviewView *notePreview();
-    PreviewView *showPreviewAlone();
     void showAssistantPanel();
     void showEmailFailure(const QString &failure);
     void setEmailBusy(bool busy);
@@ -110,8 +103,5 @@ private:
     EditorHeaderView *m_header;
     QVBoxLayout *m_contentLayout;
     QPointer<QWidget> m_content;
-    QPointer<PreviewView> m_preview;
-    // Holds the preview's ties to the model while it is shown alone.
-    QPointer<QObject> m_previewBinding;
     QPointer<QWidget> m_assistantPanel;
 };

@@ -7,29 +7,16 @@
 #include "Editor/Views/MarkdownTextViewBinding.h"
 #include "Preview/Views/PreviewView.h"
 
-#include <QVBoxLayout>
-
-SplitEditorView::SplitEditorView(EditorViewModel &model, PreviewView *preview, QWidget *parent)
+SplitEditorView::SplitEditorView(EditorViewModel &model, QWidget *parent)
     : QSplitter(Qt::Horizontal, parent)
     , m_model(model)
     , m_textView(new MarkdownTextView({}, this))
-    , m_preview(preview)
+    , m_preview(new PreviewView({}, this))
 {
-    // The right pane holds the preview; its width rules belong to the pane,
-    // so a preview that leaves for another mode takes none of them along.
-    auto *previewPane = new QWidget(this);
-    previewPane->setObjectName(QStringLiteral("splitPreviewPane"));
-    auto *paneLayout = new QVBoxLayout(previewPane);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
-    if (!m_preview)
-        m_preview = new PreviewView({}, previewPane);
-    paneLayout->addWidget(m_preview);
-    m_preview->show();
-
     // On a screen too small for every column, the panes give way after the
     // sidebar and before the notes list.
     new YieldingWidth(m_textView, minimumPaneWidth, floorPaneWidth, 1);
-    new YieldingWidth(previewPane, minimumPaneWidth, floorPaneWidth, 1);
+    new YieldingWidth(m_preview, minimumPaneWidth, floorPaneWidth, 1);
     setChildrenCollapsible(false);
     setStretchFactor(0, 1);
     setStretchFactor(1, 1);
@@ -46,13 +33,6 @@ SplitEditorView::SplitEditorView(EditorViewModel &model, PreviewView *preview, Q
           &EditorViewModel::htmlPreviewChanged})
         connect(&model, signal, this, &SplitEditorView::refreshPreview);
     refreshPreview();
-}
-
-SplitEditorView::~SplitEditorView()
-{
-    // The scroll reports the preview sends go to this view's sync, which
-    // goes with it; a preview taken back by its owner lives on.
-    m_preview->stopReportingScroll();
 }
 
 void SplitEditorView::refreshPreview()

@@ -22,13 +22,7 @@ public:
     static constexpr int minimumPaneWidth = 200;
     static constexpr int floorPaneWidth = 100;
 
-    // Shows the given preview in the right pane, or a preview of its own
-    // when none is given. A given preview stays its owner's: the owner
-    // takes it back out of the pane before the split goes, and from then
-    // on the preview reports its scrolling to nobody.
-    explicit SplitEditorView(EditorViewModel &model, PreviewView *preview = nullptr,
-                             QWidget *parent = nullptr);
-    ~SplitEditorView() override;
+    explicit SplitEditorView(EditorViewModel &model, QWidget *parent = nullptr);
 
     MarkdownTextView *textView() const { return m_textView; }
     PreviewView *preview() const { return m_preview; }

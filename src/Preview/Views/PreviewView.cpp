@@ -35,11 +35,6 @@ void PreviewView::apply(const PreviewViewFields &fields)
     m_coordinator->update(fields);
 }
 
-void PreviewView::stopReportingScroll()
-{
-    m_coordinator->forgetScrollReceiver();
-}
-
 void PreviewView::showThemeBackground(const Theme &theme)
 {
     const QColor background = HexColor::fromHex(theme.colors.background);

@@ -20,10 +20,6 @@ public:
     ~PreviewView() override;
 
     void apply(const PreviewViewFields &fields);
-    // The owner that took the page's scrolling stops listening: the view
-    // keeps its page and reports its scrolling to nobody until the next
-    // apply() names a receiver.
-    void stopReportingScroll();
 
     WebEnginePreview *webView() const { return m_webView; }
     PreviewViewCoordinator *coordinator() const { return m_coordinator; }
