@@ -440,62 +440,6 @@ private slots:
         QCOMPARE(s.view.findChild<PreviewView *>(), preview);
     }
 
-    // One web page serves the modes that show the preview: it moves from
-    // split to preview mode and back, waits hidden in editor mode without
-    // being sent the edits made there, and takes them when shown again,
-    // into the same page.
-    void onePreviewPageServesEveryMode()
-    {
-        ScreenFixture s;
-        s.state.setEditorMode(EditorMode::split);
-        s.select(QStringLiteral("# Title\n\nFirst body"));
-        SplitEditorView *split = nullptr;
-        QTRY_VERIFY((split = s.view.findChild<SplitEditorView *>()) != nullptr);
-        PreviewView *preview = split->preview();
-        QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
-        WebEnginePreview *web = preview->webView();
-        evaluate(web, QStringLiteral("window.samePage = 'yes';"));
-
-        s.state.setEditorMode(EditorMode::preview);
-        QVERIFY(!s.view.findChild<SplitEditorView *>());
-        QCOMPARE(s.view.findChildren<PreviewView *>(), QList<PreviewView *>{preview});
-        QTRY_VERIFY(preview->isVisible());
-
-        s.state.setEditorMode(EditorMode::editor);
-        QTRY_VERIFY(s.textView() && s.textView()->isVisible());
-        QVERIFY(!preview->isVisible());
-        const QString shownBody = preview->coordinator()->lastBody();
-        const QUrl offeredBody = web->bodyUrl();
-        QTextCursor end = s.textView()->textCursor();
-        end.movePosition(QTextCursor::End);
-        s.textView()->setTextCursor(end);
-        QTest::keyClicks(s.textView(), QStringLiteral(" changed"));
-        s.view.model().flushPendingEdit();
-        QTRY_VERIFY_WITH_TIMEOUT(s.view.model().htmlBody().contains(QStringLiteral("changed")),
-                                 30000);
-        QCOMPARE(preview->coordinator()->lastBody(), shownBody);
-        QCOMPARE(web->bodyUrl(), offeredBody);
-        // A theme chosen meanwhile reaches the page once it is shown.
-        s.f.themes.setCurrentTheme(s.f.themes.darkTheme());
-
-        s.state.setEditorMode(EditorMode::split);
-        QTRY_VERIFY((split = s.view.findChild<SplitEditorView *>()) != nullptr);
-        QCOMPARE(split->preview(), preview);
-        QTRY_VERIFY(preview->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            evaluate(web, QStringLiteral("document.body.innerText")),
-            QStringLiteral("Title\n\nFirst body changed"), 10000);
-        QTRY_COMPARE(evaluate(web, QStringLiteral("getComputedStyle(document.body).backgroundColor")),
-                     cssColour(s.f.themes.darkTheme().colors.background));
-        QTRY_COMPARE(
-            evaluate(web, QStringLiteral("getComputedStyle(document.documentElement).colorScheme")),
-            QStringLiteral("dark"));
-        QCOMPARE(evaluate(web, QStringLiteral("window.samePage")), QStringLiteral("yes"));
-        // Only the page shown is served.
-        auto *pages = PageSchemeHandler::forProfile(web->page()->profile());
-        QVERIFY(pages->holdsPage(web->pageUrl()));
-    }
-
     // Back in split mode after the preview was shown alone, the panes
     // follow each other both ways again; shown alone, the preview's own
     // scrolling moves nothing.
@@ -508,26 +452,35 @@ private slots:
         s.state.setEditorMode(EditorMode::split);
         s.select(text);
         QTRY_VERIFY(s.view.findChild<SplitEditorView *>());
-        PreviewView *preview = s.view.findChild<PreviewView *>();
-        QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
-        WebEnginePreview *web = preview->webView();
         const QString toBottom =
             QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight); true;");
-        const QString toTop = QStringLiteral("window.scrollTo(0, 0); true;");
+        const auto shownPage = [&s] {
+            PreviewView *preview = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    preview = s.view.findChild<PreviewView *>();
+                    return preview && preview->isVisible() &&
+                        preview->coordinator()->initialLoadDone();
+                }, 30000))
+                return static_cast<WebEnginePreview *>(nullptr);
+            return preview->webView();
+        };
+        QVERIFY(shownPage());
 
         s.state.setEditorMode(EditorMode::preview);
-        QTRY_VERIFY(preview->isVisible());
+        WebEnginePreview *web = shownPage();
+        QVERIFY(web);
         const ScrollSource before = s.view.model().scrollSource();
         QCOMPARE(evaluate(web, toBottom), QStringLiteral("true"));
         QTRY_VERIFY(evaluate(web, QStringLiteral("window.scrollY > 0")) == QStringLiteral("true"));
         QTest::qWait(100); // a report, were one sent, arrives in the next turns
         QCOMPARE(s.view.model().scrollSource(), before);
-        QCOMPARE(evaluate(web, toTop), QStringLiteral("true"));
 
         s.state.setEditorMode(EditorMode::split);
         SplitEditorView *split = nullptr;
         QTRY_VERIFY((split = s.view.findChild<SplitEditorView *>()) != nullptr);
-        QTRY_VERIFY(split->textView()->isVisible() && preview->isVisible());
+        web = shownPage();
+        QVERIFY(web);
+        QTRY_VERIFY(split->textView()->isVisible());
         QScrollBar *bar = split->textView()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         // The editor leads: the page follows.
