@@ -31,6 +31,17 @@ int pixelsUnlike(const QImage &image, const QColor &background)
     return count;
 }
 
+// What a real display shows of a window.
+QImage onScreen(QWidget *window)
+{
+    return window->screen()
+        ->grabWindow(window->winId(), 0, 0, window->width(), window->height())
+        .toImage();
+}
+
+// A body whose letters cover well over a thousand pixels once painted.
+const QString kLargeLetters = QStringLiteral("<p style=\"font-size: 72px\"><b>MMMM WWWW</b></p>");
+
 } // namespace
 
 class ReaderWindowTest : public QObject
@@ -149,8 +160,8 @@ private slots:
         for (const Theme &theme : {themes.darkTheme(), Theme::sepia()}) {
             themes.setCurrentTheme(theme);
             QCOMPARE(window->page()->backgroundColor(), HexColor::fromHex(theme.colors.background));
-            QTRY_VERIFY_WITH_TIMEOUT(
-                pageText(window).contains(ThemeManager::css(theme).left(60)), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(ThemeManager::css(theme).left(60)),
+                                     30000);
             QVERIFY(pageText(window).contains(QStringLiteral("the body")));
         }
         QCOMPARE(window->windowTitle(), QStringLiteral("Title"));
@@ -174,12 +185,10 @@ private slots:
         themes.setCurrentTheme(themes.lightTheme());
         const QColor background = HexColor::fromHex(themes.currentTheme().colors.background);
         ReaderWindowController controller(themes);
-        controller.show(QStringLiteral("<p style=\"font-size: 72px\"><b>MMMM WWWW</b></p>"),
-                        QStringLiteral("First"));
+        controller.show(kLargeLetters, QStringLiteral("First"));
         ReaderWindow *window = controller.window();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlike(window->grab().toImage(), background) > 1000,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlike(window->grab().toImage(), background) > 1000, 30000);
         window->close();
         QCoreApplication::processEvents();
 
@@ -193,14 +202,9 @@ private slots:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QVERIFY2(pixelsUnlike(window->grab().toImage(), background) < 100,
                      qPrintable(QStringLiteral("picture %1").arg(pictures)));
-            if (RealDisplay::isCurrent()) {
-                const QImage screen = window->screen()
-                                          ->grabWindow(window->winId(), 0, 0, window->width(),
-                                                       window->height())
-                                          .toImage();
-                QVERIFY2(pixelsUnlike(screen, background) < 100,
+            if (RealDisplay::isCurrent())
+                QVERIFY2(pixelsUnlike(onScreen(window), background) < 100,
                          qPrintable(QStringLiteral("screen %1").arg(pictures)));
-            }
             ++pictures;
         }
         QVERIFY(window->pageUrl().isValid());
@@ -234,23 +238,15 @@ private slots:
         themes.setCurrentTheme(dark ? themes.darkTheme() : themes.lightTheme());
         const QColor background = HexColor::fromHex(themes.currentTheme().colors.background);
         ReaderWindowController controller(themes);
-        controller.show(QStringLiteral("<p style=\"font-size: 72px\"><b>MMMM WWWW</b></p>"),
-                        QStringLiteral("Reader test"));
+        controller.show(kLargeLetters, QStringLiteral("Reader test"));
         ReaderWindow *window = controller.window();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // The page's text reaches the window's pixels without a resize or a
         // second load: the view's own picture, and on a real display what
         // the screen shows.
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlike(window->grab().toImage(), background) > 1000,
-                                 30000);
-        if (RealDisplay::isCurrent()) {
-            auto onScreen = [&] {
-                return window->screen()
-                    ->grabWindow(window->winId(), 0, 0, window->width(), window->height())
-                    .toImage();
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlike(onScreen(), background) > 1000, 15000);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlike(window->grab().toImage(), background) > 1000, 30000);
+        if (RealDisplay::isCurrent())
+            QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlike(onScreen(window), background) > 1000, 15000);
     }
 
     void paintsItsFirstPageOnARealDisplay()
