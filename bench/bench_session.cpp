@@ -20,6 +20,11 @@
 //                                minutes instead of a number of rounds and
 //                                prints its growth per hour (a user's hour:
 //                                QF_SESSION_ONLY=mixed QF_SESSION_MINUTES=20)
+//   QF_SESSION_PAUSE_MS=<n>      lets the event loop run n ms after every
+//                                measured act, as a user looks at what an
+//                                act did before the next; without it the
+//                                acts follow each other at once, many times
+//                                a person's pace
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; as root the web
 // engine needs QTWEBENGINE_DISABLE_SANDBOX=1.
@@ -168,6 +173,15 @@ void pump(int milliseconds)
     } while (clock.elapsed() < milliseconds);
 }
 
+// Waits as a user does, the event loop idle between events instead of polled.
+void idle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
 {
     QElapsedTimer clock;
@@ -285,9 +299,13 @@ private:
         Memory half = first;
         double halfSeconds = 0;
         int rounds = 0;
+        const int pauseMs = qEnvironmentVariableIntValue("QF_SESSION_PAUSE_MS");
         while (minutes > 0 ? double(clock.elapsed()) < minutes * 60000.0 : rounds < m_rounds) {
-            for (int i = 0; i < m_cycles; ++i)
+            for (int i = 0; i < m_cycles; ++i) {
                 act(m_counter++);
+                if (pauseMs > 0)
+                    idle(pauseMs);
+            }
             pump(200);
             ++rounds;
             last = measure();
