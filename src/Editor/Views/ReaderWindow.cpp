@@ -51,8 +51,7 @@ ReaderWindow::ReaderWindow(ExternalOpener opener, QWidget *parent)
 
 ReaderWindow::~ReaderWindow()
 {
-    if (m_schemeHandler && !m_pageUrl.isEmpty())
-        m_schemeHandler->withdraw(m_pageUrl);
+    takeDownPage();
 }
 
 void ReaderWindow::setPageBackground(QColor color)
@@ -82,7 +81,7 @@ void ReaderWindow::closeEvent(QCloseEvent *event)
 
 void ReaderWindow::takeDownPage()
 {
-    if (!m_pageUrl.isEmpty())
+    if (m_schemeHandler && !m_pageUrl.isEmpty())
         m_schemeHandler->withdraw(m_pageUrl);
     m_pageUrl.clear();
     // The page keeps its document until the next opening replaces it: an
