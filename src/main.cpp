@@ -116,8 +116,10 @@ int main(int argc, char *argv[])
     const QString storePath = PersistenceController::storeURL();
     StoreLock storeLock(storePath);
     // Listens once the gate opens the store; without a socket the program
-    // runs on, and its later launches then wait for the lock instead.
-    SingleInstance instance(SingleInstance::defaultServerName());
+    // runs on, and its later launches then wait for the lock instead. One
+    // socket per store: a launch hands its files only to the program of
+    // its own store.
+    SingleInstance instance(SingleInstance::defaultServerName(storePath));
     {
         AppearancePalette::apply(themes.currentTheme().appearance == Theme::Appearance::Dark);
         LaunchDialogs launchDialogs;
@@ -130,6 +132,7 @@ int main(int argc, char *argv[])
             return 0;
         case LaunchGate::Outcome::notAnswering:
         case LaunchGate::Outcome::stopped:
+        case LaunchGate::Outcome::unguarded:
             return 1;
         }
     }
@@ -152,6 +155,10 @@ int main(int argc, char *argv[])
         QMessageBox::critical(nullptr, QStringLiteral("qel Folian"), error.message());
         return 1;
     }
+    // Opened without its lock file: the socket keeps later launches out,
+    // and the user learns what is wrong with the file.
+    if (!storeLock.isHeld())
+        LaunchDialogs::showRunningWithoutLock(storeLock.path(), storeLock.unavailableReason());
     Updater updater(QUrl(settings.updateFeedURL()), QApplication::applicationVersion());
     updater.start();
 

@@ -37,8 +37,15 @@ LaunchGate::~LaunchGate() = default;
 
 LaunchGate::Outcome LaunchGate::decide()
 {
-    if (mayOpenStore())
+    switch (lookAtStore()) {
+    case Access::mayOpen:
         return Outcome::openStore;
+    case Access::unguarded:
+        m_prompts.showUnguarded(m_lock.path(), m_lock.unavailableReason());
+        return Outcome::unguarded;
+    case Access::heldElsewhere:
+        break;
+    }
 
     m_outcome.reset();
     m_notice.start(m_timing.noticeAfter);
@@ -57,6 +64,8 @@ LaunchGate::Outcome LaunchGate::decide()
     m_prompts.hideWaiting();
     if (*m_outcome == Outcome::notAnswering)
         m_prompts.showNotAnswering();
+    if (*m_outcome == Outcome::unguarded)
+        m_prompts.showUnguarded(m_lock.path(), m_lock.unavailableReason());
     return *m_outcome;
 }
 
@@ -89,22 +98,36 @@ void LaunchGate::attemptFinished(bool handedOver)
         ended->deleteLater();
 }
 
-bool LaunchGate::mayOpenStore()
+LaunchGate::Access LaunchGate::lookAtStore()
 {
-    if (m_lock.tryLock() == StoreLock::State::heldElsewhere)
-        return false;
-    // Only an instance that has the store open listens. One that answers
-    // got it without a lock; while neither can be had, the store's own
-    // opening says what is wrong with its folder.
-    return m_instance.tryListen() != SingleInstance::Listening::anotherInstance;
+    const StoreLock::State lock = m_lock.tryLock();
+    if (lock == StoreLock::State::heldElsewhere)
+        return Access::heldElsewhere;
+    // Only an instance that has this store open listens on its socket. One
+    // that answers got it without a lock.
+    switch (m_instance.tryListen()) {
+    case SingleInstance::Listening::listening:
+        return Access::mayOpen;
+    case SingleInstance::Listening::anotherInstance:
+        return Access::heldElsewhere;
+    case SingleInstance::Listening::unavailable:
+        break;
+    }
+    return lock == StoreLock::State::held ? Access::mayOpen : Access::unguarded;
 }
 
 void LaunchGate::lookAtLock()
 {
     // The instance ended meanwhile: this launch has the store now.
-    if (mayOpenStore()) {
+    switch (lookAtStore()) {
+    case Access::mayOpen:
         settle(Outcome::openStore);
         return;
+    case Access::unguarded:
+        settle(Outcome::unguarded);
+        return;
+    case Access::heldElsewhere:
+        break;
     }
     if (!m_handover)
         attempt();

@@ -20,11 +20,15 @@ class StoreLock;
 // it held hands its paths over to the holder and ends, waiting as long as
 // a busy instance may take (saying so after a moment), and when the
 // holder never answers says that it is not answering and ends without
-// opening the store. Never two instances write one store: where no lock
-// can be made at all (a read-only or full data folder), the socket the
-// running instance listens on keeps a later launch out instead, and a
-// launch that takes the lock still defers to an instance that answers on
-// the socket. A launch that opens the store listens on that socket.
+// opening the store. Never two instances write one store: where the lock's
+// file cannot be used at all (a folder in its place, a read-only or full
+// data folder), the socket the running instance listens on keeps a later
+// launch out instead, and a launch that takes the lock still defers to an
+// instance that answers on the socket; where neither can be had, nothing
+// would keep a second launch out, and the launch ends without opening the
+// store. A launch that opens the store listens on that socket. Sockets are
+// named after their store: a launch defers only to the instance of its own
+// store.
 class LaunchGate : public QObject
 {
     Q_OBJECT
@@ -35,6 +39,8 @@ public:
         notAnswering,
         // The user stopped waiting.
         stopped,
+        // Neither the lock nor the socket can be had.
+        unguarded,
     };
 
     struct Timing
@@ -64,9 +70,14 @@ private:
     void attempt();
     void attemptFinished(bool handedOver);
     void lookAtLock();
-    // Whether this launch may open the store now: neither the lock nor the
-    // socket says that a running instance has it.
-    bool mayOpenStore();
+    enum class Access {
+        // Neither the lock nor the socket says that a running instance
+        // has the store, and one of them keeps later launches out.
+        mayOpen,
+        heldElsewhere,
+        unguarded,
+    };
+    Access lookAtStore();
     void settle(Outcome outcome);
 
     StoreLock &m_lock;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 // What a launch that finds its notes store held by a running instance shows
-// while it waits for that instance to answer. The real ones are windows;
+// while it waits for that instance to answer, and what it says when it
+// cannot keep the store to itself. The real ones are windows;
 // tests record them.
 class LaunchPrompts
 {
@@ -14,4 +17,7 @@ public:
     virtual void hideWaiting() = 0;
     // It never answered: this launch ends without opening the store.
     virtual void showNotAnswering() = 0;
+    // Neither the store's lock file (lockPath, unusable for `reason`) nor
+    // the socket can be had: this launch ends without opening the store.
+    virtual void showUnguarded(const QString &lockPath, const QString &reason) = 0;
 };

@@ -1,5 +1,6 @@
 #include "App/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -38,7 +40,31 @@ QByteArray piece(const QJsonArray &paths)
     return framed + json;
 }
 
-const QString socketName = QStringLiteral("qel-folian.socket");
+// The socket's name: one per store, so that a launch reaches only the
+// program that has its own store open. The store's path is resolved
+// first (links, "." and ".."), so every way of naming one store gives the
+// same socket.
+QString socketNameFor(const QString &storePath)
+{
+    const QFileInfo store(storePath);
+    QString canonical = store.canonicalFilePath();
+    if (canonical.isEmpty()) {
+        // Not made yet: its folder names it.
+        const QString folder = store.absoluteDir().canonicalPath();
+        canonical = folder.isEmpty() ? QDir::cleanPath(store.absoluteFilePath())
+                                     : QDir(folder).filePath(store.fileName());
+    }
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha256);
+    return QStringLiteral("qel-folian-%1.socket").arg(QString::fromLatin1(hash.toHex().left(16)));
+}
+
+// Whether a socket can be made at the path: its name must fit the
+// system's address.
+bool fitsSocketAddress(const QString &path)
+{
+    return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+}
 
 // A folder that exists, is no link, belongs to this user and lets nobody
 // else in.
@@ -60,18 +86,20 @@ struct SingleInstance::Incoming
     bool complete = false;
 };
 
-QString SingleInstance::defaultServerName()
+QString SingleInstance::defaultServerName(const QString &storePath)
 {
+    const QString name = socketNameFor(storePath);
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && isPrivateFolder(runtime))
-        return QDir(runtime).filePath(socketName);
+    if (!runtime.isEmpty() && isPrivateFolder(runtime) &&
+        fitsSocketAddress(QDir(runtime).filePath(name)))
+        return QDir(runtime).filePath(name);
     // The temporary folder is shared: a folder there is used only when it
     // is this user's and closed to others, whoever made it first.
     const QString folder =
         QDir(QDir::tempPath()).filePath(QStringLiteral("qel-folian-%1").arg(::geteuid()));
     ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    if (isPrivateFolder(folder))
-        return QDir(folder).filePath(socketName);
+    if (isPrivateFolder(folder) && fitsSocketAddress(QDir(folder).filePath(name)))
+        return QDir(folder).filePath(name);
     return QString();
 }
 

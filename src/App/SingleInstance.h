@@ -10,10 +10,11 @@
 class QLocalServer;
 class QLocalSocket;
 
-// Keeps one running instance per user. The first launch listens on a local
-// socket in a folder only the user can enter; a later launch hands its file
-// paths (made absolute) to that instance through InstanceHandover and
-// ends, and the running one
+// Keeps one running instance per user and store. The first launch listens
+// on a local socket in a folder only the user can enter, named after its
+// store; a later launch on the same store hands its file paths (made
+// absolute) to that instance through InstanceHandover and ends, and the
+// running one
 // announces them with pathsReceived (an empty list when the later launch
 // had no paths: the window should come forward). Each side checks that the
 // other runs as the same user, and neither talks to a process of another.
@@ -21,12 +22,14 @@ class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    // The socket of the current user, in the runtime folder when that is
-    // private to the user, else in a folder of the temporary folder made
-    // private to the user. Empty when neither is available (a folder of
-    // that name belongs to someone else or is open to others): the program
-    // then runs without handing over.
-    static QString defaultServerName();
+    // The socket of the current user's program on the store at storePath,
+    // named by a hash of the store's resolved path (two data folders, two
+    // sockets): in the runtime folder when that is private to the user,
+    // else in a folder of the temporary folder made private to the user.
+    // Empty when neither is available (a folder of that name belongs to
+    // someone else or is open to others, or its path is too long for a
+    // socket): the program then runs without handing over.
+    static QString defaultServerName(const QString &storePath);
 
     explicit SingleInstance(QString serverName, QObject *parent = nullptr);
     ~SingleInstance() override;

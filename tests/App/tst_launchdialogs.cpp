@@ -81,6 +81,64 @@ private slots:
         dialogs.showNotAnswering();
         QCOMPARE(alert, notAnswering);
     }
+
+    // A lock file that cannot be used is named, with why, and the alert
+    // says whether the program runs on.
+    void lockAlertsNameThePathAndWhy_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("runsOn");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("runs on, Polish")
+            << false << true << "Nie można użyć pliku blokady notatek."
+            << "„/d/qelFolian.sqlite.lock”: w jego miejscu jest folder. qel Folian działa dalej; "
+               "drugie uruchomienie przekaże pliki temu oknu, zamiast otwierać notatki obok niego.";
+        QTest::newRow("runs on, English")
+            << true << true << "The notes' lock file cannot be used."
+            << "“/d/qelFolian.sqlite.lock”: a folder is in its place. qel Folian runs on; a second "
+               "launch hands its files to this window instead of opening the notes beside it.";
+        QTest::newRow("ends, Polish")
+            << false << false
+            << "Notatki nie zostaną otwarte: nie da się ich zarezerwować dla jednego okna."
+            << "Nie można użyć pliku blokady „/d/qelFolian.sqlite.lock”: w jego miejscu jest "
+               "folder. Gniazdo, przez które działający program przejmuje pliki, też jest "
+               "niedostępne, więc nic nie powstrzymałoby drugiego okna przed zapisywaniem tych "
+               "samych notatek. Usuń przyczynę i uruchom program ponownie.";
+        QTest::newRow("ends, English")
+            << true << false << "The notes are not opened: they cannot be kept to one window."
+            << "The lock file “/d/qelFolian.sqlite.lock” cannot be used: a folder is in its place. "
+               "The socket through which a running program takes files is not available either, "
+               "so nothing would keep a second window from writing the same notes. Remove the "
+               "cause and start the program again.";
+    }
+    void lockAlertsNameThePathAndWhy()
+    {
+        QFETCH(bool, english);
+        QFETCH(bool, runsOn);
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
+        const QString reason = english ? QStringLiteral("a folder is in its place")
+                                       : QStringLiteral("w jego miejscu jest folder");
+        QString shown;
+        QString informative;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            shown = box->text();
+            informative = box->informativeText();
+            box->accept();
+        });
+        LaunchDialogs dialogs;
+        if (runsOn)
+            LaunchDialogs::showRunningWithoutLock(QStringLiteral("/d/qelFolian.sqlite.lock"),
+                                                  reason);
+        else
+            dialogs.showUnguarded(QStringLiteral("/d/qelFolian.sqlite.lock"), reason);
+        QCOMPARE(shown, text);
+        QCOMPARE(informative, details);
+    }
 };
 
 QTEST_MAIN(LaunchDialogsTest)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -39,6 +40,10 @@ public:
     }
     void hideWaiting() override { shown.append(QStringLiteral("hidden")); }
     void showNotAnswering() override { shown.append(QStringLiteral("not answering")); }
+    void showUnguarded(const QString &lockPath, const QString &reason) override
+    {
+        shown.append(QStringLiteral("unguarded %1: %2").arg(lockPath, reason));
+    }
 };
 
 // Short waits, so that a test that waits for nothing ends soon.
@@ -112,12 +117,13 @@ class LaunchGateTest : public QObject
     QString socket() const { return m_dir->filePath(QStringLiteral("instance.socket")); }
 
     // A running instance in a process of its own, once it listens.
-    QProcess *startInstance()
+    QProcess *startInstance() { return startInstance(store(), socket()); }
+    QProcess *startInstance(const QString &storePath, const QString &socketName)
     {
         m_processes.push_back(std::make_unique<QProcess>());
         QProcess *instance = m_processes.back().get();
         instance->start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--hold-store"), store(), socket()});
+                        {QStringLiteral("--hold-store"), storePath, socketName});
         if (!QTest::qWaitFor(
                 [&] { return instance->canReadLine() && instance->readLine() == "ready\n"; },
                 20000))
@@ -264,13 +270,101 @@ private slots:
         QTRY_COMPARE(received, (QStringList{"/notes/d.md", "/notes/e.md"}));
         QVERIFY(!prompts.shown.contains(QStringLiteral("not answering")));
 
-        // With neither a lock nor a socket, nothing can keep a second
-        // launch out: the store is opened, its own opening saying what is
-        // wrong with the folder.
+        // With neither a lock nor a socket, nothing could keep a second
+        // launch out: the store is not opened, and the launch says which
+        // lock file it could not use and why.
+        prompts.shown.clear();
         StoreLock noLock(lockless);
         SingleInstance noSocket{QString()};
         LaunchGate bare(noLock, noSocket, {}, prompts, quick(2s));
-        QCOMPARE(bare.decide(), LaunchGate::Outcome::openStore);
+        QCOMPARE(bare.decide(), LaunchGate::Outcome::unguarded);
+        QCOMPARE(prompts.shown,
+                 QStringList{QStringLiteral("unguarded %1: %2")
+                                 .arg(StoreLock::lockPath(lockless), noLock.unavailableReason())});
+    }
+
+    // Whatever is left in the lock file's place, no launch is kept out
+    // while nothing runs: a file is locked as it is; where no file can be
+    // locked, the socket keeps the store to this launch.
+    void whatIsLeftInTheLockFilesPlaceNeverKeepsALaunchOut_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("empty file") << "empty" << true;
+        QTest::newRow("garbage") << "garbage" << true;
+        QTest::newRow("folder") << "folder" << false;
+    }
+    void whatIsLeftInTheLockFilesPlaceNeverKeepsALaunchOut()
+    {
+        QFETCH(QString, left);
+        QFETCH(bool, locked);
+        const QString lockPath = StoreLock::lockPath(store());
+        if (left == "folder") {
+            QVERIFY(QDir().mkdir(lockPath));
+        } else {
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(left == "garbage" ? QByteArray("\x01\x02 not a lock") : QByteArray());
+        }
+        StoreLock lock(store());
+        RecordingPrompts prompts;
+        SingleInstance here(socket());
+        LaunchGate gate(lock, here, {}, prompts, quick(3s));
+        QCOMPARE(gate.decide(), LaunchGate::Outcome::openStore);
+        QCOMPARE(lock.isHeld(), locked);
+        QCOMPARE(prompts.shown, QStringList());
+
+        // A second launch on the store defers to this one either way.
+        StoreLock secondLock(store());
+        SingleInstance second(socket());
+        LaunchGate secondGate(secondLock, second, {QStringLiteral("/notes/f.md")}, prompts,
+                              quick(20s));
+        QSignalSpy received(&here, &SingleInstance::pathsReceived);
+        QCOMPARE(secondGate.decide(), LaunchGate::Outcome::handedOver);
+        QTRY_COMPARE(received.count(), 1);
+    }
+
+    // Two data folders, two stores, one program on each: a launch hands
+    // its files to the program of its own store only, and opens a store
+    // that no program has, whatever runs on the other.
+    void aLaunchDefersOnlyToItsOwnStore()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] {
+            if (oldRuntime.isNull())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("one/qel Folian")));
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("two/qel Folian")));
+        const QString one = m_dir->filePath(QStringLiteral("one/qel Folian/qelFolian.sqlite"));
+        const QString two = m_dir->filePath(QStringLiteral("two/qel Folian/qelFolian.sqlite"));
+        QProcess *first = startInstance(one, SingleInstance::defaultServerName(one));
+
+        RecordingPrompts prompts;
+        StoreLock lock(two);
+        SingleInstance here(SingleInstance::defaultServerName(two));
+        LaunchGate gate(lock, here, {QStringLiteral("/notes/two.md")}, prompts, quick(5s));
+        QCOMPARE(gate.decide(), LaunchGate::Outcome::openStore);
+        QVERIFY(lock.isHeld());
+        QCOMPARE(prompts.shown, QStringList());
+
+        // The first store, named through a link to its folder, is the
+        // first program's.
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("one")),
+                            m_dir->filePath(QStringLiteral("link"))));
+        const QString linked = m_dir->filePath(QStringLiteral("link/qel Folian/qelFolian.sqlite"));
+        StoreLock firstsLock(linked);
+        SingleInstance firsts(SingleInstance::defaultServerName(linked));
+        LaunchGate toFirst(firstsLock, firsts, {QStringLiteral("/notes/one.md")}, prompts,
+                           quick(20s));
+        QCOMPARE(toFirst.decide(), LaunchGate::Outcome::handedOver);
+        QTRY_VERIFY(first->canReadLine());
+        QCOMPARE(first->readLine(), QByteArray("received /notes/one.md\n"));
     }
 
     // A lock left by an instance that ended without giving it back (killed,

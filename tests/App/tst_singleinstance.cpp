@@ -300,7 +300,8 @@ private slots:
         if (fallback != "absent")
             makeFolder(fallbackFolder, fallback);
 
-        const QString name = SingleInstance::defaultServerName();
+        const QString name =
+            SingleInstance::defaultServerName(temporary.filePath(QStringLiteral("store.sqlite")));
         if (expected == "none") {
             QCOMPARE(name, QString());
             QVERIFY(!SingleInstance(name).listen());
@@ -309,6 +310,55 @@ private slots:
         QCOMPARE(QFileInfo(name).absolutePath(),
                  expected == "runtime" ? runtimeFolder : fallbackFolder);
         QVERIFY(isPrivateFolder(QFileInfo(name).absolutePath()));
+    }
+
+    // Each store has a socket of its own, whichever way its path is
+    // written, and one that fits a socket's address: a runtime folder too
+    // deep for it leaves the socket to the temporary folder.
+    void eachStoreHasASocketOfItsOwn()
+    {
+        QTemporaryDir temporary;
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", oldTemporary);
+            if (oldRuntime.isNull())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        });
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const QString runtime = temporary.filePath(u"runtime"_qs);
+        makeFolder(runtime, u"private"_qs);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QVERIFY(QDir(temporary.path()).mkpath(u"one/qel Folian"_qs));
+        QVERIFY(QDir(temporary.path()).mkpath(u"two/qel Folian"_qs));
+        QVERIFY(QFile::link(temporary.filePath(u"one"_qs), temporary.filePath(u"link"_qs)));
+        const QString one = temporary.filePath(u"one/qel Folian/qelFolian.sqlite"_qs);
+
+        const QString name = SingleInstance::defaultServerName(one);
+        QCOMPARE(QFileInfo(name).absolutePath(), runtime);
+        QVERIFY(name !=
+                SingleInstance::defaultServerName(
+                    temporary.filePath(u"two/qel Folian/qelFolian.sqlite"_qs)));
+        QCOMPARE(SingleInstance::defaultServerName(
+                     temporary.filePath(u"link/qel Folian/../qel Folian/qelFolian.sqlite"_qs)),
+                 name);
+        // Made meanwhile, the store keeps its socket.
+        QFile store(one);
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.close();
+        QCOMPARE(SingleInstance::defaultServerName(one), name);
+
+        const QString deep = runtime + u'/' + QString(100, u'r');
+        makeFolder(deep, u"private"_qs);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+        const QString fallback = SingleInstance::defaultServerName(one);
+        QCOMPARE(QFileInfo(fallback).absolutePath(),
+                 temporary.filePath(QStringLiteral("qel-folian-%1").arg(::geteuid())));
+        QCOMPARE(QFileInfo(fallback).fileName(), QFileInfo(name).fileName());
+        SingleInstance instance(fallback);
+        QVERIFY(instance.listen());
     }
 
     // A launch that connects and sends nothing is closed after the deadline,

@@ -40,19 +40,66 @@ void LaunchDialogs::hideWaiting()
     delete m_notice;
 }
 
+namespace {
+
+// An alert with the program's name as its title, also printed.
+void alert(QMessageBox::Icon icon, const char *objectName, const QString &message,
+           const QString &details)
+{
+    std::fprintf(stderr, "%s %s\n", message.toLocal8Bit().constData(),
+                 details.toLocal8Bit().constData());
+    QMessageBox box(icon, QStringLiteral("qel Folian"), message, QMessageBox::Ok);
+    box.setObjectName(QString::fromLatin1(objectName));
+    box.setInformativeText(details);
+    box.exec();
+}
+
+} // namespace
+
 void LaunchDialogs::showNotAnswering()
 {
-    const QString message = AppLanguage::pick(
-        QStringLiteral("qel Folian jest już uruchomiony i nie odpowiada."),
-        QStringLiteral("qel Folian is already running and not answering."));
-    const QString advice = AppLanguage::pick(
-        QStringLiteral("Drugie okno na tych samych notatkach nie zostanie otwarte. Poczekaj, aż "
-                       "działający program skończy pracę, albo zamknij go, i spróbuj ponownie."),
-        QStringLiteral("A second window on the same notes is not opened. Wait until the running "
-                       "program has finished its work, or close it, and try again."));
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("qel Folian"), message, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("launchNotAnsweringAlert"));
-    box.setInformativeText(advice);
-    box.exec();
+    alert(QMessageBox::Warning, "launchNotAnsweringAlert",
+          AppLanguage::pick(QStringLiteral("qel Folian jest już uruchomiony i nie odpowiada."),
+                            QStringLiteral("qel Folian is already running and not answering.")),
+          AppLanguage::pick(
+              QStringLiteral("Drugie okno na tych samych notatkach nie zostanie otwarte. Poczekaj, "
+                             "aż działający program skończy pracę, albo zamknij go, i spróbuj "
+                             "ponownie."),
+              QStringLiteral("A second window on the same notes is not opened. Wait until the "
+                             "running program has finished its work, or close it, and try "
+                             "again.")));
+}
+
+void LaunchDialogs::showUnguarded(const QString &lockPath, const QString &reason)
+{
+    alert(QMessageBox::Critical, "launchUnguardedAlert",
+          AppLanguage::pick(QStringLiteral("Notatki nie zostaną otwarte: nie da się ich "
+                                           "zarezerwować dla jednego okna."),
+                            QStringLiteral("The notes are not opened: they cannot be kept to one "
+                                           "window.")),
+          AppLanguage::pick(
+              QStringLiteral("Nie można użyć pliku blokady „%1”: %2. Gniazdo, przez które "
+                             "działający program przejmuje pliki, też jest niedostępne, więc nic "
+                             "nie powstrzymałoby drugiego okna przed zapisywaniem tych samych "
+                             "notatek. Usuń przyczynę i uruchom program ponownie.")
+                  .arg(lockPath, reason),
+              QStringLiteral("The lock file “%1” cannot be used: %2. The socket through which a "
+                             "running program takes files is not available either, so nothing "
+                             "would keep a second window from writing the same notes. Remove the "
+                             "cause and start the program again.")
+                  .arg(lockPath, reason)));
+}
+
+void LaunchDialogs::showRunningWithoutLock(const QString &lockPath, const QString &reason)
+{
+    alert(QMessageBox::Warning, "launchWithoutLockAlert",
+          AppLanguage::pick(QStringLiteral("Nie można użyć pliku blokady notatek."),
+                            QStringLiteral("The notes' lock file cannot be used.")),
+          AppLanguage::pick(
+              QStringLiteral("„%1”: %2. qel Folian działa dalej; drugie uruchomienie przekaże "
+                             "pliki temu oknu, zamiast otwierać notatki obok niego.")
+                  .arg(lockPath, reason),
+              QStringLiteral("“%1”: %2. qel Folian runs on; a second launch hands its files to "
+                             "this window instead of opening the notes beside it.")
+                  .arg(lockPath, reason)));
 }

@@ -9,8 +9,9 @@
 class QProgressDialog;
 
 // The windows of a launch that waits for a running instance: a notice with
-// a way to stop waiting, and the alert when the instance never answers
-// (also printed to the terminal the program may have been started from).
+// a way to stop waiting, and the alert when the instance never answers;
+// and the alerts about a store lock file that cannot be used. Alerts are
+// also printed to the terminal the program may have been started from.
 class LaunchDialogs : public LaunchPrompts
 {
 public:
@@ -25,6 +26,10 @@ public:
     void showWaiting() override;
     void hideWaiting() override;
     void showNotAnswering() override;
+    void showUnguarded(const QString &lockPath, const QString &reason) override;
+    // The store is open without its lock file (lockPath, unusable for
+    // `reason`): the program runs on, its socket keeping later launches out.
+    static void showRunningWithoutLock(const QString &lockPath, const QString &reason);
 
 private:
     std::function<void()> m_stopWaiting;
