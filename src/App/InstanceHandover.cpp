@@ -48,7 +48,6 @@ void InstanceHandover::send()
         finish(false);
         return;
     }
-    m_reached = true;
     m_socket.write(SingleInstance::message(m_paths));
 }
 

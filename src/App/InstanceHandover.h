@@ -22,9 +22,6 @@ public:
     // Connects and sends the paths; finished() follows, at the latest when
     // `timeout` has passed without an answer.
     void start(std::chrono::milliseconds timeout);
-    // Whether the instance took the connection: it runs, though it may
-    // not have answered yet.
-    bool reachedInstance() const { return m_reached; }
 
 signals:
     void finished(bool handedOver);
@@ -38,6 +35,5 @@ private:
     QStringList m_paths;
     QLocalSocket m_socket;
     QTimer m_deadline;
-    bool m_reached = false;
     bool m_done = false;
 };
