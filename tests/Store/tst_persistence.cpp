@@ -1,3 +1,4 @@
+#include "Base/AppLanguage.h"
 #include "Store/Model/Entities/AttachmentEntity.h"
 #include "Store/Model/Entities/FolderEntity.h"
 #include "Store/Model/Entities/NoteEntity.h"
@@ -395,11 +396,62 @@ private slots:
             PersistenceController controller(path);
             QFAIL("the store was opened");
         } catch (const StoreLoadError &error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral("Core Data store failed to load: ")),
-                     qPrintable(error.message()));
             QVERIFY(!error.cause().isEmpty());
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
         }
         QCOMPARE(readAll(path), before);
+    }
+
+    // A store that cannot be opened is told in the interface language,
+    // with its path and the cause; the log line is English.
+    void aStoreThatCannotBeOpenedSaysWhy_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("dataFolder");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("Polish") << false << true
+                                << "Nie udało się otworzyć magazynu notatek „%1”: %2"
+                                << "The notes store could not be opened: %1: %2";
+        QTest::newRow("English") << true << true << "The notes store “%1” could not be opened: %2"
+                                 << "The notes store could not be opened: %1: %2";
+        QTest::newRow("no data folder, Polish")
+            << false << false
+            << "Nie udało się otworzyć magazynu notatek: system nie wskazuje folderu na dane "
+               "programów."
+            << "The notes store could not be opened: no folder for application data";
+        QTest::newRow("no data folder, English")
+            << true << false
+            << "The notes store could not be opened: the system names no folder for application "
+               "data."
+            << "The notes store could not be opened: no folder for application data";
+    }
+    void aStoreThatCannotBeOpenedSaysWhy()
+    {
+        QFETCH(bool, english);
+        QFETCH(bool, dataFolder);
+        QFETCH(QString, message);
+        QFETCH(QString, logLine);
+        AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
+        const auto polish = qScopeGuard([] { AppLanguage::setCurrent(AppLanguage::Polish); });
+        QTemporaryDir dir;
+        const QString path =
+            dataFolder ? dir.filePath(QStringLiteral("qelFolian.sqlite")) : QString();
+        if (dataFolder) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        try {
+            PersistenceController controller(path);
+            QFAIL("the store was opened");
+        } catch (const StoreLoadError &error) {
+            const auto filled = [&](const QString &text) {
+                return dataFolder ? text.arg(path, error.cause()) : text;
+            };
+            QCOMPARE(error.message(), filled(message));
+            QCOMPARE(error.logLine(), filled(logLine));
+        }
     }
 
     // Another process holds the write lock while a save starts: the save

@@ -20,10 +20,10 @@ const QString fileName = QStringLiteral("qelFolian.sqlite");
 // not by the commit that passes it.
 constexpr int checkpointPages = 1000;
 
-[[noreturn]] void fail(const QString &cause)
+[[noreturn]] void fail(const QString &storePath, const QString &cause)
 {
-    const StoreLoadError error(cause);
-    Log::line(error.message());
+    const StoreLoadError error(storePath, cause);
+    Log::line(error.logLine());
     throw error;
 }
 
@@ -33,7 +33,7 @@ PersistenceController::PersistenceController(const QString &storePath)
     : m_storePath(storePath)
 {
     if (storePath.isEmpty())
-        fail(QStringLiteral("No folder for application data is available."));
+        fail(storePath, QString());
     try {
         m_connection = std::make_unique<SqliteConnection>(storePath);
         // The version check reads only, so a store that is refused keeps
@@ -55,7 +55,7 @@ PersistenceController::PersistenceController(const QString &storePath)
             *m_connection, checkpointPages, DeferredCheckpoints::AtEnd::leave);
     } catch (const SqliteError &error) {
         m_connection.reset();
-        fail(error.message());
+        fail(storePath, error.message());
     }
 }
 

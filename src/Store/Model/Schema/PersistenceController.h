@@ -18,9 +18,9 @@ class PersistenceController
 {
 public:
     // Opens the store at storePath, creating the file when it is missing.
-    // On failure prints "Core Data store failed to load: " and the cause, and
-    // throws StoreLoadError; a store written by a newer version of the
-    // program is refused without being changed.
+    // On failure logs that the notes store could not be opened, with the
+    // cause, and throws StoreLoadError; a store written by a newer version
+    // of the program is refused without being changed.
     explicit PersistenceController(const QString &storePath);
     ~PersistenceController();
     PersistenceController(const PersistenceController &) = delete;

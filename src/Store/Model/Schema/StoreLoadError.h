@@ -3,16 +3,21 @@
 #include "Base/AppError.h"
 
 // The notes store could not be opened: the program cannot run without it.
-// message() is the whole line, "Core Data store failed to load: " followed by
-// the cause; the controller has already printed it when this is thrown, so
-// the application entry only shows it (where there is a display) and ends.
+// message() says so in the interface language, with the store's path and
+// the cause (SQLite's or the system's words); the controller has already
+// logged it when this is thrown, so the application entry only shows it
+// (where there is a display) and ends.
 class StoreLoadError : public AppError
 {
 public:
-    explicit StoreLoadError(const QString &cause);
+    // An empty path: the system names no folder for the store.
+    StoreLoadError(const QString &storePath, const QString &cause);
 
     const QString &cause() const noexcept { return m_cause; }
+    // The line for the log, in English.
+    QString logLine() const;
 
 private:
+    QString m_storePath;
     QString m_cause;
 };
