@@ -17,13 +17,16 @@ namespace {
 
 constexpr int suffixLength = 7; // a 32-bit number in base 36
 constexpr qsizetype longestName = 255;
+// What tells the program's temporaries from the user's files.
+constexpr char mark[] = ".qel-folian-save-";
+constexpr qsizetype markLength = sizeof mark - 1;
 
 // The part of the temporary's name that tells its file: the name itself,
 // or, when the whole would be too long, its start and a hash of it.
 QString stemFor(const QString &fileName)
 {
-    // "." before, "." and the suffix after.
-    const qsizetype room = longestName - 2 - suffixLength;
+    // "." before, the mark and the suffix after.
+    const qsizetype room = longestName - 1 - markLength - suffixLength;
     if (QFile::encodeName(fileName).size() <= room)
         return fileName;
     const QString hash = QString::fromLatin1(
@@ -51,7 +54,7 @@ bool isSuffix(const char *text)
 
 QString nameFor(const QString &fileName, quint32 random)
 {
-    return u'.' + stemFor(fileName) + u'.' +
+    return u'.' + stemFor(fileName) + QLatin1String(mark) +
         QString::number(random, 36).rightJustified(suffixLength, u'0');
 }
 
@@ -59,7 +62,8 @@ void removeLeftovers(const QString &path)
 {
     const QFileInfo info(path);
     const QByteArray fileName = QFile::encodeName(info.fileName());
-    const QByteArray prefix = QFile::encodeName(u'.' + stemFor(info.fileName()) + u'.');
+    const QByteArray prefix =
+        QFile::encodeName(u'.' + stemFor(info.fileName()) + QLatin1String(mark));
     const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)

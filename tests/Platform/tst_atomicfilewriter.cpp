@@ -276,7 +276,8 @@ private slots:
 
     // A save cut short (the program killed) leaves its new file beside the
     // old one; the next save of that file removes it, and nothing that is
-    // not certainly such a leftover of this file.
+    // not certainly such a leftover of this file: the program's mark, this
+    // file's name, a regular file of the user's.
     void leftoversOfEarlierSavesOfTheFileAreRemoved()
     {
         QTemporaryDir dir;
@@ -285,35 +286,40 @@ private slots:
         const QStringList leftovers = {
             SaveTemporaries::nameFor(QStringLiteral("note.md"), 0),
             SaveTemporaries::nameFor(QStringLiteral("note.md"), 0xffffffffu),
-            QStringLiteral(".note.md.k3x9q0a")};
+            QStringLiteral(".note.md.qel-folian-save-k3x9q0a")};
         for (const QString &name : leftovers)
             put(dir.filePath(name), "a copy of the note");
         const QStringList others = {
             QStringLiteral(".note.md.swp"), // another editor's swap file
-            QStringLiteral(".note.md.K3X9Q0A"), // not as the writer names them
-            QStringLiteral(".note.md.k3x9q0ab"), //
-            QStringLiteral("note.md.k3x9q0a"), //
-            QStringLiteral(".other.md.k3x9q0a"), // another file's
+            QStringLiteral(".note.md.archive"), // the user's own, without the mark
+            QStringLiteral(".note.md.backup1"), //
+            QStringLiteral(".note.md.k3x9q0a"), //
+            QStringLiteral(".note.md.qel-folian-save-K3X9Q0A"), // not as the writer names them
+            QStringLiteral(".note.md.qel-folian-save-k3x9q0ab"), //
+            QStringLiteral("note.md.qel-folian-save-k3x9q0a"), //
+            QStringLiteral(".other.md.qel-folian-save-k3x9q0a"), // another file's
         };
         for (const QString &name : others)
             put(dir.filePath(name), "not ours");
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".note.md.f01d3r0")));
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral(".other.md.k3x9q0a")),
-                            dir.filePath(QStringLiteral(".note.md.1inkk0a"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".note.md.qel-folian-save-f01d3r0")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral(".other.md.qel-folian-save-k3x9q0a")),
+                            dir.filePath(QStringLiteral(".note.md.qel-folian-save-1inkk0a"))));
         QStringList kept = others;
-        kept << QStringLiteral(".note.md.f01d3r0") << QStringLiteral(".note.md.1inkk0a")
-             << QStringLiteral("note.md");
+        kept << QStringLiteral(".note.md.qel-folian-save-f01d3r0")
+             << QStringLiteral(".note.md.qel-folian-save-1inkk0a") << QStringLiteral("note.md");
         if (::geteuid() == 0) {
-            const QString theirs = dir.filePath(QStringLiteral(".note.md.the1rs0"));
+            const QString theirs = dir.filePath(QStringLiteral(".note.md.qel-folian-save-the1rs0"));
             put(theirs, "another user's");
             QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 64204, 64204), 0);
-            kept << QStringLiteral(".note.md.the1rs0");
+            kept << QStringLiteral(".note.md.qel-folian-save-the1rs0");
         }
         kept.sort();
 
         QVERIFY(AtomicFileWriter::write(path, "new"));
         QCOMPARE(contents(path), QByteArray("new"));
         QCOMPARE(entriesOf(dir.path()), kept);
+        for (const QString &name : others)
+            QCOMPARE(contents(dir.filePath(name)), QByteArray("not ours"));
 
         // In place (a second link) as well.
         put(dir.filePath(leftovers.first()), "a copy of the note");
@@ -323,6 +329,47 @@ private slots:
         QVERIFY(AtomicFileWriter::write(path, "newer"));
         QCOMPARE(contents(path), QByteArray("newer"));
         QVERIFY(!QFile::exists(dir.filePath(leftovers.first())));
+    }
+
+    // A save killed while it writes (here by the file size limit's signal)
+    // leaves its temporary behind; the next save removes it, and the user's
+    // hidden files beside the note stay as they were.
+    void theNextSaveRemovesWhatACrashedSaveLeft()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("left.md"));
+        put(path, "old");
+        const QStringList users = {QStringLiteral(".left.md.archive"),
+                                   QStringLiteral(".left.md.backup1")};
+        for (const QString &name : users)
+            put(dir.filePath(name), "the user's");
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            rlimit small{16, 16};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            std::signal(SIGXFSZ, SIG_DFL);
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGXFSZ);
+            ::sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+            AtomicFileWriter::write(path, QByteArray(64 * 1024, 'n'));
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+        const QStringList left = entriesOf(dir.path());
+        QCOMPARE(left.size(), 4);
+        QCOMPARE(contents(path), QByteArray("old"));
+
+        QVERIFY(AtomicFileWriter::write(path, "new"));
+        QCOMPARE(contents(path), QByteArray("new"));
+        QCOMPARE(entriesOf(dir.path()), (QStringList{users.at(0), users.at(1), "left.md"}));
+        for (const QString &name : users)
+            QCOMPARE(contents(dir.filePath(name)), QByteArray("the user's"));
     }
 
     // Names too long to carry the marks whole are told apart by a hash of
