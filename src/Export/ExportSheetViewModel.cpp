@@ -1,9 +1,9 @@
 #include "Export/ExportSheetViewModel.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/UserFileWriter.h"
 #include "Export/ExportSaveChooser.h"
 #include "Export/Exporter.h"
-#include "Platform/AtomicFileWriter.h"
 #include "Rendering/ThemeManager.h"
 
 #include <QFile>
@@ -149,7 +149,7 @@ void ExportSheetViewModel::saveExport(const QByteArray &bytes, ExportFormat form
     // Written beside the target and moved over it only when complete: a
     // failed write leaves an existing file as it was.
     QString reason;
-    if (!AtomicFileWriter::write(path, bytes, &reason)) {
+    if (!UserFileWriter::write(path, bytes, &reason)) {
         setErrorMessage(reason);
         return;
     }

@@ -1,6 +1,6 @@
 #include "Library/LocalMarkdownFile.h"
 
-#include "Platform/AtomicFileWriter.h"
+#include "Base/UserFileWriter.h"
 #include "Platform/FileSizeLimits.h"
 #include "Platform/RegularFile.h"
 #include "Platform/StrictUtf8.h"
@@ -51,7 +51,7 @@ bool writeText(const QString &path, const QString &text, QString *error)
 {
     // Through a link to the file it names, as the note that tracks the
     // file is found by that file's own path.
-    return AtomicFileWriter::write(canonicalPath(path), text.toUtf8(), error);
+    return UserFileWriter::write(canonicalPath(path), text.toUtf8(), error);
 }
 
 } // namespace LocalMarkdownFile

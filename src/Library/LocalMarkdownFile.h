@@ -27,7 +27,9 @@ bool liesInside(const QString &path, const QString &folder);
 
 // Replaces the text of the file the path names (after links) whole: a new
 // file renamed over the old one, the old one kept when any write fails.
-// False with the reason in `error` when it could not.
+// Only a regular file is replaced (or a new one made where there is none):
+// a folder, FIFO, device or socket is refused. False with the reason, in
+// the interface language, in `error` when it could not.
 bool writeText(const QString &path, const QString &text, QString *error);
 
 } // namespace LocalMarkdownFile

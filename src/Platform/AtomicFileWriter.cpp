@@ -132,33 +132,46 @@ bool permitsWriting(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return true;
     if (!S_ISREG(st.st_mode))
-        return true; // a link or other entry is replaced, not written
+        return true; // a link is replaced, not written; write() refuses the rest
     if (!modePermitsWriting(st))
         return false;
     return ::geteuid() == 0 || st.st_uid == ::geteuid() ||
         ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-bool write(const QString &path, const QByteArray &bytes, QString *error)
+bool write(const QString &path, const QByteArray &bytes, QString *error, Failure *failure)
 {
+    if (failure)
+        *failure = Failure::system;
+    const auto refuse = [&](Failure kind, const QString &reason) {
+        if (failure)
+            *failure = kind;
+        return fail(error, reason);
+    };
     const QByteArray target = QFile::encodeName(path);
     struct stat old;
     const bool exists = ::lstat(target.constData(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode))
-        return fail(error, FileDescriptorIO::errorText(EISDIR));
+    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+        return refuse(Failure::notRegularFile, QStringLiteral("not a regular file"));
     const bool hadFile = exists && S_ISREG(old.st_mode);
     if (hadFile && !permitsWriting(path))
-        return fail(error, QStringLiteral("the file is read-only"));
+        return refuse(Failure::readOnly, QStringLiteral("the file is read-only"));
 
     SaveTemporaries::removeLeftovers(path);
 
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (!hadFile || !mustWriteInPlace(old, folder)) {
-        const Outcome outcome = replaceByRename(path, bytes, hadFile ? &old : nullptr, error);
-        if (outcome != Outcome::writeInPlace)
-            return outcome == Outcome::written;
+    Outcome outcome = Outcome::writeInPlace;
+    if (!hadFile || !mustWriteInPlace(old, folder))
+        outcome = replaceByRename(path, bytes, hadFile ? &old : nullptr, error);
+    if (outcome == Outcome::writeInPlace) {
+        outcome =
+            InPlaceFileWriter::write(path, bytes, quint64(old.st_dev), quint64(old.st_ino), error)
+            ? Outcome::written
+            : Outcome::failed;
     }
-    return InPlaceFileWriter::write(path, bytes, quint64(old.st_dev), quint64(old.st_ino), error);
+    if (outcome == Outcome::written && failure)
+        *failure = Failure::none;
+    return outcome == Outcome::written;
 }
 
 } // namespace AtomicFileWriter

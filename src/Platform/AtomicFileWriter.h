@@ -16,7 +16,10 @@
 // A file without write permission is refused, whoever runs the program: as
 // root the system would let the rename replace it, so the mode bits are
 // checked here. The new file keeps the old one's permissions and group. A
-// symbolic link at the target is replaced, never written through.
+// symbolic link at the target is replaced, never written through. Anything
+// else that is not a regular file (a folder, a FIFO, a device, a socket)
+// is refused and left as it is: a new file in its place would take the
+// place of something the user never meant to be a note or an export.
 //
 // Where a new file renamed over the old one would not keep it as it is,
 // the old file is written in place instead (InPlaceFileWriter, with the
@@ -28,9 +31,22 @@
 // behind when they were cut short (SaveTemporaries).
 namespace AtomicFileWriter {
 
+// Why a write did not happen.
+enum class Failure {
+    none,
+    // A folder, FIFO, device or socket at the path.
+    notRegularFile,
+    // A file that its mode bits keep from being written.
+    readOnly,
+    // The system refused; the error text says why.
+    system,
+};
+
 // True when the file now holds exactly the bytes; otherwise false with the
-// reason (in English, from the system) in `error` when it is given.
-bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// reason (in English) in `error` and its kind in `failure` when they are
+// given.
+bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+           Failure *failure = nullptr);
 
 // Whether the mode bits of an existing file allow the program to write it
 // (root included); true for a path where no file exists yet.

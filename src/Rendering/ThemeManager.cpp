@@ -2,7 +2,7 @@
 
 #include "Base/AppLanguage.h"
 #include "Base/Settings.h"
-#include "Platform/AtomicFileWriter.h"
+#include "Base/UserFileWriter.h"
 #include "Platform/RegularFile.h"
 #include "Rendering/CssText.h"
 
@@ -192,7 +192,7 @@ void ThemeManager::writeThemeFile(const Theme &theme, const QString &path)
 {
     const QByteArray data = theme.toFileData();
     QString reason;
-    if (!AtomicFileWriter::write(path, data, &reason)) {
+    if (!UserFileWriter::write(path, data, &reason)) {
         throw ThemeFileError(AppLanguage::pick(
             QStringLiteral("Nie można zapisać pliku motywu „%1”: %2").arg(path, reason),
             QStringLiteral("Could not write the theme file “%1”: %2").arg(path, reason)));

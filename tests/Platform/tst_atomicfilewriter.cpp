@@ -1,5 +1,6 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/SaveTemporaries.h"
+#include "Support/SocketFile.h"
 #include "Support/TinyFileSystem.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -402,6 +404,52 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("new"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // Only a regular file is ever replaced: a folder, FIFO, device or
+    // socket at the path is refused and left as it is (a FIFO without
+    // waiting for a reader), and nothing is left beside it.
+    void onlyARegularFileIsReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "device";
+        QTest::newRow("socket") << "socket";
+    }
+    void onlyARegularFileIsReplaced()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("note.md"));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == "folder") {
+            QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == "device") {
+            // The null device's numbers.
+            if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("making a device node needs root");
+        } else {
+            QVERIFY(SocketFile::make(path));
+        }
+        const struct stat before = statOf(path);
+
+        QString error;
+        AtomicFileWriter::Failure failure = AtomicFileWriter::Failure::none;
+        QVERIFY(!AtomicFileWriter::write(path, "note", &error, &failure));
+        QCOMPARE(failure, AtomicFileWriter::Failure::notRegularFile);
+        QVERIFY(!error.isEmpty());
+        const struct stat after = statOf(path);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(entriesOf(dir.path()), QStringList{"note.md"});
+
+        // A new file where there was none is no refusal.
+        QVERIFY(AtomicFileWriter::write(dir.filePath(QStringLiteral("new.md")), "new", &error,
+                                        &failure));
+        QCOMPARE(failure, AtomicFileWriter::Failure::none);
     }
 
     void aLinkInThePlaceOfTheFileIsReplacedNotFollowed()

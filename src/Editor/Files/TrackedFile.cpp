@@ -1,7 +1,7 @@
 #include "Editor/Files/TrackedFile.h"
 
+#include "Base/UserFileWriter.h"
 #include "Editor/Files/LocalFileError.h"
-#include "Platform/AtomicFileWriter.h"
 #include "Platform/FileSizeLimits.h"
 #include "Platform/RegularFile.h"
 #include "Store/Bookmarks/BookmarkManager.h"
@@ -164,7 +164,7 @@ void TrackedFile::commit(const QString &text)
 {
     QString error;
     const bool written =
-        AtomicFileWriter::write(path(), LocalFileText::encode(text, m_format), &error);
+        UserFileWriter::write(path(), LocalFileText::encode(text, m_format), &error);
     if (!written)
         throw LocalFileError::cannotWrite(path(), error);
     m_lastSeen = identityOf(path());

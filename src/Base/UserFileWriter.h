@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes a user's file (a note's file on disk, a theme, an export) whole or
+// not at all, as AtomicFileWriter does, and says why it did not in the
+// interface language: something that is not a regular file at the path (a
+// folder, a FIFO, a device, a socket) is refused and named, as is a file
+// its mode bits keep from being written; other failures are the system's
+// words.
+namespace UserFileWriter {
+
+// True when the file now holds exactly the bytes; otherwise false with the
+// reason in `reason` when it is given.
+bool write(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+
+} // namespace UserFileWriter
