@@ -19,6 +19,8 @@
 #include <QWebEnginePage>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 constexpr int kExportTimeout = 120000;
@@ -301,6 +303,38 @@ private slots:
         QTRY_VERIFY(pages().isEmpty());
         QVERIFY(exportOnce(kExportTimeout));
         QCOMPARE(pages().size(), 1);
+    }
+
+    // An exporter that goes only after the next one has borrowed the kept
+    // page gives back nothing: its loan ended when its print did, and the
+    // next print goes on, on that page, to its PDF.
+    void anExporterGoneLateLeavesThePageToTheNext()
+    {
+        PdfPrintEngine engine;
+        auto first = std::make_unique<PDFExporter>([&engine] { return engine.makeRenderer(); });
+        QSignalSpy firstDone(first.get(), &Exporter::finished);
+        first->start(note(QStringLiteral("First"), QStringLiteral("first")), ExportOptions(),
+                     Theme::light(), nullptr);
+        QVERIFY(firstDone.wait(kExportTimeout));
+        QVERIFY(firstDone.at(0).at(0).value<ExportResult>().succeeded());
+        const QList<PdfWebPage *> pages =
+            engine.findChildren<PdfWebPage *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(pages.size(), 1);
+        const QPointer<PdfWebPage> page(pages.first());
+
+        PDFExporter second([&engine] { return engine.makeRenderer(); });
+        QSignalSpy secondDone(&second, &Exporter::finished);
+        second.start(note(QStringLiteral("Second"), QStringLiteral("second")), ExportOptions(),
+                     Theme::light(), nullptr);
+        first.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(page);
+        QVERIFY(secondDone.wait(kExportTimeout));
+        const ExportResult result = secondDone.at(0).at(0).value<ExportResult>();
+        QVERIFY2(result.succeeded(), qPrintable(result.errorMessage()));
+        QVERIFY(result.bytes().startsWith("%PDF-"));
+        QCOMPARE(engine.findChildren<PdfWebPage *>(Qt::FindDirectChildrenOnly),
+                 QList<PdfWebPage *>{page.data()});
     }
 
     // The page is loaded with its body left out of screen media only: the

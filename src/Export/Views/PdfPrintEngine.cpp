@@ -5,7 +5,6 @@
 #include "Export/Views/WebEnginePdfRenderer.h"
 #include "Platform/Views/PageSchemeHandler.h"
 
-#include <QPointer>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -28,14 +27,14 @@ PdfPrintEngine::~PdfPrintEngine()
 PdfRenderer *PdfPrintEngine::makeRenderer()
 {
     PdfWebPage *page = freePage();
-    m_lent.insert(page);
+    const quint64 loan = ++m_lastLoan;
+    m_loans.insert(loan, page);
     auto *renderer = new WebEnginePdfRenderer(*page);
     // Connected before anyone else can listen, so the page is back (and the
     // kept page free again) before whoever started the print hears the end.
-    const QPointer<PdfWebPage> lent(page);
     connect(renderer, &PdfRenderer::finished, this,
-            [this, lent](const ExportResult &result) { takeBack(lent, result.succeeded()); });
-    connect(renderer, &QObject::destroyed, this, [this, lent] { takeBack(lent, false); });
+            [this, loan](const ExportResult &result) { takeBack(loan, result.succeeded()); });
+    connect(renderer, &QObject::destroyed, this, [this, loan] { takeBack(loan, false); });
     return renderer;
 }
 
@@ -74,9 +73,10 @@ PdfWebPage *PdfPrintEngine::freePage()
     return new PdfWebPage(profile(), this);
 }
 
-void PdfPrintEngine::takeBack(PdfWebPage *page, bool reusable)
+void PdfPrintEngine::takeBack(quint64 loan, bool reusable)
 {
-    if (!page || !m_lent.remove(page))
+    const QPointer<PdfWebPage> page = m_loans.take(loan);
+    if (!page)
         return;
     page->allowOnly(QUrl());
     if (reusable && !m_kept) {

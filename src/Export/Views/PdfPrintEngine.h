@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
+#include <QPointer>
 
 class OwnPagesOnlyInterceptor;
 class PdfRenderer;
@@ -17,7 +18,10 @@ class QWebEngineProfile;
 //
 // The engine owns every page and decides when each goes. It lends a page to
 // each renderer it makes and takes it back when the renderer is done: kept
-// for the next print after one that succeeded, dropped otherwise. The web
+// for the next print after one that succeeded, dropped otherwise. Each loan
+// is given back once: a renderer that goes after its page was lent to the
+// next renderer gives back nothing (its loan is over), so it never takes
+// the page from the print running on it. The web
 // engine stops the whole program when a page (or its profile) goes in the
 // middle of starting a print, so a dropped page that prints goes only once
 // its print has answered, and the engine itself likewise (deleteWhenIdle).
@@ -41,12 +45,14 @@ public:
 private:
     // The kept page when there is one, else a new one.
     PdfWebPage *freePage();
-    // A page lent out comes back once (later returns are ignored).
-    void takeBack(PdfWebPage *page, bool reusable);
+    // A loan ends once: its page comes back (later returns are ignored).
+    void takeBack(quint64 loan, bool reusable);
     void drop(PdfWebPage *page);
 
     QWebEngineProfile *m_profile = nullptr;
     OwnPagesOnlyInterceptor *m_interceptor = nullptr;
     PdfWebPage *m_kept = nullptr;
-    QSet<PdfWebPage *> m_lent;
+    // The pages lent out, by loan; a page lent again is another loan.
+    QHash<quint64, QPointer<PdfWebPage>> m_loans;
+    quint64 m_lastLoan = 0;
 };
