@@ -34,7 +34,7 @@ public:
              }});
         m_imageCache.endRender();
         if (afterEachRender)
-            afterEachRender();
+            afterEachRender(*m_connection);
         // The window's thread only hands these on: a large note's page and
         // bytes are made here.
         const QByteArray bodyUtf8 = body.toUtf8();
@@ -44,7 +44,7 @@ public:
 
     void forgetImages() { m_imageCache.clear(); }
 
-    std::function<void()> afterEachRender;
+    std::function<void(SqliteConnection &)> afterEachRender;
 
 signals:
     void rendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,
@@ -61,8 +61,10 @@ private:
 PreviewBodyWorker::PreviewBodyWorker(const SqliteConnection &store, QObject *parent)
     : QObject(parent)
 {
-    // The runner only reads stored images through it.
-    auto connection = std::make_unique<SqliteConnection>(store.path(), false);
+    // The runner only reads stored images through it, and could write
+    // nothing through it.
+    auto connection =
+        std::make_unique<SqliteConnection>(store.path(), false, SqliteConnection::Access::readOnly);
     m_runner = new PreviewBodyRunner(std::move(connection), m_newest);
     m_runner->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);
@@ -85,7 +87,7 @@ void PreviewBodyWorker::render(quint64 ticket, const QString &markdown, const QS
     });
 }
 
-void PreviewBodyWorker::setAfterEachRender(std::function<void()> hook)
+void PreviewBodyWorker::setAfterEachRender(std::function<void(SqliteConnection &)> hook)
 {
     QMetaObject::invokeMethod(m_runner, [runner = m_runner, hook = std::move(hook)] {
         runner->afterEachRender = hook;

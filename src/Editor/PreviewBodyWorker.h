@@ -33,8 +33,9 @@ public:
     // Forgets the encoded images of the note shown so far.
     void forgetImages();
     // For tests: runs on the worker's thread after each body is rendered,
-    // before it is handed back. Set while no render is under way.
-    void setAfterEachRender(std::function<void()> hook);
+    // before it is handed back, with the connection images are read
+    // through. Set while no render is under way.
+    void setAfterEachRender(std::function<void(SqliteConnection &)> hook);
 
 signals:
     void rendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,

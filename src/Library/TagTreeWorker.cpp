@@ -34,12 +34,12 @@ public:
             return;
         }
         if (afterEachRead)
-            afterEachRead();
+            afterEachRead(*m_connection);
         const bool changed = tree != shown;
         emit built(ticket, changed, changed ? tree : QList<Tag>());
     }
 
-    std::function<void()> afterEachRead;
+    std::function<void(SqliteConnection &)> afterEachRead;
 
 signals:
     void built(quint64 ticket, bool changed, const QList<Tag> &tree);
@@ -54,8 +54,9 @@ private:
 TagTreeWorker::TagTreeWorker(const QString &storePath, QObject *parent)
     : QObject(parent)
 {
-    // The runner only reads through it.
-    auto connection = std::make_unique<SqliteConnection>(storePath, false);
+    // The runner only reads through it, and could write nothing through it.
+    auto connection =
+        std::make_unique<SqliteConnection>(storePath, false, SqliteConnection::Access::readOnly);
     m_runner = new TagTreeRunner(std::move(connection), m_newest);
     m_runner->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);
@@ -85,7 +86,7 @@ void TagTreeWorker::release(QList<Tag> tree)
     QMetaObject::invokeMethod(m_runner, [tree = std::move(tree)]() mutable { tree.clear(); });
 }
 
-void TagTreeWorker::setAfterEachRead(std::function<void()> hook)
+void TagTreeWorker::setAfterEachRead(std::function<void(SqliteConnection &)> hook)
 {
     QMetaObject::invokeMethod(m_runner, [runner = m_runner, hook = std::move(hook)] {
         runner->afterEachRead = hook;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class SqliteConnection;
 class TagTreeRunner;
 
 // Reads the live notes' tag paths and builds the sidebar's tag tree on a
@@ -34,8 +35,9 @@ public:
     // large one takes a while to take apart.
     void release(QList<Tag> tree);
     // For tests: runs on the worker's thread after each tree is built,
-    // before it is handed back. Set while no read is under way.
-    void setAfterEachRead(std::function<void()> hook);
+    // before it is handed back, with the connection it read through. Set
+    // while no read is under way.
+    void setAfterEachRead(std::function<void(SqliteConnection &)> hook);
 
 signals:
     // `changed` is false when the tree equals the one shown with the read.

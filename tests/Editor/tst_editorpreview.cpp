@@ -1,11 +1,15 @@
 #include "Base/Settings.h"
 #include "Editor/EditorPreview.h"
 #include "Editor/PreviewBodyWorker.h"
+#include "Rendering/HtmlImagePasses.h"
 #include "Rendering/ThemeManager.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
+#include "Support/WriteAttempt.h"
 
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,7 +60,8 @@ private slots:
         // only after what replaced it.
         QSemaphore renderedOne;
         QVERIFY(preview.backgroundWorker());
-        preview.backgroundWorker()->setAfterEachRender([&] { renderedOne.release(); });
+        preview.backgroundWorker()->setAfterEachRender(
+            [&](SqliteConnection &) { renderedOne.release(); });
         preview.renderInBackground(QStringLiteral("# Older"));
         QVERIFY(renderedOne.tryAcquire(1, 60000));
         if (meanwhile == QLatin1String("render"))
@@ -72,6 +77,39 @@ private slots:
         QVERIFY(preview.isRendering());
         QVERIFY(QTest::qWaitFor([&] { return !preview.isRendering(); }, 60000));
         QCOMPARE(bodies, shown);
+    }
+
+    // The worker reads stored images through a connection that refuses
+    // every write, and finds an image stored after it opened.
+    void theWorkerOnlyReadsStoredImages()
+    {
+        TemporaryStore store;
+        PreviewBodyWorker worker(store.db());
+        bool readOnly = false;
+        int write = -1;
+        worker.setAfterEachRender([&](SqliteConnection &connection) {
+            readOnly = connection.isReadOnly();
+            write = attemptWrite(connection);
+        });
+        QString body;
+        connect(&worker, &PreviewBodyWorker::rendered, this,
+                [&](quint64, const QString &rendered) { body = rendered; });
+        QSignalSpy answers(&worker, &PreviewBodyWorker::rendered);
+
+        const NoteEntity note = store.insertNote(QStringLiteral("n"));
+        const QByteArray bytes("GIF89a-not-really");
+        const Attachment image = AttachmentRepository(store.db())
+                                     .insert(note.id, QStringLiteral("a.gif"),
+                                             QStringLiteral("image/gif"), bytes, std::nullopt);
+        worker.render(
+            1, QStringLiteral("![a](attachment://%1)").arg(image.id.toString(QUuid::WithoutBraces)),
+            QString());
+        QVERIFY(answers.wait(60000));
+        QVERIFY2(body.contains(HtmlImagePasses::dataUri(QStringLiteral("image/gif"), bytes)),
+                 qPrintable(body));
+        QVERIFY(readOnly);
+        QCOMPARE(write, SQLITE_READONLY);
+        QVERIFY(NoteEntity::fetch(store.db(), note.id));
     }
 };
 

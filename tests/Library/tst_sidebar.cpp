@@ -12,6 +12,7 @@
 #include "Store/Text/TagTree.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
+#include "Support/WriteAttempt.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -42,7 +43,7 @@ struct HeldTagReads
     explicit HeldTagReads(TagTreeWorker &worker)
         : m_worker(worker)
     {
-        worker.setAfterEachRead([this] {
+        worker.setAfterEachRead([this](SqliteConnection &) {
             built.release();
             proceed.tryAcquire(1, 20000);
         });
@@ -359,6 +360,35 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(tagReads, 0);
         held.stopHolding();
+    }
+
+    // The tag worker's connection refuses every write, and the worker still
+    // reads what the store's own connection commits after it opened.
+    void theTagWorkerOnlyReads()
+    {
+        const QUuid id = save(QStringLiteral("#first"));
+        TagTreeWorker worker(f->store.path());
+        bool readOnly = false;
+        int write = -1;
+        worker.setAfterEachRead([&](SqliteConnection &connection) {
+            readOnly = connection.isReadOnly();
+            write = attemptWrite(connection);
+        });
+        QStringList built;
+        connect(&worker, &TagTreeWorker::built, this,
+                [&](quint64, bool, const QList<Tag> &tree) { built = paths(tree); });
+        QSignalSpy answers(&worker, &TagTreeWorker::built);
+        worker.read(1, {});
+        QVERIFY(answers.wait(20000));
+        QCOMPARE(built, QStringList({"first"}));
+        QVERIFY(readOnly);
+        QCOMPARE(write, SQLITE_READONLY);
+        QVERIFY(NoteRepository(db()).fetchByID(id));
+
+        storeText(id, QStringLiteral("#later"));
+        worker.read(2, {});
+        QVERIFY(answers.wait(20000));
+        QCOMPARE(built, QStringList({"later"}));
     }
 
     // Answers come back in the order asked; one that a newer request or a

@@ -13,6 +13,7 @@
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
+#include "Support/WriteAttempt.h"
 
 #include <QDir>
 #include <QFile>
@@ -490,6 +491,51 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(NoteEntity::fetch(store.db(), mine.id)->content, QStringLiteral("#saved"));
         QCOMPARE(count(store.db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 2);
+    }
+
+    // A connection opened for reading refuses every write, beside the
+    // store's own connection (its log in use) or on a closed store (no log
+    // left, so it makes one), and reads what another connection commits
+    // after it opened, with the settings and functions the workers use. It
+    // never makes a store that is not there.
+    void readOnlyConnectionReadsAndRefusesWrites_data()
+    {
+        QTest::addColumn<bool>("storeOpen");
+        QTest::newRow("beside the store's connection") << true;
+        QTest::newRow("on a closed store") << false;
+    }
+    void readOnlyConnectionReadsAndRefusesWrites()
+    {
+        QFETCH(bool, storeOpen);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        auto controller = std::make_unique<PersistenceController>(path);
+        TemporaryStore::newNote(QStringLiteral("first")).insert(controller->viewContext());
+        if (!storeOpen) {
+            controller.reset();
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+        }
+        const QString notes = QStringLiteral("SELECT count(*) FROM NoteEntity");
+
+        SqliteConnection reader(path, false, SqliteConnection::Access::readOnly);
+        reader.execute(QStringLiteral("PRAGMA mmap_size = 2147483648"));
+        reader.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        QVERIFY(reader.isReadOnly());
+        QCOMPARE(count(reader, notes), 1);
+        QCOMPARE(attemptWrite(reader), SQLITE_READONLY);
+        QCOMPARE(count(reader, notes), 1);
+        QCOMPARE(count(reader, QStringLiteral("SELECT qf_contains(qf_fold('ZAŻÓŁĆ'), 'zazołc')")),
+                 1);
+
+        SqliteConnection writer(path);
+        TemporaryStore::newNote(QStringLiteral("second")).insert(writer);
+        QCOMPARE(count(reader, notes), 2);
+        QVERIFY(!writer.isReadOnly());
+
+        const QString missing = dir.filePath(QStringLiteral("missing.sqlite"));
+        QVERIFY_THROWS_EXCEPTION(
+            SqliteError, SqliteConnection(missing, true, SqliteConnection::Access::readOnly));
+        QVERIFY(!QFileInfo::exists(missing));
     }
 
     // Two processes start at once on a store that does not exist yet: the

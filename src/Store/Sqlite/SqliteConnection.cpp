@@ -8,12 +8,14 @@
 
 #include <utility>
 
-SqliteConnection::SqliteConnection(const QString &path, bool create)
+SqliteConnection::SqliteConnection(const QString &path, bool create, Access access)
     : m_path(path)
 {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (create)
-        flags |= SQLITE_OPEN_CREATE;
+    int flags = SQLITE_OPEN_NOMUTEX;
+    if (access == Access::readOnly)
+        flags |= SQLITE_OPEN_READONLY;
+    else
+        flags |= create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const SqliteError error = SqliteError::fromConnection(m_db, rc);
@@ -104,4 +106,9 @@ SqliteConnection::ChangeMark SqliteConnection::changeMark()
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+bool SqliteConnection::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class DeferredCheckpoints;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -18,8 +19,20 @@ struct sqlite3_stmt;
 class SqliteConnection
 {
 public:
-    // Opens (and with `create`, creates) the database file. Throws SqliteError.
-    explicit SqliteConnection(const QString &path, bool create = true);
+    enum class Access {
+        readWrite,
+        // Every write through the connection fails with SQLITE_READONLY
+        // (the file itself is opened for reading). It still reads what
+        // other connections commit, also to a store in write-ahead-log
+        // mode, whose log and shared-memory files it opens or, where they
+        // are missing, makes (which needs a writable folder).
+        readOnly,
+    };
+
+    // Opens (and with `create`, creates) the database file. A read-only
+    // connection never creates one. Throws SqliteError.
+    explicit SqliteConnection(const QString &path, bool create = true,
+                              Access access = Access::readWrite);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
@@ -47,6 +60,14 @@ public:
     };
     ChangeMark changeMark();
     bool inTransaction() const;
+    // Whether writes through the connection are refused.
+    bool isReadOnly() const;
+
+    // The innermost deferral of checkpoints in place on the connection, if
+    // any; the deferrals keep it (a connection's own hook does not say
+    // whose it is).
+    DeferredCheckpoints *checkpointDeferral() const { return m_checkpointDeferral; }
+    void setCheckpointDeferral(DeferredCheckpoints *deferral) { m_checkpointDeferral = deferral; }
 
     sqlite3 *handle() const { return m_db; }
     const QString &path() const { return m_path; }
@@ -60,4 +81,5 @@ private:
     // What statements hold to find their way back while the connection lives.
     std::shared_ptr<SqliteConnection *> m_self = std::make_shared<SqliteConnection *>(this);
     QString m_path;
+    DeferredCheckpoints *m_checkpointDeferral = nullptr;
 };
