@@ -14,22 +14,6 @@
 
 namespace {
 
-struct Holds
-{
-    std::mutex mutex;
-    // Signalled when the last hold goes and when a warm-up is stopped.
-    std::condition_variable changed;
-    int count = 0;
-};
-
-// Never destroyed: a warm-up still stopping as the program exits must not
-// find its state gone.
-Holds &holds()
-{
-    static Holds *const shared = new Holds;
-    return *shared;
-}
-
 // SQLite's virtual machine steps between two looks at the stop flag.
 constexpr int progressSteps = 1000;
 
@@ -49,10 +33,10 @@ NoteSearchWarmUp::NoteSearchWarmUp(SqliteConnection &connection, std::chrono::mi
 NoteSearchWarmUp::~NoteSearchWarmUp()
 {
     {
-        const std::lock_guard lock(holds().mutex);
+        const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    holds().changed.notify_all();
+    m_changed.notify_all();
     // The progress handler also stops a read the interruption missed (one
     // between two statements).
     sqlite3_interrupt(m_connection.handle());
@@ -88,30 +72,23 @@ void NoteSearchWarmUp::read()
         m_finished();
 }
 
+void NoteSearchWarmUp::startNow()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_startNow = true;
+    }
+    m_changed.notify_all();
+}
+
 bool NoteSearchWarmUp::waitForTurn()
 {
-    std::unique_lock lock(holds().mutex);
-    holds().changed.wait_for(lock, m_delay, [this] { return bool(m_stop); });
-    holds().changed.wait(lock, [this] { return holds().count == 0 || m_stop; });
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, m_delay, [this] { return m_stop || m_startNow; });
     return !m_stop;
 }
 
 int NoteSearchWarmUp::stopped(void *warmUp)
 {
     return static_cast<const NoteSearchWarmUp *>(warmUp)->m_stop ? 1 : 0;
-}
-
-NoteSearchWarmUp::Hold::Hold()
-{
-    const std::lock_guard lock(holds().mutex);
-    ++holds().count;
-}
-
-NoteSearchWarmUp::Hold::~Hold()
-{
-    {
-        const std::lock_guard lock(holds().mutex);
-        --holds().count;
-    }
-    holds().changed.notify_all();
 }

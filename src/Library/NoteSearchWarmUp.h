@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class SqliteConnection;
 
@@ -23,21 +25,14 @@ public:
     // stopped, it is not called.
     NoteSearchWarmUp(SqliteConnection &connection, std::chrono::milliseconds delay,
                      std::function<void()> finished);
-    // Stops the reads and returns once the thread has ended.
+    // Stops the reads, or the wait for them, and returns once the thread
+    // has ended.
     ~NoteSearchWarmUp();
     NoteSearchWarmUp(const NoteSearchWarmUp &) = delete;
     NoteSearchWarmUp &operator=(const NoteSearchWarmUp &) = delete;
 
-    // While one lives, warm-ups wait before they read (one being destroyed
-    // stops waiting). Lets a caller search while a map is still cold.
-    class Hold
-    {
-    public:
-        Hold();
-        ~Hold();
-        Hold(const Hold &) = delete;
-        Hold &operator=(const Hold &) = delete;
-    };
+    // Ends the delay: the reads begin now.
+    void startNow();
 
 private:
     void read();
@@ -46,6 +41,10 @@ private:
     static int stopped(void *warmUp);
 
     std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    // Signalled when the delay is ended early and when the reads stop.
+    std::condition_variable m_changed;
+    bool m_startNow = false;
     SqliteConnection &m_connection;
     std::chrono::milliseconds m_delay;
     std::function<void()> m_finished;

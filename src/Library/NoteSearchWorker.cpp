@@ -50,6 +50,25 @@ public:
     void run(quint64 ticket, const QString &query)
     {
         SqliteConnection &connection = connectionFor(query);
+        search(ticket, query, connection);
+        if (afterEachSearch)
+            afterEachSearch(connection);
+    }
+
+    std::function<void(SqliteConnection &)> afterEachSearch;
+
+signals:
+    void foundHead(quint64 ticket, const QList<QUuid> &ids);
+    void found(quint64 ticket, const QList<QUuid> &ids);
+    void failed(quint64 ticket, const QString &message);
+
+private:
+    // SQLite's virtual machine steps between two looks: a few rows, also
+    // where each row's text is long (the look is one atomic read).
+    static constexpr int progressSteps = 100;
+
+    void search(quint64 ticket, const QString &query, SqliteConnection &connection)
+    {
         m_state.searching = connection.handle();
         NoteRowRepository rows(connection);
         bool headDone = !NoteFetchRequest::searchReadsEveryNote(query);
@@ -85,16 +104,6 @@ public:
             }
         }
     }
-
-signals:
-    void foundHead(quint64 ticket, const QList<QUuid> &ids);
-    void found(quint64 ticket, const QList<QUuid> &ids);
-    void failed(quint64 ticket, const QString &message);
-
-private:
-    // SQLite's virtual machine steps between two looks: a few rows, also
-    // where each row's text is long (the look is one atomic read).
-    static constexpr int progressSteps = 100;
 
     SqliteConnection &connectionFor(const QString &query)
     {
@@ -136,10 +145,12 @@ NoteSearchWorker::NoteSearchWorker(const QString &storePath,
     : QObject(parent)
     , m_state(std::make_unique<NoteSearchState>())
 {
-    // Both only ever search, so they only read.
-    m_plain = std::make_unique<SqliteConnection>(storePath, false);
+    // Both only ever search, so they are opened for reading alone.
+    m_plain =
+        std::make_unique<SqliteConnection>(storePath, false, SqliteConnection::Access::readOnly);
     m_plain->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    m_mapped = std::make_unique<SqliteConnection>(storePath, false);
+    m_mapped =
+        std::make_unique<SqliteConnection>(storePath, false, SqliteConnection::Access::readOnly);
     // The map covers the whole store (SQLite caps it at about 2 GB), so a
     // warm scan copies no page into a cache of its own: copying them cost a
     // one-letter query twice as much as the rest of its scan. The mapped
@@ -183,6 +194,17 @@ void NoteSearchWorker::search(quint64 ticket, const QString &query)
     sqlite3_interrupt(m_state->searching);
     QMetaObject::invokeMethod(m_runner,
                               [runner = m_runner, ticket, query] { runner->run(ticket, query); });
+}
+
+void NoteSearchWorker::warmUpNow()
+{
+    m_warmUp->startNow();
+}
+
+void NoteSearchWorker::setAfterEachSearch(std::function<void(SqliteConnection &)> hook)
+{
+    QMetaObject::invokeMethod(
+        m_runner, [runner = m_runner, hook = std::move(hook)] { runner->afterEachSearch = hook; });
 }
 
 #include "NoteSearchWorker.moc"

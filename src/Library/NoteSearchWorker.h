@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class NoteSearchRunner;
@@ -61,6 +62,11 @@ public:
     // Queues the search, and stops the one under way: found() or failed()
     // answers the newest one asked for; an older one may go unanswered.
     void search(quint64 ticket, const QString &query);
+    // Begins the warm-up now instead of after its delay.
+    void warmUpNow();
+    // For tests: runs on the search thread after each search, with the
+    // connection it read through. Set while no search is under way.
+    void setAfterEachSearch(std::function<void(SqliteConnection &)> hook);
 
 signals:
     // The first notes of the answer, in its order, when they come ahead of

@@ -5,9 +5,108 @@
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
+#include "Support/WriteAttempt.h"
 
+#include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// Makes the next scan through a connection one that never ends by itself:
+// it takes the place of the search's qf_contains(), and its first call
+// keeps reading (a small query at a time, on the same connection, so the
+// connection's progress handler and interruptions reach it) until a stop
+// reaches the connection, or for at most 20 seconds. Later calls match
+// as the store's own function does.
+class EndlessScan
+{
+public:
+    // Call on the connection's thread, while it runs no statement.
+    bool install(SqliteConnection &connection)
+    {
+        return sqlite3_create_function_v2(connection.handle(), "qf_contains", 2, SQLITE_UTF8, this,
+                                          &EndlessScan::contains, nullptr, nullptr,
+                                          nullptr) == SQLITE_OK;
+    }
+
+    // Released when the scan has begun.
+    QSemaphore started;
+    // Whether a stop ended it (rather than the 20 seconds).
+    std::atomic<bool> stopped = false;
+
+private:
+    static void contains(sqlite3_context *context, int, sqlite3_value **arguments)
+    {
+        auto *self = static_cast<EndlessScan *>(sqlite3_user_data(context));
+        if (!self->m_begun.exchange(true)) {
+            self->started.release();
+            const QDeadlineTimer deadline(20000);
+            while (!self->stopped && !deadline.hasExpired()) {
+                self->stopped = sqlite3_exec(sqlite3_context_db_handle(context),
+                                             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                             "SELECT x + 1 FROM n WHERE x < 10000) "
+                                             "SELECT count(*) FROM n",
+                                             nullptr, nullptr, nullptr) == SQLITE_INTERRUPT;
+            }
+            sqlite3_result_int(context, 0);
+            return;
+        }
+        const void *text = sqlite3_value_text(arguments[0]);
+        const int textSize = sqlite3_value_bytes(arguments[0]);
+        const void *part = sqlite3_value_text(arguments[1]);
+        const int partSize = sqlite3_value_bytes(arguments[1]);
+        sqlite3_result_int(
+            context,
+            partSize == 0 ||
+                (text && part && memmem(text, size_t(textSize), part, size_t(partSize))));
+    }
+
+    std::atomic<bool> m_begun = false;
+};
+
+// A warm-up delay no test reaches: the warm-up waits until told to begin.
+constexpr std::chrono::hours untilToldToBegin{24};
+
+// A worker whose plain connection's next scan never ends by itself: the
+// connection is reached after a first search. The warm-up waits
+// meanwhile, so every search reads through that connection.
+struct WorkerWithEndlessScan
+{
+    explicit WorkerWithEndlessScan(const QString &storePath)
+        : worker(std::make_unique<NoteSearchWorker>(storePath, untilToldToBegin))
+    {
+    }
+
+    // False when the first search did not come back.
+    bool arm()
+    {
+        worker->setAfterEachSearch([this](SqliteConnection &connection) {
+            m_installed = scan.install(connection);
+            m_armed.release();
+        });
+        QSignalSpy found(worker.get(), &NoteSearchWorker::found);
+        worker->search(1, QStringLiteral("lorem"));
+        if (!m_armed.tryAcquire(1, 20000) || !found.wait(20000))
+            return false;
+        worker->setAfterEachSearch({});
+        return m_installed;
+    }
+
+    EndlessScan scan;
+    QSemaphore m_armed;
+    bool m_installed = false;
+    // Goes first, before what its thread uses.
+    std::unique_ptr<NoteSearchWorker> worker;
+};
+
+} // namespace
 
 // The search thread over a store whose notes are too long for the word
 // index, so that a query of one or two letters reads every note's text: long
@@ -78,10 +177,9 @@ private slots:
         QFETCH(bool, matches);
         const QList<QUuid> expected = NoteRowRepository(m_mixed->db()).searchIDs(query);
         QCOMPARE(!expected.isEmpty(), matches);
-        auto hold = std::make_unique<NoteSearchWarmUp::Hold>();
         // A head too small to read the whole store: the whole answer is
         // searched for on either connection.
-        NoteSearchWorker worker(m_mixed->path(), std::chrono::milliseconds(0), {2, 3});
+        NoteSearchWorker worker(m_mixed->path(), untilToldToBegin, {2, 3});
         QSignalSpy found(&worker, &NoteSearchWorker::found);
         QSignalSpy warmedUp(&worker, &NoteSearchWorker::warmedUp);
 
@@ -90,12 +188,52 @@ private slots:
         QCOMPARE(found.first().at(1).value<QList<QUuid>>(), expected);
         QVERIFY(warmedUp.isEmpty());
 
-        hold.reset();
+        worker.warmUpNow();
         QVERIFY(warmedUp.wait(20000));
         worker.search(2, query);
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 20000);
         QCOMPARE(found.last().at(0).toULongLong(), 2ULL);
         QCOMPARE(found.last().at(1).value<QList<QUuid>>(), expected);
+    }
+
+    // Both connections a search reads through, the plain one and the
+    // mapped one once warm, refuse every write, and a search finds notes
+    // stored after the worker opened them.
+    void searchesReadThroughConnectionsThatCannotWrite()
+    {
+        TemporaryStore store;
+        store.insertNote(QStringLiteral("kawa"), QStringLiteral("kawa"));
+        NoteSearchWorker worker(store.path(), untilToldToBegin);
+        QList<sqlite3 *> connections;
+        QList<int> writes;
+        QSemaphore searched;
+        worker.setAfterEachSearch([&](SqliteConnection &connection) {
+            connections.append(connection.isReadOnly() ? connection.handle() : nullptr);
+            writes.append(attemptWrite(connection));
+            searched.release();
+        });
+        QSignalSpy found(&worker, &NoteSearchWorker::found);
+        QSignalSpy warmedUp(&worker, &NoteSearchWorker::warmedUp);
+
+        const NoteEntity first = store.insertNote(QStringLiteral("first"), QStringLiteral("kq"));
+        worker.search(1, QStringLiteral("kq"));
+        QVERIFY(searched.tryAcquire(1, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
+        QCOMPARE(found.last().at(1).value<QList<QUuid>>(), QList<QUuid>({first.id}));
+
+        worker.warmUpNow();
+        QVERIFY(warmedUp.wait(20000));
+        const NoteEntity second = store.insertNote(QStringLiteral("second"), QStringLiteral("kq"));
+        worker.search(2, QStringLiteral("kq"));
+        QVERIFY(searched.tryAcquire(1, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 20000);
+        QCOMPARE(found.last().at(1).value<QList<QUuid>>().size(), 2);
+        QVERIFY(found.last().at(1).value<QList<QUuid>>().contains(second.id));
+
+        QCOMPARE(connections.size(), 2);
+        QVERIFY(connections.first() && connections.last());
+        QVERIFY(connections.first() != connections.last());
+        QCOMPARE(writes, QList<int>({SQLITE_READONLY, SQLITE_READONLY}));
     }
 
     // A broad query's first notes come ahead of the whole answer, as the
@@ -137,19 +275,33 @@ private slots:
         QCOMPARE(answers.last().second, expected);
     }
 
-    // A list closed while its warm-up is held or reads does not wait for it
-    // (a warm-up left waiting would hold the close forever).
-    void aWorkerGoneBeforeItsWarmUpEndsClosesAtOnce()
+    // A warm-up stops when it goes, whether it still waits for its turn
+    // (one left waiting would hold a list's close forever) or reads: it
+    // never says it is done, and a read under way is stopped, not finished.
+    void aWarmUpGoneStopsWithoutFinishing_data()
     {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("waiting for its turn") << true;
+        QTest::newRow("reading") << false;
+    }
+    void aWarmUpGoneStopsWithoutFinishing()
+    {
+        QFETCH(bool, held);
+        SqliteConnection connection(m_mixed->path(), false, SqliteConnection::Access::readOnly);
+        EndlessScan scan;
+        QVERIFY(scan.install(connection));
+        std::atomic<bool> finished = false;
         {
-            NoteSearchWarmUp::Hold hold;
-            NoteSearchWorker worker(m_mixed->path(), std::chrono::milliseconds(0));
-            worker.search(1, QStringLiteral("k"));
+            NoteSearchWarmUp warmUp(connection,
+                                    held ? std::chrono::milliseconds(untilToldToBegin)
+                                         : std::chrono::milliseconds(0),
+                                    [&finished] { finished = true; });
+            if (!held)
+                QVERIFY(scan.started.tryAcquire(1, 20000));
         }
-        {
-            NoteSearchWorker worker(m_store->path(), std::chrono::milliseconds(0));
-            QTest::qWait(2);
-        }
+        QVERIFY(!finished);
+        QCOMPARE(scan.stopped.load(), !held);
+        QCOMPARE(scan.started.available(), 0);
     }
 
     // Each query replaces the last before its answer: only the newest is
@@ -157,16 +309,18 @@ private slots:
     // answer is whole, also when the stop came as it began.
     void aReplacedSearchStopsAndTheNewestIsAnswered()
     {
-        NoteSearchWorker worker(m_store->path());
+        WorkerWithEndlessScan endless(m_store->path());
+        NoteSearchWorker &worker = *endless.worker;
+        QVERIFY(endless.arm());
         QSignalSpy found(&worker, &NoteSearchWorker::found);
         QSignalSpy failed(&worker, &NoteSearchWorker::failed);
-        // A long read for a letter no note holds, replaced once it has
-        // begun.
-        worker.search(1, QStringLiteral("x"));
-        QTest::qWait(2);
-        worker.search(2, QStringLiteral("kq"));
+        // A read that ends only when stopped, replaced once it has begun.
+        worker.search(2, QStringLiteral("x"));
+        QVERIFY(endless.scan.started.tryAcquire(1, 20000));
+        worker.search(3, QStringLiteral("kq"));
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
-        QCOMPARE(found.first().at(0).toULongLong(), 2ULL);
+        QVERIFY(endless.scan.stopped);
+        QCOMPARE(found.first().at(0).toULongLong(), 3ULL);
         QList<QUuid> ids = found.first().at(1).value<QList<QUuid>>();
         std::sort(ids.begin(), ids.end());
         QList<QUuid> expected = m_withNeedle;
@@ -174,9 +328,10 @@ private slots:
         QCOMPARE(ids, expected);
 
         // A burst, each search stopping the one before at whatever point it
-        // has reached.
+        // has reached (the pauses only vary that point; nothing waits on
+        // them).
         found.clear();
-        for (quint64 ticket = 3; ticket < 40; ++ticket) {
+        for (quint64 ticket = 4; ticket < 40; ++ticket) {
             worker.search(ticket, ticket % 2 ? QStringLiteral("x") : QStringLiteral("kq"));
             QTest::qWait(int(ticket % 5));
         }
@@ -188,31 +343,19 @@ private slots:
     }
 
     // Closing the store's list while a long scan runs (a new store, the
-    // program ending) does not wait for the scan to finish.
-    void aWorkerGoneDuringAScanDoesNotWaitForIt()
+    // program ending) does not wait for the scan to finish: the scan is
+    // stopped, and its answer never comes.
+    void aWorkerGoneDuringAScanStopsIt()
     {
-        QElapsedTimer clock;
-        qint64 wholeScan = 0;
-        {
-            NoteSearchWorker worker(m_store->path());
-            QSignalSpy found(&worker, &NoteSearchWorker::found);
-            clock.start();
-            worker.search(1, QStringLiteral("x"));
-            QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
-            wholeScan = clock.elapsed();
-        }
-        qint64 closing = 0;
-        {
-            NoteSearchWorker worker(m_store->path());
-            worker.search(1, QStringLiteral("x"));
-            QTest::qWait(2);
-            clock.start();
-        }
-        closing = clock.elapsed();
-        QVERIFY2(closing * 2 < wholeScan,
-                 qPrintable(QStringLiteral("closing took %1 ms, a whole scan %2 ms")
-                                .arg(closing)
-                                .arg(wholeScan)));
+        WorkerWithEndlessScan endless(m_store->path());
+        QVERIFY(endless.arm());
+        QSignalSpy found(endless.worker.get(), &NoteSearchWorker::found);
+        endless.worker->search(2, QStringLiteral("x"));
+        QVERIFY(endless.scan.started.tryAcquire(1, 20000));
+        endless.worker.reset();
+        QVERIFY(endless.scan.stopped);
+        QCoreApplication::processEvents();
+        QVERIFY(found.isEmpty());
     }
 };
 
