@@ -27,7 +27,6 @@
 #include "Library/MarkdownImporter.h"
 #include "Library/NoteListViewModel.h"
 #include "Store/Model/Schema/PersistenceController.h"
-#include "Store/Sqlite/BackgroundCheckpoint.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 
@@ -246,9 +245,9 @@ Times ourImport(MarkdownImporter::Result &result)
     const auto closing = std::chrono::steady_clock::now();
     importer.reset();
     model.reset();
+    // A checkpoint the import left running in the background ends with
+    // the store.
     controller.reset();
-    // A checkpoint the import left running in the background ends too.
-    BackgroundCheckpoint::waitForDone();
     times.close = since(closing);
     return times;
 }

@@ -59,20 +59,20 @@ class DeferredCheckpointsTest : public QObject
 
 private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
-    void cleanup() { BackgroundCheckpoint::waitForDone(); }
 
     // A store's commits never copy the log on the committing thread (the
     // window's, for the editor's saves): a background thread does it.
     void storeCommitsLeaveTheCopyToAnotherThread()
     {
         TemporaryStore store;
+        BackgroundCheckpoint &copier = store.controller().backgroundCheckpoint();
         const qint64 empty = databaseBytes(store.path());
         {
-            const BackgroundCheckpoint::Hold held;
+            const BackgroundCheckpoint::Hold held(copier);
             writeMuch(store);
             QCOMPARE(databaseBytes(store.path()), empty);
         }
-        BackgroundCheckpoint::waitForDone();
+        copier.waitForDone();
         QVERIFY(databaseBytes(store.path()) > empty + 1'000'000);
     }
 
@@ -85,7 +85,6 @@ private slots:
         SqliteConnection db(path);
         db.execute(QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE t (x TEXT)"));
         const qint64 empty = databaseBytes(path);
-        const BackgroundCheckpoint::Hold held;
         writeMuch(db);
         QVERIFY(databaseBytes(path) > empty + 1'000'000);
     }
@@ -97,21 +96,24 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bare.sqlite"));
         SqliteConnection db(path);
+        BackgroundCheckpoint copier(path);
         db.execute(QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE t (x TEXT)"));
         const int ownSetting = setting(db);
         const qint64 empty = databaseBytes(path);
         {
-            DeferredCheckpoints deferred(db, 1'000'000);
+            DeferredCheckpoints deferred(db, copier, 1'000'000);
+            QCOMPARE(db.checkpointDeferral(), &deferred);
             writeMuch(db);
-            BackgroundCheckpoint::waitForDone();
+            copier.waitForDone();
             QCOMPARE(databaseBytes(path), empty);
         }
-        BackgroundCheckpoint::waitForDone();
+        QCOMPARE(db.checkpointDeferral(), nullptr);
+        copier.waitForDone();
         QVERIFY(databaseBytes(path) > empty + 1'000'000);
         QCOMPARE(setting(db), ownSetting);
         // Its own checkpoints again: a commit copies at once.
         const qint64 before = databaseBytes(path);
-        const BackgroundCheckpoint::Hold held;
+        const BackgroundCheckpoint::Hold held(copier);
         writeMuch(db);
         QVERIFY(databaseBytes(path) > before + 1'000'000);
     }
@@ -122,22 +124,23 @@ private slots:
     void innerDeferralHandsBackToTheStores()
     {
         TemporaryStore store;
+        BackgroundCheckpoint &copier = store.controller().backgroundCheckpoint();
         const qint64 empty = databaseBytes(store.path());
         {
             DeferredCheckpoints inner(store.db(), 1'000'000);
             writeMuch(store);
-            BackgroundCheckpoint::waitForDone();
+            copier.waitForDone();
             QCOMPARE(databaseBytes(store.path()), empty);
         }
-        BackgroundCheckpoint::waitForDone();
+        copier.waitForDone();
         const qint64 copied = databaseBytes(store.path());
         QVERIFY(copied > empty + 1'000'000);
         {
-            const BackgroundCheckpoint::Hold held;
+            const BackgroundCheckpoint::Hold held(copier);
             writeMuch(store);
             QCOMPARE(databaseBytes(store.path()), copied);
         }
-        BackgroundCheckpoint::waitForDone();
+        copier.waitForDone();
         QVERIFY(databaseBytes(store.path()) > copied + 1'000'000);
     }
 
@@ -147,8 +150,48 @@ private slots:
         const qint64 empty = databaseBytes(store.path());
         DeferredCheckpoints deferred(store.db(), 100);
         writeMuch(store);
-        BackgroundCheckpoint::waitForDone();
+        store.controller().backgroundCheckpoint().waitForDone();
         QVERIFY(databaseBytes(store.path()) > empty + 1'000'000);
+    }
+
+    // A connection without a deferral in place has no copier to hand a
+    // longer log to: a deferral asked for within one changes nothing.
+    void innerDeferralWithoutAStoresChangesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bare.sqlite"));
+        SqliteConnection db(path);
+        db.execute(QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE t (x TEXT)"));
+        const qint64 empty = databaseBytes(path);
+        {
+            DeferredCheckpoints inner(db, 1'000'000);
+            QCOMPARE(db.checkpointDeferral(), nullptr);
+            writeMuch(db);
+            QVERIFY(databaseBytes(path) > empty + 1'000'000);
+        }
+        QCOMPARE(db.checkpointDeferral(), nullptr);
+    }
+
+    // The store's copier ends with the store, a copy under way finished
+    // first: the store closes after it, as the log's last reader, and
+    // leaves everything in the database file and no log.
+    void aStoreClosingEndsItsCopier()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        {
+            PersistenceController controller(path);
+            SqliteConnection &db = controller.viewContext();
+            db.execute(QStringLiteral("BEGIN"));
+            for (int i = 0; i < 40; ++i) {
+                NoteEntity note = TemporaryStore::newNote(QStringLiteral("N%1").arg(i),
+                                                          QString(50'000, QChar(u'a' + i % 26)));
+                note.insert(db);
+            }
+            db.execute(QStringLiteral("COMMIT"));
+        }
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+        QVERIFY(databaseBytes(path) > 1'000'000);
     }
 };
 

@@ -1,37 +1,10 @@
 #include "Store/Sqlite/BackgroundCheckpoint.h"
 
-#include <QByteArray>
-
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
-#include <thread>
-#include <utility>
 
 #include <sqlite3.h>
 
-namespace BackgroundCheckpoint {
-
 namespace {
-
-struct State
-{
-    std::mutex mutex;
-    // Signalled when the thread ends and when the last hold is let go.
-    std::condition_variable changed;
-    bool running = false;
-    int holds = 0;
-    // A store asked for while a copy ran.
-    QByteArray again;
-};
-
-// Never destroyed: a thread still copying while the program exits must
-// not find its state gone.
-State &state()
-{
-    static State *const shared = new State;
-    return *shared;
-}
 
 void checkpoint(const QByteArray &path)
 {
@@ -48,64 +21,81 @@ void checkpoint(const QByteArray &path)
     sqlite3_close_v2(db);
 }
 
-void copyUntilNoneAsked(QByteArray path)
-{
-    State &s = state();
-    for (;;) {
-        {
-            std::unique_lock lock(s.mutex);
-            s.changed.wait(lock, [&s] { return s.holds == 0; });
-        }
-        checkpoint(path);
-        const std::lock_guard lock(s.mutex);
-        if (s.again.isEmpty()) {
-            s.running = false;
-            s.changed.notify_all();
-            return;
-        }
-        path = std::exchange(s.again, QByteArray());
-    }
-}
-
 } // namespace
 
-void start(const QString &storePath)
+BackgroundCheckpoint::BackgroundCheckpoint(const QString &storePath)
+    : m_path(storePath.toUtf8())
 {
-    if (storePath.isEmpty())
-        return;
-    State &s = state();
-    const std::lock_guard lock(s.mutex);
-    if (s.running) {
-        s.again = storePath.toUtf8();
-        return;
+}
+
+BackgroundCheckpoint::~BackgroundCheckpoint()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
     }
-    try {
-        std::thread(copyUntilNoneAsked, storePath.toUtf8()).detach();
-        s.running = true;
-    } catch (const std::system_error &) {
-        // No thread to be had now: a later commit asks again.
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void BackgroundCheckpoint::start()
+{
+    if (m_path.isEmpty())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable()) {
+            try {
+                m_thread = std::thread(&BackgroundCheckpoint::copyWhenAsked, this);
+            } catch (const std::system_error &) {
+                // No thread to be had now: a later commit asks again.
+                return;
+            }
+        }
+        m_asked = true;
+    }
+    m_changed.notify_all();
+}
+
+void BackgroundCheckpoint::waitForDone()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_asked && !m_copying; });
+}
+
+void BackgroundCheckpoint::copyWhenAsked()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_ending || (m_asked && m_holds == 0); });
+        if (m_ending) {
+            m_asked = false;
+            m_changed.notify_all();
+            return;
+        }
+        m_asked = false;
+        m_copying = true;
+        lock.unlock();
+        checkpoint(m_path);
+        lock.lock();
+        m_copying = false;
+        m_changed.notify_all();
     }
 }
 
-void waitForDone()
+BackgroundCheckpoint::Hold::Hold(BackgroundCheckpoint &copier)
+    : m_copier(copier)
 {
-    State &s = state();
-    std::unique_lock lock(s.mutex);
-    s.changed.wait(lock, [&s] { return !s.running; });
+    const std::lock_guard lock(m_copier.m_mutex);
+    ++m_copier.m_holds;
 }
 
-Hold::Hold()
+BackgroundCheckpoint::Hold::~Hold()
 {
-    const std::lock_guard lock(state().mutex);
-    ++state().holds;
+    {
+        const std::lock_guard lock(m_copier.m_mutex);
+        --m_copier.m_holds;
+    }
+    m_copier.m_changed.notify_all();
 }
-
-Hold::~Hold()
-{
-    State &s = state();
-    const std::lock_guard lock(s.mutex);
-    if (--s.holds == 0)
-        s.changed.notify_all();
-}
-
-} // namespace BackgroundCheckpoint

@@ -1,35 +1,67 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-// Copies a store's write-ahead log back into the database file on a
-// thread of its own, through a connection of its own, so the window's
-// thread never waits for it. Such a (passive) checkpoint takes no write
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// Copies one store's write-ahead log back into the database file on a
+// thread of its own, through a connection of its own, so the thread that
+// asks never waits for it. Such a (passive) checkpoint takes no write
 // lock: writers go on meanwhile, and what it could not copy is left for a
 // later checkpoint.
 //
 // The thread is its own rather than one of Qt's shared pool: a copy that
 // waited behind other pooled work (or was never started) would leave the
-// log growing for the rest of the session.
-namespace BackgroundCheckpoint {
-
-// Starts it and returns at once; asked while one runs, that one goes once
-// more when done. Failures are left to later checkpoints.
-void start(const QString &storePath);
-
-// Returns once no copy is running or asked for: a store that closes
-// afterwards is the log's last reader and copies what is left itself.
-void waitForDone();
-
-// While one lives, asked copies wait (they still run once it ends). Lets
-// a caller tell a copy made by a commit from one made here.
-class Hold
+// log growing for the rest of the session. It is made at the first copy
+// asked for and ends with this object; the store's owner makes one and
+// ends it before the store closes.
+class BackgroundCheckpoint
 {
 public:
-    Hold();
-    ~Hold();
-    Hold(const Hold &) = delete;
-    Hold &operator=(const Hold &) = delete;
-};
+    explicit BackgroundCheckpoint(const QString &storePath);
+    // Lets a copy under way finish and ends the thread; copies still asked
+    // for are dropped: a store that closes afterwards is the log's last
+    // reader and copies what is left itself.
+    ~BackgroundCheckpoint();
+    BackgroundCheckpoint(const BackgroundCheckpoint &) = delete;
+    BackgroundCheckpoint &operator=(const BackgroundCheckpoint &) = delete;
 
-} // namespace BackgroundCheckpoint
+    // Asks for a copy and returns at once; asked while one runs, one more
+    // follows it. Failures are left to later copies, and so is a copy that
+    // finds no thread to be had.
+    void start();
+
+    // Returns once no copy is running or asked for.
+    void waitForDone();
+
+    // While one lives, asked copies wait (they still run once it ends).
+    // Lets a caller tell a copy made by a commit from one made here.
+    class Hold
+    {
+    public:
+        explicit Hold(BackgroundCheckpoint &copier);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        BackgroundCheckpoint &m_copier;
+    };
+
+private:
+    void copyWhenAsked();
+
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    // Signalled when a copy is asked for or ends, when the last hold is let
+    // go, and when the thread is to end.
+    std::condition_variable m_changed;
+    bool m_asked = false;
+    bool m_copying = false;
+    bool m_ending = false;
+    int m_holds = 0;
+    std::thread m_thread;
+};

@@ -1,29 +1,36 @@
 #pragma once
 
-#include <QString>
-
+class BackgroundCheckpoint;
 class SqliteConnection;
 struct sqlite3;
 
 // While it lives, commits on the connection no longer copy the write-ahead
 // log back into the database themselves (such a commit waits for the
-// copy): a thread of its own does that whenever a commit leaves the log
-// longer than `pages`, so the log stays bounded and the connection's
-// thread never waits for it. Afterwards the connection checkpoints as it
-// did before: by itself, or through the deferral that was in place when
-// this one began (deferrals nest, the inner one ending first).
+// copy): a BackgroundCheckpoint does that on a thread of its own whenever
+// a commit leaves the log longer than `pages`, so the log stays bounded
+// and the connection's thread never waits for it. Afterwards the
+// connection checkpoints as it did before: by itself, or through the
+// deferral that was in place when this one began (deferrals nest, the
+// inner one ending first; the connection keeps the innermost).
 class DeferredCheckpoints
 {
 public:
     // What happens to the log when the deferral ends.
     enum class AtEnd {
-        // A thread of its own copies what the log still holds.
+        // The background copier copies what the log still holds.
         copyInBackground,
         // It is left to the connection: closing the store copies it.
         leave,
     };
 
-    // Leaves the connection as it is when its setting cannot be read.
+    // Hands the connection's copies to `copier`, which copies the
+    // connection's store and outlives this deferral. Leaves the connection
+    // as it is when its setting cannot be read.
+    DeferredCheckpoints(SqliteConnection &db, BackgroundCheckpoint &copier,
+                        int pages = defaultPages, AtEnd atEnd = AtEnd::copyInBackground);
+    // Another length of log within the deferral in place on the connection
+    // (the store's own), whose copier it uses. Leaves the connection as it
+    // is when no deferral is in place.
     explicit DeferredCheckpoints(SqliteConnection &db, int pages = defaultPages,
                                  AtEnd atEnd = AtEnd::copyInBackground);
     ~DeferredCheckpoints();
@@ -34,9 +41,11 @@ public:
     static constexpr int defaultPages = 16384;
 
 private:
+    void install();
     static int afterCommit(void *self, sqlite3 *db, const char *name, int logPages);
 
     SqliteConnection &m_db;
+    BackgroundCheckpoint *m_copier = nullptr;
     int m_pages;
     AtEnd m_atEnd;
     // The connection's own threshold, restored at the end; none when the

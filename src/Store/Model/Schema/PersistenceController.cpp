@@ -51,8 +51,9 @@ PersistenceController::PersistenceController(const QString &storePath)
         m_connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
         // Sorts and temporary tables stay in memory.
         m_connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        m_copier = std::make_unique<BackgroundCheckpoint>(storePath);
         m_checkpoints = std::make_unique<DeferredCheckpoints>(
-            *m_connection, checkpointPages, DeferredCheckpoints::AtEnd::leave);
+            *m_connection, *m_copier, checkpointPages, DeferredCheckpoints::AtEnd::leave);
     } catch (const SqliteError &error) {
         m_connection.reset();
         fail(storePath, error.message());
@@ -64,7 +65,7 @@ PersistenceController::~PersistenceController()
     // A copy still running keeps the log open; once it is done, closing
     // the connection copies the rest and removes the log.
     m_checkpoints.reset();
-    BackgroundCheckpoint::waitForDone();
+    m_copier.reset();
 }
 
 QString PersistenceController::storeURL()

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class BackgroundCheckpoint;
 class DeferredCheckpoints;
 class SqliteConnection;
 
@@ -12,8 +13,10 @@ class SqliteConnection;
 // repository works on its connection (the "view context"), on the main
 // thread. The store is local only: there is no cloud mirroring here.
 // A commit never copies the write-ahead log back into the database on the
-// committing thread: a thread of its own does that once the log is longer
-// than SQLite's usual threshold, so a save never holds the window for it.
+// committing thread: the store's BackgroundCheckpoint, made here, does that
+// on a thread of its own once the log is longer than SQLite's usual
+// threshold, so a save never holds the window for it. The store waits for
+// a copy under way as it closes.
 class PersistenceController
 {
 public:
@@ -33,6 +36,8 @@ public:
     static QString storeURL();
 
     SqliteConnection &viewContext() { return *m_connection; }
+    // Copies the store's log back into it, off the committing thread.
+    BackgroundCheckpoint &backgroundCheckpoint() { return *m_copier; }
     const QString &storePath() const { return m_storePath; }
 
     // Always false: nothing is mirrored to a cloud service on this platform.
@@ -41,6 +46,8 @@ public:
 private:
     QString m_storePath;
     std::unique_ptr<SqliteConnection> m_connection;
-    // Ends before the connection closes, which copies what the log holds.
+    // Both end before the connection closes, which copies what the log
+    // still holds.
+    std::unique_ptr<BackgroundCheckpoint> m_copier;
     std::unique_ptr<DeferredCheckpoints> m_checkpoints;
 };
