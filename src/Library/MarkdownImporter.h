@@ -60,6 +60,9 @@ public:
     // in the last run.
     void setReadAheadBytes(qint64 bytes) { m_readAheadBytes = bytes; }
     qint64 peakReadAheadBytes() const { return m_held->peak(); }
+    // Returns once the files being read ahead are read (tests: what the
+    // reading threads hold at most before the window's thread takes any).
+    void waitForReadAhead() { m_reader.waitForDone(); }
     int fileCount() const { return int(m_queue.size()); }
 
     // Extensions taken from a folder, in lower case.

@@ -180,10 +180,16 @@ void NoteListController::startSearch()
         m_searchWorker->search(ticket, query);
     } else {
         m_model.search(query);
+        m_answeredTicket = ticket;
         announceReplacedList();
         emit searchAnswerShown();
         emit searchAnswered();
     }
+}
+
+bool NoteListController::isSearchPending() const
+{
+    return m_searchSettle.isActive() || m_answeredTicket != m_searchTicket;
 }
 
 void NoteListController::cancelSearch()

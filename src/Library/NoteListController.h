@@ -54,6 +54,9 @@ public:
     void refresh();
     // Runs the entered query now instead of when typing pauses (Enter).
     void searchNow();
+    // Whether a search still waits for the typing pause or for its answer:
+    // until then the list may change for the query entered.
+    bool isSearchPending() const;
 
     // Creates a note for the current filter and selects it.
     void createNewNote();

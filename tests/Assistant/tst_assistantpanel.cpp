@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -596,15 +597,30 @@ private slots:
         QIcon::setThemeName(QString());
     }
 
-    void editorActionsWithoutATextEditDoNothing()
+    // Each action is one undo step on the text edit; before a text edit is
+    // set, and once it is gone, none changes anything (also not the
+    // document the gone edit showed).
+    void editorActionsReachOnlyALiveTextEdit()
     {
+        QTextDocument document(QStringLiteral("kept"));
         TextEditEditorActions actions;
-        actions.replaceDocument(QStringLiteral("X"));
-        actions.insertAtTop(QStringLiteral("X"));
+        const auto everyAction = [&actions] {
+            actions.insertAtCursor(QStringLiteral("X"));
+            actions.replaceSelection(QStringLiteral("X"));
+            actions.replaceDocument(QStringLiteral("X"));
+            actions.insertAtTop(QStringLiteral("X"));
+        };
+        everyAction();
         auto *edit = new QTextEdit;
+        edit->setDocument(&document);
         actions.setTextEdit(edit);
+        actions.insertAtTop(QStringLiteral("top"));
+        QCOMPARE(document.toPlainText(), QStringLiteral("top\n\nkept"));
+        document.undo();
+        QCOMPARE(document.toPlainText(), QStringLiteral("kept"));
         delete edit;
-        actions.replaceSelection(QStringLiteral("X"));
+        everyAction();
+        QCOMPARE(document.toPlainText(), QStringLiteral("kept"));
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -106,8 +107,9 @@ private slots:
         const QUrl closedPage = window->pageUrl();
         // As the user left it: moved and made smaller.
         window->setGeometry(10, 10, 400, 300);
-        QTRY_COMPARE(window->size(), QSize(400, 300));
-        QTest::qWait(50);
+        // Closed once its system window has them too.
+        QTRY_COMPARE(window->geometry(), QRect(10, 10, 400, 300));
+        QTRY_COMPARE(window->windowHandle()->geometry(), QRect(10, 10, 400, 300));
         window->close();
         QVERIFY(!window->isVisible());
         QVERIFY(!PageSchemeHandler::forProfile(window->page()->profile())->holdsPage(closedPage));

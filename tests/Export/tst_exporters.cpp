@@ -9,6 +9,7 @@
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
+#include "Support/PostedCalls.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
@@ -372,7 +373,7 @@ private slots:
         exporter->start(note(QStringLiteral("x"), QStringLiteral("y")), ExportOptions(),
                         Theme::light(), nullptr);
         delete exporter;
-        QTest::qWait(50);
+        QVERIFY(PostedCalls::runThoseAlreadyPosted());
         QCOMPARE(spy.count(), 0);
 
         TXTExporter twice;
@@ -382,7 +383,7 @@ private slots:
         twice.start(note(QStringLiteral("x"), QStringLiteral("z")), ExportOptions(), Theme::light(),
                     nullptr);
         QVERIFY(twiceSpy.wait(10000));
-        QTest::qWait(50);
+        QVERIFY(PostedCalls::runThoseAlreadyPosted());
         QCOMPARE(twiceSpy.count(), 1);
         QCOMPARE(twiceSpy.at(0).at(0).value<ExportResult>().bytes(), QByteArray("y"));
     }

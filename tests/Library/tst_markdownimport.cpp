@@ -487,13 +487,13 @@ private slots:
         QVERIFY(largest > 150 * 1024);
         MarkdownImporter &importer = f->controller.importer();
         importer.setReadAheadBytes(1);
-        // The window is held up once after a slice, long enough for the
-        // reading threads to read all they were given.
+        // The window is held up once after a slice until the reading
+        // threads have read all they were given.
         QObject holdUp;
         bool heldUp = false;
-        connect(&importer, &MarkdownImporter::progress, &holdUp, [&heldUp] {
+        connect(&importer, &MarkdownImporter::progress, &holdUp, [&heldUp, &importer] {
             if (!std::exchange(heldUp, true))
-                QThread::msleep(500);
+                importer.waitForReadAhead();
         });
         const MarkdownImporter::Result result = run({m_dir->filePath(QStringLiteral("held"))});
         QVERIFY(heldUp);
@@ -591,8 +591,7 @@ private slots:
         write("more/a.md", "# Zebra z importu\n");
         write("more/b.md", "# Koń\n");
         run({m_dir->filePath("more")});
-        QTRY_COMPARE(f->controller.model().count(), 2);
-        QTest::qWait(4 * NoteListController::searchSettleMilliseconds);
+        QTRY_VERIFY(!f->controller.isSearchPending());
         QCOMPARE(f->controller.model().count(), 2);
         QStringList titles{f->controller.model().row(0).title, f->controller.model().row(1).title};
         titles.sort();

@@ -292,7 +292,7 @@ private slots:
         f->state.setSearchQuery(QStringLiteral("oth"));
         f->state.setSidebarFilter(SidebarFilter::trash());
         QCOMPARE(titles(), QStringList());
-        QTest::qWait(4 * NoteListController::searchSettleMilliseconds);
+        QTRY_VERIFY(!f->controller.isSearchPending());
         QCOMPARE(titles(), QStringList());
         f->state.setSearchQuery(QString());
         f->state.setSidebarFilter(SidebarFilter::allNotes());
@@ -319,8 +319,7 @@ private slots:
         f->state.setSearchQuery(QStringLiteral("z"));
         f->controller.searchNow();
         f->state.setSearchQuery(QStringLiteral("za"));
-        QTRY_COMPARE(answered.count(), 1);
-        QTest::qWait(4 * NoteListController::searchSettleMilliseconds);
+        QTRY_VERIFY(!f->controller.isSearchPending());
         QCOMPARE(answered.count(), 1);
         QCOMPARE(titles(), QStringList{"Zażółć"});
     }
@@ -485,8 +484,7 @@ private slots:
         // Trashed before the answer comes back: that answer may have been
         // read before the trash, and must not bring the note back.
         f->controller.moveToTrash(trashed);
-        QTRY_COMPARE(titles(), QStringList{"zebra"});
-        QTest::qWait(4 * NoteListController::searchSettleMilliseconds);
+        QTRY_VERIFY(!f->controller.isSearchPending());
         QCOMPARE(titles(), QStringList{"zebra"});
         QVERIFY(f->controller.model().contains(kept));
     }

@@ -1,6 +1,7 @@
 #include "Preview/PreviewPage.h"
 #include "Preview/PreviewScripts.h"
 #include "Preview/PreviewViewCoordinator.h"
+#include "Support/PostedCalls.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
@@ -324,7 +325,7 @@ private slots:
         StdoutCapture output;
         coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
         web.scripts.first().completion(std::nullopt);
-        QTest::qWait(20);
+        QVERIFY(PostedCalls::runThoseAlreadyPosted());
         QVERIFY(web.loads.isEmpty());
         QVERIFY(coordinator->initialLoadDone());
         QVERIFY(output.text().isEmpty());
@@ -396,7 +397,7 @@ private slots:
         for (const FakeWebView::Script &script : web.scripts)
             script.completion(QStringLiteral("TypeError: no page"));
         QTRY_COMPARE(web.loads, QStringList{second.html});
-        QTest::qWait(20);
+        QVERIFY(PostedCalls::runThoseAlreadyPosted());
         QCOMPARE(web.loads.size(), 1);
         QVERIFY(output.text().startsWith(QStringLiteral("JS update failed: TypeError: no page\n")));
     }
@@ -438,20 +439,36 @@ private slots:
         coordinator->update(f);
 
         web.handlers.value(QStringLiteral("scrollHandler"))(message);
-        QTest::qWait(10);
+        QVERIFY(PostedCalls::runThoseAlreadyPosted());
         if (reported.isValid())
             QCOMPARE(received, QList<double>{reported.toDouble()});
         else
             QVERIFY(received.isEmpty());
     }
 
+    // A report that comes after the coordinator is gone, or that it had
+    // not passed on yet when it went, reaches nobody.
+    void scrollReportAfterTheCoordinatorIsGoneIsDropped_data()
+    {
+        QTest::addColumn<bool>("goneFirst");
+        QTest::newRow("gone before the report") << true;
+        QTest::newRow("gone before passing it on") << false;
+    }
     void scrollReportAfterTheCoordinatorIsGoneIsDropped()
     {
-        coordinator->create(fields(QStringLiteral("page A"), QStringLiteral("a")));
+        QFETCH(bool, goneFirst);
+        QList<double> received;
+        PreviewViewFields f = fields(QStringLiteral("page A"), QStringLiteral("a"));
+        f.onScrollChanged = [&received](double value) { received.append(value); };
+        coordinator->create(f);
+        coordinator->update(f);
         const auto handler = web.handlers.value(QStringLiteral("scrollHandler"));
-        coordinator.reset();
+        if (goneFirst)
+            coordinator.reset();
         handler(QVariant(0.5));
-        QTest::qWait(10);
+        coordinator.reset();
+        QVERIFY(PostedCalls::runThoseAlreadyPosted());
+        QVERIFY(received.isEmpty());
     }
 
     void clickedLinks_data()

@@ -239,8 +239,15 @@ private slots:
         view.apply(follow);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, QStringLiteral("window.scrollY")).toDouble() > 0,
                                  10000);
-        QTest::qWait(200);
-        QVERIFY(reports.isEmpty());
+        // Once the page is done with the host's scroll, the user scrolls it:
+        // that report comes, after any the host's scroll would have sent,
+        // and it is the only one.
+        QTRY_VERIFY_WITH_TIMEOUT(!evaluate(view, QStringLiteral("_isApplyingScroll")).toBool(),
+                                 10000);
+        evaluate(view, QStringLiteral("window.scrollBy(0, 40); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(reports.first() > 0.5);
     }
 
     void aNewThemeRecoloursTheShownPageInPlace()
