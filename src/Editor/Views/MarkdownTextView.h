@@ -78,7 +78,6 @@ public:
     bool insertImageFrom(const QMimeData &mime);
 
     const MarkdownEditorStyle &style() const { return m_style; }
-    LineSpacingLayout *textLayout() const { return m_layout; }
     MarkdownHighlighter *highlighter() const { return m_highlighter; }
     bool isFollowingPreview() const { return m_followingPreview; }
 

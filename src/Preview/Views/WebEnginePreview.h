@@ -38,7 +38,6 @@ public:
     // Whether the page's own controls (its scroll bar above all) are drawn
     // for a dark page or a light one; the page's text keeps its colours.
     void setDarkControls(bool dark);
-    bool hasDarkControls() const { return m_darkControls; }
 
     void loadPage(const QString &html) override;
     QUrl offerBody(const QByteArray &utf8) override;
