@@ -33,10 +33,11 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
-export QF_CTEST_ARGS="$*"
 export QF_BUILD_DIR="${QF_BUILD_DIR:-$root/build}"
 # The keyring needs a non-empty password, or its "login" collection is never
 # created and every write fails.
+# The arguments for ctest follow the script as its own positional
+# parameters, so each reaches ctest whole (a pattern holding a space too).
 # Not exec'd: this shell has to outlive the tests to remove the sandbox.
 status=0
 dbus-run-session -- bash -c '
@@ -44,6 +45,6 @@ dbus-run-session -- bash -c '
   eval "$(printf %s qel-folian-test-keyring | gnome-keyring-daemon --unlock --components=secrets)"
   set +a
   cd "$QF_BUILD_DIR"
-  ctest --output-on-failure --parallel "${QF_JOBS:-$(nproc)}" $QF_CTEST_ARGS
-' || status=$?
+  ctest --output-on-failure --parallel "${QF_JOBS:-$(nproc)}" "$@"
+' qel-folian-tests "$@" || status=$?
 exit "$status"
