@@ -57,6 +57,30 @@ QList<QUuid> tagIDs(SqliteConnection &db, const QString &text, const std::option
     return ids;
 }
 
+// What an imported text gains at its end so that it names the tag of
+// `tagPath`: a paragraph of its own holding the tag, in the text's own line
+// ends. Nothing when the text names that tag already (a nested tag names
+// its parents too) or when no text can spell the path.
+QString tagEnding(const QString &text, const std::optional<QString> &tagPath)
+{
+    if (!tagPath)
+        return {};
+    const std::optional<QString> written = TagExtraction::inlineTag(*tagPath);
+    if (!written || TagExtraction::extractTags(text).contains(*tagPath))
+        return {};
+    const QString lineEnd =
+        text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString ending;
+    // A blank line first: written right under a paragraph or a list, the
+    // tag would read as part of it.
+    if (!text.isEmpty() && !text.endsWith(lineEnd + lineEnd)) {
+        if (!text.endsWith(lineEnd))
+            ending += lineEnd;
+        ending += lineEnd;
+    }
+    return ending + *written + lineEnd;
+}
+
 } // namespace
 
 MarkdownImporter::MarkdownImporter(NoteListViewModel &model, QObject *parent)
@@ -308,6 +332,10 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
     SqliteConnection &db = repository->context();
     std::optional<Note> imported;
     int count = 0;
+    // Under a tag filter the note's text names the tag, which then stays
+    // with it through every later save (those read the tags from the text).
+    const QString ending = tagEnding(text, tagPath);
+    const QString tagged = text + ending;
     try {
         // The note, its tags, its images and its rewritten text: all or
         // nothing.
@@ -315,15 +343,17 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
         NoteEntity entity;
         entity.id = QUuid::createUuid();
         entity.title = title;
-        entity.content = text;
+        entity.content = tagged;
         entity.createdAt = QDateTime::currentDateTimeUtc();
         entity.modifiedAt = QDateTime::currentDateTimeUtc();
-        entity.wordCount = prepared ? prepared->wordCount : NoteText::wordCount(text);
+        // The ending begins a line of its own: its words add to the text's.
+        entity.wordCount = (prepared ? prepared->wordCount : NoteText::wordCount(text)) +
+            NoteText::wordCount(ending);
         entity.syncStatus = std::int16_t(SyncStatus::pending);
         if (!sourcePath.isEmpty())
             entity.sourceFilePath = sourcePath;
         entity.insert(db);
-        NoteEntity::setTagIDs(db, entity.id, tagIDs(db, text, tagPath));
+        NoteEntity::setTagIDs(db, entity.id, tagIDs(db, tagged, tagPath));
         if (!sourcePath.isEmpty()) {
             const QString baseFolder = QFileInfo(sourcePath).absolutePath();
             const ImportImagePass::Source source = [&](const QString &target) {
@@ -335,7 +365,7 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
                 return ImportImagePass::load(target, baseFolder, root);
             };
             const ImportImagePass::Result pass = ImportImagePass::rewrite(
-                text, source, [&](const ImportImagePass::StoredImage &image) {
+                tagged, source, [&](const ImportImagePass::StoredImage &image) {
                     const Attachment stored = image.thumbnailMade
                         ? attachments->insert(entity.id, image.fileName, image.mimeType, image.data,
                                               image.thumbnail)
@@ -352,8 +382,9 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
                 // the new links are words too.
                 entity.wordCount = NoteText::wordCount(pass.text);
                 entity.save(db);
-                // Its tags now come from its text alone.
-                NoteEntity::setTagIDs(db, entity.id, tagIDs(db, pass.text, std::nullopt));
+                // Its tags come from its text, as they will at every save
+                // (the filter's tag among them: it is written there).
+                NoteEntity::setTagIDs(db, entity.id, tagIDs(db, pass.text, tagPath));
             }
         }
         imported = repository->fetchByID(entity.id);

@@ -12,6 +12,7 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/NoteText.h"
+#include "Store/Text/TagExtraction.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -178,7 +179,14 @@ std::optional<Note> NoteListViewModel::createNote(const std::optional<QString> &
         SqliteConnection &db = *m_context;
         NoteEntity entity;
         entity.id = QUuid::createUuid();
+        // The tag is written on a line of its own below the heading: a
+        // note's tags are read from its text at every save, so the link
+        // alone would go with the first edit.
         entity.content = QStringLiteral("# \n");
+        const std::optional<QString> writtenTag =
+            tagPath ? TagExtraction::inlineTag(*tagPath) : std::nullopt;
+        if (writtenTag)
+            entity.content += *writtenTag + QLatin1Char('\n');
         entity.createdAt = QDateTime::currentDateTimeUtc();
         entity.modifiedAt = QDateTime::currentDateTimeUtc();
         entity.wordCount = NoteText::wordCount(entity.content);

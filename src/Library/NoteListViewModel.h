@@ -69,7 +69,10 @@ public:
 
     // A new note "# \n", with the tag of that path (created when missing)
     // and in that folder when it exists, stored whole or not at all and
-    // listed first. None when it could not be stored.
+    // listed first. The tag is also written into the text, on the line
+    // after the heading ("# \n#path\n"), so that it stays with the note
+    // when the text is saved; a path that no tag in a text can spell is
+    // linked only. None when it could not be stored.
     std::optional<Note> createNote(const std::optional<QString> &tagPath,
                                    const std::optional<QUuid> &folderID);
 

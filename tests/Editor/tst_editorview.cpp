@@ -337,21 +337,36 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
-    // A new note takes the keys: the source text where there is one, else
-    // the preview; a field elsewhere in the window keeps none of them.
+    // A new note takes the keys: the source text where there is one, with
+    // the caret after the heading mark (above the tag line of a note made
+    // under a tag), else the preview; a field elsewhere in the window keeps
+    // none of them.
     void focusGoesToTheNoteText_data()
     {
         QTest::addColumn<int>("modeValue");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("editor") << int(EditorMode::editor) << u"MarkdownTextView"_qs;
-        QTest::newRow("split: the source pane") << int(EditorMode::split) << u"MarkdownTextView"_qs;
-        QTest::newRow("preview only") << int(EditorMode::preview) << u"WebEnginePreview"_qs;
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("editor") << int(EditorMode::editor) << u"MarkdownTextView"_qs << u"# \n"_qs
+                                << u"# Title\n"_qs;
+        QTest::newRow("editor, made under a tag")
+            << int(EditorMode::editor) << u"MarkdownTextView"_qs << u"# \n#projekt\n"_qs
+            << u"# Title\n#projekt\n"_qs;
+        QTest::newRow("split: the source pane")
+            << int(EditorMode::split) << u"MarkdownTextView"_qs << u"# \n"_qs << u"# Title\n"_qs;
+        QTest::newRow("split, made under a tag")
+            << int(EditorMode::split) << u"MarkdownTextView"_qs << u"# \n#praca/projekt\n"_qs
+            << u"# Title\n#praca/projekt\n"_qs;
+        QTest::newRow("preview only")
+            << int(EditorMode::preview) << u"WebEnginePreview"_qs << u"# \n"_qs << QString();
     }
     void focusGoesToTheNoteText()
     {
         QFETCH(int, modeValue);
         const auto mode = EditorMode(modeValue);
         QFETCH(QString, focused);
+        QFETCH(QString, start);
+        QFETCH(QString, typed);
         QWidget window;
         auto *elsewhere = new QLineEdit(&window);
         ScreenFixture s;
@@ -369,7 +384,7 @@ private slots:
 
         s.view.focusNoteText(); // no note: nothing to give the keys to
         QVERIFY(elsewhere->hasFocus());
-        s.select(u"# \n"_qs); // as a new note starts
+        s.select(start); // as a new note starts
         QTRY_VERIFY(s.view.model().hasNote());
         s.view.focusNoteText();
         QTRY_VERIFY(!elsewhere->hasFocus());
@@ -381,7 +396,7 @@ private slots:
             QCOMPARE(target, s.view.findChild<SplitEditorView *>()->textView());
         if (mode != EditorMode::preview) {
             QTest::keyClicks(QApplication::focusWidget(), u"Title"_qs);
-            QTRY_COMPARE(s.view.model().content(), u"# Title\n"_qs);
+            QTRY_COMPARE(s.view.model().content(), typed);
         }
     }
 

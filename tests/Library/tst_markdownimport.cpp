@@ -187,6 +187,84 @@ private slots:
         QVERIFY(!f->state.selectedNote()->bookmarkData);
     }
 
+    // Under a tag filter every imported note names the tag at its end (once:
+    // not when its text names it already), so its first save keeps it,
+    // images or not; its word count is its text's.
+    void notesImportedUnderATagKeepItThroughEdits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no line end at the end")
+            << QByteArray("# Plan\nrobota") << u"# Plan\nrobota\n\n#inny\n"_qs << u"Plan"_qs;
+        QTest::newRow("a line end at the end")
+            << QByteArray("# Plan\n- a\n") << u"# Plan\n- a\n\n#inny\n"_qs << u"Plan"_qs;
+        QTest::newRow("a blank line at the end")
+            << QByteArray("# Plan\n\n") << u"# Plan\n\n#inny\n"_qs << u"Plan"_qs;
+        QTest::newRow("line ends of another system")
+            << QByteArray("# Plan\r\nrobota\r\n") << u"# Plan\r\nrobota\r\n\r\n#inny\r\n"_qs
+            << u"Plan"_qs;
+        QTest::newRow("the tag in the text already")
+            << QByteArray("# Plan #inny\n") << u"# Plan #inny\n"_qs << u"Plan #inny"_qs;
+        QTest::newRow("a nested tag under it in the text")
+            << QByteArray("# Plan\n#inny/dom") << u"# Plan\n#inny/dom"_qs << u"Plan"_qs;
+        QTest::newRow("the tag only in code")
+            << QByteArray("# Plan\n`#inny`\n") << u"# Plan\n`#inny`\n\n#inny\n"_qs << u"Plan"_qs;
+        QTest::newRow("an empty file") << QByteArray() << u"#inny\n"_qs << u"Untitled"_qs;
+        QTest::newRow("with an image")
+            << QByteArray("# Plan\n![a](a.png)\n") << u"# Plan\n![a](attachment://)\n\n#inny\n"_qs
+            << u"Plan"_qs;
+    }
+    void notesImportedUnderATagKeepItThroughEdits()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, content);
+        QFETCH(QString, title);
+        write("a.png", png());
+        const QString path = write("n.md", bytes);
+        f->state.setSidebarFilter(SidebarFilter::tag(Tag(u"inny"_qs, u"inny"_qs)));
+        const MarkdownImporter::Result result = run({path});
+        QCOMPARE(result.importedFiles, 1);
+        Note note = *NoteRepository(f->store.db()).fetchByID(result.lastImportedNote->id);
+        // An attachment's identifier is new at every run.
+        QString stored = note.content;
+        stored.replace(QRegularExpression(u"attachment://[0-9A-F-]{36}"_qs), u"attachment://"_qs);
+        QCOMPARE(stored, content);
+        QCOMPARE(note.title, title);
+        QCOMPARE(note.wordCount, NoteText::wordCount(note.content));
+        QStringList tags;
+        for (const Tag &tag : note.tags)
+            tags.append(tag.fullPath);
+        QVERIFY2(tags.contains(u"inny"_qs), qPrintable(tags.join(u", "_qs)));
+
+        // The user edits its first line: the tag stays.
+        note.content.insert(0, u"Nowe "_qs);
+        NoteRepository(f->store.db()).update(note);
+        tags.clear();
+        const Note saved = *NoteRepository(f->store.db()).fetchByID(note.id);
+        for (const Tag &tag : saved.tags)
+            tags.append(tag.fullPath);
+        QVERIFY2(tags.contains(u"inny"_qs), qPrintable(tags.join(u", "_qs)));
+    }
+
+    // The same for a folder's many files, and for a file dropped in from
+    // outside; without a tag filter nothing is added.
+    void onlyATagFilterAddsItsTag()
+    {
+        write("many/a.md", "# A\n");
+        write("many/b.md", "# B #inny\n");
+        f->state.setSidebarFilter(SidebarFilter::tag(Tag(u"inny"_qs, u"inny"_qs)));
+        run({m_dir->filePath("many")});
+        QStringList texts = contents();
+        texts.sort();
+        QCOMPARE(texts, (QStringList{u"# A\n\n#inny\n"_qs, u"# B #inny\n"_qs}));
+
+        f->state.setSidebarFilter(SidebarFilter::allNotes());
+        const QString plain = write("plain.md", "# C\n");
+        run({plain});
+        QCOMPARE(contents().last(), u"# C\n"_qs);
+    }
+
     // Each reference is imported twice: with the folder above the note
     // chosen, and with the note's file chosen on its own. A folder's files
     // take images from inside that folder only; a chosen file's links may

@@ -8,6 +8,7 @@
 #include "Store/Model/Entities/TagEntity.h"
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(told.first().first().toUuid(), f->state.selectedNoteID());
         QCOMPARE(selectedWhenTold, f->state.selectedNoteID());
         const Note created = *repository().fetchByID(model().noteIDs().first());
-        QCOMPARE(created.content, QStringLiteral("# \n"));
+        QCOMPARE(created.content, QStringLiteral("# \n#work/projects\n"));
         QCOMPARE(created.title, QString());
         QCOMPARE(created.tags.size(), 1);
         QCOMPARE(created.tags.first().fullPath, QStringLiteral("work/projects"));
@@ -205,6 +206,50 @@ private slots:
         f->controller.createNewNote();
         QVERIFY(repository().fetchByID(f->state.selectedNoteID())->folderIDs.isEmpty());
         QCOMPARE(output.text(), QString());
+    }
+
+    // A note made under a tag filter names the tag in its text, on the line
+    // after the heading, so a save (which reads the tags from the text)
+    // keeps it; the sidebar, counting tags from the text, agrees. A path no
+    // text can spell is linked only.
+    void aNewNoteKeepsItsFilterTagThroughEdits_data()
+    {
+        QTest::addColumn<QString>("tagPath");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("words");
+        QTest::newRow("one level") << u"projekt"_qs << u"# \n#projekt\n"_qs << 1;
+        QTest::newRow("nested") << u"work/projects"_qs << u"# \n#work/projects\n"_qs << 2;
+        QTest::newRow("Polish letters, underscore")
+            << u"zadanie_pilne/żółw"_qs << u"# \n#zadanie_pilne/żółw\n"_qs << 2;
+        QTest::newRow("a space cannot be written") << u"dwa słowa"_qs << u"# \n"_qs << 0;
+        QTest::newRow("a hyphen cannot be written") << u"my-tag"_qs << u"# \n"_qs << 0;
+    }
+    void aNewNoteKeepsItsFilterTagThroughEdits()
+    {
+        QFETCH(QString, tagPath);
+        QFETCH(QString, content);
+        QFETCH(int, words);
+        f->controller.initialLoad(db());
+        f->state.setSidebarFilter(SidebarFilter::tag(Tag(tagPath.section(u'/', -1), tagPath)));
+        f->controller.createNewNote();
+        Note created = *repository().fetchByID(f->state.selectedNoteID());
+        QCOMPARE(created.content, content);
+        QCOMPARE(created.title, QString());
+        QCOMPARE(created.wordCount, words);
+        QCOMPARE(created.tags.size(), 1);
+        QCOMPARE(created.tags.first().fullPath, tagPath);
+
+        // The user types a title on the heading line and a sentence below.
+        created.content.insert(2, u"Plan tygodnia"_qs);
+        created.content += u"Coś do zrobienia.\n"_qs;
+        repository().update(created);
+        QStringList kept;
+        const Note saved = *repository().fetchByID(created.id);
+        for (const Tag &tag : saved.tags)
+            kept.append(tag.fullPath);
+        const bool written = content != u"# \n"_qs;
+        QCOMPARE(kept.contains(tagPath), written);
+        QCOMPARE(NoteRowRepository(db()).liveTagPaths().contains(tagPath), written);
     }
 
     void failedCreateLeavesNothingAndSelectsNothing()
@@ -732,13 +777,16 @@ private slots:
         QCOMPARE(titles(), QStringList{QStringLiteral("Plan dnia")});
         const Note imported = *repository().fetchByID(f->state.selectedNoteID());
         QCOMPARE(f->state.selectedNote()->id, imported.id);
-        QCOMPARE(imported.content, request.content);
+        // The filter's tag is written at its end, as for any import.
+        QCOMPARE(imported.content, request.content + QStringLiteral("\n\n#work/projects\n"));
         QCOMPARE(imported.sourceFilePath, std::optional<QString>(path));
         QStringList tags;
         for (const Tag &tag : imported.tags)
             tags.append(tag.fullPath);
         tags.sort();
-        QCOMPARE(tags, (QStringList{QStringLiteral("dom"), QStringLiteral("work/projects")}));
+        QCOMPARE(tags,
+                 (QStringList{QStringLiteral("dom"), QStringLiteral("work"),
+                              QStringLiteral("work/projects")}));
     }
 
     void aFifoIsNeverOpened()

@@ -25,6 +25,8 @@ private slots:
     void nestedTagCostsItsLength();
     void sameTagsAsThePatterns_data();
     void sameTagsAsThePatterns();
+    void inlineTag_data();
+    void inlineTag();
 };
 
 namespace {
@@ -257,6 +259,43 @@ void TestTagExtraction::sameTagsAsThePatterns()
                              .arg(i)
                              .arg(actual.value(i), expected.value(i))));
     }
+}
+
+// A tag path written into a text reads back as the same path, or it is not
+// written at all.
+void TestTagExtraction::inlineTag_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("one level") << QStringLiteral("projekt") << true;
+    QTest::newRow("nested") << QStringLiteral("work/projects/alpha") << true;
+    QTest::newRow("digits, underscore") << QStringLiteral("2026_plan") << true;
+    QTest::newRow("other scripts") << QStringLiteral("żółw/日本/קוד") << true;
+    QTest::newRow("combining mark") << QStringLiteral("cafe\u0301") << true;
+    QTest::newRow("32 levels") << nestedTag(TagExtraction::maximumDepth).mid(1) << true;
+    QTest::newRow("33 levels") << nestedTag(TagExtraction::maximumDepth + 1).mid(1) << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("a space") << QStringLiteral("dwa słowa") << false;
+    QTest::newRow("a hyphen") << QStringLiteral("my-tag") << false;
+    QTest::newRow("an empty level") << QStringLiteral("a//b") << false;
+    QTest::newRow("a slash at the end") << QStringLiteral("a/") << false;
+    QTest::newRow("a hash sign") << QStringLiteral("#a") << false;
+    QTest::newRow("a backtick") << QStringLiteral("a`b") << false;
+}
+
+void TestTagExtraction::inlineTag()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, writable);
+    const std::optional<QString> written = TagExtraction::inlineTag(path);
+    QCOMPARE(written.has_value(), writable);
+    if (!written)
+        return;
+    QCOMPARE(*written, QStringLiteral("#") + path);
+    // On its own line in a longer text, it is that text's tag.
+    QVERIFY(TagExtraction::extractTags(QStringLiteral("# Tytuł\n") + *written +
+                                       QStringLiteral("\ndalej"))
+                .contains(path));
 }
 
 QTEST_GUILESS_MAIN(TestTagExtraction)

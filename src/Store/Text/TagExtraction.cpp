@@ -179,4 +179,16 @@ QStringList extractTags(const QString &text)
     return result;
 }
 
+std::optional<QString> inlineTag(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    QString written = QStringLiteral("#") + path;
+    // Read back whole, with nothing around it: the path counts only when
+    // the grammar takes every character of it as one tag.
+    if (!extractTags(written).contains(path))
+        return std::nullopt;
+    return written;
+}
+
 } // namespace TagExtraction

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Inline tags in note text: a hash sign after the start of the text or a
 // whitespace character, then one or more word characters (letters of every
 // script, combining marks, digits, connector punctuation), with "/" between
@@ -20,5 +22,11 @@ inline constexpr int maximumDepth = 32;
 // yields a, a/b and a/b/c). Tags inside backtick code fences and inline code
 // do not count.
 QStringList extractTags(const QString &text);
+
+// The tag of `path` as written in a text ("#" and the path), when that is
+// read back as exactly this path; none for a path the grammar cannot hold
+// (a level with a space or a hyphen, an empty level, more than
+// maximumDepth levels).
+std::optional<QString> inlineTag(const QString &path);
 
 } // namespace TagExtraction
