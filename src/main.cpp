@@ -220,8 +220,8 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
                      &MainWindow::bringToFront);
-    QObject::connect(&appDelegate, &AppDelegate::filesTooLarge, &noteList,
-                     &NoteListController::reportTooLargeToOpen);
+    QObject::connect(&appDelegate, &AppDelegate::filesNotOpened, &noteList,
+                     &NoteListController::reportNotOpened);
     QObject::connect(&instance, &SingleInstance::pathsReceived, &window,
                      [&](const QStringList &received) {
                          if (received.isEmpty())

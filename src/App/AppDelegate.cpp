@@ -2,9 +2,6 @@
 
 #include "Base/AppError.h"
 #include "Base/Log.h"
-#include "Platform/FileSizeLimits.h"
-#include "Platform/RegularFile.h"
-#include "Platform/StrictUtf8.h"
 #include "State/AppNotifications.h"
 #include "State/PendingLocalFiles.h"
 
@@ -48,21 +45,6 @@ QList<QUrl> AppDelegate::fileURLs(const QStringList &paths)
     return urls;
 }
 
-bool AppDelegate::readUtf8File(const QString &path, QString &text, bool *tooLarge)
-{
-    const RegularFile::Contents contents =
-        RegularFile::read(path, FileSizeLimits::maxTextFileBytes);
-    if (tooLarge)
-        *tooLarge = contents.failure == RegularFile::Failure::tooLarge;
-    if (!contents.ok())
-        return false;
-    std::optional<QString> decoded = StrictUtf8::decode(contents.bytes);
-    if (!decoded)
-        return false;
-    text = std::move(*decoded);
-    return true;
-}
-
 void AppDelegate::openURLs(const QList<QUrl> &urls)
 {
     QList<QUrl> markdown;
@@ -74,7 +56,7 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
         return;
 
     Log::line(QStringLiteral("[AppDelegate] Opening %1 markdown file(s)").arg(markdown.size()));
-    QStringList tooLarge;
+    QList<LocalMarkdownFile::Refusal> refused;
     for (const QUrl &url : markdown) {
         const QString path = url.toLocalFile();
         const QFileInfo info(path);
@@ -83,12 +65,10 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
             QStringLiteral("[AppDelegate] Processing: %1, sandboxAccess: %2")
                 .arg(url.fileName(), access ? QStringLiteral("true") : QStringLiteral("false")));
 
-        QString content;
-        bool large = false;
-        if (!readUtf8File(path, content, &large)) {
+        LocalMarkdownFile::Reading reading = LocalMarkdownFile::read(path);
+        if (!reading.text) {
             Log::line(QStringLiteral("[AppDelegate] ERROR: Cannot read file: ") + path);
-            if (large)
-                tooLarge.append(url.fileName());
+            refused.append(reading.refusal(path));
             continue;
         }
         QByteArray bookmark;
@@ -97,17 +77,19 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
         } catch (const AppError &error) {
             Log::line(QStringLiteral("[AppDelegate] ERROR: Bookmark creation failed: ") +
                       error.message());
+            refused.append(
+                {url.fileName(), LocalMarkdownFile::ReadFailure::unreadable, error.message()});
             continue;
         }
         Log::line(QStringLiteral("[AppDelegate] Bookmark created: %1 bytes").arg(bookmark.size()));
 
-        LocalFileOpenRequest request{url, content, bookmark};
+        LocalFileOpenRequest request{url, std::move(*reading.text), bookmark};
         // Delivered once this call has returned, in the order of the files.
         QMetaObject::invokeMethod(
             this, [this, request] { deliver(request); }, Qt::QueuedConnection);
     }
-    if (!tooLarge.isEmpty())
-        emit filesTooLarge(tooLarge);
+    if (!refused.isEmpty())
+        emit filesNotOpened(refused);
 }
 
 void AppDelegate::deliver(const LocalFileOpenRequest &request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Library/LocalMarkdownFile.h"
 #include "State/LocalFileOpenRequest.h"
 
 #include <QByteArray>
@@ -20,7 +21,8 @@ class PendingLocalFiles;
 // a Markdown extension, reads each as strict UTF-8, makes its bookmark and
 // hands it to the notes list as a LocalFileOpenRequest, both queued in
 // PendingLocalFiles and announced by "openLocalFile". A file that cannot be
-// read or bookmarked is skipped with a log line.
+// read or bookmarked is skipped with a log line, and the user is told
+// which and why.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -45,18 +47,12 @@ public:
     // Queues the request, announces it and asks for the window to come forward.
     void deliver(const LocalFileOpenRequest &request);
 
-    // Reads a regular file of at most FileSizeLimits::maxTextFileBytes as
-    // UTF-8, refusing bytes that are not valid UTF-8; false when the file
-    // cannot be read (a FIFO or device, a larger file: never read at all).
-    // `tooLarge` tells a file refused for its size alone.
-    static bool readUtf8File(const QString &path, QString &text, bool *tooLarge = nullptr);
-
 signals:
     // The main window should come to the front (there is one window only).
     void raiseWindowRequested();
-    // Files of one openURLs call refused for their size alone, by name:
-    // the user is told why they did not open.
-    void filesTooLarge(const QStringList &fileNames);
+    // The Markdown files of one openURLs call that were not opened, each
+    // with its reason: the user is told.
+    void filesNotOpened(const QList<LocalMarkdownFile::Refusal> &refusals);
 
 private:
     AppNotifications &m_notifications;

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <utility>
+
 namespace LocalMarkdownFile {
 
 bool hasOpenableExtension(const QString &path)
@@ -19,15 +22,58 @@ bool hasOpenableExtension(const QString &path)
     return extensions.contains(QFileInfo(path).suffix().toLower());
 }
 
-std::optional<QString> readText(const QString &path, bool *tooLarge)
+Refusal Reading::refusal(const QString &path) const
+{
+    return {QFileInfo(path).fileName(), failure, detail};
+}
+
+Reading read(const QString &path)
 {
     const RegularFile::Contents contents =
         RegularFile::read(path, FileSizeLimits::maxTextFileBytes);
+    Reading reading;
+    switch (contents.failure) {
+    case RegularFile::Failure::none:
+        reading.text = StrictUtf8::decode(contents.bytes);
+        if (!reading.text)
+            reading.failure = ReadFailure::notUtf8;
+        return reading;
+    case RegularFile::Failure::tooLarge:
+        reading.failure = ReadFailure::tooLarge;
+        return reading;
+    case RegularFile::Failure::notRegularFile:
+        reading.failure =
+            QFileInfo(path).isDir() ? ReadFailure::folder : ReadFailure::notRegularFile;
+        return reading;
+    case RegularFile::Failure::unreadable:
+        break;
+    }
+    switch (contents.errorNumber) {
+    case ENOENT:
+    case ENOTDIR:
+        reading.failure = ReadFailure::missing;
+        break;
+    case EACCES:
+    case EPERM:
+        reading.failure = ReadFailure::permissionDenied;
+        break;
+    case EISDIR:
+        reading.failure = ReadFailure::folder;
+        break;
+    default:
+        reading.failure = ReadFailure::unreadable;
+        reading.detail = qt_error_string(contents.errorNumber);
+        break;
+    }
+    return reading;
+}
+
+std::optional<QString> readText(const QString &path, bool *tooLarge)
+{
+    Reading reading = read(path);
     if (tooLarge)
-        *tooLarge = contents.failure == RegularFile::Failure::tooLarge;
-    if (!contents.ok())
-        return std::nullopt;
-    return StrictUtf8::decode(contents.bytes);
+        *tooLarge = reading.failure == ReadFailure::tooLarge;
+    return std::move(reading.text);
 }
 
 QString canonicalPath(const QString &path)

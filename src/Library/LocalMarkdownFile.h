@@ -10,10 +10,46 @@ namespace LocalMarkdownFile {
 // md, markdown, mdown, mkd or txt, in any case.
 bool hasOpenableExtension(const QString &path);
 
+// Why a file's text could not be read.
+enum class ReadFailure {
+    none,
+    missing,
+    folder,
+    // A FIFO, a device or a socket: never read, as it could block.
+    notRegularFile,
+    permissionDenied,
+    tooLarge,
+    notUtf8,
+    // Any other failure of the system, told in `detail`.
+    unreadable,
+};
+
+// A file that was not opened, by name, and why. `detail` carries the
+// system's words for an unreadable file.
+struct Refusal
+{
+    QString fileName;
+    ReadFailure failure = ReadFailure::unreadable;
+    QString detail;
+};
+
+struct Reading
+{
+    std::optional<QString> text;
+    ReadFailure failure = ReadFailure::none;
+    QString detail;
+
+    // The refusal of the file at `path`, for a reading that failed.
+    Refusal refusal(const QString &path) const;
+};
+
 // The whole text of a regular file of at most FileSizeLimits::
-// maxTextFileBytes, strictly UTF-8; none for anything else (a folder, a
-// FIFO or device, which would block, a larger file, unreadable bytes).
-// `tooLarge` tells a file refused for its size alone.
+// maxTextFileBytes, strictly UTF-8; for anything else (a folder, a FIFO or
+// device, which would block, a larger file, unreadable bytes) no text and
+// the reason.
+Reading read(const QString &path);
+// The same, the text alone; `tooLarge` tells a file refused for its size
+// alone.
 std::optional<QString> readText(const QString &path, bool *tooLarge = nullptr);
 
 // The path with symlinks and "." / ".." resolved; the cleaned absolute

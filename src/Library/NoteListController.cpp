@@ -413,44 +413,51 @@ void NoteListController::revealInFileManager(const QString &path)
     m_prompts.revealInFileManager(path);
 }
 
-std::optional<LocalFileOpenRequest> NoteListController::requestForFile(const QString &path,
-                                                                      bool *tooLarge)
+std::optional<LocalFileOpenRequest> NoteListController::requestForFile(
+    const QString &path, std::optional<LocalMarkdownFile::Refusal> *refusal)
 {
-    if (tooLarge)
-        *tooLarge = false;
+    if (refusal)
+        refusal->reset();
     if (!LocalMarkdownFile::hasOpenableExtension(path))
         return std::nullopt;
-    const std::optional<QString> text = LocalMarkdownFile::readText(path, tooLarge);
-    if (!text)
+    LocalMarkdownFile::Reading reading = LocalMarkdownFile::read(path);
+    if (!reading.text) {
+        if (refusal)
+            *refusal = reading.refusal(path);
         return std::nullopt;
+    }
     QByteArray bookmark;
     try {
         bookmark = BookmarkManager::makeBookmarkData(path);
     } catch (const AppError &error) {
         Log::line(QStringLiteral("[Local Files] Bookmark creation failed for ") +
                   QFileInfo(path).fileName() + QStringLiteral(": ") + error.message());
+        if (refusal)
+            *refusal = LocalMarkdownFile::Refusal{QFileInfo(path).fileName(),
+                                                  LocalMarkdownFile::ReadFailure::unreadable,
+                                                  error.message()};
         return std::nullopt;
     }
-    return LocalFileOpenRequest{QUrl::fromLocalFile(path), *text, bookmark};
+    return LocalFileOpenRequest{QUrl::fromLocalFile(path), std::move(*reading.text), bookmark};
 }
 
 void NoteListController::openMarkdownFiles()
 {
-    QStringList tooLarge;
+    QList<LocalMarkdownFile::Refusal> refused;
     for (const QString &path : m_prompts.chooseFilesToOpen()) {
-        bool large = false;
-        if (const std::optional<LocalFileOpenRequest> request = requestForFile(path, &large))
+        std::optional<LocalMarkdownFile::Refusal> refusal;
+        if (const std::optional<LocalFileOpenRequest> request = requestForFile(path, &refusal))
             openLocalFile(*request);
-        else if (large)
-            tooLarge.append(QFileInfo(path).fileName());
+        else if (refusal)
+            refused.append(*refusal);
     }
-    reportTooLargeToOpen(tooLarge);
+    reportNotOpened(refused);
 }
 
-void NoteListController::reportTooLargeToOpen(const QStringList &fileNames)
+void NoteListController::reportNotOpened(const QList<LocalMarkdownFile::Refusal> &refusals)
 {
-    if (!fileNames.isEmpty())
-        m_prompts.showFilesNotOpened(RefusedFilesText::tooLargeToOpen(fileNames));
+    if (!refusals.isEmpty())
+        m_prompts.showFilesNotOpened(RefusedFilesText::notOpened(refusals));
 }
 
 void NoteListController::handleOpenLocalFile(const LocalFileOpenRequest &request)

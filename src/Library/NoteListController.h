@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Library/LocalMarkdownFile.h"
 #include "Library/MarkdownImporter.h"
 #include "Library/NoteListViewModel.h"
 #include "State/ExternalFileImportRequest.h"
@@ -87,12 +88,13 @@ public:
     void openLocalFile(const LocalFileOpenRequest &request);
     void processPendingLocalFileRequests();
     // The request for a file chosen in the open dialog; none (with the
-    // bookmark line printed) when it is skipped. `tooLarge` tells a file
-    // refused for its size alone.
-    static std::optional<LocalFileOpenRequest> requestForFile(const QString &path,
-                                                              bool *tooLarge = nullptr);
-    // Tells the user that these files were not opened for their size.
-    void reportTooLargeToOpen(const QStringList &fileNames);
+    // bookmark line printed) when it is skipped. `refusal` tells why a file
+    // of an openable type was not read; one of another type is skipped
+    // without one.
+    static std::optional<LocalFileOpenRequest> requestForFile(
+        const QString &path, std::optional<LocalMarkdownFile::Refusal> *refusal = nullptr);
+    // Tells the user which files were not opened, and why.
+    void reportNotOpened(const QList<LocalMarkdownFile::Refusal> &refusals);
 
 signals:
     // A note was created and selected: the user is about to write it.

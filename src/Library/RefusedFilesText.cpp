@@ -24,13 +24,48 @@ QString bulleted(const QStringList &names)
     return text;
 }
 
-QString tooLargeToOpen(const QStringList &names)
+QString reason(const LocalMarkdownFile::Refusal &refusal)
 {
-    return AppLanguage::pick(QStringLiteral("Nie otwarto:"), QStringLiteral("Not opened:")) +
-        bulleted(names) + QStringLiteral("\n\n") +
-        AppLanguage::pick(QStringLiteral("Pliki większe niż %1 MB nie są otwierane."),
-                          QStringLiteral("Files larger than %1 MB are not opened."))
+    using LocalMarkdownFile::ReadFailure;
+    switch (refusal.failure) {
+    case ReadFailure::none:
+        break;
+    case ReadFailure::missing:
+        return AppLanguage::pick(QStringLiteral("plik nie istnieje"),
+                                 QStringLiteral("the file does not exist"));
+    case ReadFailure::folder:
+        return AppLanguage::pick(QStringLiteral("to folder, nie plik"),
+                                 QStringLiteral("it is a folder, not a file"));
+    case ReadFailure::notRegularFile:
+        return AppLanguage::pick(QStringLiteral("to nie jest zwykły plik"),
+                                 QStringLiteral("it is not a regular file"));
+    case ReadFailure::permissionDenied:
+        return AppLanguage::pick(QStringLiteral("brak uprawnień do odczytu"),
+                                 QStringLiteral("no permission to read it"));
+    case ReadFailure::tooLarge:
+        return AppLanguage::pick(QStringLiteral("plik jest większy niż %1 MB"),
+                                 QStringLiteral("the file is larger than %1 MB"))
             .arg(FileSizeLimits::maxTextFileMegabytes);
+    case ReadFailure::notUtf8:
+        return AppLanguage::pick(QStringLiteral("tekst nie jest zapisany w UTF-8"),
+                                 QStringLiteral("its text is not in UTF-8"));
+    case ReadFailure::unreadable:
+        break;
+    }
+    const QString unreadable = AppLanguage::pick(QStringLiteral("nie można go odczytać"),
+                                                 QStringLiteral("it cannot be read"));
+    return refusal.detail.isEmpty()
+        ? unreadable
+        : unreadable + QStringLiteral(" (") + refusal.detail + QLatin1Char(')');
+}
+
+QString notOpened(const QList<LocalMarkdownFile::Refusal> &refusals)
+{
+    QStringList lines;
+    for (const LocalMarkdownFile::Refusal &refusal : refusals)
+        lines.append(refusal.fileName + QStringLiteral(": ") + reason(refusal));
+    return AppLanguage::pick(QStringLiteral("Nie otwarto:"), QStringLiteral("Not opened:")) +
+        bulleted(lines);
 }
 
 } // namespace RefusedFilesText

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Library/LocalMarkdownFile.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +13,10 @@ namespace RefusedFilesText {
 // counts the rest. Empty for no names.
 QString bulleted(const QStringList &names);
 
-// Why files chosen to open were not opened: their names, then the bound.
-QString tooLargeToOpen(const QStringList &names);
+// Why a file was not read, as a short phrase after its name.
+QString reason(const LocalMarkdownFile::Refusal &refusal);
+
+// The files that were not opened, each with its reason.
+QString notOpened(const QList<LocalMarkdownFile::Refusal> &refusals);
 
 } // namespace RefusedFilesText

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray fakeBookmark(const QString &path)
@@ -135,46 +138,78 @@ private slots:
         QVERIFY(pending.takeAll().isEmpty());
     }
 
+    // A file that cannot be opened is skipped, and the user is told which
+    // and why, whatever the reason.
     void unreadableFilesAreSkipped_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("exists");
-        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<LocalMarkdownFile::ReadFailure>("failure");
+        using Failure = LocalMarkdownFile::ReadFailure;
         QTest::newRow("latin-1") << QByteArray("Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1\n")
-                                 << true << false;
-        QTest::newRow("cut multi-byte sequence") << QByteArray("abc \xc5") << true << false;
-        QTest::newRow("missing") << QByteArray() << false << false;
+                                 << u"file"_qs << Failure::notUtf8;
+        QTest::newRow("cut multi-byte sequence")
+            << QByteArray("abc \xc5") << u"file"_qs << Failure::notUtf8;
+        QTest::newRow("missing") << QByteArray() << u"none"_qs << Failure::missing;
+        QTest::newRow("a folder") << QByteArray() << u"folder"_qs << Failure::folder;
+        QTest::newRow("a FIFO") << QByteArray() << u"fifo"_qs << Failure::notRegularFile;
         QTest::newRow("larger than a note may be")
-            << QByteArray(FileSizeLimits::maxTextFileBytes + 1, 'a') << true << true;
+            << QByteArray(FileSizeLimits::maxTextFileBytes + 1, 'a') << u"file"_qs
+            << Failure::tooLarge;
     }
     void unreadableFilesAreSkipped()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, exists);
-        QFETCH(bool, tooLarge);
+        QFETCH(QString, kind);
+        QFETCH(LocalMarkdownFile::ReadFailure, failure);
         QTemporaryDir dir;
-        const QUrl bad = exists ? writeFile(dir, u"bad.md"_qs, bytes)
-                                : QUrl::fromLocalFile(dir.filePath(u"bad.md"_qs));
+        const QString badPath = dir.filePath(u"bad.md"_qs);
+        if (kind == u"file"_qs)
+            writeFile(dir, u"bad.md"_qs, bytes);
+        else if (kind == u"folder"_qs)
+            QVERIFY(QDir().mkdir(badPath));
+        else if (kind == u"fifo"_qs)
+            QCOMPARE(mkfifo(QFile::encodeName(badPath).constData(), 0600), 0);
+        const QUrl bad = QUrl::fromLocalFile(badPath);
         const QUrl good = writeFile(dir, u"good.md"_qs, "ok\n");
         AppNotifications notifications;
         PendingLocalFiles pending;
         AppDelegate delegate(notifications, pending, fakeBookmark);
         QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
-        QSignalSpy refused(&delegate, &AppDelegate::filesTooLarge);
+        QSignalSpy refused(&delegate, &AppDelegate::filesNotOpened);
 
         StdoutCapture output;
         delegate.openURLs({bad, good});
         QTRY_COMPARE(announced.count(), 1);
-        // Only the size is a reason the user is told of.
-        QCOMPARE(refused.count(), tooLarge ? 1 : 0);
-        if (tooLarge)
-            QCOMPARE(refused.first().first().toStringList(), QStringList{u"bad.md"_qs});
+        QCOMPARE(refused.count(), 1);
+        const auto refusals = refused.first().first().value<QList<LocalMarkdownFile::Refusal>>();
+        QCOMPARE(refusals.size(), 1);
+        QCOMPARE(refusals.first().fileName, u"bad.md"_qs);
+        QCOMPARE(refusals.first().failure, failure);
         QCOMPARE(fileNames(pending.takeAll()), QStringList{u"good.md"_qs});
         QVERIFY(
             output.text().contains(u"[AppDelegate] Processing: bad.md, sandboxAccess: %1\n"_qs.arg(
-                exists ? u"true"_qs : u"false"_qs)));
+                kind == u"file"_qs ? u"true"_qs : u"false"_qs)));
         QVERIFY(output.text().contains(u"[AppDelegate] ERROR: Cannot read file: "_qs +
                                        bad.toLocalFile() + u"\n"_qs));
+    }
+
+    // Without read permission (not testable as root, who reads anyway).
+    void aFileWithoutReadPermissionIsNamed()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads every file");
+        QTemporaryDir dir;
+        const QUrl locked = writeFile(dir, u"locked.md"_qs, "# x\n");
+        QVERIFY(QFile::setPermissions(locked.toLocalFile(), QFileDevice::WriteOwner));
+        AppNotifications notifications;
+        PendingLocalFiles pending;
+        AppDelegate delegate(notifications, pending, fakeBookmark);
+        QSignalSpy refused(&delegate, &AppDelegate::filesNotOpened);
+        delegate.openURLs({locked});
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.first().first().value<QList<LocalMarkdownFile::Refusal>>().first().failure,
+                 LocalMarkdownFile::ReadFailure::permissionDenied);
     }
 
     void bookmarkFailureSkipsTheFile()
@@ -187,12 +222,18 @@ private slots:
             throw AppError(u"The file cannot be bookmarked."_qs);
         });
         QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
+        QSignalSpy refused(&delegate, &AppDelegate::filesNotOpened);
         StdoutCapture output;
         delegate.openURLs({file});
         QCoreApplication::processEvents();
         QCOMPARE(announced.count(), 0);
         QVERIFY(output.text().contains(
             u"[AppDelegate] ERROR: Bookmark creation failed: The file cannot be bookmarked.\n"_qs));
+        QCOMPARE(refused.count(), 1);
+        const auto refusal =
+            refused.first().first().value<QList<LocalMarkdownFile::Refusal>>().first();
+        QCOMPARE(refusal.fileName, u"note.md"_qs);
+        QCOMPARE(refusal.detail, u"The file cannot be bookmarked."_qs);
     }
 
     void requestsWaitWhileNothingObserves()

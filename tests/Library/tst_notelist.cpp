@@ -799,9 +799,10 @@ private slots:
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 0);
     }
 
-    // A file too large to open is named with the reason; other files that
-    // cannot be opened are not counted as too large.
-    void filesTooLargeToOpenAreNamed()
+    // Files chosen to open that cannot be read are named, each with its
+    // reason, in the interface language; a file of another type is left
+    // out without a word.
+    void filesNotOpenedAreNamedWithTheirReasons()
     {
         const QString big = file(QStringLiteral("big.md"), QStringLiteral("# Big\n"));
         QVERIFY(QFile::resize(big, FileSizeLimits::maxTextFileBytes + 1));
@@ -810,22 +811,41 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("Za\xbf\xf3\xb3\xe6\n");
         out.close();
-        f->prompts.filesToOpen = {big, latin1, file(QStringLiteral("ok.md"), QStringLiteral("ok"))};
+        const QString folder = m_files.filePath(QStringLiteral("folder.md"));
+        QVERIFY(QDir().mkdir(folder));
+        f->prompts.filesToOpen = {big,
+                                  latin1,
+                                  folder,
+                                  m_files.filePath(QStringLiteral("gone.md")),
+                                  file(QStringLiteral("x.pdf"), QStringLiteral("x")),
+                                  file(QStringLiteral("ok.md"), QStringLiteral("ok"))};
         f->controller.initialLoad(db());
         emit f->notifications.openMarkdownPreview();
         QCOMPARE(titles(), QStringList{QStringLiteral("ok")});
         QCOMPARE(f->prompts.notOpened,
-                 QStringList{QStringLiteral("Nie otwarto:\n  • big.md\n\n"
-                                            "Pliki większe niż 5 MB nie są otwierane.")});
+                 QStringList{QStringLiteral("Nie otwarto:\n"
+                                            "  • big.md: plik jest większy niż 5 MB\n"
+                                            "  • latin1.md: tekst nie jest zapisany w UTF-8\n"
+                                            "  • folder.md: to folder, nie plik\n"
+                                            "  • gone.md: plik nie istnieje")});
 
-        // A file handed over from the desktop is told the same way, in
-        // the interface language.
+        // Files handed over from the desktop are told the same way.
         f->settings.settings().setAppLanguage(QStringLiteral("en"));
-        f->controller.reportTooLargeToOpen({QStringLiteral("a.md"), QStringLiteral("b.md")});
+        using Failure = LocalMarkdownFile::ReadFailure;
+        f->controller.reportNotOpened(
+            {{QStringLiteral("a.md"), Failure::notUtf8, {}},
+             {QStringLiteral("b.md"), Failure::permissionDenied, {}},
+             {QStringLiteral("c.md"), Failure::notRegularFile, {}},
+             {QStringLiteral("d.md"), Failure::tooLarge, {}},
+             {QStringLiteral("e.md"), Failure::unreadable, QStringLiteral("Input/output error")}});
         QCOMPARE(f->prompts.notOpened.last(),
-                 QStringLiteral("Not opened:\n  • a.md\n  • b.md\n\n"
-                                "Files larger than 5 MB are not opened."));
-        f->controller.reportTooLargeToOpen({});
+                 QStringLiteral("Not opened:\n"
+                                "  • a.md: its text is not in UTF-8\n"
+                                "  • b.md: no permission to read it\n"
+                                "  • c.md: it is not a regular file\n"
+                                "  • d.md: the file is larger than 5 MB\n"
+                                "  • e.md: it cannot be read (Input/output error)"));
+        f->controller.reportNotOpened({});
         QCOMPARE(f->prompts.notOpened.size(), 2);
     }
 
