@@ -214,7 +214,7 @@ int main(int argc, char *argv[])
     // The export takes the note with the text as typed, not as last saved.
     window.setExportSheetFactory([&](const Note &note, QWidget *parent) -> QDialog * {
         const std::optional<Note> open = editorView->model().currentNote();
-        return new ExportSheetView(open && open->id == note.id ? *open : note, themes,
+        return new ExportSheetView(open && open->id == note.id ? *open : note, themes, settings,
                                    &store->viewContext(), pdfEngine, parent);
     });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);

@@ -28,6 +28,7 @@ const QHash<QString, QVariant> &defaults()
         {Settings::websiteAddressKey, QString()},
         {Settings::supportEmailKey, QString()},
         {Settings::updateFeedURLKey, QString()},
+        {Settings::exportFolderKey, QString()},
     };
     return table;
 }
@@ -248,4 +249,13 @@ QString Settings::supportEmail() const
 QString Settings::updateFeedURL() const
 {
     return string(updateFeedURLKey);
+}
+
+QString Settings::exportFolder() const
+{
+    return string(exportFolderKey);
+}
+void Settings::setExportFolder(const QString &path)
+{
+    setValue(exportFolderKey, path);
 }

@@ -40,6 +40,8 @@ public:
     static inline const QString websiteAddressKey = QStringLiteral("websiteAddress");
     static inline const QString supportEmailKey = QStringLiteral("supportEmail");
     static inline const QString updateFeedURLKey = QStringLiteral("updateFeedURL");
+    // The folder the last export was saved in; none at first.
+    static inline const QString exportFolderKey = QStringLiteral("exportFolder");
 
     // Settings stored in the INI file at iniPath (created on first write).
     explicit Settings(const QString &iniPath, QObject *parent = nullptr);
@@ -97,6 +99,10 @@ public:
     QString supportEmail() const;
     // Empty when no update feed is configured: update checks are then off.
     QString updateFeedURL() const;
+
+    // Empty until something was exported.
+    QString exportFolder() const;
+    void setExportFolder(const QString &path);
 
 signals:
     void changed(const QString &key);

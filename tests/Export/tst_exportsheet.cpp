@@ -3,14 +3,17 @@
 #include "Export/ExportSheetViewModel.h"
 #include "Export/Exporter.h"
 #include "Export/Views/ExportSheetView.h"
+#include "Export/Views/FileDialogSaveChooser.h"
 #include "Rendering/ThemeManager.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -379,6 +382,70 @@ private slots:
                  QStringLiteral("Eksportuj"));
         QCOMPARE(view.findChild<QCheckBox *>(QStringLiteral("applyTheme"))->text(),
                  QStringLiteral("Zastosuj bieżący motyw"));
+    }
+
+    // The save dialog opens in an existing folder: the one the last export
+    // went to (also in a later run), else the documents folder, else home;
+    // never the folder the program happened to be started from.
+    void saveDialogOpensWhereTheLastExportWent()
+    {
+        QTemporaryDir home;
+        QTemporaryDir startedFrom;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("HOME", home.path().toUtf8());
+        QVERIFY(QDir::setCurrent(startedFrom.path()));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            QDir::setCurrent(oldCurrent);
+        });
+        const auto canonical = [](const QString &path) {
+            return QFileInfo(path).canonicalFilePath();
+        };
+        // Opens the dialog, notes the folder it shows, then types `answer`
+        // into it and accepts, or cancels when there is none.
+        const auto ask = [&](Settings &settings, const QString &answer) {
+            QString shown;
+            QTimer poll;
+            poll.setInterval(10);
+            connect(&poll, &QTimer::timeout, this, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                poll.stop();
+                shown = canonical(dialog->directory().absolutePath());
+                if (answer.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(answer);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            });
+            poll.start();
+            FileDialogSaveChooser chooser(settings, nullptr);
+            const QString chosen = chooser.chooseSavePath(u"Note.pdf"_qs, ExportFormat::pdf);
+            return std::make_pair(shown, chosen);
+        };
+
+        // No documents folder: home.
+        QCOMPARE(ask(m_settings->settings(), QString()).first, canonical(home.path()));
+        QVERIFY(m_settings->settings().exportFolder().isEmpty());
+        QVERIFY(QDir(home.path()).mkdir(u"Documents"_qs));
+        QCOMPARE(ask(m_settings->settings(), QString()).first,
+                 canonical(home.filePath(u"Documents"_qs)));
+
+        // An export to another folder: the next dialog opens there, also
+        // with the settings read again by a later run.
+        QVERIFY(QDir(startedFrom.path()).mkdir(u"out"_qs));
+        const QString target = startedFrom.filePath(u"out/Note.pdf"_qs);
+        QCOMPARE(canonical(QFileInfo(ask(m_settings->settings(), target).second).absolutePath()),
+                 canonical(startedFrom.filePath(u"out"_qs)));
+        Settings later(m_settings->path());
+        QCOMPARE(ask(later, QString()).first, canonical(startedFrom.filePath(u"out"_qs)));
+
+        // That folder gone: the documents folder again.
+        QVERIFY(QDir(startedFrom.filePath(u"out"_qs)).removeRecursively());
+        QCOMPARE(ask(later, QString()).first, canonical(home.filePath(u"Documents"_qs)));
     }
 
 private:

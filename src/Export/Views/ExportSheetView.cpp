@@ -48,11 +48,11 @@ ExportSheetView::ExportSheetView(ExportSheetViewModel *viewModel, QWidget *paren
     build();
 }
 
-ExportSheetView::ExportSheetView(const Note &note, ThemeManager &themeManager,
+ExportSheetView::ExportSheetView(const Note &note, ThemeManager &themeManager, Settings &settings,
                                  SqliteConnection *context, PdfPrintEngine &pdfEngine,
                                  QWidget *parent)
     : QDialog(parent)
-    , m_saveChooser(std::make_unique<FileDialogSaveChooser>(this))
+    , m_saveChooser(std::make_unique<FileDialogSaveChooser>(settings, this))
     , m_viewModel(new ExportSheetViewModel(
           note, themeManager, context,
           [engine = &pdfEngine](ExportFormat format) {

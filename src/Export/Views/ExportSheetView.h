@@ -7,6 +7,7 @@
 class ExportSaveChooser;
 class ExportSheetViewModel;
 class PdfPrintEngine;
+class Settings;
 class SqliteConnection;
 class ThemeManager;
 struct Note;
@@ -28,11 +29,13 @@ class ExportSheetView : public QDialog
 public:
     // Takes ownership of the view model.
     explicit ExportSheetView(ExportSheetViewModel *viewModel, QWidget *parent = nullptr);
-    // The application's dialog for a note: the desktop's save dialog, and
-    // PDFs printed by the session's engine. The theme manager, the store
-    // (may be none) and the engine must outlive it.
-    ExportSheetView(const Note &note, ThemeManager &themeManager, SqliteConnection *context,
-                    PdfPrintEngine &pdfEngine, QWidget *parent = nullptr);
+    // The application's dialog for a note: the desktop's save dialog
+    // (opening where the last export went, kept in the settings), and PDFs
+    // printed by the session's engine. The theme manager, the settings, the
+    // store (may be none) and the engine must outlive it.
+    ExportSheetView(const Note &note, ThemeManager &themeManager, Settings &settings,
+                    SqliteConnection *context, PdfPrintEngine &pdfEngine,
+                    QWidget *parent = nullptr);
     ~ExportSheetView() override;
 
     ExportSheetViewModel *viewModel() const { return m_viewModel; }

@@ -1,21 +1,20 @@
 #include "Export/Views/FileDialogSaveChooser.h"
 
 #include "Base/AppLanguage.h"
+#include "Export/ExportFolder.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QStandardPaths>
 
-FileDialogSaveChooser::FileDialogSaveChooser(QWidget *parent)
-    : m_parent(parent)
+FileDialogSaveChooser::FileDialogSaveChooser(Settings &settings, QWidget *parent)
+    : m_settings(settings)
+    , m_parent(parent)
 {
 }
 
 QString FileDialogSaveChooser::chooseSavePath(const QString &suggestedFileName, ExportFormat format)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
+    const QString folder = ExportFolder::start(m_settings);
     const QString extension = ExportFormatValues::fileExtension(format);
     const QString filter =
         ExportFormatValues::rawValue(format) + QStringLiteral(" (*.") + extension + u')';
@@ -27,5 +26,7 @@ QString FileDialogSaveChooser::chooseSavePath(const QString &suggestedFileName, 
     dialog.setDefaultSuffix(extension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    ExportFolder::remember(m_settings, chosen);
+    return chosen;
 }
