@@ -1,5 +1,6 @@
 // qf-test-labels: gui
 #include "Base/AppLanguage.h"
+#include "Base/Views/TitleRoom.h"
 #include "Library/Views/NoteListDialogs.h"
 #include "Support/TestEnvironment.h"
 
@@ -17,6 +18,8 @@ struct Seen
 {
     QString title;
     QStringList texts;
+    int width = 0;
+    QFont font;
 };
 
 // Runs one of the list's dialogs, notes its title and the texts it shows,
@@ -32,6 +35,8 @@ Seen look(const std::function<void()> &run)
             return;
         poll.stop();
         seen.title = dialog->windowTitle();
+        seen.width = dialog->width();
+        seen.font = dialog->font();
         for (const QLabel *label : dialog->findChildren<QLabel *>()) {
             if (label->isVisible())
                 seen.texts << label->text();
@@ -52,7 +57,11 @@ class NoteListDialogsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TestEnvironment::isolateStandardPaths(); }
+    void initTestCase()
+    {
+        TestEnvironment::isolateStandardPaths();
+        QGuiApplication::setApplicationDisplayName(u"qel Folian"_qs);
+    }
     void cleanup() { AppLanguage::setCurrent(AppLanguage::Polish); }
 
     void titlesAreShortAndPromptsAreInside_data()
@@ -113,6 +122,12 @@ private slots:
         });
         QCOMPARE(seen.title, title);
         QVERIFY2(seen.texts.contains(prompt), qPrintable(seen.texts.join(u'|')));
+        // A message box is wide enough for its title as the desktop shows
+        // it, the program's name added: a short text does not cut it.
+        if (dialog >= 3) {
+            const int needed = TitleRoom::width(seen.font, {title + u" — qel Folian"_qs});
+            QVERIFY2(seen.width >= needed, qPrintable(u"%1 < %2"_qs.arg(seen.width).arg(needed)));
+        }
     }
 };
 

@@ -3,10 +3,10 @@
 #include "App/AppCommands.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/CloseKeys.h"
+#include "Base/Views/TitleRoom.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -72,15 +72,10 @@ AboutDialog::AboutDialog(AppCommands &commands, QWidget *parent)
     layout->addWidget(name);
     layout->addWidget(version);
     layout->addWidget(m_credits);
-    // The window manager draws the title beside its own buttons, in a font
-    // often bolder and larger than ours: leave room for the longer title of
-    // the two languages, so that neither is cut.
-    const QFontMetrics metrics(font());
-    int titleWidth = 0;
-    for (const QString &title :
-         {QStringLiteral("O qel Folian"), QStringLiteral("About qel Folian")})
-        titleWidth = std::max(titleWidth, metrics.horizontalAdvance(title));
-    const int titleRoom = titleWidth * 3 / 2 + 160;
+    // Room for the longer title of the two languages, so that neither is
+    // cut.
+    const int titleRoom = TitleRoom::width(
+        font(), {QStringLiteral("O qel Folian"), QStringLiteral("About qel Folian")});
     setFixedSize(std::max({sizeHint().width(), titleRoom, narrowestWidth}), sizeHint().height());
 }
 

@@ -1,6 +1,7 @@
 #include "Library/Views/NoteListDialogs.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/Views/TitleRoom.h"
 #include "Platform/FileManager.h"
 
 #include <QFileDialog>
@@ -177,7 +178,9 @@ void NoteListDialogs::showImportSummary(bool stopped, const QString &text)
                 : AppLanguage::pick(QStringLiteral("Import zakończony"),
                                     QStringLiteral("Import Complete")),
         QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("importSummary"));
     box.setInformativeText(text);
+    TitleRoom::widen(box);
     box.exec();
 }
 
@@ -188,7 +191,9 @@ void NoteListDialogs::showFilesNotOpened(const QString &text)
                     AppLanguage::pick(QStringLiteral("Nie wszystkie pliki zostały otwarte"),
                                       QStringLiteral("Not every file was opened")),
                     QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("filesNotOpened"));
     box.setInformativeText(text);
+    TitleRoom::widen(box);
     box.exec();
 }
 
