@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -133,6 +136,52 @@ private slots:
             }
             QVERIFY2(strongestContrast(image, window) >= 2.0, widget->metaObject()->className());
         }
+    }
+
+    // A menu's disabled rows (the toolbar's overflow menu shows the note's
+    // status and word count so) are drawn once: Fusion's light copy under
+    // disabled text, an engraving on a light menu (where it does not
+    // show), reads as a doubled shadow on a dark one.
+    void disabledMenuRowsAreDrawnOnce_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void disabledMenuRowsAreDrawnOnce()
+    {
+        QFETCH(bool, dark);
+        AppearancePalette::apply(dark);
+        QMenu menu;
+        QAction *enabled = menu.addAction(QStringLiteral("Słowa: 128"));
+        QAction *disabled = menu.addAction(QStringLiteral("Słowa: 128"));
+        disabled->setEnabled(false);
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QImage image = menu.grab().toImage();
+        // The box of what a row draws over its background (the colour most
+        // of its pixels have).
+        const auto inkBox = [&](QAction *action) {
+            // Inside the menu's frame, which a row may touch.
+            const QRect row = menu.actionGeometry(action).adjusted(3, 1, -3, -1);
+            QHash<QRgb, int> counts;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x)
+                    ++counts[image.pixel(x, y)];
+            const QColor background(std::max_element(counts.cbegin(), counts.cend()).key());
+            QRect box;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x)
+                    if (!Ink::near(image.pixelColor(x, y), background, 8))
+                        box |= QRect(x - row.left(), y - row.top(), 1, 1);
+            return box;
+        };
+        const QRect plain = inkBox(enabled);
+        const QRect drawn = inkBox(disabled);
+        // The text alone, not the row.
+        QVERIFY(!plain.isEmpty());
+        QVERIFY(plain.width() < menu.actionGeometry(enabled).width() - 12);
+        QCOMPARE(drawn, plain);
     }
 
     void pushButtonsHaveRoomBesideTheirText()

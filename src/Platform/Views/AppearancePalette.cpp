@@ -9,12 +9,12 @@
 
 namespace {
 
-// Fusion with two corrections. It draws the frames of check boxes, radio
+// Fusion with three corrections. It draws the frames of check boxes, radio
 // buttons and text fields in the window colour made darker, which on a dark
 // window is all but black on black: in the dark look this style hands Fusion
 // a window colour from which it derives the palette's Mid colour as the
 // frame instead. And its push buttons hug their text: they get room on both
-// sides.
+// sides. Nor is disabled text engraved in the dark look.
 class AppearanceStyle : public QProxyStyle
 {
 public:
@@ -41,6 +41,21 @@ public:
             break;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        // Fusion draws disabled text twice, a light copy a pixel down and
+        // to the right under the text: an engraving on a light window, a
+        // doubled shadow on a dark one (a menu's disabled rows, say).
+        if (hint == SH_EtchDisabledText) {
+            const QPalette &palette =
+                option ? option->palette : (widget ? widget->palette() : QApplication::palette());
+            if (AppearancePalette::isDark(palette))
+                return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
