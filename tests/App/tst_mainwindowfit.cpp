@@ -104,14 +104,17 @@ private slots:
         QTest::addColumn<QString>("screenName");
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("withKey");
+        QTest::addColumn<int>("modeValue");
         // The screens are given in logical pixels: a 1600x1000 screen at
         // scale 2 holds 800x500 of them.
         for (const char *screen : {"1600x1000 at 1", "1600x1000 at 1.5", "1600x1000 at 2",
                                    "900x600 at 1"}) {
-            QTest::addRow("%s, Polish, no key", screen)
-                << QString::fromLatin1(screen) << u"pl"_qs << false;
-            QTest::addRow("%s, English, a key", screen)
-                << QString::fromLatin1(screen) << u"en"_qs << true;
+            QTest::addRow("%s, Polish, no key, split", screen)
+                << QString::fromLatin1(screen) << u"pl"_qs << false << int(EditorMode::split);
+            QTest::addRow("%s, English, a key, split", screen)
+                << QString::fromLatin1(screen) << u"en"_qs << true << int(EditorMode::split);
+            QTest::addRow("%s, Polish, a key, editor only", screen)
+                << QString::fromLatin1(screen) << u"pl"_qs << true << int(EditorMode::editor);
         }
     }
     void assistantOpenFitsTheScreen()
@@ -119,6 +122,8 @@ private slots:
         QFETCH(QString, screenName);
         QFETCH(QString, language);
         QFETCH(bool, withKey);
+        QFETCH(int, modeValue);
+        const auto mode = EditorMode(modeValue);
         QScreen *screen = nullptr;
         for (QScreen *candidate : QGuiApplication::screens()) {
             if (candidate->name() == screenName)
@@ -126,11 +131,15 @@ private slots:
         }
         QVERIFY(screen);
         Fixture f(screen, language, withKey);
+        f.state.setEditorMode(mode);
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QTRY_VERIFY(f.editor->findChild<SplitEditorView *>());
+        QTRY_VERIFY(f.editor->findChild<MarkdownTextView *>());
         f.state.setAIAssistantVisible(true);
         QTRY_VERIFY(f.panel->isVisible());
+        const SplitEditorView *split = f.editor->findChild<SplitEditorView *>();
+        QCOMPARE(split != nullptr, mode == EditorMode::split);
+        MarkdownTextView *text = f.editor->findChild<MarkdownTextView *>();
 
         // What a user must reach in the panel, by its state.
         QStringList controls{u"closePanelButton"_qs, u"chatTab"_qs, u"quickActionsTab"_qs,
@@ -152,12 +161,13 @@ private slots:
             }
             return found;
         };
-        // The columns side by side, none over another.
-        const auto overlaps = [&f] {
-            const SplitEditorView *split = f.editor->findChild<SplitEditorView *>();
-            const QList<QWidget *> panes{f.window->contentView()->sidebarColumn(),
-                                         f.window->contentView()->noteListColumn(),
-                                         split->textView(), split->preview(), f.panel};
+        // The columns shown side by side, none over another.
+        const auto overlaps = [&] {
+            QList<QWidget *> panes{f.window->contentView()->sidebarColumn(),
+                                   f.window->contentView()->noteListColumn(), text};
+            if (split && split->preview()->isVisible())
+                panes << split->preview();
+            panes << f.panel;
             QStringList found;
             for (int i = 0; i + 1 < panes.size(); ++i) {
                 const QRect left = f.inWindow(panes[i]);
@@ -175,7 +185,7 @@ private slots:
         QTRY_VERIFY2(overlaps().isEmpty(), qPrintable(overlaps().join(u", "_qs)));
 
         // The window, its minimum included, stays within the screen's
-        // room, and the panel keeps its own minimum width.
+        // room.
         const QSize room = WindowFitter::room(f.window.get());
         QVERIFY2(f.window->width() <= room.width() && f.window->height() <= room.height(),
                  qPrintable(u"%1x%2 in %3x%4"_qs.arg(f.window->width())
@@ -185,11 +195,33 @@ private slots:
         QVERIFY(f.window->minimumSize().width() <= room.width());
         QVERIFY(f.window->minimumSize().height() <= room.height());
         QVERIFY(screen->availableGeometry().contains(f.window->frameGeometry()));
-        QVERIFY(f.panel->width() >= EditorView::assistantMinimumWidth);
+
+        // The note's text keeps a readable width (about 30 characters);
+        // the other columns gave way for it, down to their floors at most:
+        // the split mode's preview folded away rather than take it.
+        const QString widths =
+            u"sidebar %1, list %2, text %3, preview %4, assistant %5"_qs
+                .arg(f.window->contentView()->sidebarColumn()->width())
+                .arg(f.window->contentView()->noteListColumn()->width())
+                .arg(text->width())
+                .arg(split && split->preview()->isVisible() ? split->preview()->width() : 0)
+                .arg(f.panel->width());
+        QVERIFY2(text->width() >= text->widthForColumns(MarkdownTextView::readableColumns),
+                 qPrintable(widths));
+        QVERIFY2(f.panel->width() >= EditorView::assistantFloorWidth, qPrintable(widths));
+        QVERIFY(f.window->contentView()->noteListColumn()->width() >=
+                ContentView::noteListFloorWidth);
+        if (split && split->preview()->isVisible())
+            QVERIFY2(split->preview()->width() >= SplitEditorView::floorPaneWidth,
+                     qPrintable(widths));
+        // The assistant narrows only once the list is at its floor.
+        if (f.panel->width() < EditorView::assistantMinimumWidth)
+            QCOMPARE(f.window->contentView()->noteListColumn()->minimumWidth(),
+                     ContentView::noteListFloorWidth);
 
         // Closed again, the assistant gives its room back: where the screen
         // holds the other columns at their full minimums, they have them
-        // again.
+        // again, and a folded preview is back.
         f.state.setAIAssistantVisible(false);
         QTRY_VERIFY(!f.panel->isVisible());
         if (room.width() > 1000) {
@@ -197,6 +229,8 @@ private slots:
                          ContentView::sidebarMinimumWidth);
             QCOMPARE(f.window->contentView()->noteListColumn()->minimumWidth(),
                      ContentView::noteListMinimumWidth);
+            if (split)
+                QTRY_VERIFY(split->preview()->isVisible());
         }
     }
 
@@ -211,7 +245,7 @@ private slots:
         QTRY_VERIFY(f.editor->findChild<SplitEditorView *>());
         const QRect available = screen->availableGeometry();
         f.window->resize(MainWindow::minimumWidth, f.window->height());
-        QTRY_COMPARE(f.window->width(), MainWindow::minimumWidth);
+        QTRY_COMPARE(f.window->width(), f.window->minimumSize().width());
         f.window->move(available.right() + 1 - f.window->frameGeometry().width(),
                        available.top() + 40);
         QTRY_COMPARE(f.window->frameGeometry().right(), available.right());

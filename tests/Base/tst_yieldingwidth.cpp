@@ -3,6 +3,7 @@
 #include "Support/TestEnvironment.h"
 
 #include <QHBoxLayout>
+#include <QSplitter>
 #include <QtTest>
 
 using Widths = QList<int>;
@@ -104,6 +105,93 @@ private slots:
         QCOMPARE(held->minimumWidth(), 100);
         QCOMPARE(side->minimumWidth(), 150);
         QCOMPARE(hidden->minimumWidth(), 200);
+    }
+
+    // A sidebar, a split of a text that never gives and a preview (4 px
+    // handle) that may fold, a list and an assistant: the preview narrows
+    // after the sidebar, folds away (its handle with it) once the list has
+    // given all it can, and only then does the assistant narrow; with room
+    // back all returns.
+    void aPaneFoldsAwayInItsTurn_data()
+    {
+        QTest::addColumn<int>("shortBy");
+        QTest::addColumn<Widths>("expected");
+        QTest::addColumn<bool>("folded");
+        // Sidebar, preview, list, assistant; -1 for the folded preview.
+        QTest::newRow("room for all") << 0 << Widths{200, 200, 220, 280} << false;
+        QTest::newRow("the sidebar gives") << 50 << Widths{150, 200, 220, 280} << false;
+        QTest::newRow("then the preview") << 140 << Widths{110, 150, 220, 280} << false;
+        QTest::newRow("then the list") << 250 << Widths{110, 100, 160, 280} << false;
+        QTest::newRow("everything before the fold given")
+            << 270 << Widths{110, 100, 140, 280} << false;
+        // Folding frees the preview's 200 and its 4 px handle: the sidebar
+        // and the list give only what is still missing.
+        QTest::newRow("one more pixel: the preview folds")
+            << 271 << Widths{133, -1, 220, 280} << true;
+        QTest::newRow("folded, the others give again") << 300 << Widths{110, -1, 214, 280} << true;
+        QTest::newRow("then the assistant") << 420 << Widths{110, -1, 140, 234} << true;
+    }
+    void aPaneFoldsAwayInItsTurn()
+    {
+        QFETCH(int, shortBy);
+        QFETCH(Widths, expected);
+        QFETCH(bool, folded);
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *sidebar = new QWidget;
+        auto *split = new QSplitter;
+        split->setChildrenCollapsible(false);
+        split->setHandleWidth(4);
+        auto *text = new QWidget;
+        text->setMinimumWidth(300);
+        auto *preview = new QWidget;
+        split->addWidget(text);
+        split->addWidget(preview);
+        auto *list = new QWidget;
+        auto *assistant = new QWidget;
+        for (QWidget *pane : {sidebar, static_cast<QWidget *>(split), list, assistant})
+            row->addWidget(pane);
+        new YieldingWidth(sidebar, 200, 110, YieldingWidth::sidebarTier);
+        auto *previewWidth = new YieldingWidth(preview, 200, 100, YieldingWidth::previewTier,
+                                               YieldingWidth::previewFoldTier);
+        new YieldingWidth(list, 220, 140, YieldingWidth::noteListTier);
+        new YieldingWidth(assistant, 280, 200, YieldingWidth::assistantTier);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int handle = split->handle(1)->sizeHint().width();
+        QCOMPARE(handle, 4);
+        const auto needed = [&window] { return window.layout()->totalMinimumSize().width(); };
+        const int full = needed();
+        QCOMPARE(full, 200 + 300 + handle + 200 + 220 + 280);
+
+        // Fitted as the window fits its columns at each request of its
+        // layout, until they settle.
+        const auto settle = [&](int room) {
+            for (int pass = 0; pass < 8; ++pass) {
+                QCoreApplication::processEvents();
+                if (!YieldingWidth::fit(&window, needed(), room))
+                    return true;
+            }
+            return false;
+        };
+        const auto widths = [&] {
+            return Widths{sidebar->minimumWidth(),
+                          preview->isHidden() ? -1 : preview->minimumWidth(), list->minimumWidth(),
+                          assistant->minimumWidth()};
+        };
+        const int room = full - shortBy;
+        QVERIFY(settle(room));
+        QCOMPARE(widths(), expected);
+        QCOMPARE(previewWidth->isFolded(), folded);
+        QCOMPARE(preview->isHidden(), folded);
+        QVERIFY(needed() <= room);
+
+        QVERIFY(settle(full));
+        QCOMPARE(widths(), (Widths{200, 200, 220, 280}));
+        QVERIFY(!previewWidth->isFolded());
+        QVERIFY(preview->isVisible());
     }
 };
 

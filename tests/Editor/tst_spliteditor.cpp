@@ -54,6 +54,25 @@ class SplitEditorTest : public QObject
 private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
+    // The source keeps room for about 30 characters of its font beside its
+    // margins, and more as the font grows.
+    void theSourceKeepsAReadableWidth()
+    {
+        EditorFixture f;
+        f.model.load(f.insertNote(QStringLiteral("# A\n")));
+        SplitEditorView split(f.model);
+        QVERIFY(shownAtEditorSize(split));
+        MarkdownTextView *text = split.textView();
+        const int before = text->minimumWidth();
+        QCOMPARE(before, text->widthForColumns(MarkdownTextView::readableColumns));
+        const int margins = text->width() - text->viewport()->width();
+        QVERIFY2(before - margins >= 30 * text->fontMetrics().averageCharWidth(),
+                 qPrintable(QStringLiteral("%1 - %2").arg(before).arg(margins)));
+        f.settings.setEditorFontSize(f.settings.editorFontSize() * 2);
+        QTRY_VERIFY(text->minimumWidth() > before);
+        QCOMPARE(text->minimumWidth(), text->widthForColumns(MarkdownTextView::readableColumns));
+    }
+
     void bothPanesFollowTheModelAndNeitherCollapses()
     {
         EditorFixture f;
@@ -65,11 +84,13 @@ private slots:
         QCOMPARE(split.textView()->text(), text);
         QCOMPARE(f.model.activeTextView(), split.textView());
 
-        // The divider cannot squeeze either pane below 300 pixels.
+        // The divider cannot squeeze the preview below its minimum, nor the
+        // source below a readable width.
         split.setSizes({1000, 0});
         QVERIFY(split.sizes().at(1) >= SplitEditorView::minimumPaneWidth);
         split.setSizes({0, 1000});
-        QVERIFY(split.sizes().at(0) >= SplitEditorView::minimumPaneWidth);
+        QVERIFY(split.sizes().at(0) >=
+                split.textView()->widthForColumns(MarkdownTextView::readableColumns));
 
         // Typing reaches the model like any edit.
         split.textView()->setFocus();

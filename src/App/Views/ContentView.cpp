@@ -61,10 +61,11 @@ ContentView::ContentView(ThemeManager &themeManager, QWidget *sidebar, QWidget *
     m_splitter->setObjectName(QStringLiteral("contentSplitter"));
     m_splitter->setChildrenCollapsible(false);
     // Where the screen is too small for every column at its minimum, the
-    // sidebar gives way first, then the note's panes (tier 1), and the
-    // notes list last: its search and sort controls need the most room.
-    new YieldingWidth(sidebar, sidebarMinimumWidth, sidebarFloorWidth, 0);
-    new YieldingWidth(noteList, noteListMinimumWidth, noteListFloorWidth, 2);
+    // sidebar gives way first, then the preview, then the notes list; the
+    // note's text keeps a readable width longest (see YieldingWidth).
+    new YieldingWidth(sidebar, sidebarMinimumWidth, sidebarFloorWidth, YieldingWidth::sidebarTier);
+    new YieldingWidth(noteList, noteListMinimumWidth, noteListFloorWidth,
+                      YieldingWidth::noteListTier);
     m_splitter->addWidget(sidebar);
     m_splitter->addWidget(noteList);
     m_splitter->addWidget(editor);

@@ -206,8 +206,10 @@ bool MainWindow::event(QEvent *event)
     // own): the window never gets narrower than their sum, so no column is
     // drawn over another; it is never smaller than its own minimum either.
     // Neither pushes it past its screen: where the screen cannot hold every
-    // column at its minimum, the side columns and the note's panes give way
-    // (the assistant's panel keeps its own), and take their room back when
+    // column at its minimum, the columns give way in turn (YieldingWidth:
+    // the sidebar, the preview, the notes list; then the split mode's
+    // preview folds away and the assistant's panel narrows) before the
+    // note's text leaves a readable width, and take their room back when
     // the screen has it again.
     if (event->type() == QEvent::LayoutRequest && layout()) {
         const QSize room = WindowFitter::room(this);

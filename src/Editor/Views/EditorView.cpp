@@ -4,6 +4,7 @@
 #include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/SplitterSharing.h"
+#include "Base/Views/YieldingWidth.h"
 #include "Editor/EditorScreenRules.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Text/FormattingControl.h"
@@ -56,6 +57,10 @@ PreviewView *makePreview(EditorViewModel &model, QWidget *parent)
         return f;
     };
     auto *preview = new PreviewView(fields(), parent);
+    // The note read here as it is written in the other modes: on a small
+    // screen the other columns give way first.
+    new YieldingWidth(preview, SplitEditorView::minimumPaneWidth, SplitEditorView::floorPaneWidth,
+                      YieldingWidth::noteTextTier);
     const auto refresh = [preview, fields] { preview->apply(fields()); };
     QObject::connect(&model, &EditorViewModel::htmlPreviewChanged, preview, refresh);
     QObject::connect(&model, &EditorViewModel::htmlBodyChanged, preview, refresh);
@@ -67,6 +72,7 @@ PreviewView *makePreview(EditorViewModel &model, QWidget *parent)
 MarkdownTextView *makeTextView(EditorViewModel &model, QWidget *parent)
 {
     auto *text = new MarkdownTextView({}, parent);
+    text->keepReadableWidth();
     new MarkdownTextViewBinding(*text, model, nullptr);
     return text;
 }
@@ -278,7 +284,10 @@ void EditorView::setAssistantPanel(QWidget *panel)
     m_assistantPanel = panel;
     if (!panel)
         return;
-    panel->setMinimumWidth(assistantMinimumWidth);
+    // On a screen too small for a readable note beside it, the panel
+    // narrows before the note's text does.
+    new YieldingWidth(panel, assistantMinimumWidth, assistantFloorWidth,
+                      YieldingWidth::assistantTier);
     panel->setMaximumWidth(assistantMaximumWidth);
     panel->hide();
     m_editorPage->addWidget(panel);
@@ -296,11 +305,13 @@ void EditorView::showAssistantPanel()
         return;
     }
     // The panel opens at its ideal width where the note's column keeps its
-    // minimum beside it, else narrower, never under its own minimum.
+    // minimum beside it, else narrower, never under its own minimum (which
+    // a small screen lowers).
     const int total = std::max(m_editorPage->width(), m_editorPage->minimumSizeHint().width());
     const int columnMinimum = m_editorPage->widget(0)->minimumSizeHint().width();
     const int width = std::clamp(total - m_editorPage->handleWidth() - columnMinimum,
-                                 assistantMinimumWidth, assistantIdealWidth);
+                                 std::min(m_assistantPanel->minimumWidth(), assistantIdealWidth),
+                                 assistantIdealWidth);
     m_assistantPanel->show();
     m_editorPage->setSizes({total - m_editorPage->handleWidth() - width, width});
 }

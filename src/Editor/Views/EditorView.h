@@ -47,6 +47,9 @@ public:
     EditorViewModel &model() const { return *m_model; }
 
     static constexpr int assistantMinimumWidth = 280;
+    // The narrowest the panel gets, on a screen too small for it and a
+    // readable note side by side.
+    static constexpr int assistantFloorWidth = 200;
     static constexpr int assistantIdealWidth = 340;
     static constexpr int assistantMaximumWidth = 450;
 

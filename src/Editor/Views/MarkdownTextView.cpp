@@ -1,5 +1,6 @@
 #include "Editor/Views/MarkdownTextView.h"
 
+#include "Base/Views/YieldingWidth.h"
 #include "Editor/Highlighting/MarkdownHighlighter.h"
 #include "Editor/Images/ImagePasteSource.h"
 #include "Editor/Images/ImageSizeMenuModel.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -469,6 +471,31 @@ void MarkdownTextView::applyTheme(const Theme &theme)
     m_layout->setLineSpacing(m_style.lineSpacing);
     if (recolour)
         m_highlighter->setStyle(m_style);
+}
+
+int MarkdownTextView::widthForColumns(int columns) const
+{
+    // The text area, the insets on both sides and a scroll bar, which a
+    // longer note shows.
+    return columns * fontMetrics().averageCharWidth() + 2 * horizontalInset +
+        QWidget::style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+void MarkdownTextView::keepReadableWidth()
+{
+    if (!m_readableWidth)
+        m_readableWidth =
+            new YieldingWidth(this, widthForColumns(readableColumns),
+                              widthForColumns(readableColumns / 2), YieldingWidth::noteTextTier);
+}
+
+void MarkdownTextView::changeEvent(QEvent *event)
+{
+    PlainTextInput::changeEvent(event);
+    if (m_readableWidth &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        m_readableWidth->setLimits(widthForColumns(readableColumns),
+                                   widthForColumns(readableColumns / 2));
 }
 
 void MarkdownTextView::documentContentsChange(int, int, int)

@@ -16,6 +16,7 @@
 
 class LineSpacingLayout;
 class MarkdownHighlighter;
+class YieldingWidth;
 class QMimeData;
 
 // The Markdown source editor of a note: plain text with the editor's own
@@ -77,6 +78,15 @@ public:
     // answered with text).
     bool insertImageFrom(const QMimeData &mime);
 
+    // Keeps the view wide enough for readableColumns characters of its
+    // font beside its insets, following its font: where the window has
+    // too little room for every column, the other panes give way first
+    // (YieldingWidth), and the text last, down to half as many.
+    void keepReadableWidth();
+    static constexpr int readableColumns = 30;
+    // The view's width that shows `columns` average characters a line.
+    int widthForColumns(int columns) const;
+
     const MarkdownEditorStyle &style() const { return m_style; }
     MarkdownHighlighter *highlighter() const { return m_highlighter; }
     bool isFollowingPreview() const { return m_followingPreview; }
@@ -87,6 +97,7 @@ signals:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -106,6 +117,7 @@ private:
 
     MarkdownTextViewFields m_fields;
     MarkdownEditorStyle m_style;
+    YieldingWidth *m_readableWidth = nullptr;
     LineSpacingLayout *m_layout = nullptr;
     MarkdownHighlighter *m_highlighter = nullptr;
     std::optional<Theme> m_lastAppliedTheme;

@@ -7,20 +7,26 @@
 #include "Editor/Views/MarkdownTextViewBinding.h"
 #include "Preview/Views/PreviewView.h"
 
+#include <algorithm>
+
 SplitEditorView::SplitEditorView(EditorViewModel &model, QWidget *parent)
     : QSplitter(Qt::Horizontal, parent)
     , m_model(model)
     , m_textView(new MarkdownTextView({}, this))
     , m_preview(new PreviewView({}, this))
 {
-    // On a screen too small for every column, the panes give way after the
-    // sidebar and before the notes list.
-    new YieldingWidth(m_textView, minimumPaneWidth, floorPaneWidth, 1);
-    new YieldingWidth(m_preview, minimumPaneWidth, floorPaneWidth, 1);
+    // On a screen too small for every column, the preview gives way after
+    // the sidebar and before the notes list; should the text still lack a
+    // readable width with the list narrowed too, the preview folds away.
+    m_textView->keepReadableWidth();
+    new YieldingWidth(m_preview, minimumPaneWidth, floorPaneWidth, YieldingWidth::previewTier,
+                      YieldingWidth::previewFoldTier);
     setChildrenCollapsible(false);
     setStretchFactor(0, 1);
     setStretchFactor(1, 1);
-    setSizes({minimumPaneWidth, minimumPaneWidth});
+    // Even from the start: the panes then share every change evenly.
+    const int even = std::max(m_textView->minimumWidth(), m_preview->minimumWidth());
+    setSizes({even, even});
     new SplitterSharing(this, {{0, 1}}, {0, 1});
 
     new MarkdownTextViewBinding(*m_textView, model, &m_sync);

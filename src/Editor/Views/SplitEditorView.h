@@ -10,9 +10,12 @@ class PreviewView;
 
 // Split mode: the Markdown source on the left and the live preview on the
 // right, both bound to the editor model. The panes share the width evenly
-// as it changes, each at least 200 pixels wide (so the sidebar, the list
-// and the assistant's panel fit beside them in a narrow window), 100 on a
-// screen too small even for that.
+// as it changes; the source keeps a readable width (MarkdownTextView::
+// keepReadableWidth), the preview at least 200 pixels (so the sidebar, the
+// list and the assistant's panel fit beside them in a narrow window), 160
+// on a screen too small for that (narrower, a line holds a word or two),
+// and on a screen too small even for a readable source beside it the
+// preview folds away until there is room.
 // Whichever pane the user scrolls, the other follows to the same fraction of
 // its own range (ScrollSync decides when, and drops the echoes).
 class SplitEditorView : public QSplitter
@@ -20,7 +23,7 @@ class SplitEditorView : public QSplitter
     Q_OBJECT
 public:
     static constexpr int minimumPaneWidth = 200;
-    static constexpr int floorPaneWidth = 100;
+    static constexpr int floorPaneWidth = 160;
 
     explicit SplitEditorView(EditorViewModel &model, QWidget *parent = nullptr);
 
