@@ -140,7 +140,9 @@ void BM_Editor_RenderAndSave_1MB_TenImages(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         f.model->contentDidChange(f.text + (++i % 2 ? QStringLiteral("x") : QString()));
-        f.model->flushPendingEdit();
+        f.model->renderPreview();
+        f.model->saveBeforeLeaving();
+        f.model->storeWrites().finish();
     }
     state.counters["body_MB"] = double(f.model->htmlBody().size()) * 2 / 1e6;
 }

@@ -574,7 +574,9 @@ void BM_KeystrokeInWindow(benchmark::State &state)
     const int plainPosition = keystrokePosition(plain->document(), false);
     typeUntimed(*view, position, view);
     typeUntimed(*plain, plainPosition, nullptr);
-    editor.model.flushPendingEdit();
+    editor.model.renderPreview();
+    editor.model.saveBeforeLeaving();
+    editor.model.storeWrites().finish();
     Spent ours;
     Spent theirs;
     bool oursFirst = true;
@@ -596,7 +598,9 @@ void BM_KeystrokeInWindow(benchmark::State &state)
         // then the preview is given time to take in the new body, so that
         // its replies do not land in the next keystroke either.
         state.PauseTiming();
-        editor.model.flushPendingEdit();
+        editor.model.renderPreview();
+        editor.model.saveBeforeLeaving();
+        editor.model.storeWrites().finish();
         QElapsedTimer quiet;
         quiet.start();
         while (quiet.elapsed() < 200)

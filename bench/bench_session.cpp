@@ -385,7 +385,8 @@ private:
                                           "#dom/zakupy\n\n- pierwsza\n- druga\n")
                                .arg(i));
         }
-        m_app.editorView->model().saveNow();
+        m_app.editorView->model().saveBeforeLeaving();
+        m_app.editorView->model().storeWrites().finish();
         pump(10);
     }
 

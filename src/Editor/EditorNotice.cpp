@@ -10,10 +10,19 @@ QString EditorNotice::text() const
         return QString();
     case Kind::saveFailed:
         return AppLanguage::pick(
-            QStringLiteral("Nie udało się zapisać notatki (%1). Tekst pozostaje w edytorze.")
+            QStringLiteral("Nie udało się zapisać notatki (%1). Tekst pozostaje w edytorze i "
+                           "zostanie zapisany, gdy tylko baza notatek go przyjmie.")
                 .arg(detail),
-            QStringLiteral("The note could not be saved (%1). The text stays in the editor.")
+            QStringLiteral("The note could not be saved (%1). The text stays in the editor and "
+                           "is saved as soon as the notes store takes it.")
                 .arg(detail));
+    case Kind::storeReplaced:
+        return AppLanguage::pick(
+            QStringLiteral("Baza notatek została usunięta lub zastąpiona przez inny program, "
+                           "więc tekst nie został zapisany. Pozostaje w edytorze; skopiuj go w "
+                           "bezpieczne miejsce."),
+            QStringLiteral("The notes store was removed or replaced by another program, so the "
+                           "text was not saved. It stays in the editor; copy it somewhere safe."));
     case Kind::fileNotLoaded:
         return AppLanguage::pick(
             QStringLiteral("Nie udało się odczytać pliku (%1). Pokazano zapisaną kopię, a plik "
@@ -146,7 +155,7 @@ bool EditorNotice::isAboutFilePresence(Kind kind)
 bool EditorNotice::canBeDismissed() const
 {
     return kind != Kind::fileChangedOnDisk && kind != Kind::unsavedFileText &&
-        !isAboutFilePresence(kind);
+        !isAboutFilePresence(kind) && !isAboutTheStore(kind);
 }
 
 QString EditorNotice::actionLabel(Action action) const

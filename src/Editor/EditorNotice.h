@@ -11,8 +11,13 @@ struct EditorNotice
 {
     enum class Kind {
         none,
-        // The store refused the save; the text stays in the editor.
+        // The store refused the save (or the note is no longer in it); the
+        // text stays in the editor and the save is tried again.
         saveFailed,
+        // The file at the store's path is no longer the store the program
+        // opened (another program removed or replaced it): nothing is
+        // stored; the text stays in the editor.
+        storeReplaced,
         // A tracked note's file could not be opened or read: the stored text
         // is shown and the file is left alone.
         fileNotLoaded,
@@ -70,9 +75,12 @@ struct EditorNotice
     // Whether the kind tells that the tracked file is not there as a file
     // the note can show (missing, replaced, no longer text or too large).
     static bool isAboutFilePresence(Kind kind);
+    // Whether the kind tells that the store has not taken the note's text.
+    static bool isAboutTheStore(Kind kind) { return kind == Kind::saveFailed || kind == Kind::storeReplaced; }
     QList<Action> actions() const;
     bool offersReload() const { return actions().contains(Action::reloadFile); }
-    // A notice that waits for a choice stays until the choice is made.
+    // A notice that waits for a choice stays until the choice is made, and
+    // one about text the store has not taken until it takes it.
     bool canBeDismissed() const;
     QString text() const;
     // The label of the action's button for this notice, in the interface

@@ -28,20 +28,13 @@ void reloadCurrentNoteFromDisk(EditorViewModel &model)
     model.load(note);
 }
 
-namespace {
-
-// The body of the last render, brought up to date with a pending edit.
-QString currentBody(EditorViewModel &model)
-{
-    model.flushPendingEdit();
-    return model.htmlBody();
-}
-
-} // namespace
-
 QString readerBody(EditorViewModel &model)
 {
-    const QString body = currentBody(model);
+    // The body of the last render, brought up to date with a pending edit
+    // (whose save still comes after its pause).
+    if (model.hasPendingEdit())
+        model.renderPreview();
+    const QString body = model.htmlBody();
     if (!body.isEmpty())
         return body;
     return MarkdownParserService().renderHTML(model.content());
@@ -57,8 +50,7 @@ std::optional<QString> emailPage(EditorViewModel &model, const Theme &theme)
     storedImagesOnly.attachmentURI = [&model](const QUuid &id) { return model.attachmentURI(id); };
     const QString body =
         NoteHtmlBody::build(MarkdownParserService(), model.content(), storedImagesOnly);
-    model.flushPendingEdit();
-    return MarkdownParserService::emailDocument(model.note()->title, body, theme.typography);
+    return MarkdownParserService::emailDocument(model.currentTitle(), body, theme.typography);
 }
 
 TextReplacement assistantReplacement(AssistantInsertion insertion, int selectionStart,

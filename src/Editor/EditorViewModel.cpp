@@ -14,6 +14,7 @@
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
+#include "Store/Text/NoteText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -66,6 +67,10 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     connect(&m_fileSession, &TrackedFileSession::checked, this, &EditorViewModel::fileChecked);
     connect(&m_preview, &EditorPreview::pageChanged, this, &EditorViewModel::htmlPreviewChanged);
     connect(&m_preview, &EditorPreview::bodyChanged, this, &EditorViewModel::htmlBodyChanged);
+    connect(&m_saver, &NoteSaver::stored, this, &EditorViewModel::onStored);
+    connect(&m_saver, &NoteSaver::notStored, this, &EditorViewModel::onNotStored);
+    connect(&m_saver, &NoteSaver::noteGone, this, &EditorViewModel::onNoteGone);
+    connect(&m_saver, &NoteSaver::unstoredChanged, this, &EditorViewModel::onStoreStateChanged);
 
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMilliseconds);
@@ -88,10 +93,15 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
 
     // The last edit before the program ends is saved, not dropped.
     if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &EditorViewModel::storePendingEdit);
+        connect(app, &QCoreApplication::aboutToQuit, this, &EditorViewModel::saveBeforeLeaving);
 }
 
-EditorViewModel::~EditorViewModel() = default;
+// The writer makes its last attempts as it goes, the edit still inside its
+// pause among them.
+EditorViewModel::~EditorViewModel()
+{
+    saveBeforeLeaving();
+}
 
 void EditorViewModel::adoptStoredNote(const Note &note)
 {
@@ -190,6 +200,12 @@ QString EditorViewModel::selectedText() const
 
 void EditorViewModel::setNotice(EditorNotice notice)
 {
+    if (!notice.isShown() && m_note) {
+        if (const std::optional<NoteSaver::Failure> failure = m_saver.failure(m_note->id))
+            notice = {failure->storeReplaced ? EditorNotice::Kind::storeReplaced
+                                             : EditorNotice::Kind::saveFailed,
+                      failure->error};
+    }
     if (assign(m_notice, notice))
         emit noticeChanged();
 }
@@ -246,25 +262,27 @@ void EditorViewModel::load(const Note &note)
 {
     // The previous note's last edits belong to it, not to this one; its
     // preview is not shown again, so it is not rendered.
-    storePendingEdit();
+    saveBeforeLeaving();
     m_fileSession.close();
 
-    setNote(note);
+    // The store may not have this note's newest text yet.
+    const Note shown = m_saver.withUnstoredSave(note);
+    setNote(shown);
     m_preview.forgetImages();
     setModified(false);
     setNotice({});
 
-    if (tracksFile(note))
-        m_fileSession.open(note);
+    if (tracksFile(shown))
+        m_fileSession.open(shown);
     else
-        setContent(note.content);
+        setContent(shown.content);
 
     renderPreview();
 }
 
 void EditorViewModel::clear()
 {
-    storePendingEdit();
+    saveBeforeLeaving();
     m_fileSession.close();
     setNote(std::nullopt);
     setContent(QString());
@@ -293,68 +311,65 @@ void EditorViewModel::textViewDidChange(std::shared_ptr<const DocumentText> view
     m_debounce.start();
 }
 
-void EditorViewModel::flushPendingEdit()
+void EditorViewModel::saveBeforeLeaving()
 {
-    if (m_debounce.isActive())
-        renderPreview();
-    storePendingEdit();
-}
-
-void EditorViewModel::storePendingEdit()
-{
-    if (m_debounce.isActive()) {
-        m_debounce.stop();
-        save(NoteSaver::Source::edit);
-    }
-    // Whoever stores (a note switch, clearing, quitting) goes on only once
-    // the store has every save made so far.
-    m_saver.finish();
-}
-
-void EditorViewModel::saveNow()
-{
+    if (!m_debounce.isActive())
+        return;
+    m_debounce.stop();
     save(NoteSaver::Source::edit);
-    m_saver.finish();
 }
 
 void EditorViewModel::save(NoteSaver::Source source)
 {
     if (!m_note)
         return;
-    const quint64 write = ++m_lastWrite;
-    m_saver.store(m_saver.prepare(*m_note, content(), source, m_clock()),
-                  [this, write](const NoteSaver::Outcome &outcome) { onSaved(write, outcome); });
+    m_saver.store(m_saver.prepare(*m_note, content(), source, m_clock()));
 }
 
-void EditorViewModel::onSaved(quint64 write, const NoteSaver::Outcome &outcome)
+void EditorViewModel::onStored(const Note &note, bool newest, bool announce)
 {
-    // Only the newest write's note is taken: an older one's would undo
+    // Only the newest save's note is taken: an older one's would undo
     // what came after it.
-    if (write == m_lastWrite && m_note && m_note->id == outcome.note.id)
-        setNote(outcome.note);
-    if (outcome.error) {
-        Log::line(QStringLiteral("Error saving note: ") + *outcome.error);
-        setNotice({EditorNotice::Kind::saveFailed, *outcome.error});
-    } else if (m_notice.kind == EditorNotice::Kind::saveFailed) {
-        setNotice({});
+    if (newest && m_note && m_note->id == note.id) {
+        setNote(note);
+        if (EditorNotice::isAboutTheStore(m_notice.kind))
+            setNotice({});
     }
-    emit m_notifications.noteDidUpdate(outcome.note);
+    if (announce)
+        emit m_notifications.noteDidUpdate(note);
 }
 
-void EditorViewModel::storeQuietly(const Note &note)
+void EditorViewModel::onNotStored(const QUuid &id, const NoteSaver::Failure &failure)
+{
+    Log::line(QStringLiteral("Error saving note: ") + failure.error);
+    // A choice the user still has to make about the file stays on screen;
+    // the store's failure shows once it is made.
+    if (m_note && m_note->id == id &&
+        (m_notice.canBeDismissed() || EditorNotice::isAboutTheStore(m_notice.kind)))
+        setNotice({});
+}
+
+void EditorViewModel::onNoteGone(const QUuid &id, const QString &error)
+{
+    // Deleted meanwhile (the user deleted it from the list): its save is
+    // not tried again. Should it still be open, the text stays on screen.
+    Log::line(QStringLiteral("Error saving note: ") + error);
+    if (m_note && m_note->id == id && m_notice.canBeDismissed())
+        setNotice({EditorNotice::Kind::saveFailed, error});
+}
+
+void EditorViewModel::onStoreStateChanged()
+{
+    const QList<QUuid> notStored = m_saver.notesNotStored();
+    if (assign(m_toldNotStored, notStored))
+        emit m_notifications.unsavedNotesChanged(notStored);
+    emit storeStateChanged();
+}
+
+void EditorViewModel::storeAsIs(const Note &note)
 {
     setNote(note);
-    ++m_lastWrite;
-    m_saver.storeQuietly(note);
-}
-
-void EditorViewModel::keepTextInNote()
-{
-    if (!m_note || m_note->content == content())
-        return;
-    Note copy = *m_note;
-    copy.content = content();
-    storeQuietly(copy);
+    m_saver.store(NoteSaver::asIs(note));
 }
 
 void EditorViewModel::takeFileText(const QString &text)
@@ -365,13 +380,13 @@ void EditorViewModel::takeFileText(const QString &text)
     save(NoteSaver::Source::file);
 }
 
-void EditorViewModel::saveEditNow()
+void EditorViewModel::saveAfterChoice()
 {
     m_debounce.stop();
     save(NoteSaver::Source::edit);
 }
 
-void EditorViewModel::saveSoon()
+void EditorViewModel::saveAfterPause()
 {
     if (!m_debounce.isActive())
         m_debounce.start();
@@ -386,6 +401,13 @@ std::optional<Note> EditorViewModel::currentNote() const
     return note;
 }
 
+QString EditorViewModel::currentTitle() const
+{
+    if (!m_note)
+        return QString();
+    return m_isModified ? NoteText::extractTitle(content()) : m_note->title;
+}
+
 // --- Preview ---------------------------------------------------------------
 
 void EditorViewModel::renderPreview()
@@ -398,11 +420,6 @@ void EditorViewModel::renderPreview()
 void EditorViewModel::reloadFromDisk()
 {
     m_fileSession.reloadFromDisk();
-}
-
-void EditorViewModel::keepEditorText()
-{
-    m_fileSession.keepEditorText();
 }
 
 void EditorViewModel::retryFileWrite()
@@ -436,7 +453,7 @@ void EditorViewModel::runNoticeAction(EditorNotice::Action action)
         reloadFromDisk();
         break;
     case EditorNotice::Action::keepEditorText:
-        keepEditorText();
+        m_fileSession.keepEditorText();
         break;
     case EditorNotice::Action::retryWrite:
         retryFileWrite();

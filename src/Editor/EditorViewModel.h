@@ -45,10 +45,13 @@ class ThemeManager;
 // preview (on a thread of its own) and saves: it writes the text through to
 // a tracked file, then a thread of the store's re-derives title, word
 // count and tags and stores the note, and once it has, the model takes the
-// stored note and posts noteDidUpdate. Saves are stored in order, the
-// newest last. Loading another note, clearing and quitting save a pending
-// edit first and wait for the store, so no typing is lost, even when the
-// text view is gone by then.
+// stored note and posts noteDidUpdate. Only a note's newest text is
+// written; a save the store refuses stays unstored, is shown as such and
+// is tried again until the store takes it. Loading another note, clearing
+// and quitting save a pending edit first and go on at once, without
+// waiting for the store: a note opened again meanwhile shows its newest
+// text and whether it is stored, so no typing is lost, even when the text
+// view is gone by then.
 //
 // A tracked note (one with a source file path and a bookmark) shows the
 // file's text and is stored with an empty content; its file is written only
@@ -90,7 +93,7 @@ public:
 
     // The note as last loaded or saved (for a tracked note, with the empty
     // stored content).
-    const std::optional<Note> &note() const { return m_note; }
+    const std::optional<Note> &note() const override { return m_note; }
     bool hasNote() const { return m_note.has_value(); }
     // The editor text; the text view shows it. While the model follows a
     // text view's text, this takes the text as it stands now.
@@ -152,7 +155,8 @@ public:
 
     // Saves a pending edit of the current note, closes its file, then
     // shows the given note (reading its file when it tracks one) and
-    // renders it at once.
+    // renders it at once. A save of the note the store has not taken yet
+    // gives its text, and the notice tells when the store refused it.
     void load(const Note &note);
     // Takes a newer stored state of the open note (pinned, archived, title
     // after a save...) without touching the text being edited. Nothing when
@@ -169,23 +173,27 @@ public:
     // whole of it for content(), the selection or the length alone where
     // that is enough.
     void textViewDidChange(std::shared_ptr<const DocumentText> viewText);
-    // Re-derives and stores the note (see the class comment) and waits
-    // until the store has it. Nothing without a note.
-    void saveNow();
-    // Whether a save is still being stored.
-    bool isStoring() const { return m_saver.isStoring(); }
+    // Leaving the note or the program (another note opened, clearing,
+    // quitting, the editor's end): saves an edit still inside its pause
+    // now instead of after it. It never waits for the store.
+    void saveBeforeLeaving();
+    bool hasPendingEdit() const override { return m_debounce.isActive(); }
+    // Whether some typing is not in the store yet: a pause still running,
+    // a save on its way, or one the store refused.
+    bool hasUnstoredText() const { return hasPendingEdit() || m_saver.hasUnstored(); }
+    // Why the store does not take some note's text, when it refused one.
+    std::optional<NoteSaver::Failure> storeFailure() const { return m_saver.anyFailure(); }
+    // The notes whose text the store refused.
+    QList<QUuid> notesNotStored() const { return m_saver.notesNotStored(); }
+    // Tries the saves the store refused again now.
+    void retryStoring() { m_saver.writes().retryNow(); }
     // For tests: the writer that stores the saves, off this thread.
     NoteWriteQueue &storeWrites() { return m_saver.writes(); }
     // The loaded note with the editor's text as its content.
     std::optional<Note> currentNote() const;
-
-    // Renders and saves a pending edit now instead of after the pause, and
-    // waits until the store has every save made so far.
-    void flushPendingEdit();
-    // The same without the render, where the preview is not shown again (a
-    // note switch, clearing, quitting).
-    void storePendingEdit();
-    bool hasPendingEdit() const override { return m_debounce.isActive(); }
+    // The title the note has once its text is saved: the stored title
+    // until the text is edited. Empty without a note.
+    QString currentTitle() const;
     // The pause, for tests; 150 ms otherwise.
     void setDebounceInterval(int milliseconds) { m_debounce.setInterval(milliseconds); }
     // Where save dates come from; the system clock unless a test sets one.
@@ -196,8 +204,6 @@ public:
     // Renders the content into htmlBody and the full page into htmlPreview,
     // at once (after a pause in typing this happens off this thread).
     void renderPreview();
-    // Whether a render off this thread is still awaited.
-    bool isRenderingPreview() const { return m_preview.isRendering(); }
     // Replaces "attachment://" references to stored images with data URIs;
     // unknown or malformed identifiers stay as written.
     QString resolveAttachmentImages(const QString &html)
@@ -210,10 +216,9 @@ public:
     // --- Tracked file ---------------------------------------------------
 
     // While the notice says the file changed on disk: take the file's text
-    // into the editor (the edits are dropped), or keep the editor's text
-    // and write it to the file.
+    // into the editor (the edits are dropped). Keeping the editor's text
+    // instead is one of the notice's actions.
     void reloadFromDisk();
-    void keepEditorText();
     // After a failed write: write the editor's text to the file again.
     void retryFileWrite();
     // While the file is missing or replaced: write the editor's text at
@@ -268,21 +273,25 @@ signals:
     // The tracked file was read again after an event (changed or not).
     void fileChecked();
     void noticeChanged();
+    // hasUnstoredText(), notesNotStored() or storeFailure() changed.
+    void storeStateChanged();
 
 private:
-    // Stores the text off this thread; onSaved() hears how it went.
+    // Stores the text off this thread; the saver tells how it went.
     void save(NoteSaver::Source source);
-    void onSaved(quint64 write, const NoteSaver::Outcome &outcome);
+    void onStored(const Note &note, bool newest, bool announce);
+    void onNotStored(const QUuid &id, const NoteSaver::Failure &failure);
+    void onNoteGone(const QUuid &id, const QString &error);
+    void onStoreStateChanged();
 
     // TrackedFileEditor
     const QString &editorText() const override { return content(); }
     void showText(const QString &text) override { setContent(text); }
     void showNotice(EditorNotice notice) override { setNotice(std::move(notice)); }
-    void storeQuietly(const Note &note) override;
-    void keepTextInNote() override;
+    void storeAsIs(const Note &note) override;
     void takeFileText(const QString &text) override;
-    void saveEditNow() override;
-    void saveSoon() override;
+    void saveAfterChoice() override;
+    void saveAfterPause() override;
 
     void setNote(const std::optional<Note> &note);
     void setContent(const QString &content);
@@ -291,6 +300,8 @@ private:
     qsizetype textLength() const;
     QString textPart(qsizetype start, qsizetype length) const;
     void setModified(bool modified);
+    // Shows the notice; none shows why the store has not taken the open
+    // note's text, when it refused it.
     void setNotice(EditorNotice notice);
     void reportScroll(double fraction, ScrollSource source);
     void onThemeInputsChanged();
@@ -318,8 +329,8 @@ private:
     EditorNotice m_notice;
     TrackedFileSession m_fileSession;
     NoteSaver m_saver;
-    // The number of the newest write asked of the store.
-    quint64 m_lastWrite = 0;
+    // The notes told as not stored, last time it was told.
+    QList<QUuid> m_toldNotStored;
     EditorPreview m_preview;
     ImageFileChooser *m_imageFileChooser = nullptr;
     Clock m_clock;

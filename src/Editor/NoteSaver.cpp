@@ -5,6 +5,8 @@
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
 
+#include <algorithm>
+
 namespace {
 
 bool tracksFile(const Note &note)
@@ -21,11 +23,14 @@ Tag tagForPath(const QString &path)
 
 } // namespace
 
-NoteSaver::NoteSaver(SqliteConnection &store, TrackedFileSession &fileSession)
-    : m_writes(store)
+NoteSaver::NoteSaver(SqliteConnection &store, TrackedFileSession &fileSession, QObject *parent)
+    : QObject(parent)
     , m_fileSession(fileSession)
+    , m_writes(store, [this](const NoteWriteQueue::Outcome &outcome) { onOutcome(outcome); })
 {
 }
+
+NoteSaver::~NoteSaver() = default;
 
 NoteSaver::Save NoteSaver::prepare(const Note &note, const QString &text, Source source,
                                    const QDateTime &now)
@@ -52,9 +57,13 @@ NoteSaver::Save NoteSaver::prepare(const Note &note, const QString &text, Source
 Note NoteSaver::derive(const Save &save, QStringList &storedTagPaths)
 {
     Note note = save.note;
+    storedTagPaths.clear();
+    if (save.source == Source::asIs) {
+        storedTagPaths = TagExtraction::extractTags(note.content);
+        return note;
+    }
     note.title = NoteText::extractTitle(save.text);
     note.wordCount = NoteText::wordCount(save.text);
-    storedTagPaths.clear();
     if (save.source == Source::edit) {
         const QStringList tagPaths = TagExtraction::extractTags(save.text);
         note.tags.clear();
@@ -69,23 +78,104 @@ Note NoteSaver::derive(const Save &save, QStringList &storedTagPaths)
     return note;
 }
 
-void NoteSaver::store(Save save, Done done)
+void NoteSaver::store(Save save)
 {
-    m_writes.enqueue(
-        [save = std::move(save)](NoteRepository &repository, Outcome &outcome) {
-            QStringList storedTagPaths;
-            outcome.note = derive(save, storedTagPaths);
-            outcome.note = repository.updateText(outcome.note, storedTagPaths);
-        },
-        std::move(done));
+    const QUuid id = save.note.id;
+    const bool wasEmpty = m_unstored.isEmpty();
+    Unstored &entry = m_unstored[id];
+    entry.save = save;
+    // The lowest bit tells a save as is, whose outcome is not announced,
+    // also when a newer save came meanwhile.
+    entry.ticket = (++m_lastTicket << 1) | (save.source == Source::asIs ? 1 : 0);
+    m_writes.enqueue(id, entry.ticket,
+                     [save = std::move(save)](NoteRepository &repository,
+                                              NoteWriteQueue::Outcome &outcome) {
+                         QStringList storedTagPaths;
+                         outcome.note = derive(save, storedTagPaths);
+                         outcome.note = repository.updateText(outcome.note, storedTagPaths);
+                     });
+    if (wasEmpty)
+        emit unstoredChanged();
 }
 
-void NoteSaver::storeQuietly(const Note &note)
+Note NoteSaver::withUnstoredSave(const Note &stored) const
 {
-    m_writes.enqueue(
-        [note](NoteRepository &repository, Outcome &outcome) {
-            outcome.note = note;
-            repository.updateText(note, TagExtraction::extractTags(note.content));
-        },
-        {});
+    const auto entry = m_unstored.constFind(stored.id);
+    if (entry == m_unstored.cend())
+        return stored;
+    // What a save changes; the flags and folders stay as the store has
+    // them, since the list may have changed them meanwhile.
+    const Note &newer = entry->save.note;
+    Note note = stored;
+    note.content = newer.content;
+    note.modifiedAt = newer.modifiedAt;
+    note.wordCount = newer.wordCount;
+    note.sourceFilePath = newer.sourceFilePath;
+    note.bookmarkData = newer.bookmarkData;
+    return note;
+}
+
+std::optional<NoteSaver::Failure> NoteSaver::failure(const QUuid &id) const
+{
+    const auto entry = m_unstored.constFind(id);
+    return entry == m_unstored.cend() ? std::nullopt : entry->failure;
+}
+
+std::optional<NoteSaver::Failure> NoteSaver::anyFailure() const
+{
+    for (const Unstored &entry : m_unstored) {
+        if (entry.failure)
+            return entry.failure;
+    }
+    return std::nullopt;
+}
+
+QList<QUuid> NoteSaver::notesNotStored() const
+{
+    QList<QUuid> ids;
+    for (auto entry = m_unstored.cbegin(); entry != m_unstored.cend(); ++entry) {
+        if (entry->failure)
+            ids.append(entry.key());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void NoteSaver::onOutcome(const NoteWriteQueue::Outcome &outcome)
+{
+    using Result = NoteWriteQueue::Result;
+    const auto entry = m_unstored.find(outcome.noteID);
+    const bool newest = entry != m_unstored.end() && entry->ticket == outcome.ticket;
+    switch (outcome.result) {
+    case Result::stored: {
+        const bool announce = (outcome.ticket & 1) == 0;
+        if (newest)
+            m_unstored.erase(entry);
+        emit stored(outcome.note, newest, announce);
+        if (newest)
+            emit unstoredChanged();
+        return;
+    }
+    case Result::notStored:
+    case Result::storeReplaced: {
+        // An older save's failure: the newer one tells its own outcome.
+        if (!newest)
+            return;
+        const Failure failure{outcome.error.value_or(QString()),
+                              outcome.result == Result::storeReplaced};
+        if (entry->failure == failure)
+            return;
+        entry->failure = failure;
+        emit notStored(outcome.noteID, failure);
+        emit unstoredChanged();
+        return;
+    }
+    case Result::noteGone:
+        if (!newest)
+            return;
+        m_unstored.erase(entry);
+        emit noteGone(outcome.noteID, outcome.error.value_or(QString()));
+        emit unstoredChanged();
+        return;
+    }
 }

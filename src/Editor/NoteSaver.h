@@ -4,30 +4,42 @@
 #include "Store/Model/Repositories/NoteWriteQueue.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
-#include <functional>
+#include <optional>
 
 class SqliteConnection;
 class TrackedFileSession;
 
-// The save step of the open note: what is stored for the editor's text, and
-// the storing. A save re-derives the title, word count, tags and date from
-// the text; for a note that tracks a file it writes the text through to the
-// file first, and the store keeps the text only while the file does not
-// hold it, so nothing typed is lost.
+// The save step of the editor: what is stored for a note's text, the
+// storing, and what the store has not taken yet. A save re-derives the
+// title, word count, tags and date from the text; for a note that tracks a
+// file it writes the text through to the file first, and the store keeps
+// the text only while the file does not hold it.
 // The file is written on the window's thread, where its notices are shown;
 // the deriving and the store's write run on the store writer's thread, so
 // that a large note never holds the window (see NoteWriteQueue).
-class NoteSaver
+//
+// Until the store confirms a note's newest save, that save is kept here:
+// a note opened again meanwhile shows its newest text, and a save the
+// store refused is told (with why) until a later attempt stores it. The
+// writer tries it again by itself; nothing here ever waits for it.
+class NoteSaver : public QObject
 {
+    Q_OBJECT
 public:
     // Where the text of a save comes from: typing, whose tags are found
-    // afresh and which is written through to a tracked file; or a tracked
+    // afresh and which is written through to a tracked file; a tracked
     // file's own text taken into the editor, which the file already holds
-    // and whose stored tags stay until the next edit.
-    enum class Source { edit, file };
+    // and whose stored tags stay until the next edit; or a note stored as
+    // it is given (what a tracked file's session decided the store keeps),
+    // which is not told to the rest of the program.
+    enum class Source { edit, file, asIs };
 
     // A save as decided on the window's thread, before its values are
     // derived from the text.
@@ -40,31 +52,72 @@ public:
         Source source = Source::edit;
     };
 
-    using Outcome = NoteWriteQueue::Outcome;
-    using Done = NoteWriteQueue::Done;
+    // Why the store has not taken a note's newest save.
+    struct Failure
+    {
+        QString error;
+        // The file at the store's path is no longer the one the program
+        // opened.
+        bool storeReplaced = false;
+        friend bool operator==(const Failure &, const Failure &) = default;
+    };
 
-    NoteSaver(SqliteConnection &store, TrackedFileSession &fileSession);
+    NoteSaver(SqliteConnection &store, TrackedFileSession &fileSession, QObject *parent = nullptr);
+    ~NoteSaver() override;
 
     // The note to be stored for the text at the date `now`; an edit is
     // written through to the note's tracked file first when one is open.
     Save prepare(const Note &note, const QString &text, Source source, const QDateTime &now);
+    // The note as the store is to keep it, as it is.
+    static Save asIs(const Note &note) { return {note, note.content, Source::asIs}; }
     // The note with the text's title, word count and tags, and the tag
     // paths the store links it to. Any thread.
     static Note derive(const Save &save, QStringList &storedTagPaths);
-    // Derives and stores the prepared note in one transaction, off the
-    // window's thread; `done` hears the outcome on this thread, saves in
-    // the order they were made.
-    void store(Save save, Done done);
-    // Stores the note as it is, in its turn after the saves before it; a
-    // failure is left to the next save.
-    void storeQuietly(const Note &note);
-    // Waits until every save made so far is stored and its outcome heard.
-    void finish() { m_writes.finish(); }
-    bool isStoring() const { return m_writes.isBusy(); }
+    // Derives and stores the save off the window's thread, in place of an
+    // earlier save of the same note the store has not taken yet.
+    void store(Save save);
+
+    // The stored note with the text, date and file of its newest save
+    // that the store has not taken yet; the note itself when there is none.
+    Note withUnstoredSave(const Note &stored) const;
+    // Why the note's newest save is not stored, when the store refused it.
+    std::optional<Failure> failure(const QUuid &id) const;
+    // One of the failures, when any save was refused.
+    std::optional<Failure> anyFailure() const;
+    // The notes whose newest save the store refused.
+    QList<QUuid> notesNotStored() const;
+    // Whether a save waits, is being written or was refused.
+    bool hasUnstored() const { return !m_unstored.isEmpty(); }
     // The writer, for tests that hold its thread at a known point.
     NoteWriteQueue &writes() { return m_writes; }
 
+signals:
+    // A save was stored: `newest` when no later save of the note is on
+    // its way, `announce` unless it was a save as is.
+    void stored(const Note &note, bool newest, bool announce);
+    // The store refused the note's newest save, or refuses it for another
+    // reason than before.
+    void notStored(const QUuid &id, const NoteSaver::Failure &failure);
+    // The note is no longer in the store: its save is dropped.
+    void noteGone(const QUuid &id, const QString &error);
+    // hasUnstored(), notesNotStored() or a failure changed.
+    void unstoredChanged();
+
 private:
-    NoteWriteQueue m_writes;
+    struct Unstored
+    {
+        Save save;
+        quint64 ticket = 0;
+        // Kept while newer saves of the note replace the refused one, so
+        // that the note counts as not stored until the store takes one.
+        std::optional<Failure> failure;
+    };
+
+    void onOutcome(const NoteWriteQueue::Outcome &outcome);
+
     TrackedFileSession &m_fileSession;
+    QHash<QUuid, Unstored> m_unstored;
+    quint64 m_lastTicket = 0;
+    // Last: its thread ends before anything above goes.
+    NoteWriteQueue m_writes;
 };

@@ -72,4 +72,8 @@ signals:
     // NoteListController updates its row; SidebarController re-reads its
     // counts, tags and folders.
     void noteDidUpdate(const Note &note);
+    // EditorViewModel, whenever the notes whose typing the store refused
+    // (and which it tries again to store) change, with all of them →
+    // NoteListController marks their rows as not saved.
+    void unsavedNotesChanged(const QList<QUuid> &noteIDs);
 };

@@ -88,7 +88,7 @@ void TestNoteHtmlBody::everyCallerBuildsTheSameBody()
     const std::optional<QString> page = EditorScreenRules::emailPage(f.model, Theme::light());
     QVERIFY(page);
     QCOMPARE(*page,
-             MarkdownParserService::emailDocument(f.model.note()->title, mailed,
+             MarkdownParserService::emailDocument(f.model.currentTitle(), mailed,
                                                   Theme::light().typography));
 }
 

@@ -12,6 +12,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+// Ends the pause after typing now, as its timer would (the preview
+// rendered, the text saved), and waits until the store has the save: a
+// test's wait, which the program never makes.
+inline void saveTypingNow(EditorViewModel &model)
+{
+    if (model.hasPendingEdit())
+        model.renderPreview();
+    model.saveBeforeLeaving();
+    model.storeWrites().finish();
+}
+
 // An editor model over a real temporary store, its own settings file and
 // themes folder, with a spy on noteDidUpdate. Save dates come from a clock
 // the test moves.

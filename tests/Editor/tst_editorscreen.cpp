@@ -135,7 +135,7 @@ void TestEditorScreen::controlsFallBackWithoutATextView()
     if (control != FormattingControl::headings && control != FormattingControl::horizontalRule)
         QCOMPARE(f.model.content(), content);
     // A fallback is an edit like typing: it is saved.
-    f.model.flushPendingEdit();
+    saveTypingNow(f.model);
     QCOMPARE(f.stored(note.id).content, f.model.content());
 }
 

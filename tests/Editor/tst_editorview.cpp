@@ -167,7 +167,7 @@ private slots:
 
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
         s.view.model().contentDidChange(QStringLiteral("typed\n"));
-        s.view.model().flushPendingEdit();
+        saveTypingNow(s.view.model());
         QTRY_VERIFY(bar->isVisible());
         auto *text = bar->findChild<QLabel *>(QStringLiteral("editorNoticeText"));
         QVERIFY(text->text().startsWith(QStringLiteral("Nie udało się zapisać pliku")));
@@ -204,7 +204,7 @@ private slots:
         auto *bar = s.view.findChild<QWidget *>(QStringLiteral("editorNotice"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
         s.view.model().contentDidChange(QStringLiteral("typed text\n"));
-        s.view.model().flushPendingEdit();
+        saveTypingNow(s.view.model());
         QTRY_VERIFY(bar->isVisible());
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 

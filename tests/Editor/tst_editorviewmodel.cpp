@@ -177,9 +177,9 @@ private slots:
         f->model.contentDidChange(QStringLiteral("abc"));
         QVERIFY(f->model.hasPendingEdit());
         QCOMPARE(f->updates.count(), 0);
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(f->updates.count(), 1);
-        f->model.flushPendingEdit(); // nothing pending any more
+        saveTypingNow(f->model); // nothing pending any more
         QCOMPARE(f->updates.count(), 1);
         QCOMPARE(f->stored(note.id).content, QStringLiteral("abc"));
     }
@@ -219,7 +219,7 @@ private slots:
         viewText->release();
         viewText.reset();
         doc.reset();
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(f->stored(note.id).content, QStringLiteral("start!\nmore?"));
         QCOMPARE(f->model.currentNote()->content, QStringLiteral("start!\nmore?"));
 
@@ -266,9 +266,8 @@ private slots:
 
     void withoutANoteNothingIsSavedOrPosted()
     {
-        f->model.saveNow();
         f->model.contentDidChange(QStringLiteral("typed into nothing"));
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(f->updates.count(), 0);
         QVERIFY(!f->model.currentNote());
     }
@@ -281,7 +280,7 @@ private slots:
         f->model.load(note);
         f->now = f->now.addSecs(90);
         f->model.contentDidChange(QStringLiteral("\n   \n#c notes about #a/b here"));
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
 
         const Note saved = f->lastUpdate();
         QCOMPARE(saved.title, QStringLiteral("#c notes about #a/b here"));
@@ -303,8 +302,23 @@ private slots:
 
         // Every save gives its tags new identifiers.
         const QUuid firstID = saved.tags.at(0).id;
-        f->model.saveNow();
+        f->model.contentDidChange(f->model.content());
+        saveTypingNow(f->model);
         QVERIFY(f->lastUpdate().tags.at(0).id != firstID);
+    }
+
+    // The reader and the e-mail take the title the note has once its text
+    // is saved, without waiting for the save: the stored one (an imported
+    // note may be titled by its file) until the text is edited.
+    void theTitleFollowsTheTextOnceEdited()
+    {
+        const Note note =
+            f->insertNote(QStringLiteral("\n# Heading\n"), QStringLiteral("From the file name"));
+        f->model.load(note);
+        QCOMPARE(f->model.currentTitle(), QStringLiteral("From the file name"));
+        f->model.contentDidChange(QStringLiteral("# New heading\n"));
+        QCOMPARE(f->model.currentTitle(), QStringLiteral("New heading"));
+        QCOMPARE(f->updates.count(), 0);
     }
 
     void anEmptyTextIsUntitledAndStaysModified()
@@ -313,9 +327,8 @@ private slots:
         f->model.load(note);
         QVERIFY(!f->model.isModified());
         f->model.contentDidChange(QString());
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(f->lastUpdate().title, QStringLiteral("Untitled"));
-        f->model.saveNow();
         QVERIFY(f->model.isModified());
         f->model.load(note);
         QVERIFY(!f->model.isModified());
@@ -329,24 +342,32 @@ private slots:
         f->store.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON NoteEntity "
                                              "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
 
+        QSignalSpy unsaved(&f->notifications, &AppNotifications::unsavedNotesChanged);
         StdoutCapture out;
         f->model.contentDidChange(QStringLiteral("after #newtag"));
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
 
         QVERIFY(out.text().contains(QStringLiteral("Error saving note: ")));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::saveFailed);
-        QVERIFY(!f->model.noticeText().isEmpty());
+        QVERIFY(f->model.noticeText().contains(QStringLiteral("disk is full")));
+        QVERIFY(!f->model.notice().canBeDismissed());
         QCOMPARE(f->model.content(), QStringLiteral("after #newtag"));
         QCOMPARE(f->stored(note.id).content, QStringLiteral("before"));
-        // The transaction left no tag behind.
+        // The transaction left no tag behind, and nothing was told as saved.
         QCOMPARE(f->count(QStringLiteral("TagEntity")), tagsBefore);
+        QCOMPARE(f->updates.count(), 0);
+        QCOMPARE(unsaved.count(), 1);
+        QCOMPARE(unsaved.last().at(0).value<QList<QUuid>>(), QList<QUuid>{note.id});
+        QCOMPARE(f->model.notesNotStored(), QList<QUuid>{note.id});
 
-        // The next save that works takes the notice away.
+        // Once the store takes writes again, the writer stores the text by
+        // itself, and the notice and the list's mark go.
         f->store.db().execute(QStringLiteral("DROP TRIGGER refuse"));
-        f->model.contentDidChange(QStringLiteral("after #newtag!"));
-        f->model.flushPendingEdit();
-        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
-        QCOMPARE(f->stored(note.id).content, QStringLiteral("after #newtag!"));
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, EditorNotice::Kind::none, 60000);
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("after #newtag"));
+        QCOMPARE(f->updates.count(), 1);
+        QCOMPARE(unsaved.last().at(0).value<QList<QUuid>>(), QList<QUuid>{});
+        QVERIFY(!f->model.hasUnstoredText());
     }
 
     // After the pause the store's write runs on a thread of its own: the
@@ -366,7 +387,7 @@ private slots:
         QTimer::singleShot(0, this, [&] { turned = true; });
         QVERIFY(QTest::qWaitFor([&] { return turned; }, 60000));
         QVERIFY(held.thread != QThread::currentThread());
-        QVERIFY(f->model.isStoring());
+        QVERIFY(f->model.hasUnstoredText());
         QCOMPARE(NoteRepository(f->store.db()).fetchByID(note.id)->content,
                  QStringLiteral("before"));
         QCOMPARE(f->updates.count(), 0);
@@ -381,55 +402,61 @@ private slots:
                  QStringLiteral("# After\n\nfour words right here"));
     }
 
-    // A save still being stored when the note is switched, the editor
-    // cleared, the program quits or the editor goes: each waits for the
-    // store, so the typing is there afterwards.
-    void closingDuringASaveLosesNothing_data()
+    // Leaving a note while its save is still being written (another note
+    // opened, the editor cleared) goes on at once: the window waits for no
+    // write (the writer is held until the end here, so a wait would never
+    // end). The note opened again meanwhile shows its newest text, the
+    // edit made inside the last pause too, and the store has it at last.
+    void leavingDuringASaveWaitsForNothing_data()
     {
-        QTest::addColumn<QString>("closing");
-        QTest::newRow("another note opened") << QStringLiteral("load");
-        QTest::newRow("editor cleared") << QStringLiteral("clear");
-        QTest::newRow("program quits") << QStringLiteral("quit");
-        QTest::newRow("editor destroyed") << QStringLiteral("destroy");
+        QTest::addColumn<bool>("clearing");
+        QTest::newRow("another note opened") << false;
+        QTest::newRow("editor cleared") << true;
     }
-    void closingDuringASaveLosesNothing()
+    void leavingDuringASaveWaitsForNothing()
     {
-        QFETCH(QString, closing);
+        QFETCH(bool, clearing);
         const Note note = f->insertNote(QStringLiteral("before"));
         const Note other = f->insertNote(QStringLiteral("other"));
+        f->model.load(note);
+        HeldWrites held(f->model.storeWrites());
+        f->model.contentDidChange(QStringLiteral("typed"));
+        QVERIFY(letThePauseEnd(f->model));
+        QVERIFY(held.waitUntilEntered());
+        f->model.setDebounceInterval(60 * 60 * 1000);
+        f->model.contentDidChange(QStringLiteral("typed, and typed on"));
+
+        if (clearing)
+            f->model.clear();
+        else
+            f->model.load(other);
+        QVERIFY(!f->model.hasPendingEdit());
+        QCOMPARE(f->model.content(), clearing ? QString() : QStringLiteral("other"));
+        f->model.load(note);
+        QCOMPARE(f->model.content(), QStringLiteral("typed, and typed on"));
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
+        QCOMPARE(NoteRepository(f->store.db()).fetchByID(note.id)->content,
+                 QStringLiteral("before"));
+
+        held.proceed.release(2);
+        QCOMPARE(f->stored(note.id).content, QStringLiteral("typed, and typed on"));
+        QVERIFY(!f->model.hasUnstoredText());
+        QCOMPARE(f->lastUpdate().content, QStringLiteral("typed, and typed on"));
+    }
+
+    // The editor's end (the program's end) stores the edit still inside
+    // its pause.
+    void theEditorsEndStoresTheEditInsideItsPause()
+    {
+        const Note note = f->insertNote(QStringLiteral("before"));
         auto model = std::make_unique<EditorViewModel>(f->themes, f->settings, f->notifications,
                                                        f->store.db());
+        model->setDebounceInterval(60 * 60 * 1000);
         model->load(note);
-        NoteWriteQueue &writes = model->storeWrites();
-        // The write cannot end before the closing waits for it.
-        bool waitedFor = false;
-        writes.setBeforeEachJob([&] {
-            const QDeadlineTimer bound(60000);
-            while (!writes.isBeingFinished() && !bound.hasExpired())
-                QThread::yieldCurrentThread();
-            waitedFor = writes.isBeingFinished();
-        });
-        model->contentDidChange(QStringLiteral("typed just before closing"));
-        QVERIFY(letThePauseEnd(*model));
-        QVERIFY(model->isStoring());
-
-        if (closing == QLatin1String("load"))
-            model->load(other);
-        else if (closing == QLatin1String("clear"))
-            model->clear();
-        else if (closing == QLatin1String("quit"))
-            model->flushPendingEdit(); // what the program's end runs
-        else
-            model.reset();
-
-        QVERIFY(waitedFor);
+        model->contentDidChange(QStringLiteral("typed just before the end"));
+        model.reset();
         QCOMPARE(NoteRepository(f->store.db()).fetchByID(note.id)->content,
-                 QStringLiteral("typed just before closing"));
-        if (model) {
-            QVERIFY(!model->isStoring());
-            QCOMPARE(f->updates.count(), 1);
-            QCOMPARE(f->lastUpdate().id, note.id);
-        }
+                 QStringLiteral("typed just before the end"));
     }
 
     // Two saves in quick succession, the first still being stored when
@@ -509,7 +536,7 @@ private slots:
         const qsizetype letters = letter == u'a' ? contentBytes : contentBytes / 3;
         f->model.load(f->insertNote(QStringLiteral("before")));
         f->model.contentDidChange(QString(letters, letter));
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
 
         QCOMPARE(f->model.admitsInsertion(contentBytes / 2, replaced, inserted), admitted);
         QCOMPARE(f->model.notice().kind,
@@ -530,7 +557,7 @@ private slots:
         f->model.load(note);
         f->model.contentDidChange(QStringLiteral("typed"));
         writeFile(path, "# Changed elsewhere\n");
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileChangedOnDisk);
 
         QVERIFY(!f->model.admitsInsertion(0, 0, QString(FileSizeLimits::maxTextFileBytes, u'x')));
@@ -551,7 +578,7 @@ private slots:
         QVERIFY(f->model.htmlBody().contains(QStringLiteral("From disk")));
 
         f->model.contentDidChange(QStringLiteral("# Edited\n"));
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(readFile(path), QByteArray("# Edited\n"));
         QCOMPARE(f->stored(note.id).content, QString());
         QCOMPARE(f->lastUpdate().content, QString());
@@ -590,7 +617,7 @@ private slots:
         QCOMPARE(f->model.activeFilePath(), QString());
 
         f->model.contentDidChange(QStringLiteral("typed while the file is unreadable"));
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         if (deleteIt)
             QVERIFY(!QFile::exists(path));
         else
@@ -670,7 +697,7 @@ private slots:
         f->model.contentDidChange(QStringLiteral("![a](attachment://%1) ![b](attachment://%2)\n\n"
                                                  "![c](attachment://%3) ![d](attachment://%4)")
                                       .arg(upper, lower, unknown, hyphens));
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         const QString body = f->model.htmlBody();
         QCOMPARE(body.count(uri), 2);
         QVERIFY(body.contains(QStringLiteral("attachment://") + unknown));
@@ -869,7 +896,7 @@ private slots:
         QCOMPARE(f->model.content(), after);
         // An appended sample is an edit like typing: it is saved.
         QVERIFY(f->model.isModified());
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(f->stored(note.id).content, after);
     }
 

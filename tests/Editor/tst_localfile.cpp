@@ -144,7 +144,7 @@ private:
     {
         f->model.contentDidChange(text);
         if (save)
-            f->model.flushPendingEdit();
+            saveTypingNow(f->model);
     }
 
 private slots:
@@ -361,7 +361,7 @@ private slots:
             replace("theirs\n");
         else
             write("theirs\n");
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(bytes(), QByteArray("theirs\n"));
         QCOMPARE(f->model.notice().kind, notice);
         QCOMPARE(f->model.content(), QStringLiteral("mine\n"));
@@ -412,7 +412,7 @@ private slots:
 
         // Saving meanwhile (as quitting does) leaves the outside text in the
         // file and keeps the editor's in the store.
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(bytes(), QByteArray("base\ntheirs\n"));
         QCOMPARE(f->model.content(), QStringLiteral("base\nmine\n"));
         QCOMPARE(storedText(), QStringLiteral("base\nmine\n"));
@@ -431,7 +431,7 @@ private slots:
         replace("theirs\n");
         QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, EditorNotice::Kind::fileChangedOnDisk,
                                   timeout);
-        f->model.keepEditorText();
+        f->model.runNoticeAction(EditorNotice::Action::keepEditorText);
         QCOMPARE(bytes(), QByteArray("mine\n"));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
         QVERIFY(!f->model.hasPendingEdit());
@@ -464,7 +464,8 @@ private slots:
         // Saving the unchanged text leaves the file untouched.
         struct stat before;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
-        f->model.saveNow();
+        f->model.contentDidChange(f->model.content());
+        saveTypingNow(f->model);
         struct stat after;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
@@ -527,7 +528,7 @@ private slots:
         const EditorNotice::Kind kind = oversize ? EditorNotice::Kind::fileTooLargeOnDisk
                                                  : EditorNotice::Kind::fileNotTextOnDisk;
         if (seenBySave)
-            f->model.flushPendingEdit();
+            saveTypingNow(f->model);
         QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, kind, timeout);
         QVERIFY(f->model.notice().text().contains(path));
         QCOMPARE(f->model.notice().actions(),
@@ -639,7 +640,7 @@ private slots:
             return;
         }
         // The editor's text goes to the file only by the user's choice.
-        model->keepEditorText();
+        model->runNoticeAction(EditorNotice::Action::keepEditorText);
         QCOMPARE(model->notice().kind, EditorNotice::Kind::none);
         QCOMPARE(bytes(), shown.toUtf8());
         model->storeWrites().finish();

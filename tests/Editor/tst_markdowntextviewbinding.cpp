@@ -83,7 +83,7 @@ void TestMarkdownTextViewBinding::theModelReadsTheViewsText()
     QVERIFY(f.model.contentFollows(view.documentText()));
     QVERIFY(f.model.content().startsWith(u"abcline 0\nline 1"_qs));
 
-    f.model.flushPendingEdit();
+    saveTypingNow(f.model);
     QVERIFY(f.stored(note.id).content.startsWith(u"abcline 0"_qs));
     QTest::keyClicks(&view, u"d"_qs);
     QVERIFY(f.model.content().startsWith(u"abcdline 0"_qs));
@@ -126,7 +126,7 @@ void TestMarkdownTextViewBinding::typingOutlivesTheView()
         f.model.clear();
         break;
     default:
-        f.model.flushPendingEdit();
+        saveTypingNow(f.model);
         break;
     }
     QCOMPARE(f.stored(note.id).content, u"first typed"_qs);

@@ -123,7 +123,7 @@ private slots:
         // caret moved) and types; the rendered edit refreshes the panes.
         editor.offset = 200;
         f->model.contentDidChange(QStringLiteral("text typed"));
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(editor.moves, 1);
         QCOMPARE(editor.offset, 200.0);
         // A new position from the preview is followed again.
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(moves >= 1);
         preview.offset = 0; // the new body put the page elsewhere
         f->model.contentDidChange(QStringLiteral("text, longer"));
-        f->model.flushPendingEdit();
+        saveTypingNow(f->model);
         QCOMPARE(preview.moves, moves + 1);
         QCOMPARE(preview.offset, 1250.0);
     }

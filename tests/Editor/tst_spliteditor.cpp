@@ -155,7 +155,7 @@ private slots:
         QVERIFY(runInPage(page, QStringLiteral("window.qfScrolls;")).toInt() <= refreshes);
 
         // The render that ends the pause does move the page.
-        f.model.flushPendingEdit();
+        saveTypingNow(f.model);
         QTRY_VERIFY_WITH_TIMEOUT(runInPage(page, QStringLiteral("window.qfScrolls;")).toInt() >= 1,
                                  30000);
     }

@@ -102,7 +102,7 @@ void TrackedFileSession::showTextTheFileLacks(const Note &note, bool changedMean
     if (!note.content.isEmpty() && !hasTypedText)
         copy.content = QString();
     if (!(copy == note))
-        m_editor.storeQuietly(copy);
+        m_editor.storeAsIs(copy);
 }
 
 void TrackedFileSession::close()
@@ -218,12 +218,17 @@ void TrackedFileSession::onPresenceChanged()
         // Typing kept while the file was away goes to it with a save.
         if (!m_diskTextAwaitingChoice && m_editor.editorText() != m_file->syncedText() &&
             !m_editor.hasPendingEdit())
-            m_editor.saveSoon();
+            m_editor.saveAfterPause();
         return;
     }
     // The notice says the text stays in the note: until the user chooses,
     // the store holds it, should the program end first.
-    m_editor.keepTextInNote();
+    const std::optional<Note> &note = m_editor.note();
+    if (note && note->content != m_editor.editorText()) {
+        Note copy = *note;
+        copy.content = m_editor.editorText();
+        m_editor.storeAsIs(copy);
+    }
 }
 
 void TrackedFileSession::reloadFromDisk()
@@ -245,7 +250,7 @@ void TrackedFileSession::keepEditorText()
     m_file->acceptDiskText(*m_diskTextAwaitingChoice);
     m_diskTextAwaitingChoice.reset();
     m_editor.showNotice({});
-    m_editor.saveEditNow();
+    m_editor.saveAfterChoice();
 }
 
 void TrackedFileSession::retryWrite()
@@ -262,7 +267,7 @@ void TrackedFileSession::retryWrite()
     }
     if (m_editor.notice().kind == EditorNotice::Kind::fileWriteFailed)
         m_editor.showNotice({});
-    m_editor.saveEditNow();
+    m_editor.saveAfterChoice();
 }
 
 void TrackedFileSession::saveAgain()
@@ -279,7 +284,7 @@ void TrackedFileSession::saveAgain()
         setWriting(false);
         reportWriteError(AppError::messageOf(error));
     }
-    m_editor.saveEditNow();
+    m_editor.saveAfterChoice();
 }
 
 void TrackedFileSession::setReloadDelay(int milliseconds)

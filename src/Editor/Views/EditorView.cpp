@@ -348,7 +348,7 @@ void EditorView::openReaderMode()
     if (!m_model->hasNote())
         return;
     const QString body = EditorScreenRules::readerBody(*m_model);
-    m_reader.show(body, m_model->note()->title);
+    m_reader.show(body, m_model->currentTitle());
 }
 
 void EditorView::sendAsEmail()
@@ -371,7 +371,7 @@ void EditorView::sendAsEmail()
     // and stays usable.
     setEmailBusy(true);
     QPointer<EditorView> self(this);
-    m_mailProgram(m_model->note()->title, *page, [self](const QString &failure) {
+    m_mailProgram(m_model->currentTitle(), *page, [self](const QString &failure) {
         if (!self)
             return;
         self->setEmailBusy(false);

@@ -1,35 +1,42 @@
 #include "Store/Model/Repositories/NoteWriteQueue.h"
 
 #include "Base/AppError.h"
+#include "Base/Log.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 
-#include <sqlite3.h>
+#include <QFile>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace {
 
-// A save waits this long for another writer of the store (an import, a
-// change made in the list) before it fails: it holds no one meanwhile.
-constexpr int busyMilliseconds = 60000;
+QString storeReplacedMessage()
+{
+    return QStringLiteral("The notes store was removed or replaced by another program.");
+}
 
 } // namespace
 
-NoteWriteQueue::NoteWriteQueue(SqliteConnection &store, QObject *parent)
+NoteWriteQueue::NoteWriteQueue(SqliteConnection &store, OutcomeHandler handler, QObject *parent)
     : QObject(parent)
-    , m_fallback(store)
+    , m_path(store.path())
+    , m_handler(std::move(handler))
 {
-    try {
-        m_connection = std::make_unique<SqliteConnection>(store.path(), false);
-        m_connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        sqlite3_busy_timeout(m_connection->handle(), busyMilliseconds);
-    } catch (const SqliteError &) {
-        // Written on the window's connection then, as before.
-        m_connection.reset();
-        return;
+    // The file the program opened: every write checks that the store's
+    // path still leads to it, so that nothing is "stored" into a file
+    // another program removed or put something else in the place of.
+    struct stat file;
+    if (::stat(QFile::encodeName(m_path).constData(), &file) == 0) {
+        m_device = file.st_dev;
+        m_inode = file.st_ino;
+        m_knowsFile = true;
     }
     m_thread = std::thread([this] { run(); });
 }
@@ -39,47 +46,58 @@ NoteWriteQueue::~NoteWriteQueue()
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_beingFinished = true;
     }
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
 }
 
-void NoteWriteQueue::enqueue(Job job, Done done)
+void NoteWriteQueue::enqueue(const QUuid &noteID, quint64 ticket, Job job)
 {
-    if (!m_connection) {
-        NoteRepository repository(m_fallback);
-        Finished finished = perform({std::move(job), std::move(done)}, repository);
-        {
-            const std::lock_guard lock(m_mutex);
-            m_finished.push_back(std::move(finished));
-        }
-        QMetaObject::invokeMethod(this, &NoteWriteQueue::deliver, Qt::QueuedConnection);
-        return;
-    }
     {
         const std::lock_guard lock(m_mutex);
-        m_queued.push_back({std::move(job), std::move(done)});
+        Entry entry{noteID, ticket, std::move(job), 0, {}};
+        const auto sameNote = [&noteID](const Entry &other) { return other.noteID == noteID; };
+        const auto queued = std::find_if(m_queued.begin(), m_queued.end(), sameNote);
+        if (queued != m_queued.end())
+            *queued = std::move(entry);
+        else
+            m_queued.push_back(std::move(entry));
+        std::erase_if(m_kept, sameNote);
+        // The store may take writes again: what it refused goes along.
+        queueKeptWrites(true);
     }
-    m_wake.notify_one();
+    m_wake.notify_all();
+}
+
+void NoteWriteQueue::retryNow()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        queueKeptWrites(true);
+    }
+    m_wake.notify_all();
+}
+
+int NoteWriteQueue::queuedCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return int(m_queued.size());
+}
+
+bool NoteWriteQueue::isBusy() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_queued.empty() || m_writing || !m_kept.empty();
 }
 
 void NoteWriteQueue::finish()
 {
     {
         std::unique_lock lock(m_mutex);
-        m_beingFinished = true;
         m_drained.wait(lock, [this] { return m_queued.empty() && !m_writing; });
-        m_beingFinished = false;
     }
     deliver();
-}
-
-bool NoteWriteQueue::isBusy() const
-{
-    const std::lock_guard lock(m_mutex);
-    return !m_queued.empty() || m_writing;
 }
 
 void NoteWriteQueue::setBeforeEachJob(std::function<void()> hook)
@@ -88,63 +106,200 @@ void NoteWriteQueue::setBeforeEachJob(std::function<void()> hook)
     m_beforeEachJob = std::move(hook);
 }
 
-bool NoteWriteQueue::isBeingFinished() const
+void NoteWriteQueue::setWaits(int busyMilliseconds, int firstRetryMilliseconds,
+                              int longestRetryMilliseconds)
 {
     const std::lock_guard lock(m_mutex);
-    return m_beingFinished;
+    m_busyWait = std::chrono::milliseconds(busyMilliseconds);
+    m_firstRetry = std::chrono::milliseconds(firstRetryMilliseconds);
+    m_longestRetry = std::chrono::milliseconds(longestRetryMilliseconds);
+}
+
+// Moves the kept writes whose pause is over (or all of them) to the queue.
+void NoteWriteQueue::queueKeptWrites(bool all)
+{
+    const Clock::time_point now = Clock::now();
+    for (auto kept = m_kept.begin(); kept != m_kept.end();) {
+        if (!all && kept->retryAt > now) {
+            ++kept;
+            continue;
+        }
+        const QUuid noteID = kept->noteID;
+        const bool newerQueued = std::any_of(m_queued.begin(), m_queued.end(),
+                                             [&](const Entry &e) { return e.noteID == noteID; });
+        if (!newerQueued)
+            m_queued.push_back(std::move(*kept));
+        kept = m_kept.erase(kept);
+    }
 }
 
 void NoteWriteQueue::run()
 {
-    NoteRepository repository(*m_connection);
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_queued.empty(); });
-        // Stopping still writes what is queued: nothing typed is dropped.
-        if (m_queued.empty())
-            return;
-        Entry entry = std::move(m_queued.front());
-        m_queued.pop_front();
-        m_writing = true;
-        const std::function<void()> before = m_beforeEachJob;
-        lock.unlock();
-        if (before)
-            before();
-        Finished finished = perform(std::move(entry), repository);
-        lock.lock();
-        m_finished.push_back(std::move(finished));
-        m_writing = false;
-        if (m_queued.empty())
-            m_drained.notify_all();
-        QMetaObject::invokeMethod(this, &NoteWriteQueue::deliver, Qt::QueuedConnection);
+        if (m_stopping) {
+            // The last round: every write not stored yet is tried once more.
+            queueKeptWrites(true);
+            while (!m_queued.empty()) {
+                Entry entry = std::move(m_queued.front());
+                m_queued.pop_front();
+                attempt(std::move(entry), lock, true);
+            }
+            break;
+        }
+        if (!m_queued.empty()) {
+            Entry entry = std::move(m_queued.front());
+            m_queued.pop_front();
+            attempt(std::move(entry), lock, false);
+            continue;
+        }
+        if (!m_kept.empty()) {
+            const auto next = std::min_element(
+                m_kept.begin(), m_kept.end(),
+                [](const Entry &a, const Entry &b) { return a.retryAt < b.retryAt; });
+            if (next->retryAt <= Clock::now()) {
+                queueKeptWrites(false);
+                continue;
+            }
+            const Clock::time_point until = next->retryAt;
+            m_wake.wait_until(lock, until,
+                              [this] { return m_stopping || !m_queued.empty() || m_kept.empty(); });
+            continue;
+        }
+        m_wake.wait(lock, [this] { return m_stopping || !m_queued.empty() || !m_kept.empty(); });
     }
+    lock.unlock();
+    // The connection is closed on the thread that used it.
+    m_repository.reset();
+    m_connection.reset();
 }
 
-NoteWriteQueue::Finished NoteWriteQueue::perform(Entry entry, NoteRepository &repository)
+void NoteWriteQueue::attempt(Entry entry, std::unique_lock<std::mutex> &lock, bool lastRound)
 {
-    Finished finished{{}, std::move(entry.done)};
-    try {
-        entry.job(repository, finished.outcome);
-    } catch (const std::exception &error) {
-        finished.outcome.error = AppError::messageOf(error);
+    m_writing = true;
+    const std::function<void()> before = m_beforeEachJob;
+    lock.unlock();
+    Outcome outcome = perform(entry, before);
+    lock.lock();
+    m_writing = false;
+    const bool failed =
+        outcome.result == Result::notStored || outcome.result == Result::storeReplaced;
+    if (failed && lastRound) {
+        Log::line(QStringLiteral("Error saving note: ") + outcome.error.value_or(QString()));
+    } else if (failed) {
+        // Kept unless a newer write of the same note came meanwhile.
+        const QUuid noteID = entry.noteID;
+        const bool newerQueued = std::any_of(m_queued.begin(), m_queued.end(),
+                                             [&](const Entry &e) { return e.noteID == noteID; });
+        if (!newerQueued) {
+            ++entry.failures;
+            const std::chrono::milliseconds pause = std::min<std::chrono::milliseconds>(
+                m_firstRetry * (1 << std::min(entry.failures - 1, 16)), m_longestRetry);
+            entry.retryAt = Clock::now() + pause;
+            m_kept.push_back(std::move(entry));
+        }
     }
-    return finished;
+    if (m_queued.empty())
+        m_drained.notify_all();
+    if (lastRound)
+        return;
+    m_finished.push_back(std::move(outcome));
+    QMetaObject::invokeMethod(this, &NoteWriteQueue::deliver, Qt::QueuedConnection);
+}
+
+NoteWriteQueue::Outcome NoteWriteQueue::perform(Entry &entry, const std::function<void()> &before)
+{
+    Outcome outcome;
+    outcome.noteID = entry.noteID;
+    outcome.ticket = entry.ticket;
+    const auto replaced = [&outcome] {
+        outcome.result = Result::storeReplaced;
+        outcome.error = storeReplacedMessage();
+    };
+    try {
+        if (before)
+            before();
+        if (!storeIsStillOurs()) {
+            replaced();
+            return outcome;
+        }
+        openConnection();
+        entry.job(*m_repository, outcome);
+        // Removed or replaced while it was written: the write went into a
+        // file that is no longer the store.
+        if (!storeIsStillOurs())
+            replaced();
+    } catch (const SqliteError &error) {
+        outcome.result = error.code() == SQLITE_NOTFOUND ? Result::noteGone : Result::notStored;
+        outcome.error = error.message();
+    } catch (const std::exception &error) {
+        outcome.result = Result::notStored;
+        outcome.error = AppError::messageOf(error);
+    }
+    return outcome;
+}
+
+void NoteWriteQueue::openConnection()
+{
+    if (m_connection)
+        return;
+    auto connection = std::make_unique<SqliteConnection>(m_path, false);
+    connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // Waits for another writer's lock in steps that end at once when the
+    // queue stops, never longer than the queue's wait.
+    sqlite3_busy_handler(connection->handle(), &NoteWriteQueue::onBusy, this);
+    m_repository = std::make_unique<NoteRepository>(*connection);
+    m_connection = std::move(connection);
+}
+
+bool NoteWriteQueue::storeIsStillOurs() const
+{
+    if (!m_knowsFile)
+        return true;
+    struct stat file;
+    if (::stat(QFile::encodeName(m_path).constData(), &file) != 0)
+        return false;
+    return file.st_dev == m_device && file.st_ino == m_inode;
+}
+
+int NoteWriteQueue::onBusy(void *queue, int count)
+{
+    return static_cast<NoteWriteQueue *>(queue)->waitForLock(count);
+}
+
+int NoteWriteQueue::waitForLock(int count)
+{
+    const Clock::time_point now = Clock::now();
+    if (count == 0)
+        m_busySince = now;
+    std::unique_lock lock(m_mutex);
+    const bool stoppedBefore = m_stopping;
+    const auto limit = [this] {
+        return m_busySince +
+            (m_stopping ? std::chrono::milliseconds(stoppingBusyMilliseconds) : m_busyWait);
+    };
+    if (now >= limit())
+        return 0;
+    const Clock::time_point step =
+        std::min(limit(), now + std::chrono::milliseconds(std::min(1 + 2 * count, 50)));
+    m_wake.wait_until(lock, step, [&] { return m_stopping && !stoppedBefore; });
+    return Clock::now() < limit() ? 1 : 0;
 }
 
 void NoteWriteQueue::deliver()
 {
     for (;;) {
-        Finished finished;
+        Outcome outcome;
         {
             const std::lock_guard lock(m_mutex);
             if (m_finished.empty())
                 return;
-            finished = std::move(m_finished.front());
+            outcome = std::move(m_finished.front());
             m_finished.pop_front();
         }
-        // An outcome may lead to another write (or to finish()): nothing
-        // is held while it is handed over.
-        if (finished.done)
-            finished.done(finished.outcome);
+        // An outcome may lead to another write: nothing is held while it
+        // is handed over.
+        if (m_handler)
+            m_handler(outcome);
     }
 }

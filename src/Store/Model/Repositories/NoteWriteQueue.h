@@ -4,7 +4,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,72 +23,137 @@ class SqliteConnection;
 // Writes notes to the store on a thread of its own, through a connection
 // of its own, so that storing a large note never holds the window: the
 // store keeps its log (WAL), so this one writer goes on beside the
-// window's connection, which reads meanwhile. Writes run one at a time in
-// the order they were queued, so the newest text is the one that stays;
-// each one's outcome comes back on the queue's own thread, in the same
-// order, from a later turn of its event loop or from finish().
-// When no second connection can be opened, each write runs at once on the
-// connection given, and its outcome still comes back later.
+// window's connection, which reads meanwhile.
+//
+// Only a note's newest text needs writing: a write waits in the queue
+// under its note, and a newer write of the same note takes its place
+// while it has not started, so the queue holds at most one text per note
+// besides the one being written, however fast saves come.
+//
+// A write the store does not take (another program holds its write lock,
+// the disk is full, the store file was removed or replaced) is kept as its
+// note's unstored write and tried again after a pause that grows with each
+// failure, up to a few seconds, and at once whenever another write comes;
+// a newer write of the same note replaces it. A write whose note is no
+// longer in the store is not tried again. The wait for another program's
+// lock is bounded and ends at once when the queue stops, so no one is held
+// by it. Every attempt's outcome comes back on the queue's own thread, in
+// a later turn of its event loop.
 class NoteWriteQueue : public QObject
 {
     Q_OBJECT
 public:
+    enum class Result {
+        stored,
+        // Not stored; kept and tried again.
+        notStored,
+        // Not stored, as the file at the store's path is no longer the one
+        // the program opened (removed, or another file put in its place);
+        // kept and tried again, should it come back.
+        storeReplaced,
+        // The note is no longer in the store (deleted meanwhile): dropped.
+        noteGone,
+    };
+    Q_ENUM(Result)
+
     struct Outcome
     {
+        QUuid noteID;
+        // The number the write was queued with.
+        quint64 ticket = 0;
         // The note as the job made it for storing.
         Note note;
-        // Why the store refused it; nothing when it was stored.
+        Result result = Result::stored;
+        // Why it was not stored; nothing when it was.
         std::optional<QString> error;
     };
     // Runs on the writing thread: fills in the outcome's note and writes
-    // it through the repository. What it throws becomes the error.
+    // it through the repository. What it throws becomes the error. A job
+    // may run more than once (each retry).
     using Job = std::function<void(NoteRepository &, Outcome &)>;
-    // Runs on the queue's thread with the job's outcome.
-    using Done = std::function<void(const Outcome &)>;
+    // Runs on the queue's thread with each attempt's outcome.
+    using OutcomeHandler = std::function<void(const Outcome &)>;
 
-    explicit NoteWriteQueue(SqliteConnection &store, QObject *parent = nullptr);
-    // Every write queued still lands; their outcomes are dropped.
+    // How long a write waits for another writer's lock before it counts as
+    // not stored (and is tried again later).
+    static constexpr int busyMilliseconds = 2000;
+    // The pause before the first retry; each failure doubles it, up to the
+    // longest.
+    static constexpr int firstRetryMilliseconds = 250;
+    static constexpr int longestRetryMilliseconds = 5000;
+    // While the queue stops, the last attempts wait this long at most.
+    static constexpr int stoppingBusyMilliseconds = 250;
+
+    NoteWriteQueue(SqliteConnection &store, OutcomeHandler handler, QObject *parent = nullptr);
+    // Makes one last attempt at every write not stored yet, without the
+    // long wait for another writer's lock, and ends; outcomes are dropped
+    // (what could not be stored is logged).
     ~NoteWriteQueue() override;
 
-    void enqueue(Job job, Done done);
-    // Waits until every queued write is done, then hands over the
-    // outcomes not handed over yet, in order, before it returns.
-    void finish();
-    // Whether a queued write has not finished yet.
+    // Queues the note's write, numbered `ticket`, in place of a write of
+    // the same note that has not started or was not stored; writes kept
+    // after a failure are tried again with it.
+    void enqueue(const QUuid &noteID, quint64 ticket, Job job);
+    // Tries the writes kept after a failure again now.
+    void retryNow();
+    // How many writes wait to start (at most one per note).
+    int queuedCount() const;
+    // Whether a write is queued, being written or kept after a failure.
     bool isBusy() const;
 
-    // For tests: runs on the writing thread before each job.
+    // For tests: waits until no write is queued or being written, then
+    // hands over the outcomes not handed over yet, in order. Writes kept
+    // after a failure do not count until their retry starts.
+    void finish();
+    // For tests: runs on the writing thread before each attempt; when it
+    // throws, the attempt fails with that error (the store refuses it).
     void setBeforeEachJob(std::function<void()> hook);
-    // For tests: whether finish() or the destructor waits at this moment.
-    bool isBeingFinished() const;
+    // For tests: the wait for another writer's lock and the retry pauses.
+    void setWaits(int busyMilliseconds, int firstRetryMilliseconds, int longestRetryMilliseconds);
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Entry
     {
+        QUuid noteID;
+        quint64 ticket = 0;
         Job job;
-        Done done;
-    };
-    struct Finished
-    {
-        Outcome outcome;
-        Done done;
+        int failures = 0;
+        Clock::time_point retryAt;
     };
 
     void run();
-    Finished perform(Entry entry, NoteRepository &repository);
+    void attempt(Entry entry, std::unique_lock<std::mutex> &lock, bool lastRound);
+    Outcome perform(Entry &entry, const std::function<void()> &before);
+    void openConnection();
+    bool storeIsStillOurs() const;
+    void queueKeptWrites(bool all);
+    static int onBusy(void *queue, int count);
+    int waitForLock(int count);
     void deliver();
 
-    SqliteConnection &m_fallback;
+    const QString m_path;
+    OutcomeHandler m_handler;
+    // The store file as the program opened it.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    bool m_knowsFile = false;
+    // Opened, and used, on the writing thread only.
     std::unique_ptr<SqliteConnection> m_connection;
-    std::function<void()> m_beforeEachJob;
+    std::unique_ptr<NoteRepository> m_repository;
+    Clock::time_point m_busySince;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_drained;
     std::deque<Entry> m_queued;
-    std::deque<Finished> m_finished;
+    std::deque<Entry> m_kept;
+    std::deque<Outcome> m_finished;
+    std::function<void()> m_beforeEachJob;
+    std::chrono::milliseconds m_busyWait{busyMilliseconds};
+    std::chrono::milliseconds m_firstRetry{firstRetryMilliseconds};
+    std::chrono::milliseconds m_longestRetry{longestRetryMilliseconds};
     bool m_writing = false;
     bool m_stopping = false;
-    bool m_beingFinished = false;
     std::thread m_thread;
 };

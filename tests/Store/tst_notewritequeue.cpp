@@ -1,0 +1,263 @@
+#include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Repositories/NoteWriteQueue.h"
+#include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteError.h"
+#include "Support/StdoutCapture.h"
+#include "Support/OtherStoreWriter.h"
+#include "Support/TemporaryStore.h"
+
+#include <QFile>
+#include <QList>
+#include <QSemaphore>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using Result = NoteWriteQueue::Result;
+
+// A job that writes `text` as the note's content.
+NoteWriteQueue::Job writeText(const Note &stored, const QString &text)
+{
+    return [stored, text](NoteRepository &repository, NoteWriteQueue::Outcome &outcome) {
+        Note note = stored;
+        note.content = text;
+        outcome.note = repository.updateText(note, {});
+    };
+}
+
+
+} // namespace
+
+// The store's writer: one text per note waits, what the store refuses is
+// kept and tried again, and nobody waits for it.
+class NoteWriteQueueTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TemporaryStore> store;
+    QList<NoteWriteQueue::Outcome> outcomes;
+    std::unique_ptr<NoteWriteQueue> queue;
+    Note a;
+    Note b;
+
+    void makeQueue()
+    {
+        queue = std::make_unique<NoteWriteQueue>(
+            store->db(), [this](const NoteWriteQueue::Outcome &o) { outcomes.append(o); });
+        // Short pauses keep the retries quick; the lock's wait is what a
+        // test needs it to be.
+        queue->setWaits(50, 10, 40);
+    }
+
+    QString storedText(const Note &note)
+    {
+        return NoteRepository(store->db()).fetchByID(note.id)->content;
+    }
+
+    bool waitForOutcome(Result result, const QUuid &id)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const NoteWriteQueue::Outcome &o : outcomes) {
+                    if (o.result == result && o.noteID == id)
+                        return true;
+                }
+                return false;
+            },
+            60000);
+    }
+
+private slots:
+    void init()
+    {
+        store = std::make_unique<TemporaryStore>();
+        NoteRepository repository(store->db());
+        a = *repository.fetchByID(store->insertNote(QStringLiteral("a"), QStringLiteral("a")).id);
+        b = *repository.fetchByID(store->insertNote(QStringLiteral("b"), QStringLiteral("b")).id);
+        outcomes.clear();
+        makeQueue();
+    }
+    void cleanup()
+    {
+        queue.reset();
+        store.reset();
+    }
+
+    // A large note saved at every pause while the writer is busy: only its
+    // newest text waits, so the queue holds one copy of it besides the one
+    // being written, however many saves come.
+    void onlyTheNewestTextOfANoteWaits()
+    {
+        QSemaphore entered;
+        QSemaphore proceed;
+        queue->setBeforeEachJob([&] {
+            entered.release();
+            proceed.acquire();
+        });
+        const QString big(512 * 1024, u'x');
+        // Each copy of the text a job holds counts here.
+        auto copies = std::make_shared<std::atomic<int>>(0);
+        const auto save = [&](const Note &note, int i) {
+            const QString text = big + QString::number(i);
+            auto held = std::shared_ptr<int>(new int(0), [copies](int *p) {
+                --*copies;
+                delete p;
+            });
+            ++*copies;
+            NoteWriteQueue::Job job = writeText(note, text);
+            queue->enqueue(note.id, quint64(i),
+                           [job, held](NoteRepository &r, NoteWriteQueue::Outcome &o) {
+                               job(r, o);
+                           });
+        };
+        save(a, 0);
+        QVERIFY(entered.tryAcquire(1, 60000));
+        for (int i = 1; i <= 200; ++i)
+            save(a, i);
+        save(b, 201);
+        QCOMPARE(queue->queuedCount(), 2);
+        QCOMPARE(copies->load(), 3); // the one being written, a's newest, b's
+
+        proceed.release(3);
+        queue->finish();
+        QCOMPARE(storedText(a), big + QStringLiteral("200"));
+        QCOMPARE(storedText(b), big + QStringLiteral("201"));
+        QCOMPARE(outcomes.size(), 3);
+        QCOMPARE(outcomes.at(0).ticket, quint64(0));
+        for (const NoteWriteQueue::Outcome &o : outcomes)
+            QCOMPARE(o.result, Result::stored);
+    }
+
+    // A write the store refuses is kept and tried again: by itself after a
+    // pause, or at once with the next write of any note; a newer write of
+    // the same note takes its place.
+    void aRefusedWriteIsTriedAgain_data()
+    {
+        QTest::addColumn<bool>("byItself");
+        QTest::addColumn<bool>("newerOfTheSameNote");
+        QTest::newRow("after a pause") << true << false;
+        QTest::newRow("with another note's write") << false << false;
+        QTest::newRow("replaced by a newer write") << false << true;
+    }
+    void aRefusedWriteIsTriedAgain()
+    {
+        QFETCH(bool, byItself);
+        QFETCH(bool, newerOfTheSameNote);
+        std::atomic<bool> refuse = true;
+        std::atomic<int> attempts = 0;
+        queue->setBeforeEachJob([&] {
+            ++attempts;
+            if (refuse)
+                throw SqliteError(SQLITE_FULL, QStringLiteral("database or disk is full"));
+        });
+        if (!byItself)
+            queue->setWaits(50, 60 * 60 * 1000, 60 * 60 * 1000);
+        queue->enqueue(a.id, 1, writeText(a, QStringLiteral("typed")));
+        QVERIFY(waitForOutcome(Result::notStored, a.id));
+        QCOMPARE(*outcomes.first().error, QStringLiteral("database or disk is full"));
+        QCOMPARE(storedText(a), QStringLiteral("a"));
+        QVERIFY(queue->isBusy());
+        QCOMPARE(queue->queuedCount(), 0);
+
+        refuse = false;
+        if (newerOfTheSameNote)
+            queue->enqueue(a.id, 2, writeText(a, QStringLiteral("typed on")));
+        else if (!byItself)
+            queue->enqueue(b.id, 2, writeText(b, QStringLiteral("b typed")));
+        QVERIFY(waitForOutcome(Result::stored, a.id));
+        queue->finish();
+        QCOMPARE(storedText(a),
+                 newerOfTheSameNote ? QStringLiteral("typed on") : QStringLiteral("typed"));
+        QVERIFY(!queue->isBusy());
+        // The refused write was not tried again once a newer one came.
+        if (newerOfTheSameNote)
+            QCOMPARE(attempts.load(), 2);
+    }
+
+    // Another program holds the store's write lock: the write waits a
+    // while, is kept, and lands once the lock goes. Stopping the queue
+    // ends even a long wait for the lock at once (a wait that did not end
+    // would hold this test until it is stopped).
+    void anotherWritersLockHoldsNoOne()
+    {
+        OtherStoreWriter other(store->path());
+        queue->enqueue(a.id, 1, writeText(a, QStringLiteral("typed under the lock")));
+        QVERIFY(waitForOutcome(Result::notStored, a.id));
+        QVERIFY(outcomes.first().error->contains(QStringLiteral("locked")));
+        QVERIFY(other.holdsTheLock());
+        other.release();
+        QVERIFY(waitForOutcome(Result::stored, a.id));
+        QCOMPARE(storedText(a), QStringLiteral("typed under the lock"));
+
+        OtherStoreWriter again(store->path());
+        queue->setWaits(60 * 60 * 1000, 10, 40);
+        QSemaphore entered;
+        queue->setBeforeEachJob([&] { entered.release(); });
+        queue->enqueue(b.id, 2, writeText(b, QStringLiteral("lost at the end")));
+        QVERIFY(entered.tryAcquire(1, 60000));
+        StdoutCapture out;
+        queue.reset();
+        QVERIFY(again.holdsTheLock());
+        QVERIFY(out.text().contains(QStringLiteral("Error saving note: ")));
+        again.release();
+        QCOMPARE(storedText(b), QStringLiteral("b"));
+    }
+
+    // The file at the store's path is no longer the store the program
+    // opened: nothing counts as stored, and the write is kept for when
+    // the store is back in its place.
+    void aStoreRemovedOrReplacedTakesNothing_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("removed") << false;
+        QTest::newRow("replaced by another file") << true;
+    }
+    void aStoreRemovedOrReplacedTakesNothing()
+    {
+        QFETCH(bool, replaced);
+        queue->enqueue(a.id, 1, writeText(a, QStringLiteral("stored")));
+        queue->finish();
+        QCOMPARE(outcomes.last().result, Result::stored);
+        outcomes.clear();
+
+        const QByteArray path = QFile::encodeName(store->path());
+        const QByteArray kept = path + ".kept";
+        QCOMPARE(::rename(path.constData(), kept.constData()), 0);
+        if (replaced) {
+            QFile other(store->path());
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("not the store");
+        }
+        queue->enqueue(a.id, 2, writeText(a, QStringLiteral("typed after it went")));
+        QVERIFY(waitForOutcome(Result::storeReplaced, a.id));
+        QVERIFY(queue->isBusy());
+
+        // Back in its place: the kept write lands in it.
+        QCOMPARE(::rename(kept.constData(), path.constData()), 0);
+        QVERIFY(waitForOutcome(Result::stored, a.id));
+        QCOMPARE(outcomes.last().ticket, quint64(2));
+        QCOMPARE(outcomes.first().result, Result::storeReplaced);
+        queue->finish();
+        QCOMPARE(storedText(a), QStringLiteral("typed after it went"));
+    }
+
+    // A note deleted meanwhile is not written, and not tried again.
+    void aWriteOfADeletedNoteIsDropped()
+    {
+        NoteRepository(store->db()).deleteNote(a.id);
+        queue->enqueue(a.id, 1, writeText(a, QStringLiteral("typed")));
+        QVERIFY(waitForOutcome(Result::noteGone, a.id));
+        queue->finish();
+        QVERIFY(!queue->isBusy());
+        QCOMPARE(outcomes.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(NoteWriteQueueTest)
+#include "tst_notewritequeue.moc"
