@@ -34,6 +34,8 @@ NoteListController::NoteListController(AppState &appState, AppNotifications &not
             &NoteListController::onSelectionChange);
     connect(&notifications, &AppNotifications::noteDidUpdate, this,
             &NoteListController::handleNoteDidUpdate);
+    connect(&notifications, &AppNotifications::unsavedNotesChanged, &m_model,
+            &NoteListViewModel::setNotesNotStored);
     connect(&notifications, &AppNotifications::createNewNote, this,
             &NoteListController::createNewNote);
     connect(&notifications, &AppNotifications::openMarkdownPreview, this, [this] {

@@ -355,6 +355,18 @@ bool NoteListViewModel::replaceNote(const Note &note)
     return true;
 }
 
+void NoteListViewModel::setNotesNotStored(const QList<QUuid> &ids)
+{
+    QSet<QUuid> notStored(ids.cbegin(), ids.cend());
+    const QSet<QUuid> changed = (notStored - m_notStored) + (m_notStored - notStored);
+    m_notStored = std::move(notStored);
+    for (const QUuid &id : changed) {
+        const int at = indexOf(id);
+        if (at >= 0)
+            emit dataChanged(index(at), index(at), {TextNotStoredRole});
+    }
+}
+
 void NoteListViewModel::loadPageAround(int at) const
 {
     if (m_rows.size() > rowCacheLimit)
@@ -431,6 +443,8 @@ QVariant NoteListViewModel::data(const QModelIndex &at, int role) const
         return QVariant::fromValue(m_ids[at.row()]);
     case NoteRowRole:
         return QVariant::fromValue(row(at.row()));
+    case TextNotStoredRole:
+        return m_notStored.contains(m_ids[at.row()]);
     case Qt::DisplayRole:
         return row(at.row()).title;
     default:

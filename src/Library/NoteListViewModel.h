@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QUuid>
 
 #include <memory>
@@ -39,6 +40,8 @@ public:
     enum Role {
         NoteIDRole = Qt::UserRole + 1,
         NoteRowRole,
+        // Whether the store has refused the note's newest text (bool).
+        TextNotStoredRole,
     };
 
     // The drag payload's own type: the identifiers, one per line.
@@ -104,6 +107,10 @@ public:
     // Shows a saved note's new fields in its row, in place; false when the
     // note is not listed.
     bool replaceNote(const Note &note);
+    // The notes whose newest text the store refused: their rows say that
+    // it is not saved.
+    void setNotesNotStored(const QList<QUuid> &ids);
+    bool isTextNotStored(const QUuid &id) const { return m_notStored.contains(id); }
 
     int count() const { return int(m_ids.size()); }
     const QList<QUuid> &noteIDs() const { return m_ids; }
@@ -149,4 +156,5 @@ private:
     // Rows read so far, by note; bounded: when full, only those near the row
     // asked for stay.
     mutable QHash<QUuid, NoteRow> m_rows;
+    QSet<QUuid> m_notStored;
 };

@@ -4,7 +4,8 @@
 #include "Library/RelativeDate.h"
 
 NoteRowPresentation NoteRowPresentation::make(const NoteRow &row, const QDateTime &now,
-                                              qreal fontScale, const QString &locale)
+                                              qreal fontScale, const QString &locale,
+                                              bool textNotStored)
 {
     NoteRowPresentation p;
     p.showsPin = row.isPinned;
@@ -37,6 +38,10 @@ NoteRowPresentation NoteRowPresentation::make(const NoteRow &row, const QDateTim
         p.statusTooltip = SyncStatusValues::displayName(row.syncStatus);
         p.body = row.preview;
     }
+    // The row shows the note as stored: newer typing the store refused is
+    // only in the editor, and the row says so.
+    if (textNotStored)
+        p.notSaved = AppLanguage::pick(QStringLiteral("Nie zapisano"), QStringLiteral("Not saved"));
     p.date = RelativeDate::text(row.modifiedAt, now,
                                 locale.isEmpty() ? RelativeDate::interfaceLocale() : locale);
     if (row.wordCount >= 1)

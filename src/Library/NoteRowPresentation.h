@@ -10,7 +10,7 @@
 // it is drawn; the delegate only paints it.
 struct NoteRowPresentation
 {
-    enum class Colour { inherited, secondary, tertiary, orange, blue, green };
+    enum class Colour { inherited, secondary, tertiary, orange, blue, green, warning };
     enum class Icon { none, pin, localFile, synced, localOnly, conflict, tag };
     enum class BodyElision { tailTwoLines, headOneLine };
 
@@ -23,8 +23,11 @@ struct NoteRowPresentation
     // Line 2: the excerpt, or the path of a tracked file.
     QString body;
     BodyElision bodyElision = BodyElision::tailTwoLines;
-    // Line 3: the date, then "· N words" (empty at 0), then the tag count
-    // (empty without tags) at the trailing edge.
+    // Line 3: a mark when the store has not taken the note's newest text
+    // (empty otherwise, drawn in the warning colour), the date, then
+    // "· N words" (empty at 0), then the tag count (empty without tags) at
+    // the trailing edge.
+    QString notSaved;
     QString date;
     QString wordCount;
     QString tagCount;
@@ -36,5 +39,6 @@ struct NoteRowPresentation
     qreal iconPointSize = 9;
 
     static NoteRowPresentation make(const NoteRow &row, const QDateTime &now, qreal fontScale,
-                                    const QString &locale = QString());
+                                    const QString &locale = QString(),
+                                    bool textNotStored = false);
 };

@@ -276,6 +276,27 @@ private slots:
         QCOMPARE(f->state.selectedNoteID(), existing);
     }
 
+    // The rows of notes whose typing the store refused say so, and stop
+    // saying it once the store has it.
+    void rowsOfNotesNotStoredAreMarked()
+    {
+        const QUuid first = note(QStringLiteral("first"), 1);
+        const QUuid second = note(QStringLiteral("second"), 2);
+        f->controller.initialLoad(db());
+        QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
+        const auto marked = [this](const QUuid &id) {
+            return model().index(model().indexOf(id)).data(NoteListViewModel::TextNotStoredRole);
+        };
+        emit f->notifications.unsavedNotesChanged({second, QUuid::createUuid()});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), model().indexOf(second));
+        QCOMPARE(marked(second), QVariant(true));
+        QCOMPARE(marked(first), QVariant(false));
+        emit f->notifications.unsavedNotesChanged({});
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(marked(second), QVariant(false));
+    }
+
     void filterChangeClearsASelectionThatLeftTheList()
     {
         const QUuid live = note(QStringLiteral("live"), 1);

@@ -135,6 +135,23 @@ private slots:
         QCOMPARE(p.showsPin, row.isPinned);
     }
 
+    // A note whose typing the store refused says so in its meta line, in
+    // the interface language.
+    void aRowWhoseTextIsNotStoredSaysSo()
+    {
+        NoteRow row;
+        row.wordCount = 3;
+        QCOMPARE(NoteRowPresentation::make(row, now, 1.0).notSaved, QString());
+        AppLanguage::setCurrent(AppLanguage::Polish);
+        const NoteRowPresentation polish = NoteRowPresentation::make(row, now, 1.0, {}, true);
+        QCOMPARE(polish.notSaved, QStringLiteral("Nie zapisano"));
+        QCOMPARE(polish.wordCount, QStringLiteral("3 słowa"));
+        AppLanguage::setCurrent(AppLanguage::English);
+        QCOMPARE(NoteRowPresentation::make(row, now, 1.0, {}, true).notSaved,
+                 QStringLiteral("Not saved"));
+        AppLanguage::setCurrent(AppLanguage::Polish);
+    }
+
     void sizesFollowTheInterfaceScale()
     {
         NoteRow pinned;

@@ -13,6 +13,8 @@
 #include <QTextLayout>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int sidePadding = 8;
@@ -95,6 +97,12 @@ QColor NoteRowDelegate::colour(NoteRowPresentation::Colour which, const QPalette
         return selected ? text : QColor(0x1E, 0x7C, 0xE8);
     case Colour::green:
         return selected ? text : QColor(0x2E, 0xA0, 0x4F);
+    case Colour::warning:
+        // A red that reads on the list's own background, light or dark.
+        if (selected)
+            return text;
+        return palette.color(QPalette::Base).lightnessF() < 0.5 ? QColor(0xFF, 0x7A, 0x6E)
+                                                                : QColor(0xC4, 0x2B, 0x1C);
     }
     return result;
 }
@@ -102,7 +110,9 @@ QColor NoteRowDelegate::colour(NoteRowPresentation::Colour which, const QPalette
 NoteRowPresentation NoteRowDelegate::presentation(const QModelIndex &index) const
 {
     return NoteRowPresentation::make(index.data(NoteListViewModel::NoteRowRole).value<NoteRow>(),
-                                     QDateTime::currentDateTimeUtc(), UISize::currentScale());
+                                     QDateTime::currentDateTimeUtc(), UISize::currentScale(),
+                                     QString(),
+                                     index.data(NoteListViewModel::TextNotStoredRole).toBool());
 }
 
 QSize NoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -207,9 +217,25 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                                                  iconSize, dpr));
         metaRight = tagLeft - elementSpacing;
     }
-    painter->drawText(QRect(left, y, metaRight - left, metaMetrics.height()),
+    int metaLeft = left;
+    if (!p.notSaved.isEmpty()) {
+        QFont markFont = metaFont;
+        markFont.setWeight(QFont::DemiBold);
+        const QFontMetrics markMetrics(markFont);
+        const QString mark =
+            markMetrics.elidedText(p.notSaved, Qt::ElideRight, std::max(0, metaRight - left));
+        painter->setFont(markFont);
+        painter->setPen(colour(NoteRowPresentation::Colour::warning, palette, selected));
+        painter->drawText(QRect(left, y, metaRight - left, metaMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, mark);
+        metaLeft += markMetrics.horizontalAdvance(mark);
+        painter->setFont(metaFont);
+        painter->setPen(tertiary);
+        meta = QStringLiteral("  ·  ") + meta;
+    }
+    painter->drawText(QRect(metaLeft, y, std::max(0, metaRight - metaLeft), metaMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      metaMetrics.elidedText(meta, Qt::ElideRight, metaRight - left));
+                      metaMetrics.elidedText(meta, Qt::ElideRight, std::max(0, metaRight - metaLeft)));
     painter->restore();
 }
 
