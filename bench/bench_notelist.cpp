@@ -57,6 +57,7 @@ public:
     QString chooseImportFolder() override { return {}; }
     void showImportSummary(bool, const QString &) override { }
     void showFilesNotOpened(const QString &) override { }
+    void showNoteNotCreated(const QString &) override { }
     void revealInFileManager(const QString &) override { }
 };
 

@@ -338,8 +338,12 @@ void NoteListController::createNewNote()
     if (const Folder *folder = filter.folderValue())
         folderID = folder->id;
     const std::optional<Note> created = m_model.createNote(tagPath, folderID);
-    if (!created)
+    if (!created) {
+        // The open note stays open; the user is told, so that what was
+        // meant for a new note is not typed into it.
+        m_prompts.showNoteNotCreated(m_model.lastError());
         return;
+    }
     m_appState.setSelectedNoteID(created->id);
     m_appState.setSelectedNote(created);
     emit noteCreated(created->id);

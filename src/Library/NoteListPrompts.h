@@ -29,6 +29,9 @@ public:
     virtual void showImportSummary(bool stopped, const QString &text) = 0;
     // Why files chosen to open were not opened.
     virtual void showFilesNotOpened(const QString &text) = 0;
+    // A new note asked for could not be stored; `cause` is the store's
+    // message. Keys typed afterwards must not reach the note still open.
+    virtual void showNoteNotCreated(const QString &cause) = 0;
 
     // Shows the file selected in the desktop's file manager.
     virtual void revealInFileManager(const QString &path) = 0;

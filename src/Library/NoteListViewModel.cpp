@@ -9,6 +9,7 @@
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
+#include "Store/Sqlite/SqliteBusyWait.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/NoteText.h"
@@ -56,6 +57,7 @@ bool NoteListViewModel::run(const char *errorPrefix, Operation operation) const
         return true;
     } catch (const AppError &error) {
         Log::line(QString::fromUtf8(errorPrefix) + error.message());
+        m_lastError = error.message();
     }
     return false;
 }
@@ -174,6 +176,9 @@ std::optional<Note> NoteListViewModel::createNote(const std::optional<QString> &
 {
     if (!m_repository)
         return std::nullopt;
+    // The window asked for it: another program's write lock fails it soon
+    // instead of holding the window.
+    const SqliteBusyWait shortWait(*m_context, newNoteBusyMilliseconds);
     std::optional<Note> created;
     run("Error creating note: ", [&] {
         SqliteConnection &db = *m_context;

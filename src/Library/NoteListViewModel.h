@@ -70,12 +70,15 @@ public:
     // count is then not yet the answer's.
     bool isComplete() const { return m_complete; }
 
+    // How long creating a note waits for another program's write lock.
+    static constexpr int newNoteBusyMilliseconds = 250;
+
     // A new note "# \n", with the tag of that path (created when missing)
     // and in that folder when it exists, stored whole or not at all and
     // listed first. The tag is also written into the text, on the line
     // after the heading ("# \n#path\n"), so that it stays with the note
     // when the text is saved; a path that no tag in a text can spell is
-    // linked only. None when it could not be stored.
+    // linked only. None when it could not be stored (lastError() says why).
     std::optional<Note> createNote(const std::optional<QString> &tagPath,
                                    const std::optional<QUuid> &folderID);
 
@@ -111,6 +114,9 @@ public:
     // it is not saved.
     void setNotesNotStored(const QList<QUuid> &ids);
     bool isTextNotStored(const QUuid &id) const { return m_notStored.contains(id); }
+
+    // The store's message of the last operation that failed.
+    const QString &lastError() const { return m_lastError; }
 
     int count() const { return int(m_ids.size()); }
     const QList<QUuid> &noteIDs() const { return m_ids; }
@@ -157,4 +163,5 @@ private:
     // asked for stay.
     mutable QHash<QUuid, NoteRow> m_rows;
     QSet<QUuid> m_notStored;
+    mutable QString m_lastError;
 };

@@ -19,6 +19,7 @@ public:
     QStringList summaries;
     int stoppedSummaries = 0;
     QStringList notOpened;
+    QStringList notCreated;
     QStringList revealed;
 
     bool confirmDeletePermanently(const QString &) override
@@ -40,5 +41,6 @@ public:
         stoppedSummaries += stopped ? 1 : 0;
     }
     void showFilesNotOpened(const QString &text) override { notOpened.append(text); }
+    void showNoteNotCreated(const QString &cause) override { notCreated.append(cause); }
     void revealInFileManager(const QString &path) override { revealed.append(path); }
 };

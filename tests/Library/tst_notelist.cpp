@@ -12,6 +12,7 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
+#include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
@@ -274,6 +275,31 @@ private slots:
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM TagEntity")), 0);
         QCOMPARE(f->state.selectedNoteID(), existing);
+        // The user is told, with the cause.
+        QCOMPARE(f->prompts.notCreated, QStringList{QStringLiteral("disk full")});
+    }
+
+    // Another program holds the store's write lock: a new note fails soon
+    // instead of holding the window for the store's usual wait (the lock
+    // is held here until the end, so the call returns while it is held),
+    // and says why.
+    void newNoteUnderAnotherWritersLockFailsAndSaysSo()
+    {
+        const QUuid existing = note(QStringLiteral("kept"), 1);
+        f->controller.initialLoad(db());
+        f->state.setSelectedNoteID(existing);
+        OtherStoreWriter other(f->store.path());
+        StdoutCapture output;
+        f->controller.createNewNote();
+        QVERIFY(other.holdsTheLock());
+        QCOMPARE(f->prompts.notCreated.size(), 1);
+        QVERIFY(f->prompts.notCreated.first().contains(QStringLiteral("locked")));
+        QCOMPARE(f->state.selectedNoteID(), existing);
+        other.release();
+        QCOMPARE(model().count(), 1);
+        // The store's usual wait is back for what follows.
+        f->controller.createNewNote();
+        QCOMPARE(model().count(), 2);
     }
 
     // The rows of notes whose typing the store refused say so, and stop

@@ -197,6 +197,28 @@ void NoteListDialogs::showFilesNotOpened(const QString &text)
     box.exec();
 }
 
+void NoteListDialogs::showNoteNotCreated(const QString &cause)
+{
+    // The keys go to the list: once the message is closed, what the user
+    // goes on typing for the new note cannot land in the note still open.
+    if (m_parent)
+        m_parent->setFocus(Qt::OtherFocusReason);
+    QMessageBox box(QMessageBox::Warning,
+                    AppLanguage::pick(QStringLiteral("Nowa notatka"), QStringLiteral("New Note")),
+                    AppLanguage::pick(QStringLiteral("Nie udało się utworzyć notatki."),
+                                      QStringLiteral("The note could not be created.")),
+                    QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("noteNotCreated"));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(
+        AppLanguage::pick(QStringLiteral("Baza notatek jej nie przyjęła (%1). Spróbuj ponownie "
+                                         "za chwilę."),
+                          QStringLiteral("The notes store did not take it (%1). Try again in a "
+                                         "moment."))
+            .arg(cause));
+    box.exec();
+}
+
 void NoteListDialogs::revealInFileManager(const QString &path)
 {
     FileManager::reveal(path);

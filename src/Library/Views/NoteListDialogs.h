@@ -21,6 +21,7 @@ public:
     QString chooseImportFolder() override;
     void showImportSummary(bool stopped, const QString &text) override;
     void showFilesNotOpened(const QString &text) override;
+    void showNoteNotCreated(const QString &cause) override;
     void revealInFileManager(const QString &path) override;
 
 private:

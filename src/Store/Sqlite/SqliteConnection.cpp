@@ -24,7 +24,7 @@ SqliteConnection::SqliteConnection(const QString &path, bool create, Access acce
         throw error;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, busyMilliseconds);
     try {
         execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         for (int (*registerFunctions)(sqlite3 *) :

@@ -19,6 +19,9 @@ struct sqlite3_stmt;
 class SqliteConnection
 {
 public:
+    // How long a statement waits for another connection's lock.
+    static constexpr int busyMilliseconds = 5000;
+
     enum class Access {
         readWrite,
         // Every write through the connection fails with SQLITE_READONLY
