@@ -2,7 +2,9 @@
 #include "App/AppDelegate.h"
 #include "App/EditorAssistantBridge.h"
 #include "App/LaunchGate.h"
+#include "App/QuitGuard.h"
 #include "App/SingleInstance.h"
+#include "App/StopSignals.h"
 #include "App/Updater.h"
 #include "App/Views/LaunchDialogs.h"
 #include "App/Views/MainWindow.h"
@@ -218,6 +220,13 @@ int main(int argc, char *argv[])
                                    &store->viewContext(), pdfEngine, parent);
     });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
+    // Quitting, by the window or by a signal (logout, shutdown, kill,
+    // Ctrl+C in a terminal), first stores the typing not stored yet.
+    QuitGuard quitGuard(editorView->model());
+    window.setQuitGuard(&quitGuard);
+    QObject::connect(&quitGuard, &QuitGuard::quit, &app, &QApplication::quit);
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::received, &quitGuard, &QuitGuard::quitOnSignal);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
                      &MainWindow::bringToFront);
     QObject::connect(&appDelegate, &AppDelegate::filesNotOpened, &noteList,

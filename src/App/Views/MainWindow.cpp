@@ -1,6 +1,7 @@
 #include "App/Views/MainWindow.h"
 
 #include "App/AppCommands.h"
+#include "App/QuitGuard.h"
 #include "App/Updater.h"
 #include "App/Views/AboutDialog.h"
 #include "App/Views/ContentView.h"
@@ -231,9 +232,49 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_quitGuard && !m_quitGuard->requestQuit()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
+}
+
+void MainWindow::setQuitGuard(QuitGuard *guard)
+{
+    m_quitGuard = guard;
+    if (guard)
+        connect(guard, &QuitGuard::askToWait, this, &MainWindow::askBeforeQuitting);
+}
+
+void MainWindow::askBeforeQuitting()
+{
+    if (m_quitQuestion)
+        return;
+    auto *box = new QMessageBox(this);
+    m_quitQuestion = box;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("quitQuestion"));
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(AppLanguage::pick(QStringLiteral("Zakończ"), QStringLiteral("Quit")));
+    box->setText(m_quitGuard->questionText());
+    box->setInformativeText(m_quitGuard->questionDetail());
+    QPushButton *quit = box->addButton(AppLanguage::pick(QStringLiteral("Zakończ mimo to"),
+                                                         QStringLiteral("Quit Anyway")),
+                                       QMessageBox::DestructiveRole);
+    QPushButton *back = box->addButton(AppLanguage::pick(QStringLiteral("Wróć do notatek"),
+                                                         QStringLiteral("Back to the Notes")),
+                                       QMessageBox::RejectRole);
+    box->setDefaultButton(back);
+    box->setEscapeButton(back);
+    connect(quit, &QPushButton::clicked, m_quitGuard, &QuitGuard::quitAnyway);
+    connect(back, &QPushButton::clicked, m_quitGuard, &QuitGuard::cancelQuit);
+    // While it is shown, the program waits: everything stored, it goes by
+    // itself and the program ends.
+    connect(m_quitGuard, &QuitGuard::questionEnded, box, &QWidget::close);
+    box->open();
 }
 
 void MainWindow::setExportSheetFactory(ExportSheetFactory factory)

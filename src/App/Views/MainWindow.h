@@ -14,6 +14,7 @@ struct Note;
 class AppState;
 class ContentView;
 class MainMenus;
+class QuitGuard;
 class ThemeManager;
 class Updater;
 
@@ -80,6 +81,10 @@ public:
     void showProblemReportFailure();
     // Shows the window (restored when minimised), raises and activates it.
     void bringToFront();
+    // Closing the window asks the guard first: while some typing is not
+    // stored, the window stays and the guard quits once it is, or asks.
+    void setQuitGuard(QuitGuard *guard);
+    QWidget *quitQuestion() const { return m_quitQuestion; }
 
 signals:
     void closed();
@@ -90,6 +95,7 @@ protected:
 
 private:
     void presentExportSheet();
+    void askBeforeQuitting();
 
     AppState &m_appState;
     AppCommands &m_commands;
@@ -102,4 +108,6 @@ private:
     QPointer<AboutDialog> m_aboutDialog;
     ExportSheetFactory m_exportSheetFactory;
     QPointer<QDialog> m_exportSheet;
+    QuitGuard *m_quitGuard = nullptr;
+    QPointer<QWidget> m_quitQuestion;
 };
