@@ -108,6 +108,11 @@ Note NoteSaver::withUnstoredSave(const Note &stored) const
     const Note &newer = entry->save.note;
     Note note = stored;
     note.content = newer.content;
+    // The title the save gives it (at once: it comes from the first lines).
+    if (entry->save.source != Source::asIs)
+        note.title = NoteText::extractTitle(entry->save.text);
+    else
+        note.title = newer.title;
     note.modifiedAt = newer.modifiedAt;
     note.wordCount = newer.wordCount;
     note.sourceFilePath = newer.sourceFilePath;

@@ -77,8 +77,9 @@ public:
     // earlier save of the same note the store has not taken yet.
     void store(Save save);
 
-    // The stored note with the text, date and file of its newest save
-    // that the store has not taken yet; the note itself when there is none.
+    // The stored note with the text, title, date and file of its newest
+    // save that the store has not taken yet; the note itself when there is
+    // none.
     Note withUnstoredSave(const Note &stored) const;
     // Why the note's newest save is not stored, when the store refused it.
     std::optional<Failure> failure(const QUuid &id) const;

@@ -434,6 +434,7 @@ private slots:
         QCOMPARE(f->model.content(), clearing ? QString() : QStringLiteral("other"));
         f->model.load(note);
         QCOMPARE(f->model.content(), QStringLiteral("typed, and typed on"));
+        QCOMPARE(f->model.note()->title, QStringLiteral("typed, and typed on"));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
         QCOMPARE(NoteRepository(f->store.db()).fetchByID(note.id)->content,
                  QStringLiteral("before"));
