@@ -9,6 +9,7 @@
 #include "App/Views/SettingsView.h"
 #include "Base/AppLanguage.h"
 #include "Base/Views/OffscreenFirstShow.h"
+#include "Base/Views/TitleRoom.h"
 #include "Base/Views/WindowFitter.h"
 #include "Base/Views/YieldingWidth.h"
 #include "State/AppState.h"
@@ -274,6 +275,7 @@ void MainWindow::askBeforeQuitting()
     // While it is shown, the program waits: everything stored, it goes by
     // itself and the program ends.
     connect(m_quitGuard, &QuitGuard::questionEnded, box, &QWidget::close);
+    TitleRoom::widen(*box);
     box->open();
 }
 

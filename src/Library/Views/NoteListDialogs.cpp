@@ -216,6 +216,7 @@ void NoteListDialogs::showNoteNotCreated(const QString &cause)
                           QStringLiteral("The notes store did not take it (%1). Try again in a "
                                          "moment."))
             .arg(cause));
+    TitleRoom::widen(box);
     box.exec();
 }
 
