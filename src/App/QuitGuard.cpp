@@ -126,6 +126,15 @@ QString QuitGuard::questionText() const
 
 QString QuitGuard::questionDetail() const
 {
+    // A store removed or replaced never takes the text again, so there is
+    // nothing to wait for: the text is only safe where the user copies it.
+    const std::optional<NoteSaver::Failure> failure = m_editor.storeFailure();
+    if (failure && failure->storeReplaced)
+        return AppLanguage::pick(
+            QStringLiteral("Skopiuj ten tekst z edytora w bezpieczne miejsce. Jeśli zakończysz "
+                           "program teraz, tekst przepadnie."),
+            QStringLiteral("Copy that text from the editor somewhere safe. If you quit now, it "
+                           "is lost."));
     return AppLanguage::pick(
         QStringLiteral("Program zakończy się sam, gdy tylko wszystko zostanie zapisane. Jeśli "
                        "zakończysz go teraz, ten tekst przepadnie."),

@@ -211,6 +211,11 @@ private slots:
         QVERIFY(s.list.model().isTextNotStored(a.id));
         QVERIFY(!s.guard.requestQuit());
         QVERIFY(s.guard.questionText().contains(QStringLiteral("usunięta lub zastąpiona")));
+        // The text never reaches a replaced store, so the program will not
+        // quit by itself once it is stored: the user is told to copy it.
+        QVERIFY2(!s.guard.questionDetail().contains(QStringLiteral("zakończy się sam")),
+                 qPrintable(s.guard.questionDetail()));
+        QVERIFY(s.guard.questionDetail().contains(QStringLiteral("Skopiuj")));
     }
 };
 
