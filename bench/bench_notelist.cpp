@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -628,6 +629,20 @@ BENCHMARK_CAPTURE(BM_FirstSearchAfterStart, word, QStringLiteral("kawa"))
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // `bench_notelist --make-store` only makes the store QF_NOTELIST_STORE
+    // names, when it is missing, for the window probe (scripts/probe-window.sh).
+    if (argc == 2 && qstrcmp(argv[1], "--make-store") == 0) {
+        const QString path = qEnvironmentVariable("QF_NOTELIST_STORE");
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "bench_notelist --make-store: QF_NOTELIST_STORE names no file\n");
+            return 1;
+        }
+        if (!QFileInfo::exists(path)) {
+            PersistenceController store(path);
+            fill(store.viewContext());
+        }
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

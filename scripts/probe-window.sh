@@ -7,26 +7,35 @@
 # window thread's own CPU time inside it. For each act the longest gap is
 # printed: its wall time and the thread's CPU time in it. Wall time on a busy
 # machine also counts waiting for a core, so the machine's load is printed
-# with every run.
+# with every session.
 #
 #   scripts/probe-window.sh <store.sqlite> [runs]        (default runs: 3)
 #
+# The acts: the first note opened, the reader, the Markdown guide, a
+# search's first row and the reader for it, a folder, the editor's modes
+# switched (preview, editor, split), then QF_PROBE_SAVES (default 8) keys
+# typed into the note a second apart, each saved after the typing pause:
+# the median and the longest of those saves' holds.
+#
 # The store is copied into a temporary home, so the given file is never
-# written; a 50,000-note store is made by bench_notelist with
-# QF_NOTELIST_STORE=<file> (this script makes it there when the file is
-# missing). QF_PROBE_DISPLAY picks the display (default :97); QF_PROBE_SHOTS
-# names a folder for a screenshot after each act; QF_PROBE_QUERY is the
-# search typed (default "kawa"); QF_PROBE_PROGRAM runs another build of the
-# program (e.g. a kept copy of an earlier one, to compare both in one
-# session under the same load).
+# written; when the file is missing, a 50,000-note store is made there first
+# (bench_notelist --make-store). QF_PROBE_DISPLAY picks the display (default
+# :97); QF_PROBE_SHOTS names a folder for a screenshot after each act;
+# QF_PROBE_QUERY is the search typed (default "kawa"); QF_PROBE_PROGRAM runs
+# another build of the program instead of build-bench's. With
+# QF_PROBE_BASELINE=<program> (e.g. a kept copy of an earlier build) each run
+# also probes that build, the two sessions back to back in alternating
+# order, and prints both side by side under the same load.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 store="${1:?usage: probe-window.sh <store.sqlite> [runs]}"
 runs="${2:-3}"
 display="${QF_PROBE_DISPLAY:-:97}"
 query="${QF_PROBE_QUERY:-kawa}"
+saves="${QF_PROBE_SAVES:-8}"
 bench_dir="$root/build-bench"
 program="${QF_PROBE_PROGRAM:-$bench_dir/src/qel-folian}"
+baseline="${QF_PROBE_BASELINE:-}"
 
 for target in qel-folian qf_window_gap_probe bench_notelist; do
   QF_BUILD_DIR="$bench_dir" QF_BUILD_TYPE=Release QF_TARGET="$target" \
@@ -36,7 +45,7 @@ probe_lib="$(find "$bench_dir/bench" -name 'libqf_window_gap_probe.so' | head -n
 if [ ! -f "$store" ]; then
   echo "making a 50,000-note store in $store"
   QT_QPA_PLATFORM=offscreen QF_NOTELIST_STORE="$store" \
-    "$bench_dir/bench/bench_notelist" --benchmark_filter=NONE >/dev/null
+    "$bench_dir/bench/bench_notelist" --make-store
 fi
 
 work="$(mktemp -d -t qel-folian-probe.XXXXXX)"
@@ -62,12 +71,13 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 now_ms() { date +%s%3N; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # The longest gap logged between two moments: "wall cpu" in ms.
 longest_gap() {
   awk -v from="$2" -v to="$3" \
     '$1 >= from && $1 <= to && $2 > wall { wall = $2; cpu = $3 }
-     END { printf "%7.1f %7.1f", wall + 0, cpu + 0 }' "$1"
+     END { printf "%.1f %.1f", wall + 0, cpu + 0 }' "$1"
 }
 
 # A window by its whole title, once it has stayed up for a moment (the first
@@ -76,6 +86,18 @@ window_of() {
   xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null
   sleep 2
   xdotool search --onlyvisible --name "^$1\$" | tail -n1
+}
+
+# Notes one figure of the session: the act's name and "wall cpu".
+note_figure() {
+  printf '%s\t%s\n' "$1" "$2" >>"$results"
+}
+
+shot() {
+  if [ -n "${QF_PROBE_SHOTS:-}" ]; then
+    mkdir -p "$QF_PROBE_SHOTS"
+    import -window root "$QF_PROBE_SHOTS/run$run-$label-${1// /_}.png"
+  fi
 }
 
 # The act's name, then the command that performs it; the program is given
@@ -88,17 +110,16 @@ act() {
   "$@"
   sleep "$settle"
   to="$(now_ms)"
-  printf '  %-40s %s\n' "$name" "$(longest_gap "$log" "$from" "$to")"
-  if [ -n "${QF_PROBE_SHOTS:-}" ]; then
-    mkdir -p "$QF_PROBE_SHOTS"
-    import -window root "$QF_PROBE_SHOTS/run$run-${name// /_}.png"
-  fi
+  note_figure "$name" "$(longest_gap "$log" "$from" "$to")"
+  shot "$name"
 }
 
-# Where a row or a sidebar item stands, in the main window at 1600x1000
-# with the default interface size (x y).
+# Where a row, a sidebar item and the note's text stand, in the main window
+# at 1600x1000 with the default interface size (x y).
 first_row=(380 130)
 folder_item=(70 107)
+note_text=(800 400)
+search_field=(330 57)
 
 click_at() {
   xdotool mousemove --window "$main" "$1" "$2" click 1
@@ -114,12 +135,43 @@ search_and_open() {
   sleep 1.5
   open_first_row
 }
-clear_search() { xdotool key --window "$main" ctrl+a BackSpace; }
+clear_search() {
+  click_at "${search_field[@]}"
+  sleep 0.3
+  xdotool key ctrl+a BackSpace
+}
 folder_filter() { click_at "${folder_item[@]}"; }
+toggle_preview() { xdotool key --window "$main" ctrl+shift+p; }
+toggle_split() { xdotool key --window "$main" ctrl+shift+l; }
 
-echo "act (longest gap)                            wall ms  cpu ms"
-for run in $(seq 1 "$runs"); do
-  home="$work/run$run"
+# Keys typed into the open note a second apart: each is saved after the
+# typing pause (150 ms). Every save's longest gap, from its key to the next.
+typed_saves() {
+  click_at "${note_text[@]}"
+  sleep 1
+  xdotool key End
+  sleep 1
+  local i from to figures=""
+  for i in $(seq 1 "$saves"); do
+    from="$(now_ms)"
+    xdotool key a
+    sleep 1
+    to="$(now_ms)"
+    figures+="$(longest_gap "$log" "$from" "$to")"$'\n'
+  done
+  shot "saves"
+  # By the thread's CPU time: the median save's and the longest one's.
+  note_figure "Save after a typing pause, median" \
+    "$(printf '%s' "$figures" | sort -k2,2n | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }')"
+  note_figure "Save after a typing pause, longest" \
+    "$(printf '%s' "$figures" | sort -k2,2n | tail -n1)"
+}
+
+# One session of the program given: every act once, its figures in
+# $results, the load at its start in $results.load.
+session() {
+  local program="$1"
+  home="$work/run$run-$label"
   mkdir -p "$home/home" "$home/config" "$home/data/qel Folian" "$home/cache" "$home/runtime"
   chmod 700 "$home/runtime"
   cp "$store" "$home/data/qel Folian/qelFolian.sqlite"
@@ -127,7 +179,9 @@ for run in $(seq 1 "$runs"); do
     cp "$store-wal" "$home/data/qel Folian/qelFolian.sqlite-wal"
   fi
   log="$home/gaps.log"
+  results="$home/results"
   : >"$log"
+  : >"$results"
   HOME="$home/home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
     QF_GAP_PROBE_LOG="$log" LD_PRELOAD="$probe_lib" \
@@ -139,7 +193,7 @@ for run in $(seq 1 "$runs"); do
   xdotool windowmove "$main" 0 0 windowsize --sync "$main" 1600 1000
   # Start-up, the web engine's start included, is not measured.
   sleep 4
-  echo "run $run (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  load >"$results.load"
   act "First note opened after start" 2 open_first_row
   act "Opening the reader" 3 open_reader
   close_front
@@ -158,6 +212,43 @@ for run in $(seq 1 "$runs"); do
   clear_search
   sleep 1
   act "Folder filter" 2 folder_filter
+  # The folder's first note, for the acts on an open note.
+  open_first_row
+  sleep 2
+  act "Mode: preview" 2 toggle_preview
+  act "Mode: editor" 2 toggle_preview
+  act "Mode: split" 2 toggle_split
+  typed_saves
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
+}
+
+for run in $(seq 1 "$runs"); do
+  if [ -z "$baseline" ]; then
+    label=this
+    session "$program"
+    echo "run $run (load $(cat "$results.load"))"
+    printf '  %-40s %8s %8s\n' "act (longest gap)" "wall ms" "cpu ms"
+    while IFS=$'\t' read -r name figures; do
+      read -r wall cpu <<<"$figures"
+      printf '  %-40s %8s %8s\n' "$name" "$wall" "$cpu"
+    done <"$results"
+    continue
+  fi
+  # Back to back, the first session alternating between the builds.
+  if [ $((run % 2)) -eq 1 ]; then order=(this baseline); else order=(baseline this); fi
+  for label in "${order[@]}"; do
+    if [ "$label" = this ]; then session "$program"; else session "$baseline"; fi
+  done
+  this="$work/run$run-this/results"
+  base="$work/run$run-baseline/results"
+  echo "run $run: this build first: $([ "${order[0]}" = this ] && echo yes || echo no)" \
+    "(load $(cat "$this.load") | baseline's session: $(cat "$base.load"))"
+  printf '  %-40s %17s   %17s\n' "act (longest gap)" "this build" "baseline"
+  printf '  %-40s %8s %8s   %8s %8s\n' "" "wall ms" "cpu ms" "wall ms" "cpu ms"
+  paste "$this" "$base" | while IFS=$'\t' read -r name figures _ base_figures; do
+    read -r wall cpu <<<"$figures"
+    read -r base_wall base_cpu <<<"$base_figures"
+    printf '  %-40s %8s %8s   %8s %8s\n' "$name" "$wall" "$cpu" "$base_wall" "$base_cpu"
+  done
 done
