@@ -4,24 +4,33 @@
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
 
+#include <utility>
+
 SidebarController::SidebarController(AppState &appState, AppNotifications &notifications,
                                      QObject *parent)
     : QObject(parent)
     , m_appState(appState)
     , m_notifications(notifications)
 {
-    connect(&appState, &AppState::sidebarFilterChanged, this, [this] { m_model.updateCounts(); });
+    // A new filter writes nothing: the counts are read again only when a
+    // write came before it that no refresh has read yet.
+    connect(&appState, &AppState::sidebarFilterChanged, this,
+            [this] { schedule(SidebarPart::counts); });
     // A save is shown in the editor and the list first: the sidebar reads
-    // the store after it, in turns of its own, together with the list's
-    // count change that the same save may cause.
+    // the store after it, together with the list's count change that the
+    // same save may cause. A saved text changes the note's tags and may end
+    // its tracking of a file (the local-files count); the store keeps the
+    // note's folders and its pinned, archived and trashed flags as they
+    // were, so the folder tree, whose counts are of live notes only, stays.
     connect(&notifications, &AppNotifications::noteDidUpdate, this,
-            &SidebarController::scheduleRefresh);
+            [this] { schedule(SidebarParts(SidebarPart::counts) | SidebarPart::tags); });
     connect(&notifications, &AppNotifications::folderDidChange, this, [this] {
         m_model.loadFolders();
         m_model.updateCounts();
     });
+    m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(0);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &SidebarController::runScheduledPart);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &SidebarController::runScheduledRefresh);
 }
 
 void SidebarController::initialLoad(SqliteConnection &context)
@@ -34,29 +43,19 @@ void SidebarController::initialLoad(SqliteConnection &context)
 
 void SidebarController::scheduleRefresh()
 {
-    // A change while the parts run starts them over: a part already read may
-    // have changed again.
-    m_nextRefreshPart = 1;
+    schedule(allSidebarParts);
+}
+
+void SidebarController::schedule(SidebarParts parts)
+{
+    m_scheduledParts |= parts;
     if (!m_refreshTimer.isActive())
         m_refreshTimer.start();
 }
 
-void SidebarController::runScheduledPart()
+void SidebarController::runScheduledRefresh()
 {
-    // Taken before the part runs, so that a change it causes schedules the
-    // parts again from the first.
-    const int part = m_nextRefreshPart;
-    m_nextRefreshPart = part >= 1 && part < 3 ? part + 1 : 0;
-    // Each part reads the store only when it was written since that part
-    // was last read.
-    if (part == 1)
-        m_model.updateCounts();
-    else if (part == 2)
-        m_model.requestTags();
-    else if (part == 3)
-        m_model.loadFolders();
-    if (m_nextRefreshPart == 0)
-        m_refreshTimer.stop();
+    m_model.request(std::exchange(m_scheduledParts, {}));
 }
 
 void SidebarController::selectFilter(const SidebarFilter &filter)

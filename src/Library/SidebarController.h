@@ -27,14 +27,14 @@ public:
 
     void initialLoad(SqliteConnection &context);
     // Counts, tags and folder counts again, after the notes list created,
-    // moved or deleted notes: a moment later, each part in a turn of the
-    // event loop of its own, so the act that changed the notes is shown
-    // first, input is handled between the parts, and a burst of changes
-    // reads the store once.
+    // moved or deleted notes: a moment later, so the act that changed the
+    // notes is shown first, and once for a burst of changes. Each part is
+    // read only when the store was written since that part was last read,
+    // and on a thread of its own (SidebarViewModel::request). A saved note
+    // and a new filter take the same route, asking for fewer parts.
     void scheduleRefresh();
-    // Whether a scheduled refresh has parts still to run or the tags it
-    // asked for have not come back.
-    bool isRefreshPending() const { return m_nextRefreshPart != 0 || m_model.tagsPending(); }
+    // Whether a refresh waits to start or its answer has not come back.
+    bool isRefreshPending() const { return m_refreshTimer.isActive() || m_model.readPending(); }
 
     void selectFilter(const SidebarFilter &filter);
     bool isChosen(const SidebarFilter &filter) const;
@@ -69,14 +69,15 @@ public:
 
 private:
     void finishFiling();
-    void runScheduledPart();
+    void schedule(SidebarParts parts);
+    void runScheduledRefresh();
 
     AppState &m_appState;
     AppNotifications &m_notifications;
     SidebarViewModel m_model;
     QList<QUuid> m_pendingNoteIDs;
     QUuid m_pendingFolderID;
-    // The scheduled refresh: the part it runs next (0 when none waits).
+    // The scheduled refresh and the parts it reads.
     QTimer m_refreshTimer;
-    int m_nextRefreshPart = 0;
+    SidebarParts m_scheduledParts;
 };

@@ -2,7 +2,8 @@
 
 #include "Base/AppError.h"
 #include "Base/Log.h"
-#include "Library/TagTreeWorker.h"
+#include "Library/SidebarReadWorker.h"
+#include "Library/SidebarReading.h"
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
@@ -63,8 +64,9 @@ bool SidebarViewModel::run(const char *errorPrefix, Operation operation)
 }
 
 template <typename Load>
-void SidebarViewModel::reloadIfChanged(SqliteConnection::ChangeMark &mark, Load load)
+void SidebarViewModel::reloadIfChanged(SidebarPart part, Load load)
 {
+    SqliteConnection::ChangeMark &mark = m_marks.of(part);
     SqliteConnection::ChangeMark now;
     try {
         now = m_context->changeMark();
@@ -72,49 +74,57 @@ void SidebarViewModel::reloadIfChanged(SqliteConnection::ChangeMark &mark, Load 
         // Without a mark the part is read again; the read reports its own
         // failure.
         mark = {};
-        load();
-        return;
+        now = {};
     }
-    if (now == mark)
+    if (now == mark && now != SqliteConnection::ChangeMark{})
         return;
-    if (load())
-        mark = now;
+    if (!load())
+        return;
+    mark = now;
+    // What an awaited answer would bring of this part is older, or no newer.
+    m_awaitedParts &= ~SidebarParts(part);
+    if (!m_awaitedParts)
+        m_awaited = 0;
 }
 
 void SidebarViewModel::setup(SqliteConnection &context)
 {
     m_context = &context;
-    m_countsMark = m_tagsMark = m_foldersMark = {};
-    m_tagsAwaited = 0;
+    m_marks = m_readMarks = {};
+    m_awaited = 0;
+    m_awaitedParts = {};
     m_folderRepository = std::make_unique<FolderRepository>(context);
     m_rowRepository = std::make_unique<NoteRowRepository>(context);
-    m_tagWorker.reset();
+    m_worker.reset();
     try {
-        m_tagWorker = std::make_unique<TagTreeWorker>(context.path());
+        m_worker = std::make_unique<SidebarReadWorker>(context.path());
     } catch (const AppError &error) {
-        Log::line(QStringLiteral("Tags are read on the window's thread: ") + error.message());
+        Log::line(QStringLiteral("The sidebar reads the store on the window's thread: ") +
+                  error.message());
         return;
     }
-    connect(m_tagWorker.get(), &TagTreeWorker::built, this, &SidebarViewModel::takeTagTree);
-    connect(m_tagWorker.get(), &TagTreeWorker::failed, this, &SidebarViewModel::tagTreeFailed);
+    connect(m_worker.get(), &SidebarReadWorker::done, this, &SidebarViewModel::takeReading);
+}
+
+void SidebarViewModel::takeCounts(const NoteCounts &counts)
+{
+    assign(this, m_allNotesCount, qint64(counts.allNotes), &SidebarViewModel::allNotesCountChanged);
+    assign(this, m_localFilesCount, qint64(counts.localFiles),
+           &SidebarViewModel::localFilesCountChanged);
+    assign(this, m_archivedCount, qint64(counts.archived), &SidebarViewModel::archivedCountChanged);
+    assign(this, m_trashCount, qint64(counts.trash), &SidebarViewModel::trashCountChanged);
 }
 
 void SidebarViewModel::updateCounts()
 {
     if (!m_rowRepository)
         return;
-    reloadIfChanged(m_countsMark, [this] {
+    reloadIfChanged(SidebarPart::counts, [this] {
         NoteCounts counts;
         // A count that cannot be taken is reported, not shown as 0.
         if (!run("Error counting notes: ", [&] { counts = m_rowRepository->counts(); }))
             return false;
-        assign(this, m_allNotesCount, qint64(counts.allNotes),
-               &SidebarViewModel::allNotesCountChanged);
-        assign(this, m_localFilesCount, qint64(counts.localFiles),
-               &SidebarViewModel::localFilesCountChanged);
-        assign(this, m_archivedCount, qint64(counts.archived),
-               &SidebarViewModel::archivedCountChanged);
-        assign(this, m_trashCount, qint64(counts.trash), &SidebarViewModel::trashCountChanged);
+        takeCounts(counts);
         return true;
     });
 }
@@ -123,9 +133,7 @@ void SidebarViewModel::loadTags()
 {
     if (!m_rowRepository)
         return;
-    // Whatever a request would bring is read now.
-    m_tagsAwaited = 0;
-    reloadIfChanged(m_tagsMark, [this] {
+    reloadIfChanged(SidebarPart::tags, [this] {
         // The store links each note to the tags its text names whenever it
         // is saved; reading the links of the live notes gives the same paths
         // as reading their texts, without reading the texts.
@@ -137,55 +145,11 @@ void SidebarViewModel::loadTags()
     });
 }
 
-void SidebarViewModel::requestTags()
-{
-    if (!m_rowRepository)
-        return;
-    if (!m_tagWorker) {
-        loadTags();
-        return;
-    }
-    SqliteConnection::ChangeMark now;
-    try {
-        now = m_context->changeMark();
-        if (now == m_tagsMark || (tagsPending() && now == m_tagsAskedMark))
-            return;
-    } catch (const AppError &) {
-        // Without a mark the tags are read again; the read reports its own
-        // failure.
-        now = {};
-    }
-    m_tagsAwaited = ++m_lastTagTicket;
-    m_tagsAskedMark = now;
-    m_tagWorker->read(m_tagsAwaited, m_tagTree);
-}
-
-void SidebarViewModel::takeTagTree(quint64 ticket, bool changed, const QList<Tag> &tree)
-{
-    if (ticket != m_tagsAwaited)
-        return;
-    m_tagsAwaited = 0;
-    m_tagsMark = m_tagsAskedMark;
-    if (!changed)
-        return;
-    QList<Tag> old = std::exchange(m_tagTree, tree);
-    emit tagTreeChanged();
-    m_tagWorker->release(std::move(old));
-}
-
-void SidebarViewModel::tagTreeFailed(quint64 ticket, const QString &message)
-{
-    if (ticket != m_tagsAwaited)
-        return;
-    m_tagsAwaited = 0;
-    Log::line(QStringLiteral("Error loading tags: ") + message);
-}
-
 void SidebarViewModel::loadFolders()
 {
     if (!m_folderRepository)
         return;
-    reloadIfChanged(m_foldersMark, [this] {
+    reloadIfChanged(SidebarPart::folders, [this] {
         QList<Folder> folders;
         if (!run("Error loading folders: ",
                  [&] { folders = m_folderRepository->fetchRootFolders(); }))
@@ -193,6 +157,64 @@ void SidebarViewModel::loadFolders()
         assign(this, m_folders, folders, &SidebarViewModel::foldersChanged);
         return true;
     });
+}
+
+void SidebarViewModel::request(SidebarParts parts)
+{
+    if (!m_rowRepository || !parts)
+        return;
+    if (!m_worker) {
+        if (parts & SidebarPart::counts)
+            updateCounts();
+        if (parts & SidebarPart::tags)
+            loadTags();
+        if (parts & SidebarPart::folders)
+            loadFolders();
+        return;
+    }
+    // The awaited answer is dropped: this request brings its parts too.
+    if (readPending())
+        parts |= m_awaitedParts;
+    m_awaited = ++m_lastTicket;
+    m_awaitedParts = parts;
+    m_worker->read(m_awaited, {parts, m_readMarks, m_tagTree});
+}
+
+void SidebarViewModel::takeReading(quint64 ticket, const SidebarReading &reading)
+{
+    if (ticket != m_awaited)
+        return;
+    const SidebarParts parts = m_awaitedParts & reading.parts;
+    m_awaited = 0;
+    m_awaitedParts = {};
+    // Whether the answer brings this part: a failed read is reported, keeps
+    // what is shown and is read again next time.
+    const auto brings = [&](SidebarPart part, const std::optional<QString> &error,
+                            const char *errorPrefix) {
+        if (!(parts & part))
+            return false;
+        if (reading.unchanged & part) {
+            m_readMarks.of(part) = reading.mark;
+            return false;
+        }
+        if (error) {
+            m_readMarks.of(part) = {};
+            Log::line(QString::fromUtf8(errorPrefix) + *error);
+            return false;
+        }
+        m_readMarks.of(part) = reading.mark;
+        return true;
+    };
+    if (brings(SidebarPart::counts, reading.countsError, "Error counting notes: "))
+        takeCounts(reading.counts);
+    if (brings(SidebarPart::tags, reading.tagsError, "Error loading tags: ") &&
+        reading.tagTreeChanged) {
+        QList<Tag> old = std::exchange(m_tagTree, reading.tagTree);
+        emit tagTreeChanged();
+        m_worker->release(std::move(old));
+    }
+    if (brings(SidebarPart::folders, reading.foldersError, "Error loading folders: "))
+        assign(this, m_folders, reading.folders, &SidebarViewModel::foldersChanged);
 }
 
 std::optional<Folder> SidebarViewModel::createFolder(const QString &name,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Library/SidebarPartMarks.h"
+#include "Library/SidebarParts.h"
 #include "Store/Model/Folder.h"
 #include "Store/Model/Tag.h"
 #include "Store/Sqlite/SqliteConnection.h"
@@ -14,7 +16,9 @@
 
 class FolderRepository;
 class NoteRowRepository;
-class TagTreeWorker;
+class SidebarReadWorker;
+struct NoteCounts;
+struct SidebarReading;
 
 // What the sidebar shows besides its fixed rows: the number of notes behind
 // each fixed filter, the tag tree of the live notes and the folder tree,
@@ -42,23 +46,27 @@ public:
     qint64 archivedCount() const { return m_archivedCount; }
     qint64 trashCount() const { return m_trashCount; }
 
-    // Each reads the store again only when it may have changed since that
-    // part was last read (a search, a filter or a new sort order writes
-    // nothing, so the sidebar keeps what it has).
+    // Each reads the store again, at once and on this thread, only when it
+    // may have changed since that part was last read (a search, a filter or
+    // a new sort order writes nothing, so the sidebar keeps what it has).
     void updateCounts();
-    // The tags read and built at once, on this thread.
     void loadTags();
-    // The tags read and built on a thread of their own (a note may name
-    // many thousands of tags, and reading and building them would hold the
-    // window); the tree changes when the answer comes back. An answer that
-    // a newer request or loadTags() overtook is dropped. Without the
-    // worker's connection the tags are loaded at once.
-    void requestTags();
-    // Whether a requested tag tree has not come back yet.
-    bool tagsPending() const { return m_tagsAwaited != 0; }
-    // The thread the tags are read on, if it could be started (for tests).
-    TagTreeWorker *tagTreeWorker() const { return m_tagWorker.get(); }
     void loadFolders();
+    // The parts read on a thread of their own, over a connection of its
+    // own, those of them that changed since that thread last read them
+    // for the sidebar: after a write by another connection every
+    // connection reads the store's pages anew, which at many notes would
+    // hold the window, and a note may name many thousands of tags. Each
+    // part changes when the answer comes back, in the order counts, tags,
+    // folders. A newer request also asks for the parts of one still
+    // awaited, whose answer is then dropped; a part loaded at once
+    // meanwhile is not taken from the answer. Without the worker's
+    // connection the parts are loaded at once.
+    void request(SidebarParts parts);
+    // Whether a requested read has not come back yet.
+    bool readPending() const { return m_awaited != 0; }
+    // The thread the parts are read on, if it could be started (for tests).
+    SidebarReadWorker *readWorker() const { return m_worker.get(); }
 
     std::optional<Folder> createFolder(const QString &name, const std::optional<QUuid> &parentID);
     void renameFolder(const QUuid &id, const QString &newName);
@@ -95,24 +103,25 @@ private:
     int fileEach(const QList<QUuid> &noteIDs, const char *errorPrefix, Each each);
 
     // Runs `load` unless the store is as it was when that part was last
-    // read (its mark); a load that succeeded takes the store's mark.
+    // read on this thread (its mark); a load that succeeded takes the
+    // store's mark, and an answer still awaited no longer brings that part.
     template <typename Load>
-    void reloadIfChanged(SqliteConnection::ChangeMark &mark, Load load);
-    void takeTagTree(quint64 ticket, bool changed, const QList<Tag> &tree);
-    void tagTreeFailed(quint64 ticket, const QString &message);
+    void reloadIfChanged(SidebarPart part, Load load);
+    void takeReading(quint64 ticket, const SidebarReading &reading);
+    void takeCounts(const NoteCounts &counts);
 
     SqliteConnection *m_context = nullptr;
-    SqliteConnection::ChangeMark m_countsMark;
-    SqliteConnection::ChangeMark m_tagsMark;
-    SqliteConnection::ChangeMark m_foldersMark;
+    // Where each part was last read on this thread, and on the worker's.
+    SidebarPartMarks m_marks;
+    SidebarPartMarks m_readMarks;
     std::unique_ptr<FolderRepository> m_folderRepository;
     std::unique_ptr<NoteRowRepository> m_rowRepository;
-    std::unique_ptr<TagTreeWorker> m_tagWorker;
-    // The request whose answer is awaited (0: none) and the store's mark
-    // when it was asked.
-    quint64 m_tagsAwaited = 0;
-    quint64 m_lastTagTicket = 0;
-    SqliteConnection::ChangeMark m_tagsAskedMark;
+    std::unique_ptr<SidebarReadWorker> m_worker;
+    // The request whose answer is awaited (0: none) and the parts still
+    // taken from it.
+    quint64 m_awaited = 0;
+    quint64 m_lastTicket = 0;
+    SidebarParts m_awaitedParts;
     QList<Tag> m_tagTree;
     QList<Folder> m_folders;
     qint64 m_allNotesCount = 0;

@@ -70,7 +70,7 @@ signals:
     void reloadCurrentNoteFromDisk();
     // EditorViewModel, after each save or reload, with the saved note →
     // NoteListController updates its row; SidebarController re-reads its
-    // counts, tags and folders.
+    // counts and tags (a saved text leaves every note's folders as they were).
     void noteDidUpdate(const Note &note);
     // EditorViewModel, whenever the notes whose typing the store refused
     // (and which it tries again to store) change, with all of them →

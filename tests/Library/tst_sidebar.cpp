@@ -1,13 +1,15 @@
 #include "FakeNoteListPrompts.h"
 #include "Library/NoteListController.h"
 #include "Library/SidebarController.h"
+#include "Library/SidebarReadWorker.h"
+#include "Library/SidebarReading.h"
 #include "Library/SidebarViewModel.h"
-#include "Library/TagTreeWorker.h"
 #include "LibraryFixture.h"
 #include "State/PendingLocalFiles.h"
 #include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Repositories/NoteWriteQueue.h"
 #include "Store/Text/TagExtraction.h"
 #include "Store/Text/TagTree.h"
 #include "Support/StdoutCapture.h"
@@ -36,11 +38,11 @@ QString upper(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-// Holds the tag worker after each read it makes until told to go on:
-// `built` counts the reads made, each `proceed` lets one go on.
-struct HeldTagReads
+// Holds the sidebar's reading thread after each read it makes until told to
+// go on: `built` counts the reads made, each `proceed` lets one go on.
+struct HeldReads
 {
-    explicit HeldTagReads(TagTreeWorker &worker)
+    explicit HeldReads(SidebarReadWorker &worker)
         : m_worker(worker)
     {
         worker.setAfterEachRead([this](SqliteConnection &) {
@@ -55,7 +57,7 @@ struct HeldTagReads
     QSemaphore proceed;
 
 private:
-    TagTreeWorker &m_worker;
+    SidebarReadWorker &m_worker;
 };
 
 } // namespace
@@ -67,6 +69,7 @@ class SidebarTest : public QObject
 
     std::unique_ptr<LibraryFixture> f;
     std::unique_ptr<SidebarController> m_controller;
+    quint64 m_lastTicket = 0;
 
     SidebarViewModel &model() { return m_controller->model(); }
     SqliteConnection &db() { return f->store.db(); }
@@ -105,6 +108,50 @@ class SidebarTest : public QObject
     {
         emit f->notifications.noteDidUpdate(note);
         QTRY_VERIFY(!m_controller->isRefreshPending());
+    }
+
+    // The store's writer as the editor uses it: a text it stored is
+    // announced with the note as stored; a text it refused is kept, tried
+    // again by the writer, and announced once a later attempt stores it.
+    std::unique_ptr<NoteWriteQueue> editorWrites()
+    {
+        return std::make_unique<NoteWriteQueue>(
+            db(), [this](const NoteWriteQueue::Outcome &outcome) {
+                if (outcome.result == NoteWriteQueue::Result::stored)
+                    emit f->notifications.noteDidUpdate(outcome.note);
+            });
+    }
+
+    // A text saved as the editor saves it: by the store's writer, on its own
+    // thread and connection, the text only (the store keeps the note's
+    // flags and folders as it has them). The outcome is handed over without
+    // running the event loop, so the sidebar reads nothing yet.
+    void saveText(NoteWriteQueue &writes, Note note, const QString &text)
+    {
+        note.content = text;
+        writes.enqueue(note.id, ++m_lastTicket,
+                       [note](NoteRepository &repository, NoteWriteQueue::Outcome &outcome) {
+                           outcome.note = note;
+                           outcome.note = repository.updateText(
+                               note, TagExtraction::extractTags(note.content));
+                       });
+        writes.finish();
+    }
+
+    // What a sidebar set up afresh on the store shows, read at once.
+    void verifyShowsTheStore()
+    {
+        SidebarViewModel fresh;
+        fresh.setup(db());
+        fresh.updateCounts();
+        fresh.loadTags();
+        fresh.loadFolders();
+        QCOMPARE(model().allNotesCount(), fresh.allNotesCount());
+        QCOMPARE(model().localFilesCount(), fresh.localFilesCount());
+        QCOMPARE(model().archivedCount(), fresh.archivedCount());
+        QCOMPARE(model().trashCount(), fresh.trashCount());
+        QCOMPARE(paths(model().tagTree()), paths(fresh.tagTree()));
+        QCOMPARE(model().folders(), fresh.folders());
     }
 
     QList<QUuid> foldersOf(const QUuid &noteID)
@@ -167,20 +214,28 @@ private slots:
     }
 
     // Search, filter and sort write nothing: the sidebar keeps its counts,
-    // tags and folders without asking the store, also when told a note was
+    // tags and folders without reading them again, also when told a note was
     // saved. A write, also through another connection, is read on the next
-    // such announcement.
+    // such announcement, and never on the window's connection.
     void readsTheStoreOnlyAfterAWrite()
     {
         save(QStringLiteral("#a"));
         FolderRepository(db()).createFolder(QStringLiteral("F"));
         m_controller->initialLoad(db());
+        // The reading thread's first look at the store.
+        m_controller->scheduleRefresh();
+        QTRY_VERIFY(!m_controller->isRefreshPending());
+        SidebarParts read;
+        const QMetaObject::Connection reads =
+            connect(model().readWorker(), &SidebarReadWorker::done, this,
+                    [&](quint64, const SidebarReading &reading) {
+                        read |= reading.parts & ~reading.unchanged;
+                    });
         int queries = 0;
         sqlite3_trace_v2(
             db().handle(), SQLITE_TRACE_STMT,
-            [](unsigned, void *count, void *, void *sql) {
-                if (!QByteArray(static_cast<const char *>(sql)).startsWith("PRAGMA"))
-                    ++*static_cast<int *>(count);
+            [](unsigned, void *count, void *, void *) {
+                ++*static_cast<int *>(count);
                 return 0;
             },
             &queries);
@@ -190,8 +245,9 @@ private slots:
         f->state.setSortOption(SortOption::title);
         emit f->notifications.noteDidUpdate(Note());
         emit f->notifications.noteDidUpdate(Note());
+        m_controller->scheduleRefresh();
         QTRY_VERIFY(!m_controller->isRefreshPending());
-        QCOMPARE(queries, 0);
+        QCOMPARE(int(read), 0);
 
         {
             SqliteConnection other(f->store.path());
@@ -199,11 +255,13 @@ private slots:
         }
         emit f->notifications.noteDidUpdate(Note());
         QTRY_VERIFY(!m_controller->isRefreshPending());
-        QVERIFY(queries > 0);
+        QCOMPARE(int(read), int(SidebarParts(SidebarPart::counts) | SidebarPart::tags));
         QCOMPARE(model().archivedCount(), 1);
         QCOMPARE(model().allNotesCount(), 0);
         QVERIFY(model().tagTree().isEmpty());
         sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+        disconnect(reads);
+        QCOMPARE(queries, 0);
     }
 
     // Wired as the program wires it, the notes list's new notes are read by
@@ -247,10 +305,13 @@ private slots:
     // A save reaches the sidebar by one route: nothing is read while the
     // save is announced (the editor and the list show it first), and the
     // store is read once afterwards, however many announcements came in
-    // that turn.
-    void savesAreReadAfterTheSaveOncePerTurn()
+    // that turn, on the sidebar's own thread: the window's connection reads
+    // nothing at all.
+    void savesAreReadOnceAfterTheSaveOffTheWindowThread()
     {
         const QUuid id = save(QStringLiteral("#a"));
+        const Folder folder = FolderRepository(db()).createFolder(QStringLiteral("F"));
+        FolderRepository(db()).addNoteToFolder(id, folder.id);
         m_controller->initialLoad(db());
         FakeNoteListPrompts prompts;
         PendingLocalFiles pending;
@@ -258,8 +319,10 @@ private slots:
         connect(&list.model(), &NoteListViewModel::countChanged, m_controller.get(),
                 &SidebarController::scheduleRefresh);
         list.initialLoad(db());
-        const Note note = storeText(id, QStringLiteral("#b"));
+        const std::unique_ptr<NoteWriteQueue> writes = editorWrites();
+        const Note note = *NoteRepository(db()).fetchByID(id);
         QSignalSpy tags(&model(), &SidebarViewModel::tagTreeChanged);
+        QSignalSpy answers(model().readWorker(), &SidebarReadWorker::done);
         int queries = 0;
         sqlite3_trace_v2(
             db().handle(), SQLITE_TRACE_STMT,
@@ -269,25 +332,103 @@ private slots:
             },
             &queries);
 
+        saveText(*writes, note, QStringLiteral("#b"));
         emit f->notifications.noteDidUpdate(note);
-        emit f->notifications.noteDidUpdate(note);
-        QCOMPARE(queries, 0);
         QCOMPARE(paths(model().tagTree()), QStringList({"a"}));
         QTRY_VERIFY(!m_controller->isRefreshPending());
+        sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
         QCOMPARE(paths(model().tagTree()), QStringList({"b"}));
         QCOMPARE(tags.count(), 1);
+        QCOMPARE(answers.count(), 1);
+        QCOMPARE(queries, 0);
+        verifyShowsTheStore();
+    }
 
-        // What one refresh reads: the two announcements read no more.
-        const int afterOneRefresh = queries;
-        queries = 0;
-        {
-            SqliteConnection other(f->store.path());
-            other.execute(QStringLiteral("UPDATE NoteEntity SET wordCount = 1"));
+    // After every kind of text save the sidebar shows what the store holds:
+    // the counts, the folders with their counts of live notes and the tags
+    // of live notes. A save the store refused changes nothing until the
+    // writer stores it on a later attempt.
+    void sidebarIsRightAfterEachSave_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("stopsTrackingItsFile");
+        QTest::addColumn<bool>("archivedMeanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<qint64>("localFiles");
+        QTest::addColumn<bool>("tagsChange");
+        QTest::newRow("adds a tag") << "#a #shared #new" << false << false << false
+                                    << QStringList{"a", "new", "shared"} << qint64(1) << true;
+        QTest::newRow("same tags") << "#shared words #a" << false << false << false
+                                   << QStringList{"a", "shared"} << qint64(1) << false;
+        QTest::newRow("drops the only use of a tag")
+            << "#shared" << false << false << false << QStringList{"shared"} << qint64(1) << true;
+        QTest::newRow("stops tracking its file")
+            << "#a #shared" << true << false << false << QStringList{"a", "shared"} << qint64(0)
+            << false;
+        // The editor's copy still says live: the note stays archived, out of
+        // the counts of live notes and its folder's count, its tags unshown.
+        QTest::newRow("of a note archived meanwhile")
+            << "#a #shared #new" << false << true << false << QStringList{"shared"} << qint64(0)
+            << false;
+        QTest::newRow("refused, then stored on a retry")
+            << "#new" << false << false << true << QStringList{"new", "shared"} << qint64(1)
+            << true;
+    }
+    void sidebarIsRightAfterEachSave()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, stopsTrackingItsFile);
+        QFETCH(bool, archivedMeanwhile);
+        QFETCH(bool, refused);
+        QFETCH(bool, tagsChange);
+        const QUuid edited = save(QStringLiteral("#a #shared"), false, false, true);
+        const QUuid other = save(QStringLiteral("#shared"));
+        const QUuid archived = save(QStringLiteral("#old"), true);
+        save(QStringLiteral("#gone"), false, true);
+        FolderRepository folders(db());
+        const Folder folder = folders.createFolder(QStringLiteral("F"));
+        for (const QUuid &id : {edited, other, archived})
+            folders.addNoteToFolder(id, folder.id);
+        if (refused)
+            db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON NoteEntity BEGIN "
+                                        "SELECT RAISE(ABORT, 'disk full'); END"));
+        Note note = *NoteRepository(db()).fetchByID(edited);
+        m_controller->initialLoad(db());
+        QCOMPARE(model().folders().value(0).noteCount, 2);
+        if (archivedMeanwhile) {
+            // As the list does: its own write, then the same refresh route.
+            NoteRepository(db()).toggleArchive(edited);
+            m_controller->scheduleRefresh();
+            QTRY_VERIFY(!m_controller->isRefreshPending());
+            QCOMPARE(model().folders().value(0).noteCount, 1);
         }
-        emit f->notifications.noteDidUpdate(note);
+        if (stopsTrackingItsFile)
+            note.bookmarkData.reset();
+        const std::unique_ptr<NoteWriteQueue> writes = editorWrites();
+        QSignalSpy counts(&model(), &SidebarViewModel::allNotesCountChanged);
+        QSignalSpy archivedCounts(&model(), &SidebarViewModel::archivedCountChanged);
+        QSignalSpy folderChanges(&model(), &SidebarViewModel::foldersChanged);
+        QSignalSpy tagChanges(&model(), &SidebarViewModel::tagTreeChanged);
+        StdoutCapture output;
+
+        saveText(*writes, note, text);
+        if (refused) {
+            // Nothing was stored, so nothing is announced or read again.
+            QVERIFY(!m_controller->isRefreshPending());
+            QCOMPARE(paths(model().tagTree()), QStringList({"a", "shared"}));
+            verifyShowsTheStore();
+            db().execute(QStringLiteral("DROP TRIGGER refuse"));
+            writes->retryNow();
+            writes->finish();
+        }
         QTRY_VERIFY(!m_controller->isRefreshPending());
-        sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
-        QCOMPARE(afterOneRefresh, queries);
+        QTEST(QStringList(paths(model().tagTree())), "tags");
+        QTEST(model().localFilesCount(), "localFiles");
+        QCOMPARE(tagChanges.count(), tagsChange ? 1 : 0);
+        QCOMPARE(counts.count() + archivedCounts.count() + folderChanges.count(), 0);
+        QVERIFY2(output.text().isEmpty(), qPrintable(output.text()));
+        verifyShowsTheStore();
     }
 
     void failedCountIsReportedNotZero()
@@ -334,8 +475,8 @@ private slots:
     {
         const QUuid id = save(QStringLiteral("#a"));
         m_controller->initialLoad(db());
-        QVERIFY(model().tagTreeWorker());
-        HeldTagReads held(*model().tagTreeWorker());
+        QVERIFY(model().readWorker());
+        HeldReads held(*model().readWorker());
         const Note note = storeText(id, QStringLiteral("#b/c"));
         int tagReads = 0;
         sqlite3_trace_v2(
@@ -362,12 +503,12 @@ private slots:
         held.stopHolding();
     }
 
-    // The tag worker's connection refuses every write, and the worker still
-    // reads what the store's own connection commits after it opened.
-    void theTagWorkerOnlyReads()
+    // The reading thread's connection refuses every write, and the thread
+    // still reads what the store's own connection commits after it opened.
+    void theReadWorkerOnlyReads()
     {
         const QUuid id = save(QStringLiteral("#first"));
-        TagTreeWorker worker(f->store.path());
+        SidebarReadWorker worker(f->store.path());
         bool readOnly = false;
         int write = -1;
         worker.setAfterEachRead([&](SqliteConnection &connection) {
@@ -375,10 +516,10 @@ private slots:
             write = attemptWrite(connection);
         });
         QStringList built;
-        connect(&worker, &TagTreeWorker::built, this,
-                [&](quint64, bool, const QList<Tag> &tree) { built = paths(tree); });
-        QSignalSpy answers(&worker, &TagTreeWorker::built);
-        worker.read(1, {});
+        connect(&worker, &SidebarReadWorker::done, this,
+                [&](quint64, const SidebarReading &reading) { built = paths(reading.tagTree); });
+        QSignalSpy answers(&worker, &SidebarReadWorker::done);
+        worker.read(1, {SidebarPart::tags, {}, {}});
         QVERIFY(answers.wait(20000));
         QCOMPARE(built, QStringList({"first"}));
         QVERIFY(readOnly);
@@ -386,7 +527,7 @@ private slots:
         QVERIFY(NoteRepository(db()).fetchByID(id));
 
         storeText(id, QStringLiteral("#later"));
-        worker.read(2, {});
+        worker.read(2, {SidebarPart::tags, {}, {}});
         QVERIFY(answers.wait(20000));
         QCOMPARE(built, QStringList({"later"}));
     }
@@ -405,11 +546,11 @@ private slots:
         QFETCH(bool, overtakenByALoad);
         const QUuid id = save(QStringLiteral("#a"));
         m_controller->initialLoad(db());
-        HeldTagReads held(*model().tagTreeWorker());
+        HeldReads held(*model().readWorker());
         storeText(id, QStringLiteral("#old"));
         QSignalSpy changed(&model(), &SidebarViewModel::tagTreeChanged);
-        QSignalSpy answers(model().tagTreeWorker(), &TagTreeWorker::built);
-        model().requestTags();
+        QSignalSpy answers(model().readWorker(), &SidebarReadWorker::done);
+        model().request(SidebarPart::tags);
         QVERIFY(held.built.tryAcquire(1, 10000));
 
         // The first answer (#old) is built and held; the store moves on.
@@ -417,28 +558,74 @@ private slots:
         held.stopHolding();
         if (overtakenByALoad) {
             model().loadTags();
-            QVERIFY(!model().tagsPending());
+            QVERIFY(!model().readPending());
         } else {
-            model().requestTags();
+            model().request(SidebarPart::tags);
         }
         held.proceed.release();
         // The held answer comes back first, then the newer one if asked.
         QTRY_COMPARE(answers.count(), overtakenByALoad ? 1 : 2);
-        QVERIFY(!model().tagsPending());
+        QVERIFY(!model().readPending());
         QCOMPARE(paths(model().tagTree()), QStringList({"new"}));
         QCOMPARE(changed.count(), 1);
     }
 
-    void aFailedTagReadIsReportedAndKeepsTheTree()
+    // A request that overtakes an awaited one reads that one's parts as
+    // well: the older answer is dropped, and nothing it was to bring is lost.
+    void aNewerReadAlsoBringsTheOvertakenParts()
     {
-        save(QStringLiteral("#kept"));
+        const QUuid id = save(QStringLiteral("#a"));
+        const Folder folder = FolderRepository(db()).createFolder(QStringLiteral("F"));
         m_controller->initialLoad(db());
-        db().execute(QStringLiteral("ALTER TABLE NoteTags RENAME TO NoteTagsGone"));
+        HeldReads held(*model().readWorker());
+        FolderRepository(db()).addNoteToFolder(id, folder.id);
+        model().request(SidebarPart::folders);
+        QVERIFY(held.built.tryAcquire(1, 10000));
+        storeText(id, QStringLiteral("#b"));
+        held.stopHolding();
+        model().request(SidebarPart::tags);
+        held.proceed.release();
+        QTRY_VERIFY(!model().readPending());
+        QCOMPARE(model().folders().value(0).noteCount, 1);
+        QCOMPARE(paths(model().tagTree()), QStringList({"b"}));
+    }
+
+    // A part the sidebar's thread cannot read is reported and keeps what it
+    // showed; the other parts of the same read are still taken.
+    void aFailedReadIsReportedAndKeepsThePart_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<QString>("breaking");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("counts") << int(SidebarPart::counts) << "DROP INDEX NoteRow_flags"
+                                << "Error counting notes: ";
+        QTest::newRow("tags") << int(SidebarPart::tags) << "ALTER TABLE NoteTags RENAME TO Gone"
+                              << "Error loading tags: ";
+        QTest::newRow("folders") << int(SidebarPart::folders)
+                                 << "ALTER TABLE FolderEntity RENAME TO Gone"
+                                 << "Error loading folders: ";
+    }
+    void aFailedReadIsReportedAndKeepsThePart()
+    {
+        QFETCH(int, failing);
+        QFETCH(QString, breaking);
+        QFETCH(QString, message);
+        save(QStringLiteral("#kept"));
+        FolderRepository(db()).createFolder(QStringLiteral("Kept"));
+        m_controller->initialLoad(db());
+        const QList<Tag> tags = model().tagTree();
+        const QList<Folder> folders = model().folders();
+        save(QString(), true);
+        db().execute(breaking);
         StdoutCapture output;
-        model().requestTags();
-        QTRY_VERIFY(!model().tagsPending());
-        QVERIFY(output.text().startsWith(QStringLiteral("Error loading tags: ")));
-        QCOMPARE(paths(model().tagTree()), QStringList({"kept"}));
+        model().request(allSidebarParts);
+        QTRY_VERIFY(!model().readPending());
+        QVERIFY2(output.text().startsWith(message), qPrintable(output.text()));
+        QCOMPARE(output.text().count(u'\n'), 1);
+        // The archived note is counted unless the counts failed.
+        QCOMPARE(model().archivedCount(), failing == int(SidebarPart::counts) ? 0 : 1);
+        QCOMPARE(model().tagTree(), tags);
+        QCOMPARE(model().folders(), folders);
     }
 
     void tagsGroupEmptiesWithTheLastTag()

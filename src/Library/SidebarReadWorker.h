@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Library/SidebarReadRequest.h"
+#include "Library/SidebarReading.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class SidebarReadRunner;
+
+// Reads what the sidebar shows (the counts, the tag tree of the live notes,
+// the folder tree with its counts) on a thread of its own, over a read-only
+// connection of its own, so that the window's thread never reads the store
+// again after a save: the notes are written by another connection, after
+// whose commits every connection reads its pages anew, and a large store
+// takes a while to read and a tree of many thousands of tags a while to
+// build. Each read carries a number the caller chose and what it asks for
+// (SidebarReadRequest); the answer comes back with that number (on the
+// caller's thread). A part the store has not changed since the caller's
+// mark for it is not read again, and a tree equal to the one shown is not
+// handed back. Reads still queued behind a newer one are skipped: the
+// caller asks the newer one for their parts as well.
+class SidebarReadWorker : public QObject
+{
+    Q_OBJECT
+public:
+    // Opens the connection; throws SqliteError when it cannot.
+    explicit SidebarReadWorker(const QString &storePath, QObject *parent = nullptr);
+    // A read under way is finished first; its answer is dropped.
+    ~SidebarReadWorker() override;
+
+    void read(quint64 ticket, const SidebarReadRequest &request);
+    // Lets the worker's thread free a tree the caller no longer needs: a
+    // large one takes a while to take apart.
+    void release(QList<Tag> tree);
+    // For tests: runs on the worker's thread after each read, before its
+    // answer is handed back, with the connection it read through. Set while
+    // no read is under way.
+    void setAfterEachRead(std::function<void(SqliteConnection &)> hook);
+
+signals:
+    void done(quint64 ticket, const SidebarReading &reading);
+
+private:
+    QThread m_thread;
+    SidebarReadRunner *m_runner = nullptr;
+    std::shared_ptr<std::atomic<quint64>> m_newest = std::make_shared<std::atomic<quint64>>(0);
+};
