@@ -14,8 +14,9 @@
 # The acts: the first note opened, the reader, the Markdown guide, a
 # search's first row and the reader for it, a folder, the editor's modes
 # switched (preview, editor, split), then QF_PROBE_SAVES (default 8) keys
-# typed into the note a second apart, each saved after the typing pause:
-# the median and the longest of those saves' holds.
+# typed into the note a second apart, each saved after the typing pause
+# (the median and the longest of those saves' holds), and another folder
+# chosen right after. A gap under 8 ms is not logged and shows as 0.
 #
 # The store is copied into a temporary home, so the given file is never
 # written; when the file is missing, a 50,000-note store is made there first
@@ -118,6 +119,7 @@ act() {
 # at 1600x1000 with the default interface size (x y).
 first_row=(380 130)
 folder_item=(70 107)
+other_folder_item=(70 172)
 note_text=(800 400)
 search_field=(330 57)
 
@@ -141,6 +143,7 @@ clear_search() {
   xdotool key ctrl+a BackSpace
 }
 folder_filter() { click_at "${folder_item[@]}"; }
+other_folder_filter() { click_at "${other_folder_item[@]}"; }
 toggle_preview() { xdotool key --window "$main" ctrl+shift+p; }
 toggle_split() { xdotool key --window "$main" ctrl+shift+l; }
 
@@ -184,7 +187,7 @@ session() {
   : >"$results"
   HOME="$home/home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
-    QF_GAP_PROBE_LOG="$log" LD_PRELOAD="$probe_lib" \
+    QF_GAP_PROBE_LOG="$log" QF_GAP_PROBE_MIN_MS=8 LD_PRELOAD="$probe_lib" \
     "$program" >"$home/out.log" 2>&1 &
   app=$!
   pids+=("$app")
@@ -219,6 +222,9 @@ session() {
   act "Mode: editor" 2 toggle_preview
   act "Mode: split" 2 toggle_split
   typed_saves
+  # The first act after typing: the window's connection reads the store
+  # again after the saves written by the editor's writer.
+  act "Folder filter after typing" 2 other_folder_filter
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
 }
