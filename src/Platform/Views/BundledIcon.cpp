@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <optional>
@@ -155,7 +156,21 @@ QIcon themedOrBundled(const QString &themeName, const QString &resourcePath)
 QPixmap pixmap(const QString &path, const QColor &colour, QSize size, qreal devicePixelRatio)
 {
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-    return render(readDrawing(path), colour, (QSizeF(size) * ratio).toSize(), ratio);
+    // Rows ask for the same few pictures at every paint: each is read and
+    // drawn once, while the application's picture cache keeps it.
+    const QString key = QStringLiteral("qf-bundled/%1/%2/%3x%4/%5")
+                            .arg(path)
+                            .arg(colour.rgba())
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = render(readDrawing(path), colour, (QSizeF(size) * ratio).toSize(), ratio);
+    if (!pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 } // namespace BundledIcon
