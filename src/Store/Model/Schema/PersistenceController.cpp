@@ -41,14 +41,16 @@ PersistenceController::PersistenceController(const QString &storePath)
         StoreSchema::migrate(*m_connection);
         m_connection->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
         m_connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        // Reads go through a memory map (its pages are the kernel's file
-        // cache, shared and given back under memory pressure); pages past
-        // it, and pages a write changes, are kept in SQLite's own cache,
-        // which stays full after a commit. 8 MiB holds what the lists and
-        // the sidebar read again after each save; a larger cache only grew
-        // with every new note's written pages, in the program's own memory.
-        m_connection->execute(QStringLiteral("PRAGMA cache_size = -8192"));
-        m_connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        // Pages read or written are kept in SQLite's own cache, not read
+        // through a memory map. After a commit by another connection (each
+        // save, written on the editor's writer thread) this connection
+        // drops its whole cache, and takes its whole map down, at its next
+        // read; every page read after that is read and faulted in afresh,
+        // all of it in the first act on the window's thread after typing.
+        // A 2 MiB cache keeps that short; what the lists read past it is
+        // read again at less cost than a larger cache took to drop and fill.
+        m_connection->execute(QStringLiteral("PRAGMA cache_size = -2048"));
+        m_connection->execute(QStringLiteral("PRAGMA mmap_size = 0"));
         // Sorts and temporary tables stay in memory.
         m_connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         m_copier = std::make_unique<BackgroundCheckpoint>(storePath);
