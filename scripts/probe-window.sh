@@ -26,7 +26,10 @@
 # another build of the program instead of build-bench's. With
 # QF_PROBE_BASELINE=<program> (e.g. a kept copy of an earlier build) each run
 # also probes that build, the two sessions back to back in alternating
-# order, and prints both side by side under the same load.
+# order, and prints both side by side under the same load. After the runs,
+# each act's medians over them are printed (each build beside the other),
+# and the saves of every run taken together: their medians and how many
+# held the window's thread over 20 ms of CPU.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 store="${1:?usage: probe-window.sh <store.sqlite> [runs]}"
@@ -81,12 +84,39 @@ longest_gap() {
      END { printf "%.1f %.1f", wall + 0, cpu + 0 }' "$1"
 }
 
-# A window by its whole title, once it has stayed up for a moment (the first
-# window found at start-up can be a passing one).
+# A window by its whole title, once the same one has stayed up for a moment
+# (the first window found at start-up can be a passing one, and a search
+# that meets a window going away fails).
 window_of() {
-  xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null
-  sleep 2
-  xdotool search --onlyvisible --name "^$1\$" | tail -n1
+  local id previous="" tries
+  for tries in $(seq 1 60); do
+    sleep 1
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1)" || id=""
+    if [ -n "$id" ] && [ "$id" = "$previous" ]; then
+      echo "$id"
+      return 0
+    fi
+    previous="$id"
+  done
+  echo "no window named $1" >&2
+  return 1
+}
+
+# The main window as it is now, brought to the front: Qt can make a window
+# anew (a web view shown in it for the first time), so its id is looked up
+# before each act.
+front_main() {
+  local id tries
+  for tries in $(seq 1 50); do
+    id="$(xdotool search --onlyvisible --name '^qel Folian$' 2>/dev/null | tail -n1)" || id=""
+    if [ -n "$id" ] && xdotool windowactivate --sync "$id" 2>/dev/null; then
+      main="$id"
+      return 0
+    fi
+    sleep 0.2
+  done
+  echo "the main window is gone" >&2
+  return 1
 }
 
 # Notes one figure of the session: the act's name and "wall cpu".
@@ -107,6 +137,7 @@ act() {
   local name="$1" settle="$2"
   shift 2
   local from to
+  front_main
   from="$(now_ms)"
   "$@"
   sleep "$settle"
@@ -115,13 +146,14 @@ act() {
   shot "$name"
 }
 
-# Where a row, a sidebar item and the note's text stand, in the main window
-# at 1600x1000 with the default interface size (x y).
+# Where a row, a sidebar item, the note's text and the search field stand
+# in the main window's own area at 1600x1000 with the default interface
+# size (x y).
 first_row=(380 130)
 folder_item=(70 107)
 other_folder_item=(70 172)
 note_text=(800 400)
-search_field=(330 57)
+search_field=(330 35)
 
 click_at() {
   xdotool mousemove --window "$main" "$1" "$2" click 1
@@ -148,26 +180,29 @@ toggle_preview() { xdotool key --window "$main" ctrl+shift+p; }
 toggle_split() { xdotool key --window "$main" ctrl+shift+l; }
 
 # Keys typed into the open note a second apart: each is saved after the
-# typing pause (150 ms). Every save's longest gap, from its key to the next.
+# typing pause (150 ms). Every save's longest gap, from its key to the next,
+# goes to $saves_log; the session's median and longest save to $results.
 typed_saves() {
+  front_main
   click_at "${note_text[@]}"
   sleep 1
   xdotool key End
   sleep 1
-  local i from to figures=""
+  local i from to
+  : >"$saves_log"
   for i in $(seq 1 "$saves"); do
     from="$(now_ms)"
     xdotool key a
     sleep 1
     to="$(now_ms)"
-    figures+="$(longest_gap "$log" "$from" "$to")"$'\n'
+    longest_gap "$log" "$from" "$to" >>"$saves_log"
+    echo >>"$saves_log"
   done
   shot "saves"
   # By the thread's CPU time: the median save's and the longest one's.
   note_figure "Save after a typing pause, median" \
-    "$(printf '%s' "$figures" | sort -k2,2n | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }')"
-  note_figure "Save after a typing pause, longest" \
-    "$(printf '%s' "$figures" | sort -k2,2n | tail -n1)"
+    "$(sort -k2,2n "$saves_log" | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }')"
+  note_figure "Save after a typing pause, longest" "$(sort -k2,2n "$saves_log" | tail -n1)"
 }
 
 # One session of the program given: every act once, its figures in
@@ -183,6 +218,7 @@ session() {
   fi
   log="$home/gaps.log"
   results="$home/results"
+  saves_log="$home/saves"
   : >"$log"
   : >"$results"
   HOME="$home/home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
@@ -192,7 +228,7 @@ session() {
   app=$!
   pids+=("$app")
   main="$(window_of 'qel Folian')"
-  xdotool windowactivate --sync "$main"
+  front_main
   xdotool windowmove "$main" 0 0 windowsize --sync "$main" 1600 1000
   # Start-up, the web engine's start included, is not measured.
   sleep 4
@@ -201,17 +237,17 @@ session() {
   act "Opening the reader" 3 open_reader
   close_front
   sleep 1
-  xdotool windowactivate --sync "$main"
+  front_main
   act "Opening the Markdown guide" 3 open_guide
   close_front
   sleep 1
-  xdotool windowactivate --sync "$main"
+  front_main
   act "Opening the first row after a search" 2 search_and_open
   # The reader once more, now for that other note.
   act "Opening the reader again" 3 open_reader
   close_front
   sleep 1
-  xdotool windowactivate --sync "$main"
+  front_main
   clear_search
   sleep 1
   act "Folder filter" 2 folder_filter
@@ -227,27 +263,47 @@ session() {
   act "Folder filter after typing" 2 other_folder_filter
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
+  # The figures stay; the session's copy of the store goes.
+  rm -rf "$home/data"
 }
 
-for run in $(seq 1 "$runs"); do
+# The median of the numbers on standard input (the lower middle one of an
+# even count).
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'
+}
+
+# One build's figure for an act over every run: "wall cpu", each the median
+# of its own column.
+act_medians() {
+  local label="$1" name="$2" files=("$work"/run*-"$1"/results)
+  printf '%s %s' \
+    "$(awk -F'\t' -v n="$name" '$1 == n { split($2, f, " "); print f[1] }' "${files[@]}" | median)" \
+    "$(awk -F'\t' -v n="$name" '$1 == n { split($2, f, " "); print f[2] }' "${files[@]}" | median)"
+}
+
+# One build's saves over every run together: "count wall cpu over20", the
+# medians of wall and CPU time, and how many held the thread over 20 ms CPU.
+save_medians() {
+  local files=("$work"/run*-"$1"/saves)
+  printf '%s %s %s %s' "$(cat "${files[@]}" | grep -c .)" \
+    "$(awk '{ print $1 }' "${files[@]}" | median)" \
+    "$(awk '{ print $2 }' "${files[@]}" | median)" \
+    "$(awk '$2 > 20 { n++ } END { print n + 0 }' "${files[@]}")"
+}
+
+print_run() {
+  local this="$work/run$run-this/results"
   if [ -z "$baseline" ]; then
-    label=this
-    session "$program"
-    echo "run $run (load $(cat "$results.load"))"
+    echo "run $run (load $(cat "$this.load"))"
     printf '  %-40s %8s %8s\n' "act (longest gap)" "wall ms" "cpu ms"
     while IFS=$'\t' read -r name figures; do
       read -r wall cpu <<<"$figures"
       printf '  %-40s %8s %8s\n' "$name" "$wall" "$cpu"
-    done <"$results"
-    continue
+    done <"$this"
+    return
   fi
-  # Back to back, the first session alternating between the builds.
-  if [ $((run % 2)) -eq 1 ]; then order=(this baseline); else order=(baseline this); fi
-  for label in "${order[@]}"; do
-    if [ "$label" = this ]; then session "$program"; else session "$baseline"; fi
-  done
-  this="$work/run$run-this/results"
-  base="$work/run$run-baseline/results"
+  local base="$work/run$run-baseline/results"
   echo "run $run: this build first: $([ "${order[0]}" = this ] && echo yes || echo no)" \
     "(load $(cat "$this.load") | baseline's session: $(cat "$base.load"))"
   printf '  %-40s %17s   %17s\n' "act (longest gap)" "this build" "baseline"
@@ -257,4 +313,56 @@ for run in $(seq 1 "$runs"); do
     read -r base_wall base_cpu <<<"$base_figures"
     printf '  %-40s %8s %8s   %8s %8s\n' "$name" "$wall" "$cpu" "$base_wall" "$base_cpu"
   done
+}
+
+# The medians over every run, each build beside the other, and the load at
+# the start of each session.
+print_summary() {
+  local labels=(this) label
+  [ -n "$baseline" ] && labels+=(baseline)
+  echo "medians over $runs runs (wall and CPU each the median of its own column)"
+  for label in "${labels[@]}"; do
+    echo "  load at the start of each session of $label: $(cat "$work"/run*-"$label"/results.load | awk '{ print $1 }' | paste -sd' ')"
+  done
+  printf '  %-40s' "act (longest gap)"
+  for label in "${labels[@]}"; do printf ' %17s  ' "$label"; done
+  printf '\n  %-40s' ""
+  for label in "${labels[@]}"; do printf ' %8s %8s  ' "wall ms" "cpu ms"; done
+  printf '\n'
+  local name figures
+  while IFS=$'\t' read -r name _; do
+    case "$name" in "Save after a typing pause"*) continue ;; esac
+    printf '  %-40s' "$name"
+    for label in "${labels[@]}"; do
+      read -r wall cpu <<<"$(act_medians "$label" "$name")"
+      printf ' %8s %8s  ' "$wall" "$cpu"
+    done
+    printf '\n'
+  done <"$work/run1-this/results"
+  printf '  %-40s' "Save after a typing pause, every save"
+  for label in "${labels[@]}"; do
+    read -r count wall cpu over <<<"$(save_medians "$label")"
+    printf ' %8s %8s  ' "$wall" "$cpu"
+  done
+  printf '\n'
+  for label in "${labels[@]}"; do
+    read -r count wall cpu over <<<"$(save_medians "$label")"
+    echo "  $label: $count saves, $over of them over 20 ms CPU"
+  done
+}
+
+for run in $(seq 1 "$runs"); do
+  if [ -z "$baseline" ]; then
+    order=(this)
+  elif [ $((run % 2)) -eq 1 ]; then
+    # Back to back, the first session alternating between the builds.
+    order=(this baseline)
+  else
+    order=(baseline this)
+  fi
+  for label in "${order[@]}"; do
+    if [ "$label" = this ]; then session "$program"; else session "$baseline"; fi
+  done
+  print_run
 done
+print_summary
