@@ -139,7 +139,7 @@ QString EmailPage::inlineStyles(const QString &html, const QString &monoFontFami
         if (tag->closing)
             continue;
         const QChar afterName = text[tag->nameEnd];
-        if (!afterName.isSpace() && afterName != u'>')
+        if (!HtmlTag::isWhitespace(afterName) && afterName != u'>')
             continue;
         const QStringView name = tag->name(text);
         const TagStyle *row = nullptr;

@@ -130,12 +130,12 @@ LocalImageSource lastLocalSource(QStringView text, qsizetype from, qsizetype clo
             return found;
         at = src + 3;
         qsizetype i = src + 3;
-        while (i < close && text[i].isSpace())
+        while (i < close && HtmlTag::isWhitespace(text[i]))
             ++i;
         if (i >= close || text[i] != u'=')
             continue;
         ++i;
-        while (i < close && text[i].isSpace())
+        while (i < close && HtmlTag::isWhitespace(text[i]))
             ++i;
         if (i + 1 >= close || text[i] != u'"' || text[i + 1] != u'/')
             continue;
@@ -148,6 +148,14 @@ LocalImageSource lastLocalSource(QStringView text, qsizetype from, qsizetype clo
         if (end > pathStart + 1)
             found = {pathStart, end};
     }
+}
+
+// "<img" and HTML white space: an image tag that may have attributes, the
+// only kind of tag the passes change.
+bool isImageTagWithAttributes(QStringView text, const HtmlTag &tag)
+{
+    return !tag.closing && tag.name(text) == u"img" && tag.nameEnd < text.size() &&
+        HtmlTag::isWhitespace(text[tag.nameEnd]);
 }
 
 bool isAcceptedWidth(const QString &width)
@@ -224,15 +232,15 @@ QString embedLocalImages(const QString &html, const LocalImageLookup &lookup)
     // first ">", so a source whose quote never closes is no source, an
     // unclosed tag cannot swallow the tags after it, and the text is read
     // once however many unclosed tags it holds. Unlike a browser, this pass
-    // looks for image tags inside other tags' attributes too.
+    // looks for image tags inside other tags' attributes too (but not inside
+    // their names: "<a<img" is one tag named "a<img").
     const QStringView text(html);
     QString result;
     qsizetype copied = 0;
     qsizetype from = 0;
     while (const std::optional<HtmlTag> tag = HtmlTag::find(text, from)) {
-        from = tag->open + 1;
-        if (tag->closing || tag->name(text) != u"img" || tag->nameEnd >= text.size() ||
-            !text[tag->nameEnd].isSpace())
+        from = tag->nameEnd;
+        if (!isImageTagWithAttributes(text, *tag))
             continue;
         const qsizetype close = text.indexOf(u'>', tag->nameEnd + 1);
         if (close < 0)
@@ -266,28 +274,66 @@ QString embedLocalImages(const QString &html, const LocalImageLookup &lookup)
 
 QString applyImageWidths(const QString &html)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("(<img\\s[^>]*>)\\s*\\{width=([^}]+)\\}"),
-        QRegularExpression::UseUnicodePropertiesOption);
-
-    return replaceMatches(
-        html, pattern, [](const QRegularExpressionMatch &match) -> std::optional<QString> {
-            const QString width = match.captured(2);
-            if (!isAcceptedWidth(width))
-                return std::nullopt;
-            QString tag = match.captured(1);
-            tag.chop(1); // the closing ">"
-            const QString style = QStringLiteral(" style=\"width:") + width + QStringLiteral(";\"");
-            // A self-closing tag keeps its "/>" at the end, so the page stays
-            // well-formed where it is read as XHTML.
-            if (tag.endsWith(u'/')) {
-                tag.chop(1);
-                while (tag.endsWith(u' '))
-                    tag.chop(1);
-                return tag + style + QStringLiteral(" />");
-            }
-            return tag + style + u'>';
-        });
+    // The same as replacing each match of (<img\s[^>]*>)\s*\{width=([^}]+)\}
+    // in turn, read by hand in one pass: a pattern would read the rest of
+    // the text again from every "<img" whose ">" or "}" never comes. All
+    // image tags up to one ">" end there and are followed by the same text,
+    // so after the first of them the others need no look; and once no ">"
+    // (or no "}") is left, no later tag can match either.
+    const QStringView text(html);
+    const qsizetype size = text.size();
+    static const QStringView suffix = u"{width=";
+    QString result;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    while (const std::optional<HtmlTag> tag = HtmlTag::find(text, from)) {
+        from = tag->nameEnd;
+        if (!isImageTagWithAttributes(text, *tag))
+            continue;
+        const qsizetype close = text.indexOf(u'>', tag->nameEnd + 1);
+        if (close < 0)
+            break;
+        from = close + 1;
+        qsizetype widthStart = close + 1;
+        while (widthStart < size && text[widthStart].isSpace())
+            ++widthStart;
+        if (text.mid(widthStart, suffix.size()) != suffix)
+            continue;
+        widthStart += suffix.size();
+        const qsizetype widthEnd = text.indexOf(u'}', widthStart);
+        if (widthEnd < 0)
+            break;
+        if (widthEnd == widthStart)
+            continue;
+        from = widthEnd + 1;
+        const QString width = text.mid(widthStart, widthEnd - widthStart).toString();
+        if (!isAcceptedWidth(width))
+            continue;
+        QStringView tagText = text.mid(tag->open, close - tag->open); // without its ">"
+        const QString style = QStringLiteral(" style=\"width:") + width + QStringLiteral(";\"");
+        if (result.isEmpty())
+            result.reserve(size + 64);
+        result += text.mid(copied, tag->open - copied);
+        // A self-closing tag keeps its "/>" at the end, so the page stays
+        // well-formed where it is read as XHTML.
+        if (tagText.endsWith(u'/')) {
+            tagText.chop(1);
+            while (tagText.endsWith(u' '))
+                tagText.chop(1);
+            result += tagText;
+            result += style;
+            result += QStringLiteral(" />");
+        } else {
+            result += tagText;
+            result += style;
+            result += u'>';
+        }
+        copied = from;
+    }
+    if (copied == 0)
+        return html;
+    result += text.mid(copied);
+    return result;
 }
 
 std::optional<QByteArray> readLocalImageFile(const QString &path)

@@ -23,7 +23,7 @@ std::optional<HtmlTag> HtmlTag::find(QStringView html, qsizetype from)
             continue;
         }
         qsizetype nameEnd = nameStart + 1;
-        while (nameEnd < size && !html[nameEnd].isSpace() && html[nameEnd] != u'/' &&
+        while (nameEnd < size && !isWhitespace(html[nameEnd]) && html[nameEnd] != u'/' &&
                html[nameEnd] != u'>')
             ++nameEnd;
         return HtmlTag{open, nameStart, nameEnd, closing};
@@ -36,7 +36,7 @@ qsizetype HtmlTag::readAttributes(QStringView html,
     const qsizetype size = html.size();
     qsizetype i = nameEnd;
     while (true) {
-        while (i < size && (html[i].isSpace() || html[i] == u'/'))
+        while (i < size && (isWhitespace(html[i]) || html[i] == u'/'))
             ++i;
         if (i >= size)
             return -1;
@@ -46,19 +46,19 @@ qsizetype HtmlTag::readAttributes(QStringView html,
         attribute.nameStart = i;
         if (html[i] == u'=')
             ++i; // a leading "=" belongs to the attribute's name
-        while (i < size && !html[i].isSpace() && html[i] != u'/' && html[i] != u'>' &&
+        while (i < size && !isWhitespace(html[i]) && html[i] != u'/' && html[i] != u'>' &&
                html[i] != u'=')
             ++i;
         attribute.name = html.mid(attribute.nameStart, i - attribute.nameStart);
         qsizetype j = i;
-        while (j < size && html[j].isSpace())
+        while (j < size && isWhitespace(html[j]))
             ++j;
         if (j >= size || html[j] != u'=') {
             visit(attribute);
             continue;
         }
         attribute.equals = j++;
-        while (j < size && html[j].isSpace())
+        while (j < size && isWhitespace(html[j]))
             ++j;
         if (j < size && (html[j] == u'"' || html[j] == u'\'')) {
             const qsizetype close = html.indexOf(html[j], j + 1);
@@ -70,7 +70,7 @@ qsizetype HtmlTag::readAttributes(QStringView html,
             i = close + 1;
         } else {
             attribute.valueStart = j;
-            while (j < size && !html[j].isSpace() && html[j] != u'>')
+            while (j < size && !isWhitespace(html[j]) && html[j] != u'>')
                 ++j;
             attribute.valueEnd = j;
             i = j;

@@ -6,8 +6,9 @@
 #include <optional>
 
 // A start or end tag in HTML text, found as a browser finds one: "<" (or
-// "</") directly followed by an ASCII letter, the name running to white
-// space, "/" or ">". Positions are indexes into the text searched.
+// "</") directly followed by an ASCII letter, the name running to HTML white
+// space, "/" or ">" (any other character, "<" and NUL included, belongs to
+// the name). Positions are indexes into the text searched.
 struct HtmlTag
 {
     qsizetype open = -1; // the "<"
@@ -29,9 +30,19 @@ struct HtmlTag
 
     QStringView name(QStringView html) const { return html.mid(nameStart, nameEnd - nameStart); }
 
+    // White space as HTML reads it between a tag's parts: tab, line feed,
+    // form feed, carriage return and space. A no-break space, a vertical tab
+    // or a line separator is part of a name.
+    static bool isWhitespace(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u == u' ' || u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r';
+    }
+
     // The first tag whose "<" is at or after `from`; none when there is no
-    // more. Each "<" is looked at once, so finding every tag of a page is one
-    // pass over it.
+    // more. A caller that goes on from the tag's nameEnd (a "<" inside a name
+    // starts no tag) or from its end looks at each character once, so
+    // finding every tag of a page is one pass over it.
     static std::optional<HtmlTag> find(QStringView html, qsizetype from);
 
     // Reads the tag's attributes in order, as a browser does, giving each to

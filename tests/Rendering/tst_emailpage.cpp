@@ -113,6 +113,14 @@ void EmailPageTest::inlinesStyles_data()
     QTest::newRow("a value the text ends inside leaves the rest alone")
         << "<p>a</p><p title=\"x><p>b</p>"
         << "<p style=\"" + pStyle + "\">a</p><p title=\"x><p>b</p>";
+    // A browser reads "<p&nbsp;title=x>" as one tag named "p&nbsp;title=x".
+    QTest::newRow("only HTML white space ends a tag's name")
+        << QString::fromUtf16(u"<p\u00A0title=\"x\">a</p><p\u000Bx>b</p><p\u2028x>c</p><p\fclass=\"y\">d</p>")
+        << QString::fromUtf16(u"<p\u00A0title=\"x\">a</p><p\u000Bx>b</p><p\u2028x>c</p><p\fstyle=\"") +
+            pStyle + "\" class=\"y\">d</p>";
+    QTest::newRow("only HTML white space ends an attribute's name")
+        << QString::fromUtf16(u"<p style\u00A0=\"color:red\">x</p>")
+        << "<p style=\"" + pStyle + QString::fromUtf16(u"\" style\u00A0=\"color:red\">x</p>");
     QTest::newRow("every item of a list")
         << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>"
         << "<ul style=\"padding-left:2em\">\n<li style=\"margin:0.25em 0\">a</li>\n"

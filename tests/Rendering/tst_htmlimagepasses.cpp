@@ -50,6 +50,8 @@ private slots:
     void embedLocalImagesReadsEachTagToItsEnd();
     void applyImageWidths_data();
     void applyImageWidths();
+    void hostileShapesKeepTheirResults_data();
+    void hostileShapesKeepTheirResults();
     void imageMIMEType_data();
     void imageMIMEType();
     void passesChain();
@@ -214,6 +216,20 @@ void TestHtmlImagePasses::embedLocalImagesReadsEachTagToItsEnd_data()
         << QStringLiteral("<img src=\"/x/src=\"%1\">").arg(data);
     QTest::newRow("a bare slash is no path")
         << QStringLiteral("<img src=\"/\">") << QStringLiteral("<img src=\"/\">");
+    // A browser reads "<img&nbsp;src=...>" as one tag named "img&nbsp;src=...".
+    QTest::newRow("only HTML white space ends the name img")
+        << QString::fromUtf16(u"<img\u00A0src=\"%1\"><img\u000Bsrc=\"%1\"><img\u2028src=\"%1\">"
+                              u"<img\tsrc=\"%1\"><img\fsrc=\"%1\">")
+               .arg(path)
+        << QString::fromUtf16(u"<img\u00A0src=\"%1\"><img\u000Bsrc=\"%1\"><img\u2028src=\"%1\">"
+                              u"<img\tsrc=\"%2\"><img\fsrc=\"%2\">")
+               .arg(path, data);
+    QTest::newRow("an image name inside another name is no tag")
+        << QStringLiteral("<a<img src=\"%1\">").arg(path)
+        << QStringLiteral("<a<img src=\"%1\">").arg(path);
+    QTest::newRow("an image tag after another tag's name")
+        << QStringLiteral("<a <img src=\"%1\">").arg(path)
+        << QStringLiteral("<a <img src=\"%1\">").arg(data);
 }
 
 void TestHtmlImagePasses::embedLocalImagesReadsEachTagToItsEnd()
@@ -254,6 +270,74 @@ void TestHtmlImagePasses::applyImageWidths_data()
         << QStringLiteral("<img src=\"a\">{width=50%\n}");
     QTest::newRow("unknown unit left as text") << QStringLiteral("<img src=\"a\">{width=wide}")
                                                << QStringLiteral("<img src=\"a\">{width=wide}");
+    QTest::newRow("only HTML white space ends the name img")
+        << QString::fromUtf16(u"<img\u00A0src=\"a\">{width=5%}<img\nsrc=\"b\">{width=6%}")
+        << QString::fromUtf16(u"<img\u00A0src=\"a\">{width=5%}<img\nsrc=\"b\" style=\"width:6%;\">");
+    QTest::newRow("an image name inside another name is no tag")
+        << QStringLiteral("<a<img src=\"a\">{width=5%}")
+        << QStringLiteral("<a<img src=\"a\">{width=5%}");
+    QTest::newRow("image tags up to one bracket end there together")
+        << QStringLiteral("<img <img src=\"a\">{width=5%}")
+        << QStringLiteral("<img <img src=\"a\" style=\"width:5%;\">");
+    QTest::newRow("a suffix runs to the first closing brace")
+        << QStringLiteral("<img a>{width=<img b>{width=50%} <img c>{width=7%}")
+        << QStringLiteral("<img a>{width=<img b>{width=50%} <img c style=\"width:7%;\">");
+    QTest::newRow("an empty width is no suffix")
+        << QStringLiteral("<img a>{width=}<img b>{width=5%}")
+        << QStringLiteral("<img a>{width=}<img b style=\"width:5%;\">");
+    QTest::newRow("no closing brace left") << QStringLiteral("<img a>{width=5%<img b>{width=6%")
+                                           << QStringLiteral("<img a>{width=5%<img b>{width=6%");
+}
+
+// Raw HTML shaped to make a scanner read the text again and again: what
+// the three passes make of three of each piece followed by an image with a
+// local source and a width. PATH stands for the image's path, DATA for its
+// data URI.
+void TestHtmlImagePasses::hostileShapesKeepTheirResults_data()
+{
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<QString>("expected");
+
+    const QString image = QStringLiteral("<img src=\"PATH\">{width=50%}");
+    const QString shown = QStringLiteral("<img src=\"DATA\" style=\"width:50%;\">");
+    const auto row = [&](const char *name, const QString &piece, const QString &expected) {
+        QTest::newRow(name) << piece << expected;
+    };
+    row("names running on", QStringLiteral("<a"), QStringLiteral("<a<a<a") + image);
+    row("names set apart by spaces", QStringLiteral("<a "), QStringLiteral("<a <a <a ") + shown);
+    row("image names running on", QStringLiteral("<img"), QStringLiteral("<img<img<img") + image);
+    row("names holding NUL", QStringLiteral("<a") + QChar(0) + u'b',
+        QStringLiteral("<a") + QChar(0) + QStringLiteral("b<a") + QChar(0) +
+            QStringLiteral("b<a") + QChar(0) + u'b' + image);
+    row("names holding a no-break space", QStringLiteral("<img") + QChar(0xA0) + u'x',
+        QStringLiteral("<img") + QChar(0xA0) + QStringLiteral("x<img") + QChar(0xA0) +
+            QStringLiteral("x<img") + QChar(0xA0) + u'x' + image);
+    // A comment that never ends is not read as one: the image after it counts.
+    row("unended comments", QStringLiteral("<!--<a "),
+        QStringLiteral("<!--<a <!--<a <!--<a ") + shown);
+    // Every image tag up to the one ">" is one match, whose last source counts.
+    row("unclosed source quotes", QStringLiteral("<img src=\"/a.png "),
+        QStringLiteral("<img src=\"/a.png <img src=\"/a.png <img src=\"/a.png ") + shown);
+    row("long attribute lists", QStringLiteral("<img a b=1 c='2' d=\"3\" "),
+        QStringLiteral("<img a b=1 c='2' d=\"3\" <img a b=1 c='2' d=\"3\" "
+                       "<img a b=1 c='2' d=\"3\" ") +
+            shown);
+    // The first suffix runs to the first "}": no width it can take.
+    row("widths without their brace", QStringLiteral("<img a>{width="),
+        QStringLiteral("<img a>{width=<img a>{width=<img a>{width=<img src=\"DATA\">{width=50%}"));
+}
+
+void TestHtmlImagePasses::hostileShapesKeepTheirResults()
+{
+    QFETCH(QString, piece);
+    QFETCH(QString, expected);
+    const QString path = writeFile(QStringLiteral("shape.png"), "shape");
+    const QString html = piece.repeated(3) + QStringLiteral("<img src=\"PATH\">{width=50%}");
+    const QString page = HtmlImagePasses::applyImageWidths(HtmlImagePasses::embedLocalImages(
+        HtmlImagePasses::resolveAttachmentImages(QString(html).replace("PATH", path), lookup)));
+    QCOMPARE(page, QString(expected)
+                       .replace("PATH", path)
+                       .replace("DATA", uri(QStringLiteral("image/png"), "shape")));
 }
 
 void TestHtmlImagePasses::applyImageWidths()
