@@ -376,12 +376,12 @@ private:
 
 } // namespace
 
-QString fromHtml(const QString &html)
+std::optional<QString> fromHtml(const QString &html)
 {
     const HtmlTree::Document document = HtmlTree::parse(html.toUtf8());
     xmlNodePtr body = HtmlTree::body(document.get());
     if (!body)
-        return QString();
+        return std::nullopt;
     Lines lines;
     Walker(lines).children(body);
     return lines.result();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The plain text a mail program is handed for a note's e-mail page: what
 // plain text can keep of the page's structure stays. Paragraphs, headings
 // and blocks are set apart by blank lines; list items keep their bullet
@@ -9,9 +11,11 @@
 // indented; each table row is one line with its cells between " | ";
 // quotations are marked with "> "; code keeps its lines and spaces; an
 // image is its description in brackets; a link shows its address after
-// its text. Object replacement characters never appear.
+// its text. Object replacement characters never appear. Nothing when the
+// page could not be read to its end: a text with part of the note missing
+// is never given.
 namespace EmailBodyText {
 
-QString fromHtml(const QString &html);
+std::optional<QString> fromHtml(const QString &html);
 
 } // namespace EmailBodyText

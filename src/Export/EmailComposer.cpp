@@ -69,7 +69,7 @@ bool EmailComposer::fitsCommandLine(const QString &subject, const QString &body)
     return address <= longestAddress;
 }
 
-QString EmailComposer::plainText(const QString &html)
+std::optional<QString> EmailComposer::plainText(const QString &html)
 {
     return EmailBodyText::fromHtml(html);
 }
@@ -91,6 +91,14 @@ QString EmailComposer::outcomeText(Outcome outcome)
                            "Wyeksportuj ją do pliku i dołącz go do wiadomości."),
             QStringLiteral("The note is too long to hand to the mail program. Export it to a "
                            "file and attach that to a message."));
+    case Outcome::unreadable:
+        return AppLanguage::pick(
+            QStringLiteral("Nie udało się odczytać całej notatki, więc nie została przekazana "
+                           "programowi pocztowemu. Wyeksportuj ją do pliku HTML i dołącz go do "
+                           "wiadomości."),
+            QStringLiteral("The note could not be read to its end, so it was not handed to the "
+                           "mail program. Export it to an HTML file and attach that to a "
+                           "message."));
     case Outcome::failed:
         break;
     }
@@ -106,7 +114,12 @@ void EmailComposer::composeEmail(const QString &subject, const QString &html, Do
         if (done)
             done(outcome);
     };
-    const QString body = plainText(html);
+    const std::optional<QString> text = plainText(html);
+    if (!text) {
+        tell(Outcome::unreadable);
+        return;
+    }
+    const QString &body = *text;
     if (!fitsCommandLine(subject, body)) {
         tell(Outcome::tooLong);
         return;

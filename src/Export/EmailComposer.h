@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Hands a note to the desktop's mail program as a new message through
 // xdg-email: the subject and a readable plain-text body, each as an argument
@@ -20,6 +21,9 @@ public:
         noMailProgram,
         // The message is longer than a command line can hand over.
         tooLong,
+        // The note's page could not be read to its end, so its text would
+        // be missing a part.
+        unreadable,
         // The mail program was found but did not take the message.
         failed,
     };
@@ -48,8 +52,9 @@ public:
     // on as one percent-encoded address, and the system takes no single
     // argument longer than 128 KiB.
     static bool fitsCommandLine(const QString &subject, const QString &body);
-    // The text of an HTML page as the message's plain-text body.
-    static QString plainText(const QString &html);
+    // The text of an HTML page as the message's plain-text body; nothing
+    // when the page could not be read to its end.
+    static std::optional<QString> plainText(const QString &html);
     // What the user is told, in the interface language; empty for composed.
     static QString outcomeText(Outcome outcome);
 

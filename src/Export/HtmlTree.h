@@ -14,7 +14,16 @@ namespace HtmlTree {
 
 using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
-// The parsed page; null only when libxml2 could not make a document.
+// How many elements deep a parsed page nests at most, as many as a browser
+// nests: an element deeper down is lifted out of its parent, with what
+// follows it there, to stand right after that parent. Every word stays, in
+// its order, and a walk of the tree never goes deeper than this.
+constexpr int maxDepth = 512;
+
+// The parsed page, read to its end however deeply the text nests its
+// elements, then nested no deeper than maxDepth. Null when libxml2 could not
+// make a document or stopped before the end of the text: a page that is cut
+// short is never given.
 Document parse(const QByteArray &html);
 // The page's body element, or null.
 xmlNodePtr body(xmlDocPtr document);

@@ -1,5 +1,6 @@
 #include "Export/XhtmlChapter.h"
 
+#include "Export/ExportError.h"
 #include "Export/HtmlTree.h"
 #include "Export/XhtmlContentModel.h"
 #include "Export/XmlCharacters.h"
@@ -474,8 +475,10 @@ XhtmlChapter::XhtmlChapter(const QString &bodyHTML)
         html.toUtf8() + QByteArrayLiteral("</body></html>");
     const HtmlTree::Document doc = HtmlTree::parse(page);
     xmlNodePtr body = HtmlTree::body(doc.get());
+    // A chapter with part of the note missing is never made.
     if (!body)
-        return;
+        throw ExportError::epubCreationFailed(
+            QStringLiteral("the note's HTML could not be read to its end"));
 
     Cleaner cleaner;
     cleaner.cleanChildren(body);

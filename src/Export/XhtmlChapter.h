@@ -19,6 +19,7 @@ public:
         friend bool operator==(const Heading &, const Heading &) = default;
     };
 
+    // Throws ExportError when the body cannot be read to its end.
     explicit XhtmlChapter(const QString &bodyHTML);
 
     // The body's content as XHTML, without the body element itself.

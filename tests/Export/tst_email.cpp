@@ -103,9 +103,37 @@ private slots:
         const QString html = MarkdownParserService::emailDocument(
             QStringLiteral("Title"), NoteHtmlBody::build(MarkdownParserService(), markdown, {}),
             Theme::light().typography);
-        const QString body = EmailComposer::plainText(html);
-        QCOMPARE(body, text);
-        QVERIFY(!body.contains(QChar(0xFFFC)));
+        const std::optional<QString> body = EmailComposer::plainText(html);
+        QVERIFY(body);
+        QCOMPARE(*body, text);
+        QVERIFY(!body->contains(QChar(0xFFFC)));
+    }
+
+    // Raw HTML that never closes its elements nests them as deep as it
+    // goes; the preview shows every word of it, and so does the message.
+    void deepRawHtmlKeepsEveryWord_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("300 elements") << 300;
+        QTest::newRow("100,000 elements") << 100000;
+    }
+
+    void deepRawHtmlKeepsEveryWord()
+    {
+        QFETCH(int, depth);
+        QString markdown;
+        QStringList lines;
+        for (int i = 0; i < depth; ++i) {
+            markdown += QStringLiteral("<div>%1\n").arg(i);
+            lines << QString::number(i);
+        }
+        markdown += QStringLiteral("\nLast paragraph of the note.\n");
+        const QString html = MarkdownParserService::emailDocument(
+            QStringLiteral("Deep"), NoteHtmlBody::build(MarkdownParserService(), markdown, {}),
+            Theme::light().typography);
+        const std::optional<QString> body = EmailComposer::plainText(html);
+        QVERIFY(body);
+        QCOMPARE(*body, lines.join(u'\n') + QStringLiteral("\n\nLast paragraph of the note."));
     }
 
     // xdg-email hands subject and body on as one percent-encoded address,
@@ -147,6 +175,9 @@ private slots:
                                   << "The note is too long";
         QTest::newRow("failed") << EmailComposer::Outcome::failed << "Nie można wysłać e-maila"
                                 << "Cannot send email";
+        QTest::newRow("unreadable") << EmailComposer::Outcome::unreadable
+                                    << "Nie udało się odczytać całej notatki"
+                                    << "The note could not be read to its end";
     }
 
     void outcomesAreToldInBothLanguages()

@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +46,16 @@ quint16 le16(const QByteArray &bytes, int at)
 }
 
 using Entries = QList<EPUBExporter::TOCEntry>;
+
+// Raw HTML lines that open an element each and never close one, then a
+// paragraph of Markdown.
+QString deepNote(int depth)
+{
+    QString markdown;
+    for (int i = 0; i < depth; ++i)
+        markdown += QStringLiteral("<div>%1\n").arg(i);
+    return markdown + QStringLiteral("\nLast paragraph of the note.\n");
+}
 
 } // namespace
 
@@ -312,6 +325,50 @@ private slots:
         QVERIFY(!chapter.contains(QChar(1)));
     }
 
+    // Raw HTML that never closes its elements nests them as deep as it
+    // goes. The preview shows every word of it, and so does the book: read
+    // to its end, nested no deeper than a browser nests, as well-formed
+    // XHTML.
+    void deepRawHtmlKeepsEveryWord_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("300 elements") << 300;
+        QTest::newRow("100,000 elements") << 100000;
+    }
+
+    void deepRawHtmlKeepsEveryWord()
+    {
+        QFETCH(int, depth);
+        const QString chapter = QString::fromUtf8(
+            EPUBExporter::bookFiles(note(QStringLiteral("Deep"), deepNote(depth)), ExportOptions(),
+                                    Theme::light(), nullptr)
+                .at(5)
+                .second);
+        QXmlStreamReader reader(chapter);
+        QString words;
+        int open = 0;
+        int deepest = 0;
+        bool inBody = false;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement()) {
+                deepest = std::max(deepest, ++open);
+                inBody = inBody || reader.name() == QStringLiteral("body");
+            } else if (reader.isEndElement()) {
+                --open;
+            } else if (reader.isCharacters() && inBody) {
+                words += reader.text();
+            }
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QVERIFY2(deepest <= 512, qPrintable(QString::number(deepest)));
+        QStringList expected;
+        for (int i = 0; i < depth; ++i)
+            expected << QString::number(i);
+        expected << QStringLiteral("Last paragraph of the note.");
+        QCOMPARE(words.simplified(), expected.join(u' '));
+    }
+
     void styleSheet_data()
     {
         QTest::addColumn<bool>("applyTheme");
@@ -466,6 +523,7 @@ private slots:
                "<span id=\"1st\">digit id</span>\n\n# 1. Numbered heading\n\n"
                "<div>\na \u0001!-- hidden\n</div>\n\nmore text here &#\u000138;\n"
             << false;
+        QTest::newRow("deep raw HTML") << "Deep" << deepNote(2000) << false;
         QTest::newRow("attributes a book refuses")
             << "Attributes"
             << "<img src=\"LOCAL\" srcset=\"big.png 2x\" alt=\"i\">\n\n"
