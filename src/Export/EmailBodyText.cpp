@@ -3,8 +3,10 @@
 #include "Export/HtmlTree.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
+#include <limits>
 
 namespace EmailBodyText {
 
@@ -121,10 +123,16 @@ private:
     {
         if (m_lineOpen)
             return;
+        // The blank line before a quotation or an item belongs to what
+        // encloses it: only the marks already in use go on it, so a blank
+        // line before a quotation stays blank and two quotations in a row
+        // stay apart.
         if (m_pendingBlank && !m_out.isEmpty()) {
             QString blank;
-            for (const Prefix &prefix : std::as_const(m_prefixes))
-                blank += prefix.blank;
+            for (const Prefix &prefix : std::as_const(m_prefixes)) {
+                if (prefix.used)
+                    blank += prefix.blank;
+            }
             m_out += blank + u'\n';
         }
         m_pendingBlank = false;
@@ -250,7 +258,9 @@ private:
             item(node, QStringLiteral("- "));
         } else if (name == QStringLiteral("table")) {
             m_lines.endBlock(true);
-            table(node);
+            outsideCells(node);
+            m_lines.endBlock(true);
+            rows(node);
             m_lines.endBlock(true);
         } else if (isOneOf(name, {"p", "h1", "h2", "h3", "h4", "h5", "h6", "dl", "figure",
                                   "details"})) {
@@ -315,7 +325,10 @@ private:
             m_skip = box;
             item(child, marker);
             m_skip = skipped;
-            ++number;
+            // Counting stops at the largest number the count holds: the
+            // items after it show that number again.
+            if (number < std::numeric_limits<qint64>::max())
+                ++number;
         }
         --m_listDepth;
         m_lines.endBlock(outermost);
@@ -330,39 +343,73 @@ private:
         m_lines.popPrefix();
     }
 
-    // Each row on a line of its own, its cells' text between " | ".
-    void table(xmlNodePtr node)
+    // What stands in a table, its row groups or its rows outside the cells
+    // (text, or a block put in a row): a browser shows it before the table,
+    // and so it is written here.
+    void outsideCells(xmlNodePtr node)
     {
+        for (xmlNodePtr child = node->children; child; child = child->next) {
+            if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+                if (!text(child->content).trimmed().isEmpty())
+                    visit(child);
+                continue;
+            }
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            const QString name = elementName(child);
+            if (isOneOf(name, {"thead", "tbody", "tfoot", "tr"}))
+                outsideCells(child);
+            else if (!isOneOf(name, {"td", "th", "caption", "colgroup", "col"}))
+                visit(child);
+        }
+    }
+
+    // Each row on a line of its own, its cells' text between " | ". Cells
+    // outside any row make one row, as a browser puts them in one.
+    void rows(xmlNodePtr node)
+    {
+        QStringList loose;
         for (xmlNodePtr child = node->children; child; child = child->next) {
             if (child->type != XML_ELEMENT_NODE)
                 continue;
             const QString name = elementName(child);
+            if (name == QStringLiteral("td") || name == QStringLiteral("th")) {
+                loose << cellText(child);
+                continue;
+            }
+            writeRow(loose);
+            loose.clear();
             if (name == QStringLiteral("tr")) {
-                row(child);
+                QStringList cells;
+                for (xmlNodePtr cell = child->children; cell; cell = cell->next) {
+                    if (cell->type == XML_ELEMENT_NODE &&
+                        isOneOf(elementName(cell), {"td", "th"}))
+                        cells << cellText(cell);
+                }
+                writeRow(cells);
             } else if (isOneOf(name, {"thead", "tbody", "tfoot"})) {
-                table(child);
+                rows(child);
             } else if (name == QStringLiteral("caption")) {
                 m_lines.endBlock(false);
                 children(child);
                 m_lines.endBlock(false);
             }
         }
+        writeRow(loose);
     }
 
-    void row(xmlNodePtr node)
+    static QString cellText(xmlNodePtr cell)
     {
-        QStringList cells;
-        for (xmlNodePtr cell = node->children; cell; cell = cell->next) {
-            if (cell->type != XML_ELEMENT_NODE)
-                continue;
-            const QString name = elementName(cell);
-            if (name != QStringLiteral("td") && name != QStringLiteral("th"))
-                continue;
-            Lines cellLines;
-            Walker cellWalker(cellLines);
-            cellWalker.children(cell);
-            cells << cellLines.result().simplified();
-        }
+        Lines cellLines;
+        Walker cellWalker(cellLines);
+        cellWalker.children(cell);
+        return cellLines.result().simplified();
+    }
+
+    void writeRow(const QStringList &cells)
+    {
+        if (cells.isEmpty())
+            return;
         m_lines.endBlock(false);
         m_lines.write(cells.join(QStringLiteral(" | ")), false);
         m_lines.endBlock(false);

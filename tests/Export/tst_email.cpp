@@ -94,6 +94,27 @@ private slots:
         QTest::newRow("no object replacement character")
             << QString::fromUtf16(u"a\uFFFCb ![](x.png) c")
             << "ab c";
+        QTest::newRow("blank line before and after a quotation")
+            << "Akapit przed.\n\n> cytat\n> dalej\n\nAkapit po."
+            << "Akapit przed.\n\n> cytat\n> dalej\n\nAkapit po.";
+        QTest::newRow("two quotations in a row stay apart") << "> one\n\n> two"
+                                                            << "> one\n\n> two";
+        QTest::newRow("a blank line inside a quotation keeps its mark")
+            << "> a\n>\n> b\n>\n> > c"
+            << "> a\n>\n> b\n>\n> > c";
+        QTest::newRow("numbers stop at the largest")
+            << "<ol start=\"9223372036854775806\"><li>a</li><li>b</li><li>c</li></ol>"
+            << "9223372036854775806. a\n9223372036854775807. b\n9223372036854775807. c";
+        // A browser shows what stands in a table outside its cells before it.
+        QTest::newRow("text directly inside a table")
+            << "Before.\n\n<table>loose <tr><td>a</td><td>b</td></tr>after</table>"
+            << "Before.\n\nloose after\n\na | b";
+        QTest::newRow("a block inside a row")
+            << "<table><tbody><tr><div>moved</div><td>a</td></tr></tbody></table>"
+            << "moved\n\na";
+        QTest::newRow("cells outside a row make one")
+            << "<table><td>x</td><td>y</td><tr><td>z</td></tr></table>"
+            << "x | y\nz";
     }
 
     void bodyKeepsTheNotesStructure()
