@@ -34,13 +34,22 @@ void appendTextContent(const MarkdownNode &node, QString &out)
 
 // Writes every line of the text (split at line feeds, empty pieces kept)
 // after the prefix.
-void appendPrefixedLines(QString &out, const QString &text, QLatin1StringView prefix)
+void appendPrefixedLines(QString &out, QStringView text, QLatin1StringView prefix)
 {
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
+    for (const QStringView line : text.split(QLatin1Char('\n'))) {
         out += prefix;
         out += line;
         out += QLatin1Char('\n');
     }
+}
+
+QStringView trimmedLineFeeds(QStringView text)
+{
+    while (text.startsWith(QLatin1Char('\n')))
+        text = text.sliced(1);
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
 }
 
 void endLine(QString &out)
@@ -107,7 +116,10 @@ void MarkdownPlainTextRenderer::renderBlock(const MarkdownNode &node,
         QString quoted;
         quoted.swap(out);
         out.swap(enclosing);
-        appendPrefixedLines(out, quoted, QLatin1StringView("  | "));
+        // The blank lines that end (or start) the quoted blocks set them
+        // apart from what follows; inside the quotation they would be empty
+        // marked lines.
+        appendPrefixedLines(out, trimmedLineFeeds(quoted), QLatin1StringView("  | "));
         out += QLatin1Char('\n');
         return;
     }
@@ -203,8 +215,14 @@ void MarkdownPlainTextRenderer::renderList(const MarkdownNode &list,
 void MarkdownPlainTextRenderer::renderCell(const MarkdownNode &cell,
                                            PlainTextRenderState &state) const
 {
+    // A tab would start the next column: inside a cell it is a space.
+    const qsizetype start = state.output.size();
     for (const MarkdownNode &child : cell.children())
         renderInline(child, state);
+    for (qsizetype i = start; i < state.output.size(); ++i) {
+        if (state.output.at(i) == QLatin1Char('\t'))
+            state.output[i] = QLatin1Char(' ');
+    }
     state.output += QLatin1Char('\t');
 }
 

@@ -52,14 +52,24 @@ void PlainTextTest::rendersText_data()
                                                                  << "- first\n  second\n- next";
     QTest::newRow("code block indented, trailing piece kept") << "```\nlet x = 1\n```"
                                                               << "    let x = 1\n    ";
-    QTest::newRow("quote marked at the left") << "> Hello"
-                                              << "  | Hello\n  | \n  | ";
+    QTest::newRow("quote marked at the left, no empty marked lines after it")
+        << "> Hello\n\nafter"
+        << "  | Hello\n\nafter";
+    QTest::newRow("blank line between a quote's paragraphs keeps its mark")
+        << "> one\n>\n> two\n\nafter"
+        << "  | one\n  | \n  | two\n\nafter";
+    QTest::newRow("quote opening with a heading, nested quote")
+        << "> # Head\n>\n> > inner\n\nafter"
+        << "  | Head\n  | ====\n  | \n  |   | inner\n\nafter";
     QTest::newRow("table cells end with tabs") << "| A | B |\n|---|---|\n| 1 | 2 |"
                                                << "A\tB\t\n1\t2\t";
     QTest::newRow("table cells keep code spans, emphasis text, links and images")
         << "| Size | Signed | Unsigned |\n|---|---|---|\n| 8-bit | `i8` | `u8` |\n"
            "| *w* `x`<br>y | [doc](d.html) | ![i](p.png) |"
         << "Size\tSigned\tUnsigned\t\n8-bit\ti8\tu8\t\nw xy\tdoc (d.html)\t[Image: i]\t";
+    QTest::newRow("a tab inside a cell is a space")
+        << "| a\tb | c |\n|---|---|\n| `x\ty` | [t\tu](v) |"
+        << "a b\tc\t\nx y\tt u (v)\t";
     QTest::newRow("link shows its address, empty one nothing") << "[site](page.html) [none]()"
                                                                << "site (page.html) none";
     QTest::newRow("image by its alt text") << "![logo](x.png)"
