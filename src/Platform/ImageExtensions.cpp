@@ -22,8 +22,10 @@ constexpr Entry table[] = {
 std::optional<QString> mimeType(QStringView lowerExtension)
 {
     for (const Entry &entry : table) {
+        // The table's own text, not a copy: it lives as long as the program.
         if (lowerExtension == QStringView(entry.extension))
-            return QString::fromUtf16(entry.mimeType);
+            return QString::fromRawData(reinterpret_cast<const QChar *>(entry.mimeType),
+                                        QStringView(entry.mimeType).size());
     }
     return std::nullopt;
 }

@@ -7,44 +7,17 @@
 #include "Store/Model/Repositories/AttachmentRepository.h"
 
 #include <QHash>
-#include <QRegularExpression>
+#include <QtAlgorithms>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-// Rebuilds the text with each match replaced by what `replacement` gives
-// for it; a match for which it gives nothing stays. Matches do not overlap,
-// so one forward pass gives the same text as replacing from the last match
-// to the first, and every group is read from the unchanged input.
-template <typename Replacement>
-QString replaceMatches(const QString &html, const QRegularExpression &pattern,
-                       Replacement replacement)
-{
-    if (!pattern.isValid())
-        return html;
-    QString result;
-    qsizetype copiedUpTo = 0;
-    bool changed = false;
-    QRegularExpressionMatchIterator it = pattern.globalMatch(html);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const std::optional<QString> replaced = replacement(match);
-        if (!replaced)
-            continue;
-        if (!changed)
-            result.reserve(html.size() + replaced->size());
-        result += QStringView(html).mid(copiedUpTo, match.capturedStart() - copiedUpTo);
-        result += *replaced;
-        copiedUpTo = match.capturedEnd();
-        changed = true;
-    }
-    if (!changed)
-        return html;
-    result += QStringView(html).mid(copiedUpTo);
-    return result;
-}
+namespace {
 
 bool isHexDigit(QChar c)
 {
@@ -52,7 +25,7 @@ bool isHexDigit(QChar c)
 }
 
 // A UUID in the canonical 8-4-4-4-12 form, either case.
-std::optional<QUuid> parseCanonicalUuid(const QString &text)
+std::optional<QUuid> parseCanonicalUuid(QStringView text)
 {
     if (text.size() != 36)
         return std::nullopt;
@@ -62,7 +35,7 @@ std::optional<QUuid> parseCanonicalUuid(const QString &text)
             return std::nullopt;
     }
     const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+    if (id.isNull() && text != u"00000000-0000-0000-0000-000000000000")
         return std::nullopt;
     return id;
 }
@@ -90,12 +63,12 @@ std::optional<QString> removingPercentEncoding(const QString &text)
 
 // The extension of the last path component, without the dot; empty when
 // the name has none (or is only a leading dot and a name).
-QString pathExtension(const QString &path)
+QStringView pathExtension(QStringView path)
 {
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const QStringView name = path.mid(path.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0)
-        return QString();
+        return QStringView();
     return name.mid(dot + 1);
 }
 
@@ -116,57 +89,172 @@ struct LocalImageSource
     qsizetype pathEnd = -1;
 };
 
+// The first position at or after `from` where `sequence` (two to four
+// characters) begins and ends before `end`; -1 when there is none. Where
+// the processor can, eight positions are tested at once.
+qsizetype findSequence(QStringView text, qsizetype from, qsizetype end, QStringView sequence)
+{
+    const char16_t *data = text.utf16();
+    const qsizetype length = sequence.size();
+    qsizetype at = from;
+#if defined(__SSE2__)
+    __m128i wanted[4];
+    for (qsizetype k = 0; k < length; ++k)
+        wanted[k] = _mm_set1_epi16(short(sequence[k].unicode()));
+    for (; at + 7 + length <= end; at += 8) {
+        __m128i all = _mm_cmpeq_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), wanted[0]);
+        for (qsizetype k = 1; k < length; ++k)
+            all = _mm_and_si128(
+                all, _mm_cmpeq_epi16(
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + k)),
+                         wanted[k]));
+        if (const unsigned found = unsigned(_mm_movemask_epi8(all)))
+            return at + qCountTrailingZeroBits(found) / 2;
+    }
+#endif
+    for (; at + length <= end; ++at) {
+        if (QStringView(data + at, length) == sequence)
+            return at;
+    }
+    return -1;
+}
+
 // The last `src\s*=\s*"/…"` in the attributes [from, close) of an img tag
 // whose path holds at least one character after the "/" and no quote (the
-// last, as a pattern with a greedy start would find). Each character is
-// looked at no more than twice.
+// last, as a pattern with a greedy start would find). A path runs from a
+// quote to the next one, so the last source is the last pair of neighbouring
+// quotes whose first follows "src=" and leads a "/" and one more character:
+// looked for from the tag's end, each character looked at no more than twice.
 LocalImageSource lastLocalSource(QStringView text, qsizetype from, qsizetype close)
 {
-    LocalImageSource found;
-    qsizetype at = from;
-    while (true) {
-        const qsizetype src = text.indexOf(u"src", at);
-        if (src < 0 || src + 3 > close)
-            return found;
-        at = src + 3;
-        qsizetype i = src + 3;
-        while (i < close && HtmlTag::isWhitespace(text[i]))
-            ++i;
-        if (i >= close || text[i] != u'=')
+    const char16_t *data = text.utf16();
+    const auto skipWhitespaceBack = [&](qsizetype i) {
+        while (i >= from && HtmlTag::isWhitespace(data[i]))
+            --i;
+        return i;
+    };
+    qsizetype nextQuote = -1;
+    for (qsizetype quote = close - 1; quote >= from; --quote) {
+        if (data[quote] != u'"')
             continue;
-        ++i;
-        while (i < close && HtmlTag::isWhitespace(text[i]))
-            ++i;
-        if (i + 1 >= close || text[i] != u'"' || text[i + 1] != u'/')
-            continue;
-        const qsizetype pathStart = i + 1;
-        qsizetype end = pathStart + 1;
-        while (end < close && text[end] != u'"')
-            ++end;
-        if (end >= close)
-            return found; // no quote left, so no later source either
-        if (end > pathStart + 1)
-            found = {pathStart, end};
+        if (nextQuote > quote + 2 && data[quote + 1] == u'/') {
+            qsizetype i = skipWhitespaceBack(quote - 1);
+            if (i >= from && data[i] == u'=') {
+                i = skipWhitespaceBack(i - 1);
+                if (i - 2 >= from && data[i - 2] == u's' && data[i - 1] == u'r' &&
+                    data[i] == u'c')
+                    return {quote + 1, nextQuote};
+            }
+        }
+        nextQuote = quote;
     }
+    return {};
 }
 
-// "<img" and HTML white space: an image tag that may have attributes, the
-// only kind of tag the passes change.
-bool isImageTagWithAttributes(QStringView text, const HtmlTag &tag)
+// Whether "<img" and HTML white space begin at `p`.
+bool imageNameAt(const char16_t *p)
 {
-    return !tag.closing && tag.name(text) == u"img" && tag.nameEnd < text.size() &&
-        HtmlTag::isWhitespace(text[tag.nameEnd]);
+    return p[0] == u'<' && p[1] == u'i' && p[2] == u'm' && p[3] == u'g' &&
+        HtmlTag::isWhitespace(p[4]);
 }
 
-bool isAcceptedWidth(const QString &width)
+// The "<" of the first image tag with attributes ("<img" and HTML white
+// space, the only tags the passes change) at or after `from`, as a walk over
+// the text's tags finds it: an "<img" inside another tag's name starts none.
+// Where the processor can, eight positions are tested at once, so a page
+// costs little more than reading it whatever it holds; behind each "<img"
+// found, the name before it is looked at back to the last tag at most.
+qsizetype nextImageTag(QStringView text, qsizetype from)
 {
-    // Anchored on the whole text: "$" alone would also let a trailing line
-    // break through.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral(
-            "(?:\\d+(?:\\.\\d+)?|\\.\\d+)(?:%|px|em|rem|ex|ch|vw|vh|vmin|vmax|cm|mm|in|pt|pc|q)?")),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(width).hasMatch();
+    const char16_t *data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype open = from;
+#if defined(__SSE2__)
+    const __m128i lessThan = _mm_set1_epi16(u'<');
+    const __m128i i = _mm_set1_epi16(u'i');
+    const __m128i m = _mm_set1_epi16(u'm');
+    const __m128i g = _mm_set1_epi16(u'g');
+    const __m128i space = _mm_set1_epi16(u' ');
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    const __m128i formFeed = _mm_set1_epi16(u'\f');
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    const auto at = [data](qsizetype offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + offset));
+    };
+    // Eight positions and the four characters after the last of them.
+    for (; open + 12 <= size; open += 8) {
+        const __m128i after = at(open + 4);
+        const __m128i white = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(after, space), _mm_cmpeq_epi16(after, tab)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(after, lineFeed),
+                                      _mm_cmpeq_epi16(after, formFeed)),
+                         _mm_cmpeq_epi16(after, carriageReturn)));
+        const __m128i name = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi16(at(open), lessThan), _mm_cmpeq_epi16(at(open + 1), i)),
+            _mm_and_si128(_mm_cmpeq_epi16(at(open + 2), m), _mm_cmpeq_epi16(at(open + 3), g)));
+        // Two bits per position.
+        unsigned found = unsigned(_mm_movemask_epi8(_mm_and_si128(name, white)));
+        while (found) {
+            const qsizetype candidate = open + qCountTrailingZeroBits(found) / 2;
+            if (!HtmlTag::isInsideName(text, candidate))
+                return candidate;
+            found &= found - 1;
+            found &= found - 1;
+        }
+    }
+#endif
+    for (; open + 4 < size; ++open) {
+        if (imageNameAt(data + open) && !HtmlTag::isInsideName(text, open))
+            return open;
+    }
+    return -1;
+}
+
+constexpr qsizetype imageNameLength = 4; // "<img"
+
+// The first ">" at or after `from`; -1 when there is none. Most image tags
+// are short: their end is looked for in place before the long search.
+qsizetype tagEnd(QStringView text, qsizetype from)
+{
+    const qsizetype near = std::min(text.size(), from + 32);
+    for (qsizetype i = from; i < near; ++i) {
+        if (text[i] == u'>')
+            return i;
+    }
+    return near < text.size() ? text.indexOf(u'>', near) : -1;
+}
+
+// A number with an optional CSS length unit or "%": digits with an
+// optional fraction, or a fraction alone; nothing else, so the width cannot
+// add to the style it goes into.
+bool isAcceptedWidth(QStringView width)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    const qsizetype size = width.size();
+    while (i < size && isDigit(width[i]))
+        ++i;
+    const bool whole = i > 0;
+    if (i < size && width[i] == u'.') {
+        const qsizetype fractionStart = ++i;
+        while (i < size && isDigit(width[i]))
+            ++i;
+        if (i == fractionStart)
+            return false;
+    } else if (!whole) {
+        return false;
+    }
+    const QStringView unit = width.mid(i);
+    if (unit.isEmpty())
+        return true;
+    for (const char16_t *known : {u"%", u"px", u"em", u"rem", u"ex", u"ch", u"vw", u"vh", u"vmin",
+                                  u"vmax", u"cm", u"mm", u"in", u"pt", u"pc", u"q"}) {
+        if (unit.compare(QStringView(known), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -175,22 +263,49 @@ namespace HtmlImagePasses {
 
 QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &uriFor)
 {
-    static const QRegularExpression pattern(QStringLiteral("attachment://([0-9A-Fa-f\\-]{36})"));
-
+    // The same as replacing each match of attachment://([0-9A-Fa-f\-]{36})
+    // in turn, read by hand: "atta" is looked for eight positions at a time,
+    // and the rest checked where it is found.
+    static constexpr QStringView scheme = u"attachment://";
+    constexpr qsizetype idLength = 36;
+    const auto isIdCharacter = [](QChar c) { return c == u'-' || isHexDigit(c); };
+    const QStringView text(html);
+    const qsizetype size = text.size();
     // One look-up per attachment, however often the page refers to it.
     QHash<QUuid, std::optional<QString>> uris;
-    return replaceMatches(html, pattern,
-                          [&](const QRegularExpressionMatch &match) -> std::optional<QString> {
-                              const std::optional<QUuid> id = parseCanonicalUuid(match.captured(1));
-                              if (!id)
-                                  return std::nullopt;
-                              auto cached = uris.constFind(*id);
-                              if (cached != uris.constEnd())
-                                  return *cached;
-                              const std::optional<QString> uri = uriFor(*id);
-                              uris.insert(*id, uri);
-                              return uri;
-                          });
+    QString result;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype start = findSequence(text, from, size, scheme.first(4));
+        if (start < 0)
+            break;
+        const qsizetype idStart = start + scheme.size();
+        const qsizetype end = idStart + idLength;
+        if (end > size || !text.mid(start).startsWith(scheme) ||
+            !std::all_of(text.begin() + idStart, text.begin() + end, isIdCharacter)) {
+            from = start + 1;
+            continue;
+        }
+        from = end;
+        const std::optional<QUuid> id = parseCanonicalUuid(text.mid(idStart, idLength));
+        if (!id)
+            continue;
+        auto cached = uris.constFind(*id);
+        if (cached == uris.constEnd())
+            cached = uris.insert(*id, uriFor(*id));
+        if (!*cached)
+            continue;
+        if (result.isEmpty())
+            result.reserve(size + (*cached)->size());
+        result += text.mid(copied, start - copied);
+        result += **cached;
+        copied = end;
+    }
+    if (copied == 0)
+        return html;
+    result += text.mid(copied);
+    return result;
 }
 
 AttachmentURILookup attachmentURIs(AttachmentLookup lookup)
@@ -238,28 +353,32 @@ QString embedLocalImages(const QString &html, const LocalImageLookup &lookup)
     QString result;
     qsizetype copied = 0;
     qsizetype from = 0;
-    while (const std::optional<HtmlTag> tag = HtmlTag::find(text, from)) {
-        from = tag->nameEnd;
-        if (!isImageTagWithAttributes(text, *tag))
-            continue;
-        const qsizetype close = text.indexOf(u'>', tag->nameEnd + 1);
+    while (true) {
+        const qsizetype open = nextImageTag(text, from);
+        if (open < 0)
+            break;
+        const qsizetype nameEnd = open + imageNameLength;
+        const qsizetype close = tagEnd(text, nameEnd + 1);
         if (close < 0)
             break; // no later tag closes either
         from = close + 1;
-        const LocalImageSource source = lastLocalSource(text, tag->nameEnd + 1, close);
+        const LocalImageSource source = lastLocalSource(text, nameEnd + 1, close);
         if (source.pathStart < 0)
             continue;
         const QString written =
             text.mid(source.pathStart, source.pathEnd - source.pathStart).toString();
-        const QString path = removingPercentEncoding(written).value_or(written);
+        const QString path = written.contains(u'%')
+            ? removingPercentEncoding(written).value_or(written)
+            : written;
         // The system reads a path only up to a NUL, so "/key%00.png" would
         // open "/key" while passing the extension check.
         if (path.contains(QChar(0)))
             continue;
-        const QString extension = pathExtension(path).toLower();
-        if (!ImageExtensions::isImage(extension))
+        const std::optional<QString> mimeType =
+            ImageExtensions::mimeType(pathExtension(path).toString().toLower());
+        if (!mimeType)
             continue;
-        const std::optional<QString> uri = lookup(path, imageMIMEType(extension));
+        const std::optional<QString> uri = lookup(path, *mimeType);
         if (!uri)
             continue;
         result += text.mid(copied, source.pathStart - copied);
@@ -286,11 +405,11 @@ QString applyImageWidths(const QString &html)
     QString result;
     qsizetype copied = 0;
     qsizetype from = 0;
-    while (const std::optional<HtmlTag> tag = HtmlTag::find(text, from)) {
-        from = tag->nameEnd;
-        if (!isImageTagWithAttributes(text, *tag))
-            continue;
-        const qsizetype close = text.indexOf(u'>', tag->nameEnd + 1);
+    while (true) {
+        const qsizetype open = nextImageTag(text, from);
+        if (open < 0)
+            break;
+        const qsizetype close = tagEnd(text, open + imageNameLength + 1);
         if (close < 0)
             break;
         from = close + 1;
@@ -306,28 +425,26 @@ QString applyImageWidths(const QString &html)
         if (widthEnd == widthStart)
             continue;
         from = widthEnd + 1;
-        const QString width = text.mid(widthStart, widthEnd - widthStart).toString();
+        const QStringView width = text.mid(widthStart, widthEnd - widthStart);
         if (!isAcceptedWidth(width))
             continue;
-        QStringView tagText = text.mid(tag->open, close - tag->open); // without its ">"
-        const QString style = QStringLiteral(" style=\"width:") + width + QStringLiteral(";\"");
-        if (result.isEmpty())
-            result.reserve(size + 64);
-        result += text.mid(copied, tag->open - copied);
+        QStringView tagText = text.mid(open, close - open); // without its ">"
         // A self-closing tag keeps its "/>" at the end, so the page stays
         // well-formed where it is read as XHTML.
-        if (tagText.endsWith(u'/')) {
+        const bool selfClosing = tagText.endsWith(u'/');
+        if (selfClosing) {
             tagText.chop(1);
             while (tagText.endsWith(u' '))
                 tagText.chop(1);
-            result += tagText;
-            result += style;
-            result += QStringLiteral(" />");
-        } else {
-            result += tagText;
-            result += style;
-            result += u'>';
         }
+        if (result.isEmpty())
+            result.reserve(size + size / 8 + 64);
+        result += text.mid(copied, open - copied);
+        result += tagText;
+        result += u" style=\"width:";
+        result += width;
+        result += u";\"";
+        result += selfClosing ? QStringView(u" />") : QStringView(u">");
         copied = from;
     }
     if (copied == 0)

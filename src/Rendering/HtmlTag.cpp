@@ -30,6 +30,23 @@ std::optional<HtmlTag> HtmlTag::find(QStringView html, qsizetype from)
     }
 }
 
+bool HtmlTag::isInsideNameBefore(QStringView html, qsizetype open)
+{
+    for (qsizetype i = open - 1; i >= 0; --i) {
+        const QChar c = html[i];
+        if (isWhitespace(c) || c == u'>')
+            return false;
+        // "/" ends a name, but "</" and a letter start a closing tag's.
+        if (c == u'/')
+            return i > 0 && html[i - 1] == u'<' && isAsciiLetter(html[i + 1]);
+        // A "<" and a letter start a name or lie inside one; a "<" that
+        // starts none may itself lie inside a name further back.
+        if (c == u'<' && isAsciiLetter(html[i + 1]))
+            return true;
+    }
+    return false;
+}
+
 qsizetype HtmlTag::readAttributes(QStringView html,
                                   const std::function<void(const Attribute &)> &visit) const
 {

@@ -45,6 +45,19 @@ struct HtmlTag
     // finding every tag of a page is one pass over it.
     static std::optional<HtmlTag> find(QStringView html, qsizetype from);
 
+    // Whether the "<" at `open` lies inside the name of a tag that starts
+    // before it ("<a<b" is one tag named "a<b"), so that a walk over the
+    // text's tags from its start finds no tag there. Looks back only over
+    // that name: a caller that asks this of a few "<" it found by searching
+    // reads the text about once.
+    static bool isInsideName(QStringView html, qsizetype open)
+    {
+        // Most tags follow white space or another tag's end.
+        if (open == 0 || isWhitespace(html[open - 1]) || html[open - 1] == u'>')
+            return false;
+        return isInsideNameBefore(html, open);
+    }
+
     // Reads the tag's attributes in order, as a browser does, giving each to
     // `visit`: a quoted value may hold ">" or "<", and the tag ends at the
     // first ">" outside one. The position of that ">"; -1 when the text ends
@@ -52,4 +65,7 @@ struct HtmlTag
     // after it is either). Every character is looked at once.
     qsizetype readAttributes(QStringView html,
                              const std::function<void(const Attribute &)> &visit) const;
+
+private:
+    static bool isInsideNameBefore(QStringView html, qsizetype open);
 };

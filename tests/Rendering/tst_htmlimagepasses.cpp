@@ -1,4 +1,5 @@
 #include "Rendering/HtmlImagePasses.h"
+#include "Rendering/HtmlTag.h"
 
 #include "Store/Model/Repositories/AttachmentRepository.h"
 
@@ -52,6 +53,9 @@ private slots:
     void applyImageWidths();
     void hostileShapesKeepTheirResults_data();
     void hostileShapesKeepTheirResults();
+    void attachmentsAgreeWithTheirPattern();
+    void widthsAgreeWithTheirPattern();
+    void localImagesAgreeWithTheirPattern();
     void imageMIMEType_data();
     void imageMIMEType();
     void passesChain();
@@ -345,6 +349,142 @@ void TestHtmlImagePasses::applyImageWidths()
     QFETCH(QString, html);
     QFETCH(QString, expected);
     QCOMPARE(HtmlImagePasses::applyImageWidths(html), expected);
+}
+
+// The attachment pass against the pattern it follows,
+// attachment://([0-9A-Fa-f\-]{36}), on texts made of pieces that meet in
+// every order.
+void TestHtmlImagePasses::attachmentsAgreeWithTheirPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("attachment://([0-9A-Fa-f\\-]{36})"));
+    const QString known = knownId.toString(QUuid::WithoutBraces);
+    const QString data = uri(QStringLiteral("image/png"), imageBytes);
+    const auto expected = [&](const QString &html) {
+        QString out;
+        qsizetype copied = 0;
+        for (auto it = pattern.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.captured(1).compare(known, Qt::CaseInsensitive) != 0)
+                continue;
+            out += html.mid(copied, match.capturedStart() - copied) + data;
+            copied = match.capturedEnd();
+        }
+        return out + html.mid(copied);
+    };
+    const QStringList pieces{"attachment://", "attachment:/", "atta", known, known.toUpper(),
+                             known.left(20), "-", "0", "x", "ATTACHMENT://"};
+    quint32 seed = 777;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        QString html;
+        const quint32 count = 1 + next(8);
+        for (quint32 k = 0; k < count; ++k)
+            html += pieces.at(qsizetype(next(quint32(pieces.size()))));
+        QCOMPARE(HtmlImagePasses::resolveAttachmentImages(html, lookup), expected(html));
+    }
+}
+
+// The width pass against the pattern it follows, (<img\s[^>]*>)\s*\{width=
+// ([^}]+)\}, tried at each "<img" that starts a tag, on texts made of
+// pieces that meet in every order.
+void TestHtmlImagePasses::widthsAgreeWithTheirPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("<img[ \\t\\n\\f\\r][^>]*>\\s*\\{width=([^}]+)\\}"));
+    const auto expected = [](const QString &html) {
+        QString out;
+        qsizetype copied = 0;
+        for (qsizetype at = 0; at < html.size(); ++at) {
+            const QRegularExpressionMatch match =
+                pattern.match(html, at, QRegularExpression::NormalMatch,
+                              QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!match.hasMatch() || HtmlTag::isInsideName(html, at))
+                continue;
+            const QString width = match.captured(1);
+            if (width == QStringLiteral("5%")) {
+                QString tag = html.mid(at, html.indexOf(u'>', at) - at);
+                const QString style = QStringLiteral(" style=\"width:5%;\"");
+                if (tag.endsWith(u'/')) {
+                    tag.chop(1);
+                    while (tag.endsWith(u' '))
+                        tag.chop(1);
+                    tag += style + QStringLiteral(" />");
+                } else {
+                    tag += style + u'>';
+                }
+                out += html.mid(copied, at - copied) + tag;
+                copied = match.capturedEnd();
+            }
+            at = match.capturedEnd() - 1;
+        }
+        return out + html.mid(copied);
+    };
+    const QStringList pieces{"<img ", "<img", "<a", " ", ">", "{width=", "5%", "}", "x", "\n",
+                             "/"};
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        QString html;
+        const quint32 count = 1 + next(9);
+        for (quint32 k = 0; k < count; ++k)
+            html += pieces.at(qsizetype(next(quint32(pieces.size()))));
+        QCOMPARE(HtmlImagePasses::applyImageWidths(html), expected(html));
+    }
+}
+
+// The local-image pass against the pattern it follows, (<img\s[^>]*src\s*=\s*")
+// (/[^"]+)("[^>]*>), tried at each "<img" that starts a tag, its path read
+// no further than the tag's first ">".
+void TestHtmlImagePasses::localImagesAgreeWithTheirPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "<img[ \\t\\n\\f\\r][^>]*src[ \\t\\n\\f\\r]*=[ \\t\\n\\f\\r]*\"(/[^\">]+)\"[^>]*>"));
+    const auto isPng = [](const QString &path) {
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return dot > 0 && name.mid(dot + 1) == QStringLiteral("png");
+    };
+    const auto expected = [&](const QString &html) {
+        QString out;
+        qsizetype copied = 0;
+        for (qsizetype at = 0; at < html.size(); ++at) {
+            const QRegularExpressionMatch match =
+                pattern.match(html, at, QRegularExpression::NormalMatch,
+                              QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!match.hasMatch() || HtmlTag::isInsideName(html, at))
+                continue;
+            if (isPng(match.captured(1))) {
+                out += html.mid(copied, match.capturedStart(1) - copied) +
+                    QStringLiteral("data:") + QString::number(match.captured(1).size());
+                copied = match.capturedEnd(1);
+            }
+            at = match.capturedEnd() - 1;
+        }
+        return out + html.mid(copied);
+    };
+    const HtmlImagePasses::LocalImageLookup found = [](const QString &path, const QString &) {
+        return std::optional<QString>(QStringLiteral("data:") + QString::number(path.size()));
+    };
+    const QStringList pieces{"<img ", "<img", "<a", " ", ">", "src", "=", "\"", "/p", ".png",
+                             "x", "\n"};
+    quint32 seed = 54321;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        QString html;
+        const quint32 count = 1 + next(12);
+        for (quint32 k = 0; k < count; ++k)
+            html += pieces.at(qsizetype(next(quint32(pieces.size()))));
+        QCOMPARE(HtmlImagePasses::embedLocalImages(html, found), expected(html));
+    }
 }
 
 void TestHtmlImagePasses::imageMIMEType_data()

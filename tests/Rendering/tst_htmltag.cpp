@@ -98,6 +98,47 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QString, tags);
         QCOMPARE(tagsFound(html), tags);
+
+        // A search for one tag's "<" that asks whether it lies inside a name
+        // agrees with the walk: every "<" the walk finds, and no other.
+        QList<qsizetype> walked;
+        qsizetype from = 0;
+        while (const std::optional<HtmlTag> tag = HtmlTag::find(html, from)) {
+            walked << tag->open;
+            from = tag->nameEnd;
+        }
+        for (qsizetype open = 0; open + 1 < html.size(); ++open) {
+            const qsizetype nameStart = open + (html[open + 1] == u'/' ? 2 : 1);
+            if (html[open] != u'<' || nameStart >= html.size() ||
+                !html[nameStart].isLetter() || html[nameStart].unicode() > 0x7F)
+                continue;
+            QVERIFY2(walked.contains(open) != HtmlTag::isInsideName(html, open),
+                     qPrintable(QString::number(open)));
+        }
+    }
+
+    void insideAName_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("after a name") << "<a<img" << true;
+        QTest::newRow("after white space") << "<a <img" << false;
+        QTest::newRow("after a closing tag's name") << "</a<img" << true;
+        QTest::newRow("after a slash") << "<a/<img" << false;
+        QTest::newRow("after a tag's end") << "<a>\n<img" << false;
+        QTest::newRow("after a bracket that starts no tag") << "<1<img" << false;
+        QTest::newRow("after such a bracket inside a name") << "<a<<img" << true;
+        QTest::newRow("after a no-break space in a name")
+            << QString::fromUtf16(u"<a\u00A0<img") << true;
+        QTest::newRow("at the start of text") << "x<img" << false;
+    }
+
+    // Whether the last "<" of the text starts a tag.
+    void insideAName()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, inside);
+        QCOMPARE(HtmlTag::isInsideName(html, html.lastIndexOf(u'<')), inside);
     }
 
     // Attribute names end as tag names do (and at "="); a quoted value may
