@@ -1,13 +1,15 @@
 #include "Platform/ImageExtensions.h"
 
+#include <algorithm>
+
 namespace ImageExtensions {
 
 namespace {
 
 struct Entry
 {
-    const char16_t *extension;
-    const char16_t *mimeType;
+    QStringView extension;
+    QStringView mimeType;
 };
 
 constexpr Entry table[] = {
@@ -23,9 +25,9 @@ std::optional<QString> mimeType(QStringView lowerExtension)
 {
     for (const Entry &entry : table) {
         // The table's own text, not a copy: it lives as long as the program.
-        if (lowerExtension == QStringView(entry.extension))
-            return QString::fromRawData(reinterpret_cast<const QChar *>(entry.mimeType),
-                                        QStringView(entry.mimeType).size());
+        if (lowerExtension.size() == entry.extension.size() &&
+            std::equal(lowerExtension.begin(), lowerExtension.end(), entry.extension.begin()))
+            return QString::fromRawData(entry.mimeType.data(), entry.mimeType.size());
     }
     return std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,25 +20,46 @@
 
 namespace {
 
-bool isHexDigit(QChar c)
+// The value of a hexadecimal digit; -1 for any other character.
+int hexValue(char16_t c)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
 }
 
-// A UUID in the canonical 8-4-4-4-12 form, either case.
-std::optional<QUuid> parseCanonicalUuid(QStringView text)
+bool isHexDigit(QChar c)
 {
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphenPlace ? text.at(i) != u'-' : !isHexDigit(text.at(i)))
+    return hexValue(c.unicode()) >= 0;
+}
+
+constexpr qsizetype uuidLength = 36;
+
+// The UUID written in the canonical 8-4-4-4-12 form, either case, in the 36
+// characters at `text`.
+std::optional<QUuid> readCanonicalUuid(const char16_t *text)
+{
+    char bytes[16];
+    int byte = 0;
+    for (qsizetype i = 0; i < uuidLength;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != u'-')
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        const int high = hexValue(text[i]);
+        const int low = hexValue(text[i + 1]);
+        if (high < 0 || low < 0)
             return std::nullopt;
+        bytes[byte++] = char(high << 4 | low);
+        i += 2;
     }
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != u"00000000-0000-0000-0000-000000000000")
-        return std::nullopt;
-    return id;
+    return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof bytes));
 }
 
 // Decodes %XX escapes; nothing when an escape is malformed or the bytes are
@@ -65,11 +87,32 @@ std::optional<QString> removingPercentEncoding(const QString &text)
 // the name has none (or is only a leading dot and a name).
 QStringView pathExtension(QStringView path)
 {
-    const QStringView name = path.mid(path.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0)
+    qsizetype dot = -1;
+    for (qsizetype i = path.size() - 1; i >= 0 && path[i] != u'/'; --i) {
+        if (path[i] == u'.') {
+            dot = i;
+            break;
+        }
+    }
+    // A dot that starts the name starts no extension.
+    if (dot <= 0 || path[dot - 1] == u'/')
         return QStringView();
-    return name.mid(dot + 1);
+    return path.mid(dot + 1);
+}
+
+// The MIME type of an image's extension in any case; nothing for one that
+// is not an image's. Extensions are short: a longer one is none of them.
+std::optional<QString> imageMimeType(QStringView extension)
+{
+    constexpr qsizetype longest = 8;
+    if (extension.size() > longest)
+        return std::nullopt;
+    char16_t lower[longest];
+    for (qsizetype k = 0; k < extension.size(); ++k) {
+        const char16_t c = extension[k].unicode();
+        lower[k] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    return ImageExtensions::mimeType(QStringView(lower, extension.size()));
 }
 
 // The bytes of a regular file of at most maxEmbeddedImageBytes.
@@ -89,7 +132,7 @@ struct LocalImageSource
     qsizetype pathEnd = -1;
 };
 
-// The first position at or after `from` where `sequence` (two to four
+// The first position at or after `from` where `sequence` (one to four
 // characters) begins and ends before `end`; -1 when there is none. Where
 // the processor can, eight positions are tested at once.
 qsizetype findSequence(QStringView text, qsizetype from, qsizetype end, QStringView sequence)
@@ -104,6 +147,9 @@ qsizetype findSequence(QStringView text, qsizetype from, qsizetype end, QStringV
     for (; at + 7 + length <= end; at += 8) {
         __m128i all = _mm_cmpeq_epi16(
             _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), wanted[0]);
+        // Most runs of eight hold no first character: passed over on one load.
+        if (_mm_movemask_epi8(all) == 0)
+            continue;
         for (qsizetype k = 1; k < length; ++k)
             all = _mm_and_si128(
                 all, _mm_cmpeq_epi16(
@@ -135,19 +181,39 @@ LocalImageSource lastLocalSource(QStringView text, qsizetype from, qsizetype clo
         return i;
     };
     qsizetype nextQuote = -1;
-    for (qsizetype quote = close - 1; quote >= from; --quote) {
-        if (data[quote] != u'"')
-            continue;
-        if (nextQuote > quote + 2 && data[quote + 1] == u'/') {
-            qsizetype i = skipWhitespaceBack(quote - 1);
-            if (i >= from && data[i] == u'=') {
-                i = skipWhitespaceBack(i - 1);
-                if (i - 2 >= from && data[i - 2] == u's' && data[i - 1] == u'r' &&
-                    data[i] == u'c')
-                    return {quote + 1, nextQuote};
-            }
+    // Whether the quote at `quote` opens the source; the next one closes it.
+    const auto opensSource = [&](qsizetype quote) {
+        if (nextQuote <= quote + 2 || data[quote + 1] != u'/')
+            return false;
+        qsizetype i = skipWhitespaceBack(quote - 1);
+        if (i < from || data[i] != u'=')
+            return false;
+        i = skipWhitespaceBack(i - 1);
+        return i - 2 >= from && data[i - 2] == u's' && data[i - 1] == u'r' && data[i] == u'c';
+    };
+    qsizetype at = close;
+#if defined(__SSE2__)
+    // Eight positions at a time, the quotes among them taken from the last.
+    const __m128i quoteMark = _mm_set1_epi16(u'"');
+    for (; at - 8 >= from; at -= 8) {
+        unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at - 8)), quoteMark)));
+        while (quotes) {
+            const int high = 31 - qCountLeadingZeroBits(quotes);
+            const qsizetype quote = at - 8 + high / 2;
+            if (opensSource(quote))
+                return {quote + 1, nextQuote};
+            nextQuote = quote;
+            quotes &= ~(3u << (high - 1));
         }
-        nextQuote = quote;
+    }
+#endif
+    while (--at >= from) {
+        if (data[at] != u'"')
+            continue;
+        if (opensSource(at))
+            return {at + 1, nextQuote};
+        nextQuote = at;
     }
     return {};
 }
@@ -185,6 +251,11 @@ qsizetype nextImageTag(QStringView text, qsizetype from)
     };
     // Eight positions and the four characters after the last of them.
     for (; open + 12 <= size; open += 8) {
+        // Most runs of eight hold no "<i": they are passed over on two loads.
+        const __m128i start =
+            _mm_and_si128(_mm_cmpeq_epi16(at(open), lessThan), _mm_cmpeq_epi16(at(open + 1), i));
+        if (_mm_movemask_epi8(start) == 0)
+            continue;
         const __m128i after = at(open + 4);
         const __m128i white = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi16(after, space), _mm_cmpeq_epi16(after, tab)),
@@ -192,7 +263,7 @@ qsizetype nextImageTag(QStringView text, qsizetype from)
                                       _mm_cmpeq_epi16(after, formFeed)),
                          _mm_cmpeq_epi16(after, carriageReturn)));
         const __m128i name = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi16(at(open), lessThan), _mm_cmpeq_epi16(at(open + 1), i)),
+            start,
             _mm_and_si128(_mm_cmpeq_epi16(at(open + 2), m), _mm_cmpeq_epi16(at(open + 3), g)));
         // Two bits per position.
         unsigned found = unsigned(_mm_movemask_epi8(_mm_and_si128(name, white)));
@@ -214,16 +285,10 @@ qsizetype nextImageTag(QStringView text, qsizetype from)
 
 constexpr qsizetype imageNameLength = 4; // "<img"
 
-// The first ">" at or after `from`; -1 when there is none. Most image tags
-// are short: their end is looked for in place before the long search.
+// The first ">" at or after `from`; -1 when there is none.
 qsizetype tagEnd(QStringView text, qsizetype from)
 {
-    const qsizetype near = std::min(text.size(), from + 32);
-    for (qsizetype i = from; i < near; ++i) {
-        if (text[i] == u'>')
-            return i;
-    }
-    return near < text.size() ? text.indexOf(u'>', near) : -1;
+    return findSequence(text, from, text.size(), u">");
 }
 
 // A number with an optional CSS length unit or "%": digits with an
@@ -249,12 +314,214 @@ bool isAcceptedWidth(QStringView width)
     const QStringView unit = width.mid(i);
     if (unit.isEmpty())
         return true;
-    for (const char16_t *known : {u"%", u"px", u"em", u"rem", u"ex", u"ch", u"vw", u"vh", u"vmin",
-                                  u"vmax", u"cm", u"mm", u"in", u"pt", u"pc", u"q"}) {
-        if (unit.compare(QStringView(known), Qt::CaseInsensitive) == 0)
+    static constexpr QStringView units[] = {u"%",  u"px", u"em", u"rem", u"ex", u"ch",
+                                            u"vw", u"vh", u"vmin", u"vmax", u"cm", u"mm",
+                                            u"in", u"pt", u"pc",   u"q"};
+    for (const QStringView known : units) {
+        if (unit.size() == known.size() && unit.compare(known, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
+}
+
+// An image tag with attributes: its "<" and its first ">"; -1 for none.
+struct ImageTag
+{
+    qsizetype open = -1;
+    qsizetype close = -1;
+
+    explicit operator bool() const { return open >= 0; }
+};
+
+// The first image tag at or after `from`; none when there is none or when
+// it never ends (then no later tag ends either).
+ImageTag nextClosedImageTag(QStringView text, qsizetype from)
+{
+    const qsizetype open = nextImageTag(text, from);
+    if (open < 0)
+        return {};
+    const qsizetype close = tagEnd(text, open + imageNameLength + 1);
+    if (close < 0)
+        return {};
+    return {open, close};
+}
+
+// A local source to embed: the path [start, end) becomes the URI.
+struct SourceEdit
+{
+    qsizetype start;
+    qsizetype end;
+    QString uri;
+};
+
+// Adds the data URI for the tag's local source to `edits`, when it has one
+// the lookup finds. The path is handed over in `path`, whose room is used
+// again from tag to tag.
+void addSourceEdit(QStringView text, const ImageTag &tag,
+                   const HtmlImagePasses::LocalImageLookup &lookup, QString &path,
+                   std::vector<SourceEdit> &edits)
+{
+    const LocalImageSource source =
+        lastLocalSource(text, tag.open + imageNameLength + 1, tag.close);
+    if (source.pathStart < 0)
+        return;
+    const QStringView written = text.mid(source.pathStart, source.pathEnd - source.pathStart);
+    if (std::find(written.begin(), written.end(), u'%') != written.end()) {
+        path = removingPercentEncoding(written.toString()).value_or(written.toString());
+    } else {
+        path.resize(written.size());
+        std::copy(written.begin(), written.end(), path.data());
+    }
+    // The system reads a path only up to a NUL, so "/key%00.png" would
+    // open "/key" while passing the extension check.
+    if (path.contains(QChar(0)))
+        return;
+    const std::optional<QString> mimeType = imageMimeType(pathExtension(path));
+    if (!mimeType)
+        return;
+    if (std::optional<QString> uri = lookup(path, *mimeType))
+        edits.push_back({source.pathStart, source.pathEnd, std::move(*uri)});
+}
+
+// A width suffix to apply: the tag's text is kept up to `start`, the style
+// with the width [widthStart, widthEnd) follows, and the text goes on at
+// `end`, past the suffix.
+struct WidthEdit
+{
+    qsizetype start;
+    qsizetype end;
+    qsizetype widthStart;
+    qsizetype widthEnd;
+    bool selfClosing;
+};
+
+// Where the search for the next width suffix goes on, -1 once no suffix can
+// follow; an accepted suffix is added to `edits`.
+qsizetype readWidthSuffix(QStringView text, const ImageTag &tag, std::vector<WidthEdit> &edits)
+{
+    static constexpr QStringView suffix = u"{width=";
+    const qsizetype size = text.size();
+    qsizetype widthStart = tag.close + 1;
+    while (widthStart < size && text[widthStart].isSpace())
+        ++widthStart;
+    if (size - widthStart < suffix.size() ||
+        !std::equal(suffix.begin(), suffix.end(), text.begin() + widthStart))
+        return tag.close + 1;
+    widthStart += suffix.size();
+    const qsizetype widthEnd = text.indexOf(u'}', widthStart);
+    if (widthEnd < 0)
+        return -1;
+    if (widthEnd == widthStart)
+        return tag.close + 1;
+    if (isAcceptedWidth(text.mid(widthStart, widthEnd - widthStart))) {
+        // A self-closing tag keeps its "/>" at the end, so the page stays
+        // well-formed where it is read as XHTML.
+        qsizetype kept = tag.close;
+        const bool selfClosing = text[kept - 1] == u'/';
+        if (selfClosing) {
+            --kept;
+            while (text[kept - 1] == u' ')
+                --kept;
+        }
+        edits.push_back({kept, widthEnd + 1, widthStart, widthEnd, selfClosing});
+    }
+    return widthEnd + 1;
+}
+
+// The page with its edits made, each list in the order of the text and no
+// two edits overlapping; the page itself when there are none.
+QString withEdits(const QString &html, const std::vector<SourceEdit> &sources,
+                  const std::vector<WidthEdit> &widths)
+{
+    if (sources.empty() && widths.empty())
+        return html;
+    static constexpr QStringView styleStart = u" style=\"width:";
+    static constexpr QStringView styleEnd = u";\"";
+    static constexpr QStringView selfClosingEnd = u" />";
+    static constexpr QStringView end = u">";
+    const QStringView text(html);
+    qsizetype length = text.size();
+    for (const SourceEdit &edit : sources)
+        length += edit.uri.size() - (edit.end - edit.start);
+    for (const WidthEdit &edit : widths)
+        length += styleStart.size() + edit.widthEnd - edit.widthStart + styleEnd.size() +
+            (edit.selfClosing ? selfClosingEnd : end).size() - (edit.end - edit.start);
+    // Written in place into a page of its final length.
+    QString result(length, Qt::Uninitialized);
+    QChar *out = result.data();
+    const auto put = [&out](QStringView piece) { out = std::copy(piece.begin(), piece.end(), out); };
+    qsizetype copied = 0;
+    auto source = sources.begin();
+    auto width = widths.begin();
+    while (source != sources.end() || width != widths.end()) {
+        if (width == widths.end() || (source != sources.end() && source->start < width->start)) {
+            put(text.mid(copied, source->start - copied));
+            put(source->uri);
+            copied = source->end;
+            ++source;
+        } else {
+            put(text.mid(copied, width->start - copied));
+            put(styleStart);
+            put(text.mid(width->widthStart, width->widthEnd - width->widthStart));
+            put(styleEnd);
+            put(width->selfClosing ? selfClosingEnd : end);
+            copied = width->end;
+            ++width;
+        }
+    }
+    put(text.mid(copied));
+    return result;
+}
+
+// Embeds local sources (with a lookup) and applies width suffixes (with
+// `widths`) in one walk over the image tags, the same as the two passes one
+// after the other (a data URI holds no ">" or "}", so embedding one changes
+// no tag's end or suffix).
+//
+// Local sources: read by hand rather than with a pattern, an img tag reaches
+// only to its first ">", so a source whose quote never closes is no source,
+// an unclosed tag cannot swallow the tags after it, and the text is read
+// once however many unclosed tags it holds. Unlike a browser, the walk
+// looks for image tags inside other tags' attributes too (but not inside
+// their names: "<a<img" is one tag named "a<img").
+//
+// Widths: the same as replacing each match of
+// (<img\s[^>]*>)\s*\{width=([^}]+)\} in turn. A pattern would read the rest
+// of the text again from every "<img" whose ">" or "}" never comes. All
+// image tags up to one ">" end there and are followed by the same text, so
+// after the first of them the others need no look; once no ">" (or no "}")
+// is left, no later tag can match either. A suffix is passed over whole,
+// with any tag inside it: the search for widths goes on after it while the
+// sources' goes on after the tag, so each has its own next tag, found once
+// when both are the same.
+QString rewriteImageTags(const QString &html, const HtmlImagePasses::LocalImageLookup *lookup,
+                         bool widths)
+{
+    const QStringView text(html);
+    std::vector<SourceEdit> sourceEdits;
+    std::vector<WidthEdit> widthEdits;
+    QString path;
+    ImageTag sourceTag = lookup ? nextClosedImageTag(text, 0) : ImageTag();
+    ImageTag widthTag = !widths ? ImageTag() : lookup ? sourceTag : nextClosedImageTag(text, 0);
+    while (sourceTag || widthTag) {
+        const bool sourceFirst = sourceTag && (!widthTag || sourceTag.open <= widthTag.open);
+        ImageTag nextSourceTag = sourceTag;
+        if (sourceFirst) {
+            addSourceEdit(text, sourceTag, *lookup, path, sourceEdits);
+            nextSourceTag = nextClosedImageTag(text, sourceTag.close + 1);
+        }
+        if (widthTag && (!sourceFirst || widthTag.open == sourceTag.open)) {
+            const qsizetype from = readWidthSuffix(text, widthTag, widthEdits);
+            if (from < 0)
+                widthTag = ImageTag();
+            else if (sourceFirst && from == sourceTag.close + 1)
+                widthTag = nextSourceTag;
+            else
+                widthTag = nextClosedImageTag(text, from);
+        }
+        sourceTag = nextSourceTag;
+    }
+    return withEdits(html, sourceEdits, widthEdits);
 }
 
 } // namespace
@@ -267,7 +534,6 @@ QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &ur
     // in turn, read by hand: "atta" is looked for eight positions at a time,
     // and the rest checked where it is found.
     static constexpr QStringView scheme = u"attachment://";
-    constexpr qsizetype idLength = 36;
     const auto isIdCharacter = [](QChar c) { return c == u'-' || isHexDigit(c); };
     const QStringView text(html);
     const qsizetype size = text.size();
@@ -281,16 +547,21 @@ QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &ur
         if (start < 0)
             break;
         const qsizetype idStart = start + scheme.size();
-        const qsizetype end = idStart + idLength;
-        if (end > size || !text.mid(start).startsWith(scheme) ||
-            !std::all_of(text.begin() + idStart, text.begin() + end, isIdCharacter)) {
+        const qsizetype end = idStart + uuidLength;
+        if (end > size || !text.mid(start).startsWith(scheme)) {
             from = start + 1;
             continue;
         }
-        from = end;
-        const std::optional<QUuid> id = parseCanonicalUuid(text.mid(idStart, idLength));
-        if (!id)
+        const std::optional<QUuid> id = readCanonicalUuid(text.utf16() + idStart);
+        if (!id) {
+            // Thirty-six characters a UUID is written with make a reference
+            // that finds nothing; anything else is no reference at all.
+            from = std::all_of(text.begin() + idStart, text.begin() + end, isIdCharacter)
+                ? end
+                : start + 1;
             continue;
+        }
+        from = end;
         auto cached = uris.constFind(*id);
         if (cached == uris.constEnd())
             cached = uris.insert(*id, uriFor(*id));
@@ -341,116 +612,21 @@ QString embedLocalImages(const QString &html)
     });
 }
 
+
+
 QString embedLocalImages(const QString &html, const LocalImageLookup &lookup)
 {
-    // Read by hand rather than with a pattern: an img tag reaches only to its
-    // first ">", so a source whose quote never closes is no source, an
-    // unclosed tag cannot swallow the tags after it, and the text is read
-    // once however many unclosed tags it holds. Unlike a browser, this pass
-    // looks for image tags inside other tags' attributes too (but not inside
-    // their names: "<a<img" is one tag named "a<img").
-    const QStringView text(html);
-    QString result;
-    qsizetype copied = 0;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype open = nextImageTag(text, from);
-        if (open < 0)
-            break;
-        const qsizetype nameEnd = open + imageNameLength;
-        const qsizetype close = tagEnd(text, nameEnd + 1);
-        if (close < 0)
-            break; // no later tag closes either
-        from = close + 1;
-        const LocalImageSource source = lastLocalSource(text, nameEnd + 1, close);
-        if (source.pathStart < 0)
-            continue;
-        const QString written =
-            text.mid(source.pathStart, source.pathEnd - source.pathStart).toString();
-        const QString path = written.contains(u'%')
-            ? removingPercentEncoding(written).value_or(written)
-            : written;
-        // The system reads a path only up to a NUL, so "/key%00.png" would
-        // open "/key" while passing the extension check.
-        if (path.contains(QChar(0)))
-            continue;
-        const std::optional<QString> mimeType =
-            ImageExtensions::mimeType(pathExtension(path).toString().toLower());
-        if (!mimeType)
-            continue;
-        const std::optional<QString> uri = lookup(path, *mimeType);
-        if (!uri)
-            continue;
-        result += text.mid(copied, source.pathStart - copied);
-        result += *uri;
-        copied = source.pathEnd;
-    }
-    if (copied == 0)
-        return html;
-    result += text.mid(copied);
-    return result;
+    return rewriteImageTags(html, &lookup, false);
 }
 
 QString applyImageWidths(const QString &html)
 {
-    // The same as replacing each match of (<img\s[^>]*>)\s*\{width=([^}]+)\}
-    // in turn, read by hand in one pass: a pattern would read the rest of
-    // the text again from every "<img" whose ">" or "}" never comes. All
-    // image tags up to one ">" end there and are followed by the same text,
-    // so after the first of them the others need no look; and once no ">"
-    // (or no "}") is left, no later tag can match either.
-    const QStringView text(html);
-    const qsizetype size = text.size();
-    static const QStringView suffix = u"{width=";
-    QString result;
-    qsizetype copied = 0;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype open = nextImageTag(text, from);
-        if (open < 0)
-            break;
-        const qsizetype close = tagEnd(text, open + imageNameLength + 1);
-        if (close < 0)
-            break;
-        from = close + 1;
-        qsizetype widthStart = close + 1;
-        while (widthStart < size && text[widthStart].isSpace())
-            ++widthStart;
-        if (text.mid(widthStart, suffix.size()) != suffix)
-            continue;
-        widthStart += suffix.size();
-        const qsizetype widthEnd = text.indexOf(u'}', widthStart);
-        if (widthEnd < 0)
-            break;
-        if (widthEnd == widthStart)
-            continue;
-        from = widthEnd + 1;
-        const QStringView width = text.mid(widthStart, widthEnd - widthStart);
-        if (!isAcceptedWidth(width))
-            continue;
-        QStringView tagText = text.mid(open, close - open); // without its ">"
-        // A self-closing tag keeps its "/>" at the end, so the page stays
-        // well-formed where it is read as XHTML.
-        const bool selfClosing = tagText.endsWith(u'/');
-        if (selfClosing) {
-            tagText.chop(1);
-            while (tagText.endsWith(u' '))
-                tagText.chop(1);
-        }
-        if (result.isEmpty())
-            result.reserve(size + size / 8 + 64);
-        result += text.mid(copied, open - copied);
-        result += tagText;
-        result += u" style=\"width:";
-        result += width;
-        result += u";\"";
-        result += selfClosing ? QStringView(u" />") : QStringView(u">");
-        copied = from;
-    }
-    if (copied == 0)
-        return html;
-    result += text.mid(copied);
-    return result;
+    return rewriteImageTags(html, nullptr, true);
+}
+
+QString embedLocalImagesAndApplyWidths(const QString &html, const LocalImageLookup &lookup)
+{
+    return rewriteImageTags(html, &lookup, true);
 }
 
 std::optional<QByteArray> readLocalImageFile(const QString &path)

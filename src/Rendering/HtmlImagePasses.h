@@ -50,6 +50,11 @@ using LocalImageLookup =
 // that pass the checks above (absolute, no NUL, image extension) reach it.
 QString embedLocalImages(const QString &html, const LocalImageLookup &lookup);
 
+// Both passes over the image tags, embedLocalImages() and then
+// applyImageWidths(), made in one walk over them; the lookup's URIs are
+// data URIs.
+QString embedLocalImagesAndApplyWidths(const QString &html, const LocalImageLookup &lookup);
+
 // The bytes of a local image file as embedLocalImages() reads them: a
 // regular file of at most maxEmbeddedImageBytes, read without blocking.
 std::optional<QByteArray> readLocalImageFile(const QString &path);

@@ -34,6 +34,10 @@ bool HtmlTag::isInsideNameBefore(QStringView html, qsizetype open)
 {
     for (qsizetype i = open - 1; i >= 0; --i) {
         const QChar c = html[i];
+        // Letters and most else go on the name: every character that
+        // matters here comes before them.
+        if (c.unicode() > u'>')
+            continue;
         if (isWhitespace(c) || c == u'>')
             return false;
         // "/" ends a name, but "</" and a letter start a closing tag's.

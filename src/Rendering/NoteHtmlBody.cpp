@@ -33,6 +33,6 @@ QString NoteHtmlBody::withImages(const QString &html, const ImageSources &images
     if (images.attachmentURI)
         body = HtmlImagePasses::resolveAttachmentURIs(body, images.attachmentURI);
     if (images.localImageURI)
-        body = HtmlImagePasses::embedLocalImages(body, images.localImageURI);
+        return HtmlImagePasses::embedLocalImagesAndApplyWidths(body, images.localImageURI);
     return HtmlImagePasses::applyImageWidths(body);
 }

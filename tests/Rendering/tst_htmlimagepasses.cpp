@@ -56,6 +56,9 @@ private slots:
     void attachmentsAgreeWithTheirPattern();
     void widthsAgreeWithTheirPattern();
     void localImagesAgreeWithTheirPattern();
+    void bothTagPassesInOneWalk_data();
+    void bothTagPassesInOneWalk();
+    void bothTagPassesInOneWalkOnMixedPieces();
     void imageMIMEType_data();
     void imageMIMEType();
     void passesChain();
@@ -484,6 +487,66 @@ void TestHtmlImagePasses::localImagesAgreeWithTheirPattern()
         for (quint32 k = 0; k < count; ++k)
             html += pieces.at(qsizetype(next(quint32(pieces.size()))));
         QCOMPARE(HtmlImagePasses::embedLocalImages(html, found), expected(html));
+    }
+}
+
+// Sources and widths made in one walk give what the two passes give one
+// after the other, also where a suffix that is no width holds image tags
+// (the walk for widths passes over it, the one for sources does not).
+void TestHtmlImagePasses::bothTagPassesInOneWalk_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("source and width on one tag")
+        << "<img src=\"/p.png\" />\n{width=5%}"
+        << "<img src=\"data:6\" style=\"width:5%;\" />";
+    QTest::newRow("an image inside a suffix that is no width")
+        << "<img a>{width=<img src=\"/p.png\">}<img b>{width=5%}"
+        << "<img a>{width=<img src=\"data:6\">}<img b style=\"width:5%;\">";
+    QTest::newRow("a tag in a suffix reaching past it")
+        << "<img a>{width=<img b}<img src=\"/p.png\">{width=5%}"
+        << "<img a>{width=<img b}<img src=\"data:6\" style=\"width:5%;\">";
+    QTest::newRow("a suffix that is no width holding an image with a width")
+        << "<img a>{width=<img b>{width=5%}"
+        << "<img a>{width=<img b>{width=5%}";
+    QTest::newRow("a suffix reaching past a tag with a source")
+        << "<img a>{width=x <img src=\"/p.png\"> }<img c>{width=5%}"
+        << "<img a>{width=x <img src=\"data:6\"> }<img c style=\"width:5%;\">";
+}
+
+void TestHtmlImagePasses::bothTagPassesInOneWalk()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    const HtmlImagePasses::LocalImageLookup found = [](const QString &path, const QString &) {
+        return std::optional<QString>(QStringLiteral("data:") + QString::number(path.size()));
+    };
+    QCOMPARE(HtmlImagePasses::applyImageWidths(HtmlImagePasses::embedLocalImages(html, found)),
+             expected);
+    QCOMPARE(HtmlImagePasses::embedLocalImagesAndApplyWidths(html, found), expected);
+}
+
+void TestHtmlImagePasses::bothTagPassesInOneWalkOnMixedPieces()
+{
+    const HtmlImagePasses::LocalImageLookup found = [](const QString &path, const QString &) {
+        return std::optional<QString>(QStringLiteral("data:") + QString::number(path.size()));
+    };
+    const QStringList pieces{"<img a>", "<img src=\"/p.png\">", "<img src=\"/p.png\" />",
+                             "<img ",   "<a",                  "{width=",
+                             "{width=5%}", "5%", "}", " ", "x", "\"", ">"};
+    quint32 seed = 2024;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < 30000; ++i) {
+        QString html;
+        const quint32 count = 1 + next(16);
+        for (quint32 k = 0; k < count; ++k)
+            html += pieces.at(qsizetype(next(quint32(pieces.size()))));
+        QCOMPARE(HtmlImagePasses::embedLocalImagesAndApplyWidths(html, found),
+                 HtmlImagePasses::applyImageWidths(HtmlImagePasses::embedLocalImages(html, found)));
     }
 }
 
