@@ -13,8 +13,8 @@
 // and processor time (this thread's); the summary gives, per shape, the
 // passes' growth from 10 KB to 1 MB (target: within 110x, linear), the
 // passes' time beside renderHTML's alone (target: within 1.5x) and the
-// pair's ratio (renderHTML with the passes to renderHTML alone), with the
-// machine's load before and after.
+// pair's ratio (renderHTML with the passes to renderHTML alone), each the
+// median of five repetitions, with the machine's load before and after.
 #include "AlternatingPair.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/NoteHtmlBody.h"
@@ -170,10 +170,11 @@ class FiguresReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
+        // The median of the repetitions: the machine is shared, and a
+        // repetition that another program slowed down moves it least.
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            figures[run.run_name.function_name][run.run_name.args] = run.counters;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                figures[run.run_name.function_name][run.run_name.args] = run.counters;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -204,7 +205,11 @@ int main(int argc, char **argv)
             [&shape](benchmark::State &state) { pairs(state, shape); });
         for (const qsizetype size : sizes)
             bench->Arg(size);
-        bench->UseManualTime()->Unit(benchmark::kMillisecond);
+        bench->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     }
     benchmark::Initialize(&argc, argv);
     const std::string loadBefore = loadAverage();
