@@ -10,6 +10,7 @@
 #include <QtAlgorithms>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -40,26 +41,39 @@ bool isHexDigit(QChar c)
 constexpr qsizetype uuidLength = 36;
 
 // The UUID written in the canonical 8-4-4-4-12 form, either case, in the 36
-// characters at `text`.
+// characters at `text`. Every character is read whatever the ones before
+// it hold, so the work is the same for every reference.
 std::optional<QUuid> readCanonicalUuid(const char16_t *text)
 {
-    char bytes[16];
-    int byte = 0;
-    for (qsizetype i = 0; i < uuidLength;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != u'-')
-                return std::nullopt;
-            ++i;
-            continue;
-        }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes[byte++] = char(high << 4 | low);
-        i += 2;
+    // The value of each ASCII hexadecimal digit; 16 for any other character.
+    static constexpr auto digits = [] {
+        std::array<quint8, 128> values{};
+        for (int c = 0; c < 128; ++c)
+            values[c] = quint8(c >= '0' && c <= '9'   ? c - '0'
+                                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                          : 16);
+        return values;
+    }();
+    static constexpr int positions[32] = {0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11,
+                                          12, 14, 15, 16, 17, 19, 20, 21, 22, 24, 25,
+                                          26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
+    quint64 high = 0;
+    quint64 low = 0;
+    unsigned invalid = 0;
+    for (int k = 0; k < 32; ++k) {
+        const unsigned digit = digits[std::min<char16_t>(text[positions[k]], 127)];
+        invalid |= digit & 16;
+        quint64 &half = k < 16 ? high : low;
+        half = half << 4 | (digit & 15);
     }
-    return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof bytes));
+    invalid |= unsigned(text[8] != u'-') | unsigned(text[13] != u'-') |
+        unsigned(text[18] != u'-') | unsigned(text[23] != u'-');
+    if (invalid)
+        return std::nullopt;
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort(high), uchar(low >> 56),
+                 uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24),
+                 uchar(low >> 16), uchar(low >> 8), uchar(low));
 }
 
 // Decodes %XX escapes; nothing when an escape is malformed or the bytes are
@@ -548,7 +562,8 @@ QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &ur
             break;
         const qsizetype idStart = start + scheme.size();
         const qsizetype end = idStart + uuidLength;
-        if (end > size || !text.mid(start).startsWith(scheme)) {
+        if (end > size ||
+            !std::equal(scheme.begin() + 4, scheme.end(), text.begin() + start + 4)) {
             from = start + 1;
             continue;
         }
