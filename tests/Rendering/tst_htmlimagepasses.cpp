@@ -32,6 +32,32 @@ QString uri(const QString &mime, const QByteArray &bytes)
     return QStringLiteral("data:%1;base64,%2").arg(mime, QString::fromLatin1(bytes.toBase64()));
 }
 
+// Texts of 1 to maxPieces pieces each, drawn by a small fixed generator so
+// that every run tries the same texts and a failure can be replayed.
+QStringList mixedTexts(const QStringList &pieces, quint32 seed, int texts, quint32 maxPieces)
+{
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    QStringList out;
+    out.reserve(texts);
+    for (int i = 0; i < texts; ++i) {
+        QString html;
+        const quint32 count = 1 + next(maxPieces);
+        for (quint32 k = 0; k < count; ++k)
+            html += pieces.at(qsizetype(next(quint32(pieces.size()))));
+        out << html;
+    }
+    return out;
+}
+
+// A local-image lookup that finds every path, its data naming the path's length.
+std::optional<QString> foundAnyPath(const QString &path, const QString &)
+{
+    return QStringLiteral("data:") + QString::number(path.size());
+}
+
 } // namespace
 
 class TestHtmlImagePasses : public QObject
@@ -376,16 +402,7 @@ void TestHtmlImagePasses::attachmentsAgreeWithTheirPattern()
     };
     const QStringList pieces{"attachment://", "attachment:/", "atta", known, known.toUpper(),
                              known.left(20), "-", "0", "x", "ATTACHMENT://"};
-    quint32 seed = 777;
-    const auto next = [&seed](quint32 bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
-    for (int i = 0; i < 5000; ++i) {
-        QString html;
-        const quint32 count = 1 + next(8);
-        for (quint32 k = 0; k < count; ++k)
-            html += pieces.at(qsizetype(next(quint32(pieces.size()))));
+    for (const QString &html : mixedTexts(pieces, 777, 5000, 8)) {
         QCOMPARE(HtmlImagePasses::resolveAttachmentImages(html, lookup), expected(html));
     }
 }
@@ -427,16 +444,7 @@ void TestHtmlImagePasses::widthsAgreeWithTheirPattern()
     };
     const QStringList pieces{"<img ", "<img", "<a", " ", ">", "{width=", "5%", "}", "x", "\n",
                              "/"};
-    quint32 seed = 12345;
-    const auto next = [&seed](quint32 bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
-    for (int i = 0; i < 5000; ++i) {
-        QString html;
-        const quint32 count = 1 + next(9);
-        for (quint32 k = 0; k < count; ++k)
-            html += pieces.at(qsizetype(next(quint32(pieces.size()))));
+    for (const QString &html : mixedTexts(pieces, 12345, 5000, 9)) {
         QCOMPARE(HtmlImagePasses::applyImageWidths(html), expected(html));
     }
 }
@@ -471,21 +479,10 @@ void TestHtmlImagePasses::localImagesAgreeWithTheirPattern()
         }
         return out + html.mid(copied);
     };
-    const HtmlImagePasses::LocalImageLookup found = [](const QString &path, const QString &) {
-        return std::optional<QString>(QStringLiteral("data:") + QString::number(path.size()));
-    };
+    const HtmlImagePasses::LocalImageLookup found = foundAnyPath;
     const QStringList pieces{"<img ", "<img", "<a", " ", ">", "src", "=", "\"", "/p", ".png",
                              "x", "\n"};
-    quint32 seed = 54321;
-    const auto next = [&seed](quint32 bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
-    for (int i = 0; i < 20000; ++i) {
-        QString html;
-        const quint32 count = 1 + next(12);
-        for (quint32 k = 0; k < count; ++k)
-            html += pieces.at(qsizetype(next(quint32(pieces.size()))));
+    for (const QString &html : mixedTexts(pieces, 54321, 20000, 12)) {
         QCOMPARE(HtmlImagePasses::embedLocalImages(html, found), expected(html));
     }
 }
@@ -519,9 +516,7 @@ void TestHtmlImagePasses::bothTagPassesInOneWalk()
 {
     QFETCH(QString, html);
     QFETCH(QString, expected);
-    const HtmlImagePasses::LocalImageLookup found = [](const QString &path, const QString &) {
-        return std::optional<QString>(QStringLiteral("data:") + QString::number(path.size()));
-    };
+    const HtmlImagePasses::LocalImageLookup found = foundAnyPath;
     QCOMPARE(HtmlImagePasses::applyImageWidths(HtmlImagePasses::embedLocalImages(html, found)),
              expected);
     QCOMPARE(HtmlImagePasses::embedLocalImagesAndApplyWidths(html, found), expected);
@@ -529,22 +524,11 @@ void TestHtmlImagePasses::bothTagPassesInOneWalk()
 
 void TestHtmlImagePasses::bothTagPassesInOneWalkOnMixedPieces()
 {
-    const HtmlImagePasses::LocalImageLookup found = [](const QString &path, const QString &) {
-        return std::optional<QString>(QStringLiteral("data:") + QString::number(path.size()));
-    };
+    const HtmlImagePasses::LocalImageLookup found = foundAnyPath;
     const QStringList pieces{"<img a>", "<img src=\"/p.png\">", "<img src=\"/p.png\" />",
                              "<img ",   "<a",                  "{width=",
                              "{width=5%}", "5%", "}", " ", "x", "\"", ">"};
-    quint32 seed = 2024;
-    const auto next = [&seed](quint32 bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
-    for (int i = 0; i < 30000; ++i) {
-        QString html;
-        const quint32 count = 1 + next(16);
-        for (quint32 k = 0; k < count; ++k)
-            html += pieces.at(qsizetype(next(quint32(pieces.size()))));
+    for (const QString &html : mixedTexts(pieces, 2024, 30000, 16)) {
         QCOMPARE(HtmlImagePasses::embedLocalImagesAndApplyWidths(html, found),
                  HtmlImagePasses::applyImageWidths(HtmlImagePasses::embedLocalImages(html, found)));
     }
