@@ -21,21 +21,9 @@
 
 namespace {
 
-// The value of a hexadecimal digit; -1 for any other character.
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 bool isHexDigit(QChar c)
 {
-    return hexValue(c.unicode()) >= 0;
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 constexpr qsizetype uuidLength = 36;
