@@ -6,10 +6,16 @@
 
 namespace ExportText {
 
-QString embeddedImagesBody(const QString &markdown, SqliteConnection *context)
+QString embeddedImagesBody(const QString &markdown, SqliteConnection *context,
+                           qsizetype maxLength)
 {
-    return NoteHtmlBody::build(MarkdownParserService(), markdown,
-                               NoteHtmlBody::readEachTime(context));
+    // A page with an image left out is refused: it is not built whole.
+    HtmlImagePasses::PageLimit limit{.maxLength = maxLength, .wholePageOnly = true};
+    QString body = NoteHtmlBody::build(MarkdownParserService(), markdown,
+                                       NoteHtmlBody::readEachTime(context), &limit);
+    if (limit.leftOut)
+        throw ExportError::pageTooLarge(maxLength);
+    return body;
 }
 
 QByteArray utf8Bytes(const QString &text)

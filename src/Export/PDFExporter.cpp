@@ -1,6 +1,7 @@
 #include "Export/PDFExporter.h"
 
 #include "Base/AppLanguage.h"
+#include "Export/ExportError.h"
 #include "Export/ExportText.h"
 #include "Export/PDFPage.h"
 #include "Rendering/ThemeManager.h"
@@ -76,6 +77,13 @@ void PDFExporter::run(const Note &note, const ExportOptions &options, const Them
         finish(ExportResult::failure(tooLargeMessage(contentBytes)));
         return;
     }
+    QString printed;
+    try {
+        printed = page(note, options, theme, context);
+    } catch (const ExportError &error) {
+        finish(ExportResult::failure(error.message()));
+        return;
+    }
     PdfRenderer *renderer = m_makeRenderer ? m_makeRenderer() : nullptr;
     if (!renderer) {
         finish(ExportResult::failure(QStringLiteral("No PDF renderer is available")));
@@ -85,7 +93,6 @@ void PDFExporter::run(const Note &note, const ExportOptions &options, const Them
     renderer->setParent(this);
     connect(renderer, &PdfRenderer::finished, this,
             [this](const ExportResult &result) { finish(result); });
-    renderer->render(page(note, options, theme, context),
-                     PageSizeValues::sizeInPoints(options.pageSize),
+    renderer->render(printed, PageSizeValues::sizeInPoints(options.pageSize),
                      sheetMargin(paper(options, theme)));
 }

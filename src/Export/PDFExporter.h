@@ -18,7 +18,7 @@ public:
 
     explicit PDFExporter(RendererFactory makeRenderer, QObject *parent = nullptr);
 
-    // The page that is printed.
+    // The page that is printed. Throws ExportError::pageTooLarge.
     static QString page(const Note &note, const ExportOptions &options, const Theme &theme,
                         SqliteConnection *context);
     // Coloured paper for a theme whose background is not white, when the

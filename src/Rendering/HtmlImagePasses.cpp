@@ -356,12 +356,42 @@ struct SourceEdit
     QString uri;
 };
 
-// Adds the data URI for the tag's local source to `edits`, when it has one
-// the lookup finds. The path is handed over in `path`, whose room is used
-// again from tag to tag.
-void addSourceEdit(QStringView text, const ImageTag &tag,
-                   const HtmlImagePasses::LocalImageLookup &lookup, QString &path,
-                   std::vector<SourceEdit> &edits)
+// Finds the local sources of image tags to embed. Each path is looked up
+// once, however many tags name it, and the tags share its URI; a source
+// whose URI would take the page past the limit stays as written. The page
+// only grows from tag to tag, so a URI that does not fit once never fits,
+// and is dropped at once rather than kept for the tags after.
+class SourceEmbedder
+{
+public:
+    SourceEmbedder(const HtmlImagePasses::LocalImageLookup &lookup,
+                   HtmlImagePasses::PageLimit &limit, qsizetype pageLength)
+        : m_lookup(lookup)
+        , m_limit(limit)
+        , m_pageLength(pageLength)
+    {
+    }
+
+    // Adds the data URI for the tag's local source to `edits`, when it has
+    // one the lookup finds and the page has room for.
+    void add(QStringView text, const ImageTag &tag, std::vector<SourceEdit> &edits);
+    // The page grows by `length` elsewhere (a width applied).
+    void grow(qsizetype length) { m_pageLength += length; }
+    // Whether an image was left out where the page is wanted whole only.
+    bool gaveUp() const { return m_limit.gaveUp(); }
+
+private:
+    const HtmlImagePasses::LocalImageLookup &m_lookup;
+    HtmlImagePasses::PageLimit &m_limit;
+    qsizetype m_pageLength;
+    // The URI of each path looked up; nothing for a path the lookup did not
+    // find or whose URI did not fit.
+    QHash<QString, std::optional<QString>> m_uris;
+    // Its room is used again from tag to tag.
+    QString m_path;
+};
+
+void SourceEmbedder::add(QStringView text, const ImageTag &tag, std::vector<SourceEdit> &edits)
 {
     const LocalImageSource source =
         lastLocalSource(text, tag.open + imageNameLength + 1, tag.close);
@@ -369,20 +399,32 @@ void addSourceEdit(QStringView text, const ImageTag &tag,
         return;
     const QStringView written = text.mid(source.pathStart, source.pathEnd - source.pathStart);
     if (std::find(written.begin(), written.end(), u'%') != written.end()) {
-        path = removingPercentEncoding(written.toString()).value_or(written.toString());
+        m_path = removingPercentEncoding(written.toString()).value_or(written.toString());
     } else {
-        path.resize(written.size());
-        std::copy(written.begin(), written.end(), path.data());
+        m_path.resize(written.size());
+        std::copy(written.begin(), written.end(), m_path.data());
     }
-    // The system reads a path only up to a NUL, so "/key%00.png" would
-    // open "/key" while passing the extension check.
-    if (path.contains(QChar(0)))
+    auto uri = m_uris.find(m_path);
+    if (uri == m_uris.end()) {
+        std::optional<QString> found;
+        // The system reads a path only up to a NUL, so "/key%00.png" would
+        // open "/key" while passing the extension check.
+        if (!m_path.contains(QChar(0))) {
+            if (const std::optional<QString> mimeType = imageMimeType(pathExtension(m_path)))
+                found = m_lookup(m_path, *mimeType);
+        }
+        uri = m_uris.insert(m_path, std::move(found));
+    }
+    if (!*uri)
         return;
-    const std::optional<QString> mimeType = imageMimeType(pathExtension(path));
-    if (!mimeType)
+    const qsizetype growth = (*uri)->size() - written.size();
+    if (growth > m_limit.maxLength - m_pageLength) {
+        m_limit.leftOut = true;
+        *uri = std::nullopt;
         return;
-    if (std::optional<QString> uri = lookup(path, *mimeType))
-        edits.push_back({source.pathStart, source.pathEnd, std::move(*uri)});
+    }
+    m_pageLength += growth;
+    edits.push_back({source.pathStart, source.pathEnd, **uri});
 }
 
 // A width suffix to apply: the tag's text is kept up to `start`, the style
@@ -430,6 +472,18 @@ qsizetype readWidthSuffix(QStringView text, const ImageTag &tag, std::vector<Wid
     return widthEnd + 1;
 }
 
+constexpr QStringView widthStyleStart = u" style=\"width:";
+constexpr QStringView widthStyleEnd = u";\"";
+constexpr QStringView selfClosingTagEnd = u" />";
+constexpr QStringView tagEndMark = u">";
+
+// How much longer the page is for the edit.
+qsizetype growth(const WidthEdit &edit)
+{
+    return widthStyleStart.size() + edit.widthEnd - edit.widthStart + widthStyleEnd.size() +
+        (edit.selfClosing ? selfClosingTagEnd : tagEndMark).size() - (edit.end - edit.start);
+}
+
 // The page with its edits made, each list in the order of the text and no
 // two edits overlapping; the page itself when there are none.
 QString withEdits(const QString &html, const std::vector<SourceEdit> &sources,
@@ -437,17 +491,12 @@ QString withEdits(const QString &html, const std::vector<SourceEdit> &sources,
 {
     if (sources.empty() && widths.empty())
         return html;
-    static constexpr QStringView styleStart = u" style=\"width:";
-    static constexpr QStringView styleEnd = u";\"";
-    static constexpr QStringView selfClosingEnd = u" />";
-    static constexpr QStringView end = u">";
     const QStringView text(html);
     qsizetype length = text.size();
     for (const SourceEdit &edit : sources)
         length += edit.uri.size() - (edit.end - edit.start);
     for (const WidthEdit &edit : widths)
-        length += styleStart.size() + edit.widthEnd - edit.widthStart + styleEnd.size() +
-            (edit.selfClosing ? selfClosingEnd : end).size() - (edit.end - edit.start);
+        length += growth(edit);
     // Written in place into a page of its final length.
     QString result(length, Qt::Uninitialized);
     QChar *out = result.data();
@@ -463,10 +512,10 @@ QString withEdits(const QString &html, const std::vector<SourceEdit> &sources,
             ++source;
         } else {
             put(text.mid(copied, width->start - copied));
-            put(styleStart);
+            put(widthStyleStart);
             put(text.mid(width->widthStart, width->widthEnd - width->widthStart));
-            put(styleEnd);
-            put(width->selfClosing ? selfClosingEnd : end);
+            put(widthStyleEnd);
+            put(width->selfClosing ? selfClosingTagEnd : tagEndMark);
             copied = width->end;
             ++width;
         }
@@ -497,23 +546,31 @@ QString withEdits(const QString &html, const std::vector<SourceEdit> &sources,
 // sources' goes on after the tag, so each has its own next tag, found once
 // when both are the same.
 QString rewriteImageTags(const QString &html, const HtmlImagePasses::LocalImageLookup *lookup,
-                         bool widths)
+                         bool widths, HtmlImagePasses::PageLimit *limit)
 {
     const QStringView text(html);
     std::vector<SourceEdit> sourceEdits;
     std::vector<WidthEdit> widthEdits;
-    QString path;
+    HtmlImagePasses::PageLimit ownLimit;
+    std::optional<SourceEmbedder> embedder;
+    if (lookup)
+        embedder.emplace(*lookup, limit ? *limit : ownLimit, text.size());
     ImageTag sourceTag = lookup ? nextClosedImageTag(text, 0) : ImageTag();
     ImageTag widthTag = !widths ? ImageTag() : lookup ? sourceTag : nextClosedImageTag(text, 0);
     while (sourceTag || widthTag) {
         const bool sourceFirst = sourceTag && (!widthTag || sourceTag.open <= widthTag.open);
         ImageTag nextSourceTag = sourceTag;
         if (sourceFirst) {
-            addSourceEdit(text, sourceTag, *lookup, path, sourceEdits);
+            embedder->add(text, sourceTag, sourceEdits);
+            if (embedder->gaveUp())
+                return html;
             nextSourceTag = nextClosedImageTag(text, sourceTag.close + 1);
         }
         if (widthTag && (!sourceFirst || widthTag.open == sourceTag.open)) {
+            const std::size_t applied = widthEdits.size();
             const qsizetype from = readWidthSuffix(text, widthTag, widthEdits);
+            if (embedder && widthEdits.size() > applied)
+                embedder->grow(growth(widthEdits.back()));
             if (from < 0)
                 widthTag = ImageTag();
             else if (sourceFirst && from == sourceTag.close + 1)
@@ -530,7 +587,8 @@ QString rewriteImageTags(const QString &html, const HtmlImagePasses::LocalImageL
 
 namespace HtmlImagePasses {
 
-QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &uriFor)
+QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &uriFor,
+                              PageLimit *limit)
 {
     // The same as replacing each match of attachment://([0-9A-Fa-f\-]{36})
     // in turn, read by hand: "atta" is looked for eight positions at a time,
@@ -539,8 +597,13 @@ QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &ur
     const auto isIdCharacter = [](QChar c) { return c == u'-' || isHexDigit(c); };
     const QStringView text(html);
     const qsizetype size = text.size();
-    // One look-up per attachment, however often the page refers to it.
+    // One look-up per attachment, however often the page refers to it. The
+    // page only grows, so a URI that does not fit once never fits, and is
+    // dropped at once.
     QHash<QUuid, std::optional<QString>> uris;
+    PageLimit ownLimit;
+    PageLimit &pageLimit = limit ? *limit : ownLimit;
+    qsizetype pageLength = size;
     QString result;
     qsizetype copied = 0;
     qsizetype from = 0;
@@ -570,6 +633,15 @@ QString resolveAttachmentURIs(const QString &html, const AttachmentURILookup &ur
             cached = uris.insert(*id, uriFor(*id));
         if (!*cached)
             continue;
+        const qsizetype growth = (*cached)->size() - (end - start);
+        if (growth > pageLimit.maxLength - pageLength) {
+            pageLimit.leftOut = true;
+            if (pageLimit.wholePageOnly)
+                return html;
+            uris[*id] = std::nullopt;
+            continue;
+        }
+        pageLength += growth;
         if (result.isEmpty())
             result.reserve(size + (*cached)->size());
         result += text.mid(copied, start - copied);
@@ -616,20 +688,20 @@ QString embedLocalImages(const QString &html)
 }
 
 
-
-QString embedLocalImages(const QString &html, const LocalImageLookup &lookup)
+QString embedLocalImages(const QString &html, const LocalImageLookup &lookup, PageLimit *limit)
 {
-    return rewriteImageTags(html, &lookup, false);
+    return rewriteImageTags(html, &lookup, false, limit);
 }
 
 QString applyImageWidths(const QString &html)
 {
-    return rewriteImageTags(html, nullptr, true);
+    return rewriteImageTags(html, nullptr, true, nullptr);
 }
 
-QString embedLocalImagesAndApplyWidths(const QString &html, const LocalImageLookup &lookup)
+QString embedLocalImagesAndApplyWidths(const QString &html, const LocalImageLookup &lookup,
+                                       PageLimit *limit)
 {
-    return rewriteImageTags(html, &lookup, true);
+    return rewriteImageTags(html, &lookup, true, limit);
 }
 
 std::optional<QByteArray> readLocalImageFile(const QString &path)

@@ -22,17 +22,25 @@ NoteHtmlBody::ImageSources NoteHtmlBody::readEachTime(SqliteConnection *store)
 }
 
 QString NoteHtmlBody::build(const MarkdownParserService &parser, const QString &markdown,
-                            const ImageSources &images)
+                            const ImageSources &images, HtmlImagePasses::PageLimit *limit)
 {
-    return withImages(parser.renderHTML(markdown), images);
+    return withImages(parser.renderHTML(markdown), images, limit);
 }
 
-QString NoteHtmlBody::withImages(const QString &html, const ImageSources &images)
+QString NoteHtmlBody::withImages(const QString &html, const ImageSources &images,
+                                 HtmlImagePasses::PageLimit *limit)
 {
+    // Both passes share one limit, so that it bounds the page they make
+    // together.
+    HtmlImagePasses::PageLimit ownLimit;
+    HtmlImagePasses::PageLimit &pageLimit = limit ? *limit : ownLimit;
     QString body = html;
     if (images.attachmentURI)
-        body = HtmlImagePasses::resolveAttachmentURIs(body, images.attachmentURI);
+        body = HtmlImagePasses::resolveAttachmentURIs(body, images.attachmentURI, &pageLimit);
+    if (pageLimit.gaveUp())
+        return body;
     if (images.localImageURI)
-        return HtmlImagePasses::embedLocalImagesAndApplyWidths(body, images.localImageURI);
+        return HtmlImagePasses::embedLocalImagesAndApplyWidths(body, images.localImageURI,
+                                                               &pageLimit);
     return HtmlImagePasses::applyImageWidths(body);
 }

@@ -26,12 +26,17 @@ public:
     };
 
     // Stored attachments read through the store (none without one) and
-    // local image files read from the disk, each time they are asked for.
+    // local image files read from the disk, each time they are asked for
+    // (the passes ask once per image and page).
     static ImageSources readEachTime(SqliteConnection *store);
 
-    // The rendered text (block directives recognised) with its images.
+    // The rendered text (block directives recognised) with its images. An
+    // image that would take the body past the limit (maxPageLength without
+    // one) stays as written, and the limit tells that one did; a limit that
+    // wants the page whole only stops the passes there.
     static QString build(const MarkdownParserService &parser, const QString &markdown,
-                         const ImageSources &images);
-    // Rendered HTML with its images.
-    static QString withImages(const QString &html, const ImageSources &images);
+                         const ImageSources &images, HtmlImagePasses::PageLimit *limit = nullptr);
+    // Rendered HTML with its images, within the limit as above.
+    static QString withImages(const QString &html, const ImageSources &images,
+                              HtmlImagePasses::PageLimit *limit = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "Base/Settings.h"
 #include "Editor/EditorPreview.h"
+#include "Editor/Images/PreviewImageCache.h"
 #include "Editor/PreviewBodyWorker.h"
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/ThemeManager.h"
@@ -110,6 +111,44 @@ private slots:
         QVERIFY(readOnly);
         QCOMPARE(write, SQLITE_READONLY);
         QVERIFY(NoteEntity::fetch(store.db(), note.id));
+    }
+
+    // Encoded images are kept from one render to the next, but never more
+    // than one page can show: a note of many large pictures would otherwise
+    // keep them all. What a render no longer uses makes room again.
+    void theImageCacheKeepsNoMoreThanAPage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray bytes(300, 'x');
+        QStringList paths;
+        for (const QString &name : {QStringLiteral("a.png"), QStringLiteral("b.png")}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+            paths << file.fileName();
+        }
+        const QString png = QStringLiteral("image/png");
+        const QString uri = HtmlImagePasses::dataUri(png, bytes);
+        PreviewImageCache cache(uri.size() + 10);
+
+        cache.beginRender();
+        QCOMPARE(cache.localImageURI(paths[0], png), uri);
+        QCOMPARE(cache.localImageURI(paths[1], png), uri);
+        cache.endRender();
+        QCOMPARE(cache.size(), 1);
+
+        // The first picture is dropped only after this render, so the
+        // second still finds no room while it is looked up.
+        cache.beginRender();
+        QCOMPARE(cache.localImageURI(paths[1], png), uri);
+        cache.endRender();
+        QCOMPARE(cache.size(), 0);
+
+        cache.beginRender();
+        QCOMPARE(cache.localImageURI(paths[1], png), uri);
+        cache.endRender();
+        QCOMPARE(cache.size(), 1);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "Base/AppLanguage.h"
+#include "Export/EPUBExporter.h"
 #include "Export/ExportError.h"
 #include "Export/ExportFormat.h"
 #include "Export/ExportOptions.h"
@@ -6,6 +7,7 @@
 #include "Export/PDFExporter.h"
 #include "Export/PageSize.h"
 #include "Export/TXTExporter.h"
+#include "Rendering/HtmlImagePasses.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/ThemeManager.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
@@ -364,6 +366,72 @@ private slots:
         QCOMPARE(result.errorMessage(),
                  QStringLiteral("This note has 2 MB of text, and a PDF can be made of at most 1 "
                                 "MB. Export it as HTML or EPUB instead."));
+    }
+
+    // A note that shows one picture many times: every tag carries the
+    // picture, until the page would pass what can safely be built and
+    // opened. Then the export fails with a message in the interface
+    // language, and there are no bytes to write.
+    void aPagePastTheLimitIsRefused_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<bool>("pastTheLimit");
+        for (const ExportFormat format : {ExportFormat::html, ExportFormat::pdf, ExportFormat::epub}) {
+            const QByteArray name = ExportFormatValues::rawValue(format).toUtf8();
+            QTest::newRow(name + ": a small picture shown 400 times") << format << false;
+            QTest::newRow(name + ": a 2 MB picture shown past the limit") << format << true;
+        }
+    }
+
+    void aPagePastTheLimitIsRefused()
+    {
+        QFETCH(ExportFormat, format);
+        QFETCH(bool, pastTheLimit);
+        QString picture = m_imagePath;
+        int references = 400;
+        if (pastTheLimit) {
+            picture = m_dir.filePath(QStringLiteral("large.png"));
+            QFile large(picture);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.resize(2 * 1024 * 1024));
+            large.close();
+            const qsizetype uriLength =
+                HtmlImagePasses::dataUri(QStringLiteral("image/png"), QByteArray(2 * 1024 * 1024, 0))
+                    .size();
+            references = int(HtmlImagePasses::maxPageLength / uriLength) + 2;
+        }
+        const Note n = note(QStringLiteral("Gallery"),
+                            QStringLiteral("![x](%1)\n\n").arg(picture).repeated(references));
+        ExportOptions options;
+        options.format = format;
+        std::unique_ptr<Exporter> exporter;
+        if (format == ExportFormat::html)
+            exporter = std::make_unique<HTMLExporter>();
+        else if (format == ExportFormat::epub)
+            exporter = std::make_unique<EPUBExporter>();
+        else
+            exporter = std::make_unique<PDFExporter>([] { return new EchoRenderer; });
+        const ExportResult result = runExport(*exporter, n, options);
+        if (!pastTheLimit) {
+            QVERIFY(result.succeeded());
+            if (format != ExportFormat::epub) {
+                QCOMPARE(QString::fromUtf8(result.bytes()).count(base64(m_image)), references);
+            }
+            return;
+        }
+        QVERIFY(!result.succeeded());
+        QVERIFY(result.bytes().isEmpty());
+        QCOMPARE(result.errorMessage(),
+                 QStringLiteral("Z osadzonymi obrazami eksport miałby ponad 128 MB, więcej, niż da "
+                                "się bezpiecznie zbudować i otworzyć. Każde odwołanie do obrazu "
+                                "osadza go od nowa: pokaż mniej lub mniejsze obrazy."));
+        AppLanguage::setCurrent(AppLanguage::English);
+        const QString english = ExportError::pageTooLarge(HtmlImagePasses::maxPageLength).message();
+        AppLanguage::setCurrent(AppLanguage::Polish);
+        QCOMPARE(english,
+                 QStringLiteral("With its images embedded, the export would pass 128 MB, more than "
+                                "can safely be built and opened. Every reference to an image "
+                                "embeds it again: show fewer or smaller images."));
     }
 
     void anExporterServesOneExportAndDeletingItCancels()

@@ -1,5 +1,6 @@
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/HtmlTag.h"
+#include "Rendering/NoteHtmlBody.h"
 
 #include "Store/Model/Repositories/AttachmentRepository.h"
 
@@ -89,6 +90,10 @@ private slots:
     void imageMIMEType();
     void passesChain();
     void storedImagesResolveInHtml();
+    void eachImageIsLookedUpOncePerPage_data();
+    void eachImageIsLookedUpOncePerPage();
+    void imagesPastThePageLimitStayAsWritten_data();
+    void imagesPastThePageLimitStayAsWritten();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -593,6 +598,117 @@ void TestHtmlImagePasses::storedImagesResolveInHtml()
         HtmlImagePasses::resolveAttachmentImages(html, store.db()),
         QStringLiteral("<img src=\"data:image/gif;base64,R0lGODlh\"><img src=\"attachment://%1\">")
             .arg(missing));
+}
+
+// A note may show one picture hundreds of times: its file (or stored image)
+// is read and encoded once per page, and every tag shares that one URI.
+void TestHtmlImagePasses::eachImageIsLookedUpOncePerPage_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("lookedUp");
+    QTest::addColumn<int>("embedded");
+
+    const QString tag = QStringLiteral("<img src=\"%1\">");
+    const QString stored = tag.arg(QStringLiteral("attachment://") +
+                                   knownId.toString(QUuid::WithoutBraces));
+    QTest::newRow("a local image shown four times")
+        << tag.arg(QStringLiteral("/p.png")).repeated(4) << QStringList{"/p.png"} << 4;
+    QTest::newRow("one file written with and without escapes")
+        << tag.arg(QStringLiteral("/a b.png")) + tag.arg(QStringLiteral("/a%20b.png")) +
+            tag.arg(QStringLiteral("/a%20b.png"))
+        << QStringList{"/a b.png"} << 3;
+    QTest::newRow("two files, each shown twice")
+        << tag.arg(QStringLiteral("/p.png")) + tag.arg(QStringLiteral("/q.png")) +
+            tag.arg(QStringLiteral("/p.png")) + tag.arg(QStringLiteral("/q.png"))
+        << QStringList{"/p.png", "/q.png"} << 4;
+    QTest::newRow("a stored image shown three times")
+        << stored.repeated(3) << QStringList{knownId.toString()} << 3;
+}
+
+void TestHtmlImagePasses::eachImageIsLookedUpOncePerPage()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, lookedUp);
+    QFETCH(int, embedded);
+
+    QStringList asked;
+    NoteHtmlBody::ImageSources sources;
+    sources.attachmentURI = [&asked](const QUuid &id) -> std::optional<QString> {
+        asked << id.toString();
+        return QStringLiteral("data:stored");
+    };
+    sources.localImageURI = [&asked](const QString &path, const QString &) {
+        asked << path;
+        return std::optional<QString>(QStringLiteral("data:local"));
+    };
+    const QString page = NoteHtmlBody::withImages(html, sources);
+    QCOMPARE(asked, lookedUp);
+    QCOMPARE(page.count(QStringLiteral("src=\"data:")), embedded);
+}
+
+// An image whose URI would take the page past its limit stays as written
+// (the page only grows, so it never fits further on), smaller images after
+// it still go in, and the limit tells that one was left out. The stored
+// images and the local files share one limit. A caller that wants the page
+// whole only (an export) has the pass that leaves an image out stop there
+// and give back its input: no partial page is built.
+void TestHtmlImagePasses::imagesPastThePageLimitStayAsWritten_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<qsizetype>("room");
+    QTest::addColumn<bool>("wholePageOnly");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("leftOut");
+
+    const QString big = QStringLiteral("<img src=\"/big.png\">");     // grows by 32
+    const QString small = QStringLiteral("<img src=\"/small.png\">"); // grows by 2
+    const QString stored = QStringLiteral("<img src=\"attachment://%1\">")
+                               .arg(knownId.toString(QUuid::WithoutBraces)); // grows by 31
+    const QString bigIn = QStringLiteral("<img src=\"%1\">").arg(QString(40, u'b'));
+    const QString smallIn = QStringLiteral("<img src=\"%1\">").arg(QString(12, u's'));
+    const QString storedIn = QStringLiteral("<img src=\"%1\">").arg(QString(80, u'a'));
+
+    QTest::newRow("every image fits")
+        << big + big << qsizetype(64) << false << bigIn + bigIn << false;
+    QTest::newRow("room for the first of two")
+        << big + big << qsizetype(63) << false << bigIn + big << true;
+    QTest::newRow("room for none") << big + big << qsizetype(31) << false << big + big << true;
+    QTest::newRow("a smaller image after one that does not fit")
+        << big + small + big << qsizetype(10) << false << big + smallIn + big << true;
+    QTest::newRow("a stored image takes the room a local one needed")
+        << stored + big << qsizetype(40) << false << storedIn + big << true;
+    QTest::newRow("a stored image shown twice with room for once")
+        << stored + stored << qsizetype(61) << false << storedIn + stored << true;
+    QTest::newRow("whole page only: every image fits")
+        << big + big << qsizetype(64) << true << bigIn + bigIn << false;
+    QTest::newRow("whole page only: room for the first of two")
+        << big + small + big << qsizetype(63) << true << big + small + big << true;
+    QTest::newRow("whole page only: a stored image shown twice with room for once")
+        << stored + big + stored << qsizetype(61) << true << stored + big + stored << true;
+}
+
+void TestHtmlImagePasses::imagesPastThePageLimitStayAsWritten()
+{
+    QFETCH(QString, html);
+    QFETCH(qsizetype, room);
+    QFETCH(bool, wholePageOnly);
+    QFETCH(QString, expected);
+    QFETCH(bool, leftOut);
+
+    NoteHtmlBody::ImageSources sources;
+    sources.attachmentURI = [](const QUuid &) -> std::optional<QString> {
+        return QString(80, u'a');
+    };
+    sources.localImageURI = [](const QString &path, const QString &) {
+        return std::optional<QString>(path == u"/big.png" ? QString(40, u'b')
+                                                          : QString(12, u's'));
+    };
+    HtmlImagePasses::PageLimit limit{.maxLength = html.size() + room,
+                                     .wholePageOnly = wholePageOnly};
+    const QString page = NoteHtmlBody::withImages(html, sources, &limit);
+    QCOMPARE(page, expected);
+    QCOMPARE(limit.leftOut, leftOut);
+    QVERIFY(page.size() <= limit.maxLength);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlImagePasses)

@@ -45,7 +45,7 @@ std::optional<QString> PreviewImageCache::attachmentURI(const AttachmentReposito
     if (!attachment)
         return std::nullopt;
     const QString uri = HtmlImagePasses::dataUri(attachment->mimeType, attachment->data);
-    m_attachments.insert(id, uri);
+    keep(id, uri);
     return uri;
 }
 
@@ -58,16 +58,34 @@ std::optional<QString> PreviewImageCache::localImageURI(const QString &path,
     const QString key = mimeType + u'\n' + path;
     m_usedLocalImages.insert(key);
     const auto cached = m_localImages.constFind(key);
-    if (cached != m_localImages.constEnd() && cached->stamp == *stamp)
-        return cached->uri;
-    const std::optional<QByteArray> bytes = HtmlImagePasses::readLocalImageFile(path);
-    if (!bytes) {
-        m_localImages.remove(key);
-        return std::nullopt;
+    if (cached != m_localImages.constEnd()) {
+        if (cached->stamp == *stamp)
+            return cached->uri;
+        m_keptLength -= cached->uri.size();
+        m_localImages.erase(cached);
     }
+    const std::optional<QByteArray> bytes = HtmlImagePasses::readLocalImageFile(path);
+    if (!bytes)
+        return std::nullopt;
     const QString uri = HtmlImagePasses::dataUri(mimeType, *bytes);
-    m_localImages.insert(key, LocalEntry{*stamp, uri});
+    keep(key, LocalEntry{*stamp, uri});
     return uri;
+}
+
+void PreviewImageCache::keep(const QUuid &id, const QString &uri)
+{
+    if (uri.size() > m_maxKeptLength - m_keptLength)
+        return;
+    m_keptLength += uri.size();
+    m_attachments.insert(id, uri);
+}
+
+void PreviewImageCache::keep(const QString &key, LocalEntry entry)
+{
+    if (entry.uri.size() > m_maxKeptLength - m_keptLength)
+        return;
+    m_keptLength += entry.uri.size();
+    m_localImages.insert(key, std::move(entry));
 }
 
 void PreviewImageCache::beginRender()
@@ -78,10 +96,22 @@ void PreviewImageCache::beginRender()
 
 void PreviewImageCache::endRender()
 {
-    for (auto it = m_attachments.begin(); it != m_attachments.end();)
-        it = m_usedAttachments.contains(it.key()) ? std::next(it) : m_attachments.erase(it);
-    for (auto it = m_localImages.begin(); it != m_localImages.end();)
-        it = m_usedLocalImages.contains(it.key()) ? std::next(it) : m_localImages.erase(it);
+    for (auto it = m_attachments.begin(); it != m_attachments.end();) {
+        if (m_usedAttachments.contains(it.key())) {
+            ++it;
+        } else {
+            m_keptLength -= it->size();
+            it = m_attachments.erase(it);
+        }
+    }
+    for (auto it = m_localImages.begin(); it != m_localImages.end();) {
+        if (m_usedLocalImages.contains(it.key())) {
+            ++it;
+        } else {
+            m_keptLength -= it->uri.size();
+            it = m_localImages.erase(it);
+        }
+    }
 }
 
 void PreviewImageCache::clear()
@@ -90,4 +120,5 @@ void PreviewImageCache::clear()
     m_localImages.clear();
     m_usedAttachments.clear();
     m_usedLocalImages.clear();
+    m_keptLength = 0;
 }
