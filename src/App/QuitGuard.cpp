@@ -2,6 +2,7 @@
 
 #include "Base/AppLanguage.h"
 #include "Editor/EditorViewModel.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 
 QuitGuard::QuitGuard(EditorViewModel &editor, QObject *parent)
     : QObject(parent)
@@ -118,10 +119,11 @@ QString QuitGuard::questionText() const
             QStringLiteral("The notes store was removed or replaced by another program, so "
                            "some text was not saved."));
     return AppLanguage::pick(
-        QStringLiteral("Część tekstu nie jest jeszcze zapisana: baza notatek go nie przyjmuje "
-                       "(%1)."),
-        QStringLiteral("Some text is not saved yet: the notes store does not take it (%1)."))
-        .arg(failure->error);
+               QStringLiteral(
+                   "Część tekstu nie jest jeszcze zapisana: baza notatek go nie przyjmuje "
+                   "(%1)."),
+               QStringLiteral("Some text is not saved yet: the notes store does not take it (%1)."))
+        .arg(StoreFailureReason::text(failure->cause));
 }
 
 QString QuitGuard::questionDetail() const

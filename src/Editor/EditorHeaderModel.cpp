@@ -14,7 +14,7 @@ namespace {
 
 EditorHeaderModel::Badge badgeFor(const Note &note)
 {
-    if (note.sourceFilePath && note.bookmarkData) {
+    if (note.tracksFile()) {
         return {QStringLiteral("doc.on.doc"), EditorHeaderModel::BadgeColor::blue,
                 AppLanguage::pick("Plik lokalny", "Local File"),
                 AppLanguage::pick("Edytujesz plik lokalny z dysku", "Editing local file on disk")};

@@ -12,10 +12,10 @@ QString EditorNotice::text() const
         return AppLanguage::pick(
             QStringLiteral("Nie udało się zapisać notatki (%1). Tekst pozostaje w edytorze i "
                            "zostanie zapisany, gdy tylko baza notatek go przyjmie.")
-                .arg(detail),
+                .arg(StoreFailureReason::text(storeCause)),
             QStringLiteral("The note could not be saved (%1). The text stays in the editor and "
                            "is saved as soon as the notes store takes it.")
-                .arg(detail));
+                .arg(StoreFailureReason::text(storeCause)));
     case Kind::storeReplaced:
         return AppLanguage::pick(
             QStringLiteral("Baza notatek została usunięta lub zastąpiona przez inny program, "
@@ -110,8 +110,10 @@ QString EditorNotice::text() const
         return AppLanguage::pick(QStringLiteral("Nie udało się odczytać obrazu %1.").arg(detail),
                                  QStringLiteral("The image %1 could not be read.").arg(detail));
     case Kind::imageSaveFailed:
-        return AppLanguage::pick(QStringLiteral("Nie udało się zapisać obrazu (%1).").arg(detail),
-                                 QStringLiteral("The image could not be saved (%1).").arg(detail));
+        return AppLanguage::pick(QStringLiteral("Nie udało się zapisać obrazu (%1).")
+                                     .arg(StoreFailureReason::text(storeCause)),
+                                 QStringLiteral("The image could not be saved (%1).")
+                                     .arg(StoreFailureReason::text(storeCause)));
     case Kind::insertionTooLarge:
         return AppLanguage::pick(
             QStringLiteral("Wklejony lub upuszczony tekst nie został wstawiony: notatka miałaby "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Store/Sqlite/StoreFailureReason.h"
+
 #include <QList>
 #include <QString>
 
@@ -56,6 +58,8 @@ struct EditorNotice
     Kind kind = Kind::none;
     // The file, the image's name or the error, as the kind needs it.
     QString detail;
+    // Why the store refused the note's text or the image.
+    StoreFailureReason::Cause storeCause = StoreFailureReason::Cause::other;
 
     // What the user can do about the notice, each a button beside it.
     enum class Action {

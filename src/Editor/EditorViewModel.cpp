@@ -26,11 +26,6 @@ using ChangeOnly::assign;
 
 namespace {
 
-bool tracksFile(const Note &note)
-{
-    return note.sourceFilePath.has_value() && note.bookmarkData.has_value();
-}
-
 // The length of the text in UTF-8, without encoding it.
 qint64 utf8Length(QStringView text)
 {
@@ -204,7 +199,7 @@ void EditorViewModel::setNotice(EditorNotice notice)
         if (const std::optional<NoteSaver::Failure> failure = m_saver.failure(m_note->id))
             notice = {failure->storeReplaced ? EditorNotice::Kind::storeReplaced
                                              : EditorNotice::Kind::saveFailed,
-                      failure->error};
+                      QString(), failure->cause};
     }
     if (assign(m_notice, notice))
         emit noticeChanged();
@@ -272,7 +267,7 @@ void EditorViewModel::load(const Note &note)
     setModified(false);
     setNotice({});
 
-    if (tracksFile(shown))
+    if (shown.tracksFile())
         m_fileSession.open(shown);
     else
         setContent(shown.content);
@@ -355,7 +350,8 @@ void EditorViewModel::onNoteGone(const QUuid &id, const QString &error)
     // not tried again. Should it still be open, the text stays on screen.
     Log::line(QStringLiteral("Error saving note: ") + error);
     if (m_note && m_note->id == id && m_notice.canBeDismissed())
-        setNotice({EditorNotice::Kind::saveFailed, error});
+        setNotice(
+            {EditorNotice::Kind::saveFailed, QString(), StoreFailureReason::Cause::noteMissing});
 }
 
 void EditorViewModel::onStoreStateChanged()
@@ -506,7 +502,7 @@ std::optional<QString> EditorViewModel::saveImageAttachment(const QByteArray &da
             attachment.id.toString(QUuid::WithoutBraces).toUpper() + u')';
     } catch (const std::exception &error) {
         Log::line(QStringLiteral("Error saving image attachment: ") + AppError::messageOf(error));
-        setNotice({EditorNotice::Kind::imageSaveFailed, AppError::messageOf(error)});
+        setNotice({EditorNotice::Kind::imageSaveFailed, QString(), StoreFailureReason::of(error)});
         return std::nullopt;
     }
 }

@@ -7,22 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool tracksFile(const Note &note)
-{
-    return note.sourceFilePath.has_value() && note.bookmarkData.has_value();
-}
-
-// A tag of a saved note: the last non-empty level as its name.
-Tag tagForPath(const QString &path)
-{
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    return Tag(parts.isEmpty() ? path : parts.last(), path);
-}
-
-} // namespace
-
 NoteSaver::NoteSaver(SqliteConnection &store, TrackedFileSession &fileSession, QObject *parent)
     : QObject(parent)
     , m_fileSession(fileSession)
@@ -43,7 +27,7 @@ NoteSaver::Save NoteSaver::prepare(const Note &note, const QString &text, Source
         // Until then (no file, a file that could not be read, a write that
         // failed or waits for the user's choice) the store keeps the text.
         const bool fileHasText =
-            tracksFile(copy) && m_fileSession.isOpen() && m_fileSession.writeThrough(text);
+            copy.tracksFile() && m_fileSession.isOpen() && m_fileSession.writeThrough(text);
         copy.content = fileHasText ? QString() : text;
         if (fileHasText)
             m_fileSession.recordSync(copy);
@@ -52,30 +36,6 @@ NoteSaver::Save NoteSaver::prepare(const Note &note, const QString &text, Source
         m_fileSession.recordSync(copy);
     }
     return save;
-}
-
-Note NoteSaver::derive(const Save &save, QStringList &storedTagPaths)
-{
-    Note note = save.note;
-    storedTagPaths.clear();
-    if (save.source == Source::asIs) {
-        storedTagPaths = TagExtraction::extractTags(note.content);
-        return note;
-    }
-    note.title = NoteText::extractTitle(save.text);
-    note.wordCount = NoteText::wordCount(save.text);
-    if (save.source == Source::edit) {
-        const QStringList tagPaths = TagExtraction::extractTags(save.text);
-        note.tags.clear();
-        note.tags.reserve(tagPaths.size());
-        for (const QString &path : tagPaths)
-            note.tags.append(tagForPath(path));
-        // The store links the tags of the content it keeps (none while the
-        // file holds the text).
-        if (note.content == save.text)
-            storedTagPaths = tagPaths;
-    }
-    return note;
 }
 
 void NoteSaver::store(Save save)
@@ -87,13 +47,7 @@ void NoteSaver::store(Save save)
     // The lowest bit tells a save as is, whose outcome is not announced,
     // also when a newer save came meanwhile.
     entry.ticket = (++m_lastTicket << 1) | (save.source == Source::asIs ? 1 : 0);
-    m_writes.enqueue(id, entry.ticket,
-                     [save = std::move(save)](NoteRepository &repository,
-                                              NoteWriteQueue::Outcome &outcome) {
-                         QStringList storedTagPaths;
-                         outcome.note = derive(save, storedTagPaths);
-                         outcome.note = repository.updateText(outcome.note, storedTagPaths);
-                     });
+    m_writes.enqueue(entry.ticket, std::move(save));
     if (wasEmpty)
         emit unstoredChanged();
 }
@@ -166,7 +120,7 @@ void NoteSaver::onOutcome(const NoteWriteQueue::Outcome &outcome)
         // An older save's failure: the newer one tells its own outcome.
         if (!newest)
             return;
-        const Failure failure{outcome.error.value_or(QString()),
+        const Failure failure{outcome.error.value_or(QString()), outcome.cause,
                               outcome.result == Result::storeReplaced};
         if (entry->failure == failure)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Store/Model/Note.h"
+#include "Store/Model/Repositories/NoteTextSave.h"
 #include "Store/Model/Repositories/NoteWriteQueue.h"
 
 #include <QDateTime>
@@ -33,29 +34,21 @@ class NoteSaver : public QObject
 {
     Q_OBJECT
 public:
-    // Where the text of a save comes from: typing, whose tags are found
-    // afresh and which is written through to a tracked file; a tracked
-    // file's own text taken into the editor, which the file already holds
-    // and whose stored tags stay until the next edit; or a note stored as
-    // it is given (what a tracked file's session decided the store keeps),
-    // which is not told to the rest of the program.
-    enum class Source { edit, file, asIs };
-
+    // Where the text of a save comes from (NoteTextSave::Source); an edit
+    // is also written through to a tracked file, and a save as is is not
+    // told to the rest of the program.
+    using Source = NoteTextSave::Source;
     // A save as decided on the window's thread, before its values are
-    // derived from the text.
-    struct Save
-    {
-        // The note with the date of the save and, where the store keeps
-        // the text, the text as its content.
-        Note note;
-        QString text;
-        Source source = Source::edit;
-    };
+    // derived from the text (on the writer's thread).
+    using Save = NoteTextSave;
 
     // Why the store has not taken a note's newest save.
     struct Failure
     {
+        // The store's own message, for the log.
         QString error;
+        // The same, for the user.
+        StoreFailureReason::Cause cause = StoreFailureReason::Cause::other;
         // The file at the store's path is no longer the one the program
         // opened.
         bool storeReplaced = false;
@@ -70,9 +63,6 @@ public:
     Save prepare(const Note &note, const QString &text, Source source, const QDateTime &now);
     // The note as the store is to keep it, as it is.
     static Save asIs(const Note &note) { return {note, note.content, Source::asIs}; }
-    // The note with the text's title, word count and tags, and the tag
-    // paths the store links it to. Any thread.
-    static Note derive(const Save &save, QStringList &storedTagPaths);
     // Derives and stores the save off the window's thread, in place of an
     // earlier save of the same note the store has not taken yet.
     void store(Save save);

@@ -28,10 +28,15 @@ PreparedImportFile read(const QString &path, const QString &root, ReadAheadBudge
     QString readPath = path;
     if (!root.isEmpty()) {
         readPath = QFileInfo(path).canonicalFilePath();
-        if (!LocalMarkdownFile::liesInside(readPath, root))
+        if (!LocalMarkdownFile::liesInside(readPath, root)) {
+            file.failure = LocalMarkdownFile::ReadFailure::unreadable;
             return file;
+        }
     }
-    file.text = LocalMarkdownFile::readText(readPath, &file.tooLarge);
+    LocalMarkdownFile::Reading reading = LocalMarkdownFile::read(readPath);
+    file.failure = reading.failure;
+    file.detail = std::move(reading.detail);
+    file.text = std::move(reading.text);
     if (!file.text)
         return file;
     if (budget)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Library/ImportImagePass.h"
+#include "Library/LocalMarkdownFile.h"
 
 #include <QHash>
 #include <QString>
@@ -14,9 +15,10 @@ class ReadAheadBudget;
 // read and thumbnailed as the import would do it when storing the note.
 struct PreparedImportFile
 {
-    // None when the file is skipped.
+    // None when the file is skipped, with why.
     std::optional<QString> text;
-    bool tooLarge = false;
+    LocalMarkdownFile::ReadFailure failure = LocalMarkdownFile::ReadFailure::none;
+    QString detail;
     // The note's title and word count from its text.
     QString title;
     int wordCount = 0;

@@ -8,11 +8,11 @@
 #include "Library/NoteListViewModel.h"
 #include "Library/RefusedFilesText.h"
 #include "Platform/FileSizeLimits.h"
-#include "Store/Model/Entities/NoteEntity.h"
-#include "Store/Model/Entities/TagEntity.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Store/Model/Repositories/DeferredSearchIndexing.h"
+#include "Store/Model/Repositories/NewNote.h"
 #include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Repositories/NoteTextSave.h"
 #include "Store/Sqlite/DeferredCheckpoints.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
@@ -46,16 +46,6 @@ constexpr std::size_t readAheadFiles = 16;
 // ahead: a note may show many large pictures, and sixteen such notes held
 // at once would take gigabytes.
 constexpr qint64 defaultReadAheadBytes = qint64(256) << 20;
-
-QList<QUuid> tagIDs(SqliteConnection &db, const QString &text, const std::optional<QString> &extra)
-{
-    QList<QUuid> ids;
-    if (extra)
-        ids.append(TagEntity::findOrCreate(db, *extra).id);
-    for (const QString &path : TagExtraction::extractTags(text))
-        ids.append(TagEntity::findOrCreate(db, path).id);
-    return ids;
-}
 
 // What an imported text gains at its end so that it names the tag of
 // `tagPath`: a paragraph of its own holding the tag, in the text's own line
@@ -188,7 +178,9 @@ PreparedImportFile MarkdownImporter::takeNext()
     } catch (...) {
         Log::line(QStringLiteral("Error importing note: the file could not be read"));
     }
-    return {};
+    PreparedImportFile unread;
+    unread.failure = LocalMarkdownFile::ReadFailure::unreadable;
+    return unread;
 }
 
 void MarkdownImporter::cancel()
@@ -213,6 +205,7 @@ void MarkdownImporter::step()
             indexing.emplace(*db);
         } catch (const AppError &error) {
             Log::line(QStringLiteral("Error importing note: ") + error.message());
+            m_lastFailure = StoreFailureReason::of(error);
         }
     }
     struct Stored
@@ -242,8 +235,8 @@ void MarkdownImporter::step()
         const QString name = QFileInfo(item.path).fileName();
         ++m_result.totalFiles;
         if (!file.text) {
-            m_result.skippedFiles.append(name);
-            if (file.tooLarge)
+            m_result.skippedFiles.append({name, file.failure, file.detail, {}});
+            if (file.failure == LocalMarkdownFile::ReadFailure::tooLarge)
                 ++m_result.tooLargeFiles;
             continue;
         }
@@ -254,11 +247,11 @@ void MarkdownImporter::step()
             // A failure SQLite answers by rolling back the whole transaction
             // took the slice's earlier notes with it.
             batchLost = true;
-            m_result.skippedFiles.append(name);
+            m_result.skippedFiles.append(storeRefused(name));
             break;
         }
         if (!note) {
-            m_result.skippedFiles.append(name);
+            m_result.skippedFiles.append(storeRefused(name));
             continue;
         }
         stored.append({name, *note, images, item.chosenFile});
@@ -273,6 +266,7 @@ void MarkdownImporter::step()
             batch->commit();
         } catch (const AppError &error) {
             Log::line(QStringLiteral("Error importing note: ") + error.message());
+            m_lastFailure = StoreFailureReason::of(error);
             batchLost = true;
         }
         m_endingMilliseconds = slice.elapsed() - ending;
@@ -281,7 +275,7 @@ void MarkdownImporter::step()
     batch.reset();
     for (const Stored &done : std::as_const(stored)) {
         if (batchLost) {
-            m_result.skippedFiles.append(done.name);
+            m_result.skippedFiles.append(storeRefused(done.name));
             continue;
         }
         ++m_result.importedFiles;
@@ -303,6 +297,20 @@ void MarkdownImporter::step()
     m_ahead.clear();
     m_checkpoints.reset();
     emit finished(m_result);
+}
+
+QString MarkdownImporter::SkippedFile::reason() const
+{
+    if (failure != LocalMarkdownFile::ReadFailure::none)
+        return RefusedFilesText::reason({name, failure, detail});
+    return AppLanguage::pick(QStringLiteral("baza notatek go nie przyjęła (%1)"),
+                             QStringLiteral("the notes store did not take it (%1)"))
+        .arg(StoreFailureReason::text(storeCause));
+}
+
+MarkdownImporter::SkippedFile MarkdownImporter::storeRefused(const QString &name) const
+{
+    return {name, LocalMarkdownFile::ReadFailure::none, QString(), m_lastFailure};
 }
 
 QString MarkdownImporter::titleFor(const QString &text, const QString &path)
@@ -340,20 +348,16 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
         // The note, its tags, its images and its rewritten text: all or
         // nothing.
         SqliteTransaction transaction(db);
-        NoteEntity entity;
-        entity.id = QUuid::createUuid();
-        entity.title = title;
-        entity.content = tagged;
-        entity.createdAt = QDateTime::currentDateTimeUtc();
-        entity.modifiedAt = QDateTime::currentDateTimeUtc();
+        NewNote draft;
+        draft.text = tagged;
+        draft.title = title;
+        draft.tagPath = tagPath;
         // The ending begins a line of its own: its words add to the text's.
-        entity.wordCount = (prepared ? prepared->wordCount : NoteText::wordCount(text)) +
+        draft.wordCount = (prepared ? prepared->wordCount : NoteText::wordCount(text)) +
             NoteText::wordCount(ending);
-        entity.syncStatus = std::int16_t(SyncStatus::pending);
         if (!sourcePath.isEmpty())
-            entity.sourceFilePath = sourcePath;
-        entity.insert(db);
-        NoteEntity::setTagIDs(db, entity.id, tagIDs(db, tagged, tagPath));
+            draft.sourceFilePath = sourcePath;
+        Note note = repository->create(draft);
         if (!sourcePath.isEmpty()) {
             const QString baseFolder = QFileInfo(sourcePath).absolutePath();
             const ImportImagePass::Source source = [&](const QString &target) {
@@ -367,30 +371,33 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
             const ImportImagePass::Result pass = ImportImagePass::rewrite(
                 tagged, source, [&](const ImportImagePass::StoredImage &image) {
                     const Attachment stored = image.thumbnailMade
-                        ? attachments->insert(entity.id, image.fileName, image.mimeType, image.data,
+                        ? attachments->insert(note.id, image.fileName, image.mimeType, image.data,
                                               image.thumbnail)
-                        : attachments->insert(entity.id, image.fileName, image.mimeType,
-                                              image.data);
+                        : attachments->insert(note.id, image.fileName, image.mimeType, image.data);
                     return stored.id.toString(QUuid::WithoutBraces).toUpper();
                 });
             count = pass.imported;
             if (count > 0) {
-                entity.content = pass.text;
-                const QString rewrittenTitle = NoteText::extractTitle(pass.text);
-                entity.title = rewrittenTitle.isEmpty() ? title : rewrittenTitle;
-                // Counted as every later save counts it: the identifiers of
-                // the new links are words too.
-                entity.wordCount = NoteText::wordCount(pass.text);
-                entity.save(db);
-                // Its tags come from its text, as they will at every save
-                // (the filter's tag among them: it is written there).
-                NoteEntity::setTagIDs(db, entity.id, tagIDs(db, pass.text, tagPath));
+                // Stored as every later save stores it: title, word count
+                // (the identifiers of the new links are words too) and tags
+                // from the rewritten text, the filter's tag among them.
+                note.content = pass.text;
+                QStringList tagPaths;
+                note = NoteTextSave{note, pass.text, NoteTextSave::Source::edit}.derive(tagPaths);
+                if (note.title.isEmpty())
+                    note.title = title;
+                if (tagPath && !tagPaths.contains(*tagPath))
+                    tagPaths.prepend(*tagPath);
+                repository->updateText(note, tagPaths);
+                if (std::optional<Note> stored = repository->fetchByID(note.id))
+                    note = std::move(*stored);
             }
         }
-        imported = repository->fetchByID(entity.id);
         transaction.commit();
+        imported = std::move(note);
     } catch (const AppError &error) {
         Log::line(QStringLiteral("Error importing note: ") + error.message());
+        m_lastFailure = StoreFailureReason::of(error);
         return std::nullopt;
     }
     if (!imported)
@@ -413,9 +420,12 @@ QString MarkdownImporter::summaryText(const Result &result)
     if (result.importedImages >= 1)
         text += QLatin1Char('\n') + AppLanguage::embeddedImagesText(result.importedImages);
     if (!result.skippedFiles.isEmpty()) {
+        QStringList lines;
+        for (const SkippedFile &file : result.skippedFiles)
+            lines.append(file.name + QStringLiteral(": ") + file.reason());
         text += QLatin1Char('\n') +
             AppLanguage::pick(QStringLiteral("\nPominięte:"), QStringLiteral("\nSkipped:")) +
-            RefusedFilesText::bulleted(result.skippedFiles);
+            RefusedFilesText::bulleted(lines);
     }
     if (result.tooLargeFiles > 0)
         text += QStringLiteral("\n\n") +

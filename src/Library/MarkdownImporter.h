@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Library/ImportFileReader.h"
+#include "Library/LocalMarkdownFile.h"
 #include "Library/ReadAheadBudget.h"
 #include "Store/Model/Note.h"
 #include "Store/Sqlite/DeferredCheckpoints.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QObject>
 #include <QStringList>
@@ -27,12 +29,25 @@ class MarkdownImporter : public QObject
 {
     Q_OBJECT
 public:
+    // A file the import left out, and why: its text could not be read,
+    // or (failure `none`) the store refused its note.
+    struct SkippedFile
+    {
+        QString name;
+        LocalMarkdownFile::ReadFailure failure = LocalMarkdownFile::ReadFailure::none;
+        QString detail;
+        StoreFailureReason::Cause storeCause = StoreFailureReason::Cause::other;
+
+        // In the interface language, as the open alert gives it.
+        QString reason() const;
+    };
+
     struct Result
     {
         int totalFiles = 0;
         int importedFiles = 0;
         int importedImages = 0;
-        QStringList skippedFiles;
+        QList<SkippedFile> skippedFiles;
         // Of the skipped files, those refused for their size alone.
         int tooLargeFiles = 0;
         // The note of the last chosen file (not of a folder's) imported.
@@ -74,6 +89,9 @@ public:
     // extension.
     static QString titleFor(const QString &text, const QString &path);
 
+    // Why the store refused the last note importNote() could not store.
+    StoreFailureReason::Cause lastFailure() const { return m_lastFailure; }
+
     // One text stored as a new note (the caller lists it once its
     // transaction is committed); `root` is the folder the user chose
     // (images are taken only from inside it), empty for a file chosen on
@@ -97,6 +115,8 @@ private:
     void step();
     void readAhead();
     PreparedImportFile takeNext();
+    // A file whose note the store refused, for the last failure's cause.
+    SkippedFile storeRefused(const QString &name) const;
     // With `prepared`, its word count and images (read ahead) are used.
     std::optional<Note> importNote(const QString &text, const QString &title,
                                    const QString &sourcePath, const QString &root,
@@ -123,4 +143,5 @@ private:
     std::shared_ptr<ReadAheadBudget> m_held = std::make_shared<ReadAheadBudget>(0);
     // While a run lasts.
     std::optional<DeferredCheckpoints> m_checkpoints;
+    StoreFailureReason::Cause m_lastFailure = StoreFailureReason::Cause::other;
 };

@@ -75,7 +75,7 @@ QList<NoteMenuItem> build(const Note &note, const QList<Folder> &folders)
     items.append(folderMenu(note, folders));
     items.append(NoteMenuItem::separator());
     // Exactly one closing group: a tracked file never goes to the trash.
-    if (note.sourceFilePath && note.bookmarkData) {
+    if (note.tracksFile()) {
         items.append(action(Action::stopTracking, Labels::stopTracking(), true));
     } else if (note.isTrashed) {
         items.append(action(Action::restoreFromTrash, Labels::restoreFromTrash()));

@@ -13,6 +13,7 @@
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QFileInfo>
 
@@ -99,8 +100,10 @@ void NoteListController::handleImportExternalFile(const ExternalFileImportReques
     const std::optional<Note> note =
         m_importer.importNote(request.content, MarkdownImporter::titleFor(request.content, path),
                               path, QString(), filterTagPath(), &images);
-    if (!note)
+    if (!note) {
+        m_prompts.showNoteNotCreated(StoreFailureReason::text(m_importer.lastFailure()));
         return;
+    }
     refresh();
     m_appState.setSelectedNoteID(note->id);
     m_appState.setSelectedNote(note);
@@ -311,12 +314,15 @@ void NoteListController::handleNoteAction(const NoteAction &action)
     switch (action.type) {
     case NoteActionType::togglePin:
         m_model.togglePin(action.noteID);
+        tellRefusal();
         return;
     case NoteActionType::toggleArchive:
-        m_model.toggleArchive(action.noteID);
+        if (!m_model.toggleArchive(action.noteID))
+            return tellRefusal();
         break;
     case NoteActionType::moveToTrash:
-        m_model.moveToTrash(action.noteID);
+        if (!m_model.moveToTrash(action.noteID))
+            return tellRefusal();
         searchAgainIfAnswerPending();
         break;
     }
@@ -341,7 +347,7 @@ void NoteListController::createNewNote()
     if (!created) {
         // The open note stays open; the user is told, so that what was
         // meant for a new note is not typed into it.
-        m_prompts.showNoteNotCreated(m_model.lastError());
+        m_prompts.showNoteNotCreated(StoreFailureReason::text(m_model.lastFailure()));
         return;
     }
     m_appState.setSelectedNoteID(created->id);
@@ -349,25 +355,35 @@ void NoteListController::createNewNote()
     emit noteCreated(created->id);
 }
 
+void NoteListController::tellRefusal()
+{
+    if (const std::optional<StoreFailureReason::Cause> cause = m_model.takeRefusal())
+        m_prompts.showChangeRefused(StoreFailureReason::text(*cause));
+}
+
 void NoteListController::togglePin(const QUuid &id)
 {
     m_model.togglePin(id);
+    tellRefusal();
 }
 
 void NoteListController::toggleArchive(const QUuid &id)
 {
     m_model.toggleArchive(id);
+    tellRefusal();
 }
 
 void NoteListController::moveToTrash(const QUuid &id)
 {
-    m_model.moveToTrash(id);
-    searchAgainIfAnswerPending();
+    if (m_model.moveToTrash(id))
+        searchAgainIfAnswerPending();
+    tellRefusal();
 }
 
 void NoteListController::restoreFromTrash(const QUuid &id)
 {
     m_model.restoreFromTrash(id);
+    tellRefusal();
 }
 
 void NoteListController::deletePermanently(const QUuid &id)
@@ -382,12 +398,14 @@ void NoteListController::deletePermanently(const QUuid &id)
         searchAgainIfAnswerPending();
     if (deleted && m_appState.selectedNoteID() == id)
         clearSelection();
+    tellRefusal();
 }
 
 void NoteListController::stopTracking(const QUuid &id)
 {
     if (m_model.stopTracking(id) && m_appState.selectedNoteID() == id)
         clearSelection();
+    tellRefusal();
 }
 
 void NoteListController::afterFolderChange()
@@ -398,20 +416,23 @@ void NoteListController::afterFolderChange()
 
 void NoteListController::addToFolder(const QUuid &noteID, const QUuid &folderID)
 {
-    m_model.addToFolder(noteID, folderID);
-    afterFolderChange();
+    if (m_model.addToFolder(noteID, folderID))
+        afterFolderChange();
+    tellRefusal();
 }
 
 void NoteListController::removeFromFolder(const QUuid &noteID, const QUuid &folderID)
 {
-    m_model.removeFromFolder(noteID, folderID);
-    afterFolderChange();
+    if (m_model.removeFromFolder(noteID, folderID))
+        afterFolderChange();
+    tellRefusal();
 }
 
 void NoteListController::removeFromAllFolders(const QUuid &noteID)
 {
-    m_model.removeFromAllFolders(noteID);
-    afterFolderChange();
+    if (m_model.removeFromAllFolders(noteID))
+        afterFolderChange();
+    tellRefusal();
 }
 
 void NoteListController::revealInFileManager(const QString &path)
@@ -515,6 +536,7 @@ bool NoteListController::upgradeImportedNote(Note &note, const LocalFileOpenRequ
     }
     // A failed store keeps the note shown, with the new bookmark.
     m_model.upgradeToLocalFile(note, bookmark);
+    tellRefusal();
     return true;
 }
 
@@ -538,14 +560,18 @@ void NoteListController::openLocalFile(const LocalFileOpenRequest &request)
         return;
     }
     if (note) {
-        if (!note->sourceFilePath || !note->bookmarkData) {
+        if (!note->tracksFile()) {
             if (!upgradeImportedNote(*note, request))
                 return;
         }
     } else {
         note = m_model.createLocalFileNote(request.content, path, request.bookmarkData);
-        if (!note)
+        if (!note) {
+            // Nothing is shown for a note the store did not take; the
+            // user is told why, as for a new note.
+            m_prompts.showNoteNotCreated(StoreFailureReason::text(m_model.lastFailure()));
             return;
+        }
     }
 
     if (m_appState.selectedNoteID() == note->id) {

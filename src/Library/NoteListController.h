@@ -110,6 +110,8 @@ signals:
     void searchAnswered();
 
 private:
+    // Tells the user why the store refused the last change, when it did.
+    void tellRefusal();
     void onFilterChange();
     // Tells the views once the list the user asked for is in the model.
     void announceReplacedList();

@@ -29,9 +29,14 @@ public:
     virtual void showImportSummary(bool stopped, const QString &text) = 0;
     // Why files chosen to open were not opened.
     virtual void showFilesNotOpened(const QString &text) = 0;
-    // A new note asked for could not be stored; `cause` is the store's
-    // message. Keys typed afterwards must not reach the note still open.
+    // A new note asked for could not be stored; `cause` says why, in the
+    // interface language (StoreFailureReason). Keys typed afterwards must
+    // not reach the note still open.
     virtual void showNoteNotCreated(const QString &cause) = 0;
+    // A change to a note (pin, archive, trash, restore, delete, a folder
+    // link) that the store refused; the note stays as it was. `cause` as
+    // above.
+    virtual void showChangeRefused(const QString &cause) = 0;
 
     // Shows the file selected in the desktop's file manager.
     virtual void revealInFileManager(const QString &path) = 0;

@@ -2,16 +2,13 @@
 
 #include "Base/AppError.h"
 #include "Base/Log.h"
-#include "Store/Model/Entities/FolderEntity.h"
-#include "Store/Model/Entities/NoteEntity.h"
-#include "Store/Model/Entities/TagEntity.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Store/Model/Repositories/FolderRepository.h"
+#include "Store/Model/Repositories/NewNote.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Sqlite/SqliteBusyWait.h"
 #include "Store/Sqlite/SqliteConnection.h"
-#include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
 
@@ -57,8 +54,19 @@ bool NoteListViewModel::run(const char *errorPrefix, Operation operation) const
         return true;
     } catch (const AppError &error) {
         Log::line(QString::fromUtf8(errorPrefix) + error.message());
-        m_lastError = error.message();
+        m_lastFailure = StoreFailureReason::of(error);
     }
+    return false;
+}
+
+template <typename Operation>
+bool NoteListViewModel::change(const char *errorPrefix, Operation operation)
+{
+    m_refusal.reset();
+    const SqliteBusyWait shortWait(*m_context, windowBusyMilliseconds);
+    if (run(errorPrefix, operation))
+        return true;
+    m_refusal = m_lastFailure;
     return false;
 }
 
@@ -178,33 +186,25 @@ std::optional<Note> NoteListViewModel::createNote(const std::optional<QString> &
         return std::nullopt;
     // The window asked for it: another program's write lock fails it soon
     // instead of holding the window.
-    const SqliteBusyWait shortWait(*m_context, newNoteBusyMilliseconds);
+    const SqliteBusyWait shortWait(*m_context, windowBusyMilliseconds);
     std::optional<Note> created;
     run("Error creating note: ", [&] {
-        SqliteConnection &db = *m_context;
-        NoteEntity entity;
-        entity.id = QUuid::createUuid();
+        NewNote draft;
         // The tag is written on a line of its own below the heading: a
         // note's tags are read from its text at every save, so the link
         // alone would go with the first edit.
-        entity.content = QStringLiteral("# \n");
+        draft.text = QStringLiteral("# \n");
+        draft.title = QString();
         const std::optional<QString> writtenTag =
             tagPath ? TagExtraction::inlineTag(*tagPath) : std::nullopt;
         if (writtenTag)
-            entity.content += *writtenTag + QLatin1Char('\n');
-        entity.createdAt = QDateTime::currentDateTimeUtc();
-        entity.modifiedAt = QDateTime::currentDateTimeUtc();
-        entity.wordCount = NoteText::wordCount(entity.content);
-        entity.syncStatus = std::int16_t(SyncStatus::pending);
-        // The note, its tag and its folder link go in together or not at all.
-        SqliteTransaction transaction(db);
-        entity.insert(db);
-        if (tagPath)
-            NoteEntity::setTagIDs(db, entity.id, {TagEntity::findOrCreate(db, *tagPath).id});
-        if (folderID && FolderEntity::fetch(db, *folderID))
-            NoteEntity::setFolderIDs(db, entity.id, {*folderID});
-        created = m_repository->fetchByID(entity.id);
-        transaction.commit();
+            draft.text += *writtenTag + QLatin1Char('\n');
+        draft.tagPath = tagPath;
+        draft.linksTextTags = false;
+        draft.folderID = folderID;
+        // Set only once the note is committed: one the store refused is
+        // never listed.
+        created = m_repository->create(draft);
     });
     if (created)
         insertFront(*created);
@@ -222,7 +222,7 @@ void NoteListViewModel::insertFront(const Note &note)
 
 bool NoteListViewModel::togglePin(const QUuid &id)
 {
-    if (!m_repository || !run("Error toggling pin: ", [&] { m_repository->togglePin(id); }))
+    if (!m_repository || !change("Error toggling pin: ", [&] { m_repository->togglePin(id); }))
         return false;
     const int at = indexOf(id);
     if (at < 0)
@@ -236,7 +236,8 @@ bool NoteListViewModel::togglePin(const QUuid &id)
 
 bool NoteListViewModel::toggleArchive(const QUuid &id)
 {
-    if (!m_repository || !run("Error toggling archive: ", [&] { m_repository->toggleArchive(id); }))
+    if (!m_repository ||
+        !change("Error toggling archive: ", [&] { m_repository->toggleArchive(id); }))
         return false;
     removeID(id);
     return true;
@@ -255,7 +256,7 @@ bool NoteListViewModel::moveToTrash(const QUuid &id)
         return false;
     if (tracksFile(id))
         return stopTracking(id);
-    if (!run("Error moving to trash: ", [&] { m_repository->moveToTrash(id); }))
+    if (!change("Error moving to trash: ", [&] { m_repository->moveToTrash(id); }))
         return false;
     removeID(id);
     return true;
@@ -264,7 +265,7 @@ bool NoteListViewModel::moveToTrash(const QUuid &id)
 bool NoteListViewModel::restoreFromTrash(const QUuid &id)
 {
     if (!m_repository ||
-        !run("Error restoring from trash: ", [&] { m_repository->restoreFromTrash(id); }))
+        !change("Error restoring from trash: ", [&] { m_repository->restoreFromTrash(id); }))
         return false;
     removeID(id);
     return true;
@@ -272,7 +273,7 @@ bool NoteListViewModel::restoreFromTrash(const QUuid &id)
 
 bool NoteListViewModel::deletePermanently(const QUuid &id)
 {
-    if (!m_repository || !run("Error deleting note: ", [&] { m_repository->deleteNote(id); }))
+    if (!m_repository || !change("Error deleting note: ", [&] { m_repository->deleteNote(id); }))
         return false;
     removeID(id);
     return true;
@@ -282,7 +283,7 @@ bool NoteListViewModel::stopTracking(const QUuid &id)
 {
     if (!m_repository || !tracksFile(id))
         return false;
-    if (!run("Error stopping tracking of local file: ", [&] { m_repository->deleteNote(id); }))
+    if (!change("Error stopping tracking of local file: ", [&] { m_repository->deleteNote(id); }))
         return false;
     removeID(id);
     return true;
@@ -293,23 +294,18 @@ std::optional<Note> NoteListViewModel::createLocalFileNote(const QString &text, 
 {
     if (!m_repository)
         return std::nullopt;
+    // The window asked for it, as for a new note.
+    const SqliteBusyWait shortWait(*m_context, windowBusyMilliseconds);
     std::optional<Note> created;
     run("Error creating local file note: ", [&] {
-        NoteEntity entity;
-        entity.id = QUuid::createUuid();
-        entity.title = NoteText::extractTitle(text);
-        if (entity.title.isEmpty())
-            entity.title = QFileInfo(path).completeBaseName();
-        entity.createdAt = QDateTime::currentDateTimeUtc();
-        entity.modifiedAt = QDateTime::currentDateTimeUtc();
-        entity.wordCount = NoteText::wordCount(QString());
-        entity.syncStatus = std::int16_t(SyncStatus::pending);
-        entity.sourceFilePath = path;
-        entity.bookmarkData = bookmarkData;
-        SqliteTransaction transaction(*m_context);
-        entity.insert(*m_context);
-        created = m_repository->fetchByID(entity.id);
-        transaction.commit();
+        NewNote draft;
+        draft.text = text;
+        draft.title = NoteText::extractTitle(text);
+        if (draft.title->isEmpty())
+            draft.title = QFileInfo(path).completeBaseName();
+        draft.sourceFilePath = path;
+        draft.bookmarkData = bookmarkData;
+        created = m_repository->create(draft);
     });
     if (created)
         insertFront(*created);
@@ -322,28 +318,28 @@ bool NoteListViewModel::upgradeToLocalFile(Note &note, const QByteArray &bookmar
         return false;
     note.bookmarkData = bookmarkData;
     note.content.clear();
-    return run("Error upgrading note to local file: ", [&] { m_repository->update(note); });
+    return change("Error upgrading note to local file: ", [&] { m_repository->update(note); });
 }
 
-void NoteListViewModel::addToFolder(const QUuid &noteID, const QUuid &folderID)
+bool NoteListViewModel::addToFolder(const QUuid &noteID, const QUuid &folderID)
 {
-    if (m_folderRepository)
-        run("Error adding note to folder: ",
-            [&] { m_folderRepository->addNoteToFolder(noteID, folderID); });
+    return m_folderRepository && change("Error adding note to folder: ", [&] {
+               m_folderRepository->addNoteToFolder(noteID, folderID);
+           });
 }
 
-void NoteListViewModel::removeFromFolder(const QUuid &noteID, const QUuid &folderID)
+bool NoteListViewModel::removeFromFolder(const QUuid &noteID, const QUuid &folderID)
 {
-    if (m_folderRepository)
-        run("Error removing note from folder: ",
-            [&] { m_folderRepository->removeNoteFromFolder(noteID, folderID); });
+    return m_folderRepository && change("Error removing note from folder: ", [&] {
+               m_folderRepository->removeNoteFromFolder(noteID, folderID);
+           });
 }
 
-void NoteListViewModel::removeFromAllFolders(const QUuid &noteID)
+bool NoteListViewModel::removeFromAllFolders(const QUuid &noteID)
 {
-    if (m_folderRepository)
-        run("Error removing note from all folders: ",
-            [&] { m_folderRepository->removeNoteFromAllFolders(noteID); });
+    return m_folderRepository && change("Error removing note from all folders: ", [&] {
+               m_folderRepository->removeNoteFromAllFolders(noteID);
+           });
 }
 
 bool NoteListViewModel::replaceNote(const Note &note)

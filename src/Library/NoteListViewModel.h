@@ -4,6 +4,8 @@
 #include "Store/Model/NoteRow.h"
 #include "Store/Model/SidebarFilter.h"
 #include "Store/Model/SortOption.h"
+#include "Store/Sqlite/SqliteBusyWait.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -13,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AttachmentRepository;
 class FolderRepository;
@@ -70,18 +73,22 @@ public:
     // count is then not yet the answer's.
     bool isComplete() const { return m_complete; }
 
-    // How long creating a note waits for another program's write lock.
-    static constexpr int newNoteBusyMilliseconds = 250;
+    // How long a change the window asks for (a new note, a pin, a folder
+    // link) waits for another program's write lock before it is refused,
+    // so that the window is never held longer.
+    static constexpr int windowBusyMilliseconds = SqliteBusyWait::windowMilliseconds;
 
     // A new note "# \n", with the tag of that path (created when missing)
     // and in that folder when it exists, stored whole or not at all and
     // listed first. The tag is also written into the text, on the line
     // after the heading ("# \n#path\n"), so that it stays with the note
     // when the text is saved; a path that no tag in a text can spell is
-    // linked only. None when it could not be stored (lastError() says why).
+    // linked only. None when it could not be stored (lastFailure() says why).
     std::optional<Note> createNote(const std::optional<QString> &tagPath,
                                    const std::optional<QUuid> &folderID);
 
+    // Each change below is refused (false, nothing changed, the row as it
+    // was) when the store does not take it; takeRefusal() then says why.
     bool togglePin(const QUuid &id);
     bool toggleArchive(const QUuid &id);
     // A note that tracks a file stops being tracked instead.
@@ -100,9 +107,9 @@ public:
     // stored text emptied (the file holds it). False on failure.
     bool upgradeToLocalFile(Note &note, const QByteArray &bookmarkData);
 
-    void addToFolder(const QUuid &noteID, const QUuid &folderID);
-    void removeFromFolder(const QUuid &noteID, const QUuid &folderID);
-    void removeFromAllFolders(const QUuid &noteID);
+    bool addToFolder(const QUuid &noteID, const QUuid &folderID);
+    bool removeFromFolder(const QUuid &noteID, const QUuid &folderID);
+    bool removeFromAllFolders(const QUuid &noteID);
 
     // Lists a note made elsewhere (an import) first.
     void prependNote(const Note &note) { insertFront(note); }
@@ -115,8 +122,10 @@ public:
     void setNotesNotStored(const QList<QUuid> &ids);
     bool isTextNotStored(const QUuid &id) const { return m_notStored.contains(id); }
 
-    // The store's message of the last operation that failed.
-    const QString &lastError() const { return m_lastError; }
+    // Why the last operation that failed was refused.
+    StoreFailureReason::Cause lastFailure() const { return m_lastFailure; }
+    // Why the store refused the last change, once: none when it took it.
+    std::optional<StoreFailureReason::Cause> takeRefusal() { return std::exchange(m_refusal, {}); }
 
     int count() const { return int(m_ids.size()); }
     const QList<QUuid> &noteIDs() const { return m_ids; }
@@ -151,6 +160,10 @@ private:
     void keepRowsAround(int index) const;
     template <typename Operation>
     bool run(const char *errorPrefix, Operation operation) const;
+    // run() for a change the window asked for: another program's write
+    // lock refuses it soon, and the refusal is kept for takeRefusal().
+    template <typename Operation>
+    bool change(const char *errorPrefix, Operation operation);
 
     std::unique_ptr<NoteRepository> m_repository;
     std::unique_ptr<AttachmentRepository> m_attachmentRepository;
@@ -163,5 +176,6 @@ private:
     // asked for stay.
     mutable QHash<QUuid, NoteRow> m_rows;
     QSet<QUuid> m_notStored;
-    mutable QString m_lastError;
+    mutable StoreFailureReason::Cause m_lastFailure = StoreFailureReason::Cause::other;
+    std::optional<StoreFailureReason::Cause> m_refusal;
 };

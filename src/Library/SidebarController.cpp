@@ -74,6 +74,7 @@ bool SidebarController::commitNewFolder(const QString &text)
     if (name.isEmpty())
         return false;
     m_model.createFolder(name, std::nullopt);
+    tellRefusal();
     return true;
 }
 
@@ -82,6 +83,7 @@ void SidebarController::commitRename(const QUuid &folderID, const QString &text)
     const QString name = text.trimmed();
     if (!name.isEmpty())
         m_model.renameFolder(folderID, name);
+    tellRefusal();
 }
 
 bool SidebarController::createSubfolder(const QUuid &parentID, const QString &text)
@@ -90,22 +92,34 @@ bool SidebarController::createSubfolder(const QUuid &parentID, const QString &te
     if (name.isEmpty())
         return false;
     m_model.createFolder(name, parentID);
+    tellRefusal();
     return true;
 }
 
 void SidebarController::deleteFolder(const QUuid &folderID)
 {
     const Folder *chosen = m_appState.sidebarFilter().folderValue();
-    if (chosen && (chosen->id == folderID || m_model.subtreeIDs(folderID).contains(chosen->id)))
+    const bool showsIt =
+        chosen && (chosen->id == folderID || m_model.subtreeIDs(folderID).contains(chosen->id));
+    if (!m_model.deleteFolder(folderID))
+        return tellRefusal();
+    // The filter leaves the deleted folder, so new notes never land in it.
+    if (showsIt)
         m_appState.setSidebarFilter(SidebarFilter::allNotes());
-    m_model.deleteFolder(folderID);
     emit m_notifications.folderDidChange();
 }
 
 void SidebarController::finishFiling()
 {
+    tellRefusal();
     m_model.updateCounts();
     emit m_notifications.folderDidChange();
+}
+
+void SidebarController::tellRefusal()
+{
+    if (const std::optional<StoreFailureReason::Cause> cause = m_model.takeRefusal())
+        emit changeRefused(StoreFailureReason::text(*cause));
 }
 
 SidebarController::DropResult SidebarController::dropOnFolder(const QStringList &items,
@@ -122,8 +136,10 @@ SidebarController::DropResult SidebarController::dropOnFolder(const QStringList 
             return DropResult::askMoveOrAdd;
         }
     }
-    if (m_model.addNotesToFolder(ids, folderID) == 0)
+    if (m_model.addNotesToFolder(ids, folderID) == 0) {
+        tellRefusal();
         return DropResult::refused;
+    }
     finishFiling();
     return DropResult::filed;
 }
@@ -149,10 +165,28 @@ bool SidebarController::dropOnAllNotes(const QStringList &items)
     const QList<QUuid> ids = SidebarViewModel::droppedNoteIDs(items);
     if (ids.isEmpty() || !m_model.folderRepository())
         return false;
-    if (m_model.removeNotesFromAllFolders(ids) == 0)
+    if (m_model.removeNotesFromAllFolders(ids) == 0) {
+        tellRefusal();
         return false;
+    }
     finishFiling();
     return true;
+}
+
+QString SidebarController::changeRefusedTitle()
+{
+    return AppLanguage::pick(QStringLiteral("Foldery"), QStringLiteral("Folders"));
+}
+
+QString SidebarController::changeRefusedMessage(const QString &cause)
+{
+    return AppLanguage::pick(QStringLiteral("Baza notatek nie przyjęła zmiany (%1). Foldery i "
+                                            "notatki pozostają bez zmian; spróbuj ponownie za "
+                                            "chwilę."),
+                             QStringLiteral("The notes store did not take the change (%1). The "
+                                            "folders and notes stay as they were; try again in "
+                                            "a moment."))
+        .arg(cause);
 }
 
 QString SidebarController::dropChoiceTitle()

@@ -66,9 +66,19 @@ public:
     static QString dropChoiceMessage(int noteCount);
     static QString moveButtonText();
     static QString addButtonText();
+    // The alert for a folder change the store refused, for that cause.
+    static QString changeRefusedTitle();
+    static QString changeRefusedMessage(const QString &cause);
+
+signals:
+    // A folder change the user asked for was refused by the store; the
+    // folders and notes stay as they were. `cause` is in the interface
+    // language.
+    void changeRefused(const QString &cause);
 
 private:
     void finishFiling();
+    void tellRefusal();
     void schedule(SidebarParts parts);
     void runScheduledRefresh();
 

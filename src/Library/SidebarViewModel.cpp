@@ -6,7 +6,9 @@
 #include "Library/SidebarReading.h"
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
+#include "Store/Sqlite/SqliteBusyWait.h"
 #include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/TagTree.h"
 
 #include <QRegularExpression>
@@ -59,7 +61,21 @@ bool SidebarViewModel::run(const char *errorPrefix, Operation operation)
         return true;
     } catch (const AppError &error) {
         Log::line(QString::fromUtf8(errorPrefix) + error.message());
+        m_lastFailure = StoreFailureReason::of(error);
     }
+    return false;
+}
+
+template <typename Operation>
+bool SidebarViewModel::change(const char *errorPrefix, Operation operation)
+{
+    m_refusal.reset();
+    // The window asked for it: another program's write lock refuses it
+    // soon instead of holding the window.
+    const SqliteBusyWait shortWait(*m_context, SqliteBusyWait::windowMilliseconds);
+    if (run(errorPrefix, operation))
+        return true;
+    m_refusal = m_lastFailure;
     return false;
 }
 
@@ -223,24 +239,26 @@ std::optional<Folder> SidebarViewModel::createFolder(const QString &name,
     if (!m_folderRepository)
         return std::nullopt;
     std::optional<Folder> created;
-    if (!run("Error creating folder: ",
-             [&] { created = m_folderRepository->createFolder(name, parentID); }))
+    if (!change("Error creating folder: ",
+                [&] { created = m_folderRepository->createFolder(name, parentID); }))
         return std::nullopt;
     loadFolders();
     return created;
 }
 
-void SidebarViewModel::renameFolder(const QUuid &id, const QString &newName)
+bool SidebarViewModel::renameFolder(const QUuid &id, const QString &newName)
 {
-    if (m_folderRepository &&
-        run("Error renaming folder: ", [&] { m_folderRepository->renameFolder(id, newName); }))
-        loadFolders();
+    if (!m_folderRepository ||
+        !change("Error renaming folder: ", [&] { m_folderRepository->renameFolder(id, newName); }))
+        return false;
+    loadFolders();
+    return true;
 }
 
 bool SidebarViewModel::deleteFolder(const QUuid &id)
 {
     if (!m_folderRepository ||
-        !run("Error deleting folder: ", [&] { m_folderRepository->deleteFolder(id); }))
+        !change("Error deleting folder: ", [&] { m_folderRepository->deleteFolder(id); }))
         return false;
     loadFolders();
     return true;
@@ -285,14 +303,17 @@ int SidebarViewModel::fileEach(const QList<QUuid> &noteIDs, const char *errorPre
 {
     if (!m_folderRepository)
         return 0;
-    int filed = 0;
-    for (const QUuid &id : noteIDs) {
-        if (run(errorPrefix, [&] { each(id); }))
-            ++filed;
-    }
+    // One transaction for the whole drop: another program's lock is waited
+    // for once, and a refusal leaves every note as it was.
+    const bool filed = change(errorPrefix, [&] {
+        SqliteTransaction transaction(*m_context);
+        for (const QUuid &id : noteIDs)
+            each(id);
+        transaction.commit();
+    });
     // One reload for the whole drop.
     loadFolders();
-    return filed;
+    return filed ? int(noteIDs.size()) : 0;
 }
 
 int SidebarViewModel::addNotesToFolder(const QList<QUuid> &noteIDs, const QUuid &folderID)

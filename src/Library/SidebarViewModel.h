@@ -5,6 +5,7 @@
 #include "Store/Model/Folder.h"
 #include "Store/Model/Tag.h"
 #include "Store/Sqlite/SqliteConnection.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QList>
 #include <QObject>
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class FolderRepository;
 class NoteRowRepository;
@@ -68,9 +70,14 @@ public:
     // The thread the parts are read on, if it could be started (for tests).
     SidebarReadWorker *readWorker() const { return m_worker.get(); }
 
+    // The folder changes below wait only briefly for another program's
+    // write lock; a change the store refuses changes nothing, and
+    // takeRefusal() says why.
     std::optional<Folder> createFolder(const QString &name, const std::optional<QUuid> &parentID);
-    void renameFolder(const QUuid &id, const QString &newName);
+    bool renameFolder(const QUuid &id, const QString &newName);
     bool deleteFolder(const QUuid &id);
+    // Why the store refused the last change, once: none when it took it.
+    std::optional<StoreFailureReason::Cause> takeRefusal() { return std::exchange(m_refusal, {}); }
 
     // The folder with that id and every folder below it, in the loaded tree;
     // empty when it is not there.
@@ -82,8 +89,8 @@ public:
     // Whether the note is in a folder other than this one.
     bool noteIsInOtherFolder(const QUuid &noteID, const QUuid &folderID);
 
-    // Each files every note (failures printed and skipped) and returns how
-    // many were filed.
+    // Each files every note, all together or, when the store refuses them
+    // (printed), none, and returns how many were filed.
     int addNotesToFolder(const QList<QUuid> &noteIDs, const QUuid &folderID);
     int moveNotesToFolder(const QList<QUuid> &noteIDs, const QUuid &folderID);
     int removeNotesFromAllFolders(const QList<QUuid> &noteIDs);
@@ -99,6 +106,10 @@ signals:
 private:
     template <typename Operation>
     bool run(const char *errorPrefix, Operation operation);
+    // run() for a change: waits briefly for another program's lock and
+    // keeps a refusal for takeRefusal().
+    template <typename Operation>
+    bool change(const char *errorPrefix, Operation operation);
     template <typename Each>
     int fileEach(const QList<QUuid> &noteIDs, const char *errorPrefix, Each each);
 
@@ -128,4 +139,6 @@ private:
     qint64 m_localFilesCount = 0;
     qint64 m_archivedCount = 0;
     qint64 m_trashCount = 0;
+    StoreFailureReason::Cause m_lastFailure = StoreFailureReason::Cause::other;
+    std::optional<StoreFailureReason::Cause> m_refusal;
 };

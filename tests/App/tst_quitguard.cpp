@@ -7,6 +7,7 @@
 #include "MainWindowGround.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteError.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 #include "Support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -149,7 +150,10 @@ private slots:
         QCOMPARE(f.asked.count(), 1);
         QVERIFY(f.question());
         QVERIFY2(f.question()->text().contains(reason), qPrintable(f.question()->text()));
-        QVERIFY(f.question()->text().contains(u"database or disk is full"_qs));
+        // The cause in the interface language, not the store's own words.
+        QVERIFY(f.question()->text().contains(
+            StoreFailureReason::text(StoreFailureReason::Cause::diskFull)));
+        QVERIFY(!f.question()->text().contains(u"database"_qs));
         QVERIFY(f.button(quitAnyway));
         QVERIFY(f.button(back));
         f.button(back)->click();

@@ -108,7 +108,8 @@ private slots:
         std::unique_ptr<OtherStoreWriter> other;
         if (locked)
             other = std::make_unique<OtherStoreWriter>(s.store.path());
-        const QString error = locked ? QStringLiteral("locked") : QStringLiteral("disk is full");
+        const QString error = locked ? QStringLiteral("inny program trzyma bazę notatek")
+                                     : QStringLiteral("dysk jest pełny");
 
         s.editor.contentDidChange(QStringLiteral("# A\n\ntyped"));
         QTRY_COMPARE_WITH_TIMEOUT(s.editor.notice().kind, EditorNotice::Kind::saveFailed, 60000);

@@ -7,6 +7,7 @@
 #include "Preview/PreviewPage.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
@@ -349,7 +350,11 @@ private slots:
 
         QVERIFY(out.text().contains(QStringLiteral("Error saving note: ")));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::saveFailed);
-        QVERIFY(f->model.noticeText().contains(QStringLiteral("disk is full")));
+        // The store's own words go to the log; the notice names the cause.
+        QVERIFY(out.text().contains(QStringLiteral("disk is full")));
+        QVERIFY(!f->model.noticeText().contains(QStringLiteral("disk is full")));
+        QVERIFY(f->model.noticeText().contains(
+            StoreFailureReason::text(StoreFailureReason::Cause::other)));
         QVERIFY(!f->model.notice().canBeDismissed());
         QCOMPARE(f->model.content(), QStringLiteral("after #newtag"));
         QCOMPARE(f->stored(note.id).content, QStringLiteral("before"));

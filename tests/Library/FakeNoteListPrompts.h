@@ -20,6 +20,7 @@ public:
     int stoppedSummaries = 0;
     QStringList notOpened;
     QStringList notCreated;
+    QStringList changesRefused;
     QStringList revealed;
 
     bool confirmDeletePermanently(const QString &) override
@@ -42,5 +43,6 @@ public:
     }
     void showFilesNotOpened(const QString &text) override { notOpened.append(text); }
     void showNoteNotCreated(const QString &cause) override { notCreated.append(cause); }
+    void showChangeRefused(const QString &cause) override { changesRefused.append(cause); }
     void revealInFileManager(const QString &path) override { revealed.append(path); }
 };

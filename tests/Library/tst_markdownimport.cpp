@@ -5,10 +5,14 @@
 #include "Platform/FileSizeLimits.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Store/Model/Repositories/NoteRepository.h"
+#include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 #include "Store/Text/NoteText.h"
+#include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
+#include "Support/TinyFileSystem.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -166,14 +170,17 @@ private slots:
         const MarkdownImporter::Result result = run(paths);
         QCOMPARE(result.skippedFiles.size(), 12);
         const QString summary = f->prompts.summaries.first();
-        QVERIFY(summary.startsWith(
-            QStringLiteral("Imported 0 of 12 file(s).\n\nSkipped:\n  • bad00.md")));
+        // Each with its reason, as opening it would give.
+        QVERIFY2(
+            summary.startsWith(QStringLiteral(
+                "Imported 0 of 12 file(s).\n\nSkipped:\n  • bad00.md: its text is not in UTF-8\n")),
+            qPrintable(summary));
         QVERIFY(summary.contains(QStringLiteral("  • bad09.md")));
         QVERIFY(!summary.contains(QStringLiteral("bad10.md")));
         QVERIFY(summary.endsWith(QStringLiteral("\n  … and 2 more")));
         f->settings.settings().setAppLanguage(QStringLiteral("pl"));
         QVERIFY(MarkdownImporter::summaryText(result).endsWith(
-            QStringLiteral("  • bad09.md\n  … i jeszcze 2")));
+            QStringLiteral("  • bad09.md: tekst nie jest zapisany w UTF-8\n  … i jeszcze 2")));
     }
 
     void singleFileWithoutImagesIsSelectedWithoutSummary()
@@ -366,7 +373,9 @@ private slots:
         const MarkdownImporter::Result result = run({m_dir->filePath("notes")});
         QCOMPARE(result.importedFiles, 2);
         QCOMPARE(result.totalFiles, 5);
-        QStringList skipped = result.skippedFiles;
+        QStringList skipped;
+        for (const MarkdownImporter::SkippedFile &file : result.skippedFiles)
+            skipped.append(file.name);
         skipped.sort();
         QCOMPARE(skipped, (QStringList{"environ.md", "passwd.md", "secret.md"}));
         QCOMPARE(contents(), (QStringList{"# Real\n", "# Real\n"}));
@@ -387,12 +396,16 @@ private slots:
         QCOMPARE(result.tooLargeFiles, 2);
         QCOMPARE(contents(), QStringList{"# Small\n"});
         QCOMPARE(f->prompts.summaries,
-                 QStringList{"Imported 1 of 3 file(s).\n\nSkipped:\n  • big.md\n  • huge.txt"
+                 QStringList{"Imported 1 of 3 file(s).\n\nSkipped:"
+                             "\n  • big.md: the file is larger than 5 MB"
+                             "\n  • huge.txt: the file is larger than 5 MB"
                              "\n\nFiles larger than 5 MB are not imported."});
 
         f->settings.settings().setAppLanguage(QStringLiteral("pl"));
         QCOMPARE(MarkdownImporter::summaryText(result),
-                 "Zaimportowano 1 z 3 plików.\n\nPominięte:\n  • big.md\n  • huge.txt"
+                 "Zaimportowano 1 z 3 plików.\n\nPominięte:"
+                 "\n  • big.md: plik jest większy niż 5 MB"
+                 "\n  • huge.txt: plik jest większy niż 5 MB"
                  "\n\nPliki większe niż 5 MB nie są importowane.");
 
         // Opening the file from disk refuses it the same way.
@@ -455,6 +468,43 @@ private slots:
             QCOMPARE(stored->mimeType, mimeType);
     }
 
+    // The store on a full disk refuses the notes: the summary names each
+    // file with that cause, in the interface language, and the count text
+    // stays as it is.
+    void notesTheStoreRefusesAreListedWithTheCause()
+    {
+        TinyFileSystem disk(1024);
+        if (!disk.isMounted())
+            QSKIP("needs the right to mount a small file system");
+        TemporarySettings settings;
+        AppState state;
+        AppNotifications notifications;
+        FakeNoteListPrompts prompts;
+        PendingLocalFiles pending;
+        NoteListController controller{state, notifications, pending, prompts};
+        PersistenceController store(disk.filePath(QStringLiteral("qelFolian.sqlite")));
+        controller.initialLoad(store.viewContext());
+        const QString a =
+            write(QStringLiteral("a.md"), QByteArray("# A\n") + QByteArray(64 * 1024, 'a'));
+        const QString b = write(QStringLiteral("b.md"), "# B\n");
+        disk.fill();
+        QSignalSpy finished(&controller.importer(), &MarkdownImporter::finished);
+        controller.importPaths({a, b});
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(controller.model().count(), 0);
+        QCOMPARE(prompts.summaries.size(), 1);
+        QCOMPARE(prompts.summaries.first(),
+                 QStringLiteral("Zaimportowano 0 z 2 plików.\n\nPominięte:"
+                                "\n  • a.md: baza notatek go nie przyjęła (dysk jest pełny)"
+                                "\n  • b.md: baza notatek go nie przyjęła (dysk jest pełny)"));
+        settings.settings().setAppLanguage(QStringLiteral("en"));
+        const auto result = finished.first().first().value<MarkdownImporter::Result>();
+        QCOMPARE(MarkdownImporter::summaryText(result),
+                 QStringLiteral("Imported 0 of 2 file(s).\n\nSkipped:"
+                                "\n  • a.md: the notes store did not take it (the disk is full)"
+                                "\n  • b.md: the notes store did not take it (the disk is full)"));
+    }
+
     void failedNoteLeavesNothingBehind()
     {
         write("root/a.png", png());
@@ -464,7 +514,11 @@ private slots:
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         const MarkdownImporter::Result result = run({path});
         QCOMPARE(result.importedFiles, 0);
-        QCOMPARE(result.skippedFiles, QStringList{"n.md"});
+        QCOMPARE(result.skippedFiles.size(), 1);
+        QCOMPARE(result.skippedFiles.first().name, QStringLiteral("n.md"));
+        QCOMPARE(result.skippedFiles.first().reason(),
+                 QStringLiteral("baza notatek go nie przyjęła (%1)")
+                     .arg(StoreFailureReason::text(StoreFailureReason::Cause::other)));
         QCOMPARE(notes(), 0);
         SqliteStatement attachments =
             f->store.db().prepare(QStringLiteral("SELECT count(*) FROM AttachmentEntity"));

@@ -2,6 +2,7 @@
 #include "Library/NoteSearchWorker.h"
 #include "NoteListFixture.h"
 #include "Platform/FileSizeLimits.h"
+#include "State/NoteAction.h"
 #include "State/PendingLocalFiles.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Entities/NoteEntity.h"
@@ -9,18 +10,26 @@
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
+#include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 #include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
+#include "Support/TinyFileSystem.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(StoreFailureReason::Cause)
+Q_DECLARE_METATYPE(NoteActionType)
 
 namespace {
 
@@ -275,8 +284,10 @@ private slots:
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM TagEntity")), 0);
         QCOMPARE(f->state.selectedNoteID(), existing);
-        // The user is told, with the cause.
-        QCOMPARE(f->prompts.notCreated, QStringList{QStringLiteral("disk full")});
+        // The user is told; a refusal with no cause a user can act on is
+        // named as such, not in the store's own words.
+        QCOMPARE(f->prompts.notCreated,
+                 QStringList{StoreFailureReason::text(StoreFailureReason::Cause::other)});
     }
 
     // Another program holds the store's write lock: a new note fails soon
@@ -293,13 +304,192 @@ private slots:
         f->controller.createNewNote();
         QVERIFY(other.holdsTheLock());
         QCOMPARE(f->prompts.notCreated.size(), 1);
-        QVERIFY(f->prompts.notCreated.first().contains(QStringLiteral("locked")));
+        QCOMPARE(f->prompts.notCreated.first(),
+                 StoreFailureReason::text(StoreFailureReason::Cause::storeHeld));
         QCOMPARE(f->state.selectedNoteID(), existing);
         other.release();
         QCOMPARE(model().count(), 1);
         // The store's usual wait is back for what follows.
         f->controller.createNewNote();
         QCOMPARE(model().count(), 2);
+    }
+
+    // A note the store does not take, refused at its commit by a full disk
+    // or at once by another program's lock, is never listed, selected or
+    // opened: the user is told why, as for any new note the store refused.
+    void aNoteTheStoreDoesNotTakeIsNeverShown_data()
+    {
+        QTest::addColumn<bool>("localFile");
+        QTest::addColumn<StoreFailureReason::Cause>("cause");
+        for (const bool localFile : {false, true}) {
+            const char *way = localFile ? "opened file" : "new note";
+            QTest::addRow("%s, full disk", way) << localFile << StoreFailureReason::Cause::diskFull;
+            QTest::addRow("%s, locked", way) << localFile << StoreFailureReason::Cause::storeHeld;
+        }
+    }
+
+    void aNoteTheStoreDoesNotTakeIsNeverShown()
+    {
+        QFETCH(bool, localFile);
+        QFETCH(StoreFailureReason::Cause, cause);
+        TinyFileSystem disk(1024);
+        if (!disk.isMounted())
+            QSKIP("needs the right to mount a small file system");
+        TemporarySettings settings;
+        AppState state;
+        AppNotifications notifications;
+        FakeNoteListPrompts prompts;
+        PendingLocalFiles pending;
+        NoteListController controller{state, notifications, pending, prompts};
+        PersistenceController store(disk.filePath(QStringLiteral("qelFolian.sqlite")));
+        NoteEntity kept = TemporaryStore::newNote(QStringLiteral("kept"), QStringLiteral("# kept"));
+        kept.insert(store.viewContext());
+        controller.initialLoad(store.viewContext());
+        state.setSelectedNoteID(kept.id);
+        const QString path = file(QStringLiteral("opened.md"), QStringLiteral("# Opened\n"));
+        const LocalFileOpenRequest opened = request(path, QStringLiteral("# Opened\n"));
+
+        std::unique_ptr<OtherStoreWriter> other;
+        if (cause == StoreFailureReason::Cause::diskFull)
+            disk.fill();
+        else
+            other = std::make_unique<OtherStoreWriter>(store.storePath());
+        StdoutCapture output;
+        QSignalSpy inserted(&controller.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy created(&controller, &NoteListController::noteCreated);
+        if (localFile)
+            emit notifications.openLocalFile(opened);
+        else
+            controller.createNewNote();
+
+        QVERIFY2(output.text().startsWith(localFile
+                                              ? QStringLiteral("Error creating local file note: ")
+                                              : QStringLiteral("Error creating note: ")),
+                 qPrintable(output.text()));
+        QCOMPARE(prompts.notCreated, QStringList{StoreFailureReason::text(cause)});
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(created.count(), 0);
+        QCOMPARE(controller.model().noteIDs(), QList<QUuid>{kept.id});
+        QCOMPARE(state.selectedNoteID(), kept.id);
+        // Once the store takes writes again, it holds nothing of it.
+        other.reset();
+        disk.free();
+        QCOMPARE(count(store.viewContext(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
+    }
+
+    // Another program holds the store's write lock: each change the user
+    // asks of a note is refused after a short wait, said on screen with the
+    // cause, logged, and leaves the note and its row as they were.
+    void aChangeTheStoreRefusesLeavesTheNoteAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("pin") << "pin"
+                             << "Error toggling pin: ";
+        QTest::newRow("archive") << "archive"
+                                 << "Error toggling archive: ";
+        QTest::newRow("trash") << "trash"
+                               << "Error moving to trash: ";
+        QTest::newRow("restore") << "restore"
+                                 << "Error restoring from trash: ";
+        QTest::newRow("delete") << "delete"
+                                << "Error deleting note: ";
+        QTest::newRow("stop tracking") << "stop tracking"
+                                       << "Error stopping tracking of local file: ";
+        QTest::newRow("add to folder") << "add to folder"
+                                       << "Error adding note to folder: ";
+        QTest::newRow("remove from folder") << "remove from folder"
+                                            << "Error removing note from folder: ";
+        QTest::newRow("remove from all folders") << "remove from all folders"
+                                                 << "Error removing note from all folders: ";
+    }
+
+    void aChangeTheStoreRefusesLeavesTheNoteAndSaysWhy()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, logged);
+        const QUuid id = note(QStringLiteral("a"), 1);
+        const Folder in = FolderRepository(db()).createFolder(QStringLiteral("In"));
+        const Folder other = FolderRepository(db()).createFolder(QStringLiteral("Other"));
+        FolderRepository(db()).addNoteToFolder(id, in.id);
+        if (action == QLatin1String("restore"))
+            repository().moveToTrash(id);
+        if (action == QLatin1String("stop tracking")) {
+            Note tracked = *repository().fetchByID(id);
+            const QString path = file(QStringLiteral("a.md"), QStringLiteral("# a"));
+            tracked.sourceFilePath = path;
+            tracked.bookmarkData = BookmarkManager::makeBookmarkData(path);
+            repository().update(tracked);
+        }
+        f->state.setSidebarFilter(action == QLatin1String("restore") ? SidebarFilter::trash()
+                                      : action == QLatin1String("stop tracking")
+                                      ? SidebarFilter::localFiles()
+                                      : SidebarFilter::allNotes());
+        f->controller.initialLoad(db());
+        f->state.setSelectedNoteID(id);
+        const Note before = *repository().fetchByID(id);
+        const NoteRow rowBefore = model().row(model().indexOf(id));
+        QCOMPARE(model().count(), 1);
+
+        OtherStoreWriter lock(f->store.path());
+        StdoutCapture output;
+        QSignalSpy folders(&f->notifications, &AppNotifications::folderDidChange);
+        if (action == QLatin1String("pin"))
+            f->controller.togglePin(id);
+        else if (action == QLatin1String("archive"))
+            f->controller.toggleArchive(id);
+        else if (action == QLatin1String("trash"))
+            f->controller.moveToTrash(id);
+        else if (action == QLatin1String("restore"))
+            f->controller.restoreFromTrash(id);
+        else if (action == QLatin1String("delete"))
+            f->controller.deletePermanently(id);
+        else if (action == QLatin1String("stop tracking"))
+            f->controller.stopTracking(id);
+        else if (action == QLatin1String("add to folder"))
+            f->controller.addToFolder(id, other.id);
+        else if (action == QLatin1String("remove from folder"))
+            f->controller.removeFromFolder(id, in.id);
+        else
+            f->controller.removeFromAllFolders(id);
+
+        QVERIFY(lock.holdsTheLock());
+        QVERIFY2(output.text().startsWith(logged), qPrintable(output.text()));
+        QCOMPARE(f->prompts.changesRefused,
+                 QStringList{StoreFailureReason::text(StoreFailureReason::Cause::storeHeld)});
+        QCOMPARE(folders.count(), 0);
+        QCOMPARE(model().noteIDs(), QList<QUuid>{id});
+        QCOMPARE(model().row(0), rowBefore);
+        QCOMPARE(f->state.selectedNoteID(), id);
+        lock.release();
+        QCOMPARE(*repository().fetchByID(id), before);
+    }
+
+    // The same through the menu's note actions, which also leave the
+    // selection as it was.
+    void aMenuActionTheStoreRefusesKeepsTheSelection_data()
+    {
+        QTest::addColumn<NoteActionType>("type");
+        QTest::newRow("pin") << NoteActionType::togglePin;
+        QTest::newRow("archive") << NoteActionType::toggleArchive;
+        QTest::newRow("trash") << NoteActionType::moveToTrash;
+    }
+
+    void aMenuActionTheStoreRefusesKeepsTheSelection()
+    {
+        QFETCH(NoteActionType, type);
+        const QUuid id = note(QStringLiteral("a"), 1);
+        f->controller.initialLoad(db());
+        f->state.setSelectedNoteID(id);
+        const Note before = *repository().fetchByID(id);
+        OtherStoreWriter lock(f->store.path());
+        StdoutCapture output;
+        emit f->notifications.noteAction(NoteAction{id, type});
+        QCOMPARE(f->prompts.changesRefused.size(), 1);
+        QCOMPARE(model().noteIDs(), QList<QUuid>{id});
+        QCOMPARE(f->state.selectedNoteID(), id);
+        lock.release();
+        QCOMPARE(*repository().fetchByID(id), before);
     }
 
     // The rows of notes whose typing the store refused say so, and stop

@@ -10,8 +10,10 @@
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Model/Repositories/NoteWriteQueue.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 #include "Store/Text/TagExtraction.h"
 #include "Store/Text/TagTree.h"
+#include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 #include "Support/WriteAttempt.h"
@@ -129,12 +131,7 @@ class SidebarTest : public QObject
     void saveText(NoteWriteQueue &writes, Note note, const QString &text)
     {
         note.content = text;
-        writes.enqueue(note.id, ++m_lastTicket,
-                       [note](NoteRepository &repository, NoteWriteQueue::Outcome &outcome) {
-                           outcome.note = note;
-                           outcome.note = repository.updateText(
-                               note, TagExtraction::extractTags(note.content));
-                       });
+        writes.enqueue(++m_lastTicket, {note, text, NoteTextSave::Source::asIs});
         writes.finish();
     }
 
@@ -782,6 +779,84 @@ private slots:
                  SidebarController::DropResult::refused);
         QVERIFY(output.text().startsWith(QStringLiteral("Error adding note to folder: ")));
         QCOMPARE(announced.count(), 0);
+    }
+
+    // Another program holds the store's write lock: each folder change the
+    // user asks for is refused after a short wait, logged, said with its
+    // cause, and leaves the folders, the notes' folders and the filter as
+    // they were.
+    void aFolderChangeTheStoreRefusesChangesNothingAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("new folder") << "new folder"
+                                    << "Error creating folder: ";
+        QTest::newRow("new subfolder") << "new subfolder"
+                                       << "Error creating folder: ";
+        QTest::newRow("rename") << "rename"
+                                << "Error renaming folder: ";
+        QTest::newRow("delete") << "delete"
+                                << "Error deleting folder: ";
+        QTest::newRow("drop on a folder") << "drop"
+                                          << "Error adding note to folder: ";
+        QTest::newRow("drop, then move") << "move"
+                                         << "Error moving note to folder: ";
+        QTest::newRow("drop, then add") << "add"
+                                        << "Error adding note to folder: ";
+        QTest::newRow("drop on all notes") << "drop on all notes"
+                                           << "Error removing note from all folders: ";
+    }
+
+    void aFolderChangeTheStoreRefusesChangesNothingAndSaysWhy()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, logged);
+        m_controller->initialLoad(db());
+        const Folder a = *model().createFolder(QStringLiteral("A"), std::nullopt);
+        const QUuid b = model().createFolder(QStringLiteral("B"), std::nullopt)->id;
+        const QUuid inA = save(QString());
+        const QUuid loose = save(QString());
+        FolderRepository(db()).addNoteToFolder(inA, a.id);
+        model().loadFolders();
+        f->state.setSidebarFilter(SidebarFilter::folder(a));
+        const QList<Folder> folders = model().folders();
+        const SidebarFilter filter = f->state.sidebarFilter();
+        if (change == QLatin1String("move") || change == QLatin1String("add"))
+            QCOMPARE(m_controller->dropOnFolder({upper(inA)}, b),
+                     SidebarController::DropResult::askMoveOrAdd);
+
+        OtherStoreWriter lock(f->store.path());
+        StdoutCapture output;
+        QSignalSpy refused(m_controller.get(), &SidebarController::changeRefused);
+        if (change == QLatin1String("new folder"))
+            QVERIFY(m_controller->commitNewFolder(QStringLiteral("C")));
+        else if (change == QLatin1String("new subfolder"))
+            QVERIFY(m_controller->createSubfolder(a.id, QStringLiteral("C")));
+        else if (change == QLatin1String("rename"))
+            m_controller->commitRename(a.id, QStringLiteral("Renamed"));
+        else if (change == QLatin1String("delete"))
+            m_controller->deleteFolder(a.id);
+        else if (change == QLatin1String("drop"))
+            QCOMPARE(m_controller->dropOnFolder({upper(loose)}, a.id),
+                     SidebarController::DropResult::refused);
+        else if (change == QLatin1String("move"))
+            m_controller->moveNotesToFolder();
+        else if (change == QLatin1String("add"))
+            m_controller->addNotesToFolder();
+        else
+            QVERIFY(!m_controller->dropOnAllNotes({upper(inA)}));
+
+        QVERIFY(lock.holdsTheLock());
+        QVERIFY2(output.text().startsWith(logged), qPrintable(output.text()));
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.first().first().toString(),
+                 StoreFailureReason::text(StoreFailureReason::Cause::storeHeld));
+        QCOMPARE(f->state.sidebarFilter(), filter);
+        lock.release();
+        model().loadFolders();
+        QCOMPARE(model().folders(), folders);
+        QCOMPARE(foldersOf(inA), QList<QUuid>{a.id});
+        QVERIFY(foldersOf(loose).isEmpty());
     }
 };
 

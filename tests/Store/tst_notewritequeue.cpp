@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -20,14 +21,12 @@ namespace {
 
 using Result = NoteWriteQueue::Result;
 
-// A job that writes `text` as the note's content.
-NoteWriteQueue::Job writeText(const Note &stored, const QString &text)
+// A save that writes `text` as the note's content, as it is.
+NoteTextSave writeText(const Note &stored, const QString &text)
 {
-    return [stored, text](NoteRepository &repository, NoteWriteQueue::Outcome &outcome) {
-        Note note = stored;
-        note.content = text;
-        outcome.note = repository.updateText(note, {});
-    };
+    Note note = stored;
+    note.content = text;
+    return {note, text, NoteTextSave::Source::asIs};
 }
 
 
@@ -101,20 +100,16 @@ private slots:
             proceed.acquire();
         });
         const QString big(512 * 1024, u'x');
-        // Each copy of the text a job holds counts here.
-        auto copies = std::make_shared<std::atomic<int>>(0);
+        // The test's own copy of each text: one the queue still holds is
+        // shared with it.
+        QStringList texts;
         const auto save = [&](const Note &note, int i) {
-            const QString text = big + QString::number(i);
-            auto held = std::shared_ptr<int>(new int(0), [copies](int *p) {
-                --*copies;
-                delete p;
-            });
-            ++*copies;
-            NoteWriteQueue::Job job = writeText(note, text);
-            queue->enqueue(note.id, quint64(i),
-                           [job, held](NoteRepository &r, NoteWriteQueue::Outcome &o) {
-                               job(r, o);
-                           });
+            texts.append(big + QString::number(i));
+            queue->enqueue(quint64(i), writeText(note, texts.last()));
+        };
+        const auto heldTexts = [&texts] {
+            return std::count_if(texts.begin(), texts.end(),
+                                 [](const QString &text) { return !text.isDetached(); });
         };
         save(a, 0);
         QVERIFY(entered.tryAcquire(1, 60000));
@@ -122,7 +117,7 @@ private slots:
             save(a, i);
         save(b, 201);
         QCOMPARE(queue->queuedCount(), 2);
-        QCOMPARE(copies->load(), 3); // the one being written, a's newest, b's
+        QCOMPARE(heldTexts(), 3); // the one being written, a's newest, b's
 
         proceed.release(3);
         queue->finish();
@@ -158,7 +153,7 @@ private slots:
         });
         if (!byItself)
             queue->setWaits(50, 60 * 60 * 1000, 60 * 60 * 1000);
-        queue->enqueue(a.id, 1, writeText(a, QStringLiteral("typed")));
+        queue->enqueue(1, writeText(a, QStringLiteral("typed")));
         QVERIFY(waitForOutcome(Result::notStored, a.id));
         QCOMPARE(*outcomes.first().error, QStringLiteral("database or disk is full"));
         QCOMPARE(storedText(a), QStringLiteral("a"));
@@ -167,9 +162,9 @@ private slots:
 
         refuse = false;
         if (newerOfTheSameNote)
-            queue->enqueue(a.id, 2, writeText(a, QStringLiteral("typed on")));
+            queue->enqueue(2, writeText(a, QStringLiteral("typed on")));
         else if (!byItself)
-            queue->enqueue(b.id, 2, writeText(b, QStringLiteral("b typed")));
+            queue->enqueue(2, writeText(b, QStringLiteral("b typed")));
         QVERIFY(waitForOutcome(Result::stored, a.id));
         queue->finish();
         QCOMPARE(storedText(a),
@@ -187,7 +182,7 @@ private slots:
     void anotherWritersLockHoldsNoOne()
     {
         OtherStoreWriter other(store->path());
-        queue->enqueue(a.id, 1, writeText(a, QStringLiteral("typed under the lock")));
+        queue->enqueue(1, writeText(a, QStringLiteral("typed under the lock")));
         QVERIFY(waitForOutcome(Result::notStored, a.id));
         QVERIFY(outcomes.first().error->contains(QStringLiteral("locked")));
         QVERIFY(other.holdsTheLock());
@@ -199,7 +194,7 @@ private slots:
         queue->setWaits(60 * 60 * 1000, 10, 40);
         QSemaphore entered;
         queue->setBeforeEachJob([&] { entered.release(); });
-        queue->enqueue(b.id, 2, writeText(b, QStringLiteral("lost at the end")));
+        queue->enqueue(2, writeText(b, QStringLiteral("lost at the end")));
         QVERIFY(entered.tryAcquire(1, 60000));
         StdoutCapture out;
         queue.reset();
@@ -221,7 +216,7 @@ private slots:
     void aStoreRemovedOrReplacedTakesNothing()
     {
         QFETCH(bool, replaced);
-        queue->enqueue(a.id, 1, writeText(a, QStringLiteral("stored")));
+        queue->enqueue(1, writeText(a, QStringLiteral("stored")));
         queue->finish();
         QCOMPARE(outcomes.last().result, Result::stored);
         outcomes.clear();
@@ -234,7 +229,7 @@ private slots:
             QVERIFY(other.open(QIODevice::WriteOnly));
             other.write("not the store");
         }
-        queue->enqueue(a.id, 2, writeText(a, QStringLiteral("typed after it went")));
+        queue->enqueue(2, writeText(a, QStringLiteral("typed after it went")));
         QVERIFY(waitForOutcome(Result::storeReplaced, a.id));
         QVERIFY(queue->isBusy());
 
@@ -251,7 +246,7 @@ private slots:
     void aWriteOfADeletedNoteIsDropped()
     {
         NoteRepository(store->db()).deleteNote(a.id);
-        queue->enqueue(a.id, 1, writeText(a, QStringLiteral("typed")));
+        queue->enqueue(1, writeText(a, QStringLiteral("typed")));
         QVERIFY(waitForOutcome(Result::noteGone, a.id));
         queue->finish();
         QVERIFY(!queue->isBusy());

@@ -220,6 +220,25 @@ void NoteListDialogs::showNoteNotCreated(const QString &cause)
     box.exec();
 }
 
+void NoteListDialogs::showChangeRefused(const QString &cause)
+{
+    QMessageBox box(QMessageBox::Warning,
+                    AppLanguage::pick(QStringLiteral("Notatki"), QStringLiteral("Notes")),
+                    AppLanguage::pick(QStringLiteral("Nie udało się zmienić notatki."),
+                                      QStringLiteral("The note could not be changed.")),
+                    QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("changeRefused"));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(
+        AppLanguage::pick(QStringLiteral("Baza notatek nie przyjęła zmiany (%1). Notatka "
+                                         "pozostaje bez zmian; spróbuj ponownie za chwilę."),
+                          QStringLiteral("The notes store did not take the change (%1). The "
+                                         "note stays as it was; try again in a moment."))
+            .arg(cause));
+    TitleRoom::widen(box);
+    box.exec();
+}
+
 void NoteListDialogs::revealInFileManager(const QString &path)
 {
     FileManager::reveal(path);

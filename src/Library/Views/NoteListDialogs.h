@@ -22,6 +22,7 @@ public:
     void showImportSummary(bool stopped, const QString &text) override;
     void showFilesNotOpened(const QString &text) override;
     void showNoteNotCreated(const QString &cause) override;
+    void showChangeRefused(const QString &cause) override;
     void revealInFileManager(const QString &path) override;
 
 private:

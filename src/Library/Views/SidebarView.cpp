@@ -83,6 +83,9 @@ SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWid
     , m_appState(appState)
 {
     setObjectName(QStringLiteral("sidebarView"));
+    // Told once the act that was refused (a drop, a menu, a field) is over.
+    connect(&controller, &SidebarController::changeRefused, this, &SidebarView::showChangeRefused,
+            Qt::QueuedConnection);
     auto *tree = new SidebarTree(this);
     m_tree = tree;
     m_tree->setObjectName(QStringLiteral("sidebarTree"));
@@ -512,6 +515,18 @@ bool SidebarView::dropNotes(QTreeWidgetItem *item, const QStringList &items)
     else if (box.clickedButton() == add)
         m_controller.addNotesToFolder();
     return true;
+}
+
+void SidebarView::showChangeRefused(const QString &cause)
+{
+    QMessageBox box(QMessageBox::Warning, SidebarController::changeRefusedTitle(),
+                    AppLanguage::pick(QStringLiteral("Nie udało się zmienić folderów."),
+                                      QStringLiteral("The folders could not be changed.")),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("folderChangeRefused"));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(SidebarController::changeRefusedMessage(cause));
+    box.exec();
 }
 
 void SidebarView::changeEvent(QEvent *event)

@@ -42,6 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showChangeRefused(const QString &cause);
     void rebuild();
     void rebuildFolders();
     void updateCounts();

@@ -36,6 +36,10 @@ struct Note
     std::optional<QString> sourceFilePath;
     std::optional<QByteArray> bookmarkData;
 
+    // Whether the note tracks a file: both the path and its bookmark are
+    // stored (an imported note keeps its path alone).
+    bool tracksFile() const { return sourceFilePath.has_value() && bookmarkData.has_value(); }
+
     // Every field, in order; lists element by element, dates exactly, absent
     // values equal only to absent ones.
     friend bool operator==(const Note &a, const Note &b);

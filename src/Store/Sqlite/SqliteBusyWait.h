@@ -10,6 +10,10 @@ class SqliteConnection;
 class SqliteBusyWait
 {
 public:
+    // How long work the window asks for (a new note, a pin, a folder)
+    // waits for another program's lock before it is refused.
+    static constexpr int windowMilliseconds = 250;
+
     SqliteBusyWait(SqliteConnection &connection, int milliseconds);
     ~SqliteBusyWait();
     SqliteBusyWait(const SqliteBusyWait &) = delete;

@@ -81,7 +81,8 @@ void SqliteConnection::execute(const QString &sql)
         const QString text =
             message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw SqliteError(rc & 0xff, text);
+        const SqliteError error = SqliteError::fromConnection(m_db, rc);
+        throw SqliteError(error.extendedCode(), text, error.systemErrno());
     }
 }
 

@@ -1,15 +1,49 @@
 #include "Store/Sqlite/SqliteError.h"
 
-#include <sqlite3.h>
+#include <QFile>
+#include <QFileInfo>
 
-SqliteError::SqliteError(int code, const QString &message)
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Why the store's folder takes no new file (EROFS, EACCES), or 0. SQLite
+// reports a log file it could not make as a file it could not open, with
+// the errno of its last try, which is often a read-only retry that found
+// no file: the folder itself tells whether the disk or folder is read-only.
+int folderRefusal(sqlite3 *db)
+{
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return 0;
+    const QByteArray folder = QFile::encodeName(QFileInfo(QString::fromUtf8(file)).absolutePath());
+    return ::access(folder.constData(), W_OK) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+SqliteError::SqliteError(int code, const QString &message, int systemErrno)
     : AppError(message)
-    , m_code(code)
+    , m_extendedCode(code)
+    , m_systemErrno(systemErrno)
 {
 }
 
 SqliteError SqliteError::fromConnection(sqlite3 *db, int code)
 {
     const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    return SqliteError(code & 0xff, QString::fromUtf8(text));
+    // The connection's own extended code is the more exact one, when it is
+    // about the same failure.
+    const int extended = db && (sqlite3_extended_errcode(db) & 0xff) == (code & 0xff)
+        ? sqlite3_extended_errcode(db)
+        : code;
+    int systemErrno = db ? sqlite3_system_errno(db) : 0;
+    if (db && (extended & 0xff) == SQLITE_CANTOPEN) {
+        if (const int refusal = folderRefusal(db))
+            systemErrno = refusal;
+    }
+    return SqliteError(extended, QString::fromUtf8(text), systemErrno);
 }

@@ -4,18 +4,26 @@
 
 struct sqlite3;
 
-// A failure reported by SQLite: its primary result code and its own message,
-// or a failure of the store found before SQLite was asked (code SQLITE_ERROR).
+// A failure reported by SQLite: its result code, the system's errno where
+// SQLite knows one, and its own message (for the log; StoreFailureReason
+// names it for the user), or a failure of the store found before SQLite was
+// asked (code SQLITE_ERROR).
 class SqliteError : public AppError
 {
 public:
-    SqliteError(int code, const QString &message);
+    // `code` may be an extended result code.
+    SqliteError(int code, const QString &message, int systemErrno = 0);
 
     // The error of the last call on a connection.
     static SqliteError fromConnection(sqlite3 *db, int code);
 
-    int code() const noexcept { return m_code; }
+    // The primary result code.
+    int code() const noexcept { return m_extendedCode & 0xff; }
+    int extendedCode() const noexcept { return m_extendedCode; }
+    // The errno of the system call that failed, 0 when none is known.
+    int systemErrno() const noexcept { return m_systemErrno; }
 
 private:
-    int m_code;
+    int m_extendedCode;
+    int m_systemErrno;
 };

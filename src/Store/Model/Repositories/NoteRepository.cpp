@@ -1,12 +1,15 @@
 #include "Store/Model/Repositories/NoteRepository.h"
 
+#include "Store/Model/Entities/FolderEntity.h"
 #include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Model/Entities/TagEntity.h"
+#include "Store/Model/Repositories/NewNote.h"
 #include "Store/Model/Repositories/NoteFetchRequest.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
 
 #include <sqlite3.h>
@@ -54,6 +57,52 @@ Note NoteRepository::updateText(const Note &note, const QStringList &tagPaths)
         stored.trashedAt = entity.trashedAt = trashedAt;
     });
     return stored;
+}
+
+Note NoteRepository::create(const NewNote &draft)
+{
+    const bool tracksFile = draft.sourceFilePath && draft.bookmarkData;
+    Note note;
+    note.id = QUuid::createUuid();
+    note.createdAt = QDateTime::currentDateTimeUtc();
+    note.modifiedAt = note.createdAt;
+    note.content = tracksFile ? QString() : draft.text;
+    note.title = draft.title ? *draft.title : NoteText::extractTitle(draft.text);
+    note.wordCount = draft.wordCount ? *draft.wordCount : NoteText::wordCount(draft.text);
+    note.syncStatus = SyncStatus::pending;
+    note.sourceFilePath = draft.sourceFilePath;
+    note.bookmarkData = draft.bookmarkData;
+    // The tags of the content the store keeps, as every save links them.
+    QStringList tagPaths;
+    if (draft.tagPath)
+        tagPaths.append(*draft.tagPath);
+    const QStringList textTags =
+        draft.linksTextTags ? TagExtraction::extractTags(note.content) : QStringList();
+    for (const QString &path : textTags) {
+        if (!tagPaths.contains(path))
+            tagPaths.append(path);
+    }
+
+    SqliteTransaction transaction(m_context);
+    NoteEntity entity;
+    entity.id = note.id;
+    entity.createdAt = note.createdAt;
+    entity.update(note);
+    entity.insert(m_context);
+    if (!tagPaths.isEmpty()) {
+        QList<QUuid> tagIDs;
+        tagIDs.reserve(tagPaths.size());
+        for (const QString &path : std::as_const(tagPaths))
+            tagIDs.append(TagEntity::findOrCreate(m_context, path).id);
+        NoteEntity::setTagIDs(m_context, note.id, tagIDs);
+    }
+    if (draft.folderID && FolderEntity::fetch(m_context, *draft.folderID))
+        NoteEntity::setFolderIDs(m_context, note.id, {*draft.folderID});
+    std::optional<Note> stored = fetchByID(note.id);
+    if (!stored)
+        throw SqliteError(SQLITE_NOTFOUND, QStringLiteral("The new note was not stored."));
+    transaction.commit();
+    return std::move(*stored);
 }
 
 template <typename Change>

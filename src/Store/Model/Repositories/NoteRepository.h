@@ -12,6 +12,7 @@
 #include <optional>
 
 class SqliteConnection;
+struct NewNote;
 
 // Reads and changes notes in the store for the editor and the notes list.
 // Keeps no state: every call goes to the connection. Each call is one
@@ -39,6 +40,15 @@ public:
     // since the notes list may have changed them after the record was
     // taken. Returns the record with the flags as stored.
     Note updateText(const Note &note, const QStringList &tagPaths);
+
+    // The one way a note is made: a fresh id, both dates now, the draft's
+    // title (else the text's), the text's word count and tags (with the draft's tag,
+    // made when missing), linked to the draft's folder when it is still
+    // stored, pending. The text is kept unless the note tracks a file,
+    // which holds it. Returns the note as stored once its transaction is
+    // committed; inside a caller's transaction, it is stored only when
+    // that one commits.
+    Note create(const NewNote &draft);
 
     QList<Note> fetchNotes(const SidebarFilter &filter, SortOption sort);
     QList<Note> search(const QString &query);

@@ -52,11 +52,12 @@ NoteWriteQueue::~NoteWriteQueue()
         m_thread.join();
 }
 
-void NoteWriteQueue::enqueue(const QUuid &noteID, quint64 ticket, Job job)
+void NoteWriteQueue::enqueue(quint64 ticket, NoteTextSave save)
 {
     {
         const std::lock_guard lock(m_mutex);
-        Entry entry{noteID, ticket, std::move(job), 0, {}};
+        const QUuid noteID = save.note.id;
+        Entry entry{noteID, ticket, std::move(save), 0, {}};
         const auto sameNote = [&noteID](const Entry &other) { return other.noteID == noteID; };
         const auto queued = std::find_if(m_queued.begin(), m_queued.end(), sameNote);
         if (queued != m_queued.end())
@@ -224,7 +225,9 @@ NoteWriteQueue::Outcome NoteWriteQueue::perform(Entry &entry, const std::functio
             return outcome;
         }
         openConnection();
-        entry.job(*m_repository, outcome);
+        QStringList storedTagPaths;
+        outcome.note = entry.save.derive(storedTagPaths);
+        outcome.note = m_repository->updateText(outcome.note, storedTagPaths);
         // Removed or replaced while it was written: the write went into a
         // file that is no longer the store.
         if (!storeIsStillOurs())
@@ -232,9 +235,11 @@ NoteWriteQueue::Outcome NoteWriteQueue::perform(Entry &entry, const std::functio
     } catch (const SqliteError &error) {
         outcome.result = error.code() == SQLITE_NOTFOUND ? Result::noteGone : Result::notStored;
         outcome.error = error.message();
+        outcome.cause = StoreFailureReason::of(error);
     } catch (const std::exception &error) {
         outcome.result = Result::notStored;
         outcome.error = AppError::messageOf(error);
+        outcome.cause = StoreFailureReason::of(error);
     }
     return outcome;
 }

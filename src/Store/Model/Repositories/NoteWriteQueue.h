@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Store/Model/Note.h"
+#include "Store/Model/Repositories/NoteTextSave.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QObject>
 #include <QString>
@@ -61,16 +63,15 @@ public:
         QUuid noteID;
         // The number the write was queued with.
         quint64 ticket = 0;
-        // The note as the job made it for storing.
+        // The note as the save derived it for storing.
         Note note;
         Result result = Result::stored;
-        // Why it was not stored; nothing when it was.
+        // Why it was not stored (the store's own message, for the log);
+        // nothing when it was.
         std::optional<QString> error;
+        // The same, for the user.
+        StoreFailureReason::Cause cause = StoreFailureReason::Cause::other;
     };
-    // Runs on the writing thread: fills in the outcome's note and writes
-    // it through the repository. What it throws becomes the error. A job
-    // may run more than once (each retry).
-    using Job = std::function<void(NoteRepository &, Outcome &)>;
     // Runs on the queue's thread with each attempt's outcome.
     using OutcomeHandler = std::function<void(const Outcome &)>;
 
@@ -90,10 +91,12 @@ public:
     // (what could not be stored is logged).
     ~NoteWriteQueue() override;
 
-    // Queues the note's write, numbered `ticket`, in place of a write of
-    // the same note that has not started or was not stored; writes kept
-    // after a failure are tried again with it.
-    void enqueue(const QUuid &noteID, quint64 ticket, Job job);
+    // Queues the save, numbered `ticket`, in place of a write of the same
+    // note that has not started or was not stored; writes kept after a
+    // failure are tried again with it. The writing thread derives the
+    // save's title, word count and tags (NoteTextSave::derive) and stores
+    // its text (NoteRepository::updateText), at each attempt.
+    void enqueue(quint64 ticket, NoteTextSave save);
     // Tries the writes kept after a failure again now.
     void retryNow();
     // How many writes wait to start (at most one per note).
@@ -117,7 +120,7 @@ private:
     {
         QUuid noteID;
         quint64 ticket = 0;
-        Job job;
+        NoteTextSave save;
         int failures = 0;
         Clock::time_point retryAt;
     };
