@@ -257,6 +257,7 @@ private slots:
     {
         QFETCH(int, sliceSize);
         m_view->tagRows().setSliceSize(sliceSize);
+        m_view->tagRows().setInPlaceLimit(0);
         saveNoteText(QStringLiteral("#b/x/deep #a #b/y #c/z #b/x/other"));
         QTRY_VERIFY(!m_controller->isRefreshPending() && !m_view->tagRows().isBusy());
         row(QStringLiteral("#b"))->setExpanded(true);
@@ -276,6 +277,48 @@ private slots:
             "  #z c/z",
         };
         QCOMPARE(tagRowLines(), expected);
+    }
+
+    // A save that changes a tag or two among many changes only their rows:
+    // every other row is the row it was, unfolded as the user left it, and
+    // the chosen tag's row stays current.
+    void aSaveChangesOnlyTheRowsOfTagsThatChanged()
+    {
+        saveNoteText(QStringLiteral("#keep/kid #other #old #work/a"));
+        QTRY_VERIFY(!m_controller->isRefreshPending() && !m_view->tagRows().isBusy());
+        row(QStringLiteral("#keep"))->setExpanded(true);
+        tree()->setFocus(Qt::TabFocusReason);
+        tree()->setCurrentItem(row(QStringLiteral("#kid")));
+        press(Qt::Key_Down);
+        QCOMPARE(f->state.sidebarFilter().tagValue()->fullPath, QStringLiteral("old"));
+        QHash<QString, QTreeWidgetItem *> before;
+        for (const QString &text : QStringList{"#keep", "#kid", "#other", "#old", "#work", "#a"})
+            before.insert(text, row(text));
+        QSignalSpy replaced(&m_view->tagRows(), &SidebarTagRows::replaced);
+        QSignalSpy changed(&m_view->tagRows(), &SidebarTagRows::changedInPlace);
+
+        saveNoteText(QStringLiteral("#keep/kid #other #work/a #work/b #new"));
+        QTRY_COMPARE(changed.size(), 1);
+        QVERIFY(!m_view->tagRows().isBusy());
+        QCOMPARE(replaced.size(), 0);
+        const QStringList expected = {
+            "#keep keep open",
+            "  #kid keep/kid",
+            "#new new",
+            "#other other",
+            "#work work",
+            "  #a work/a",
+            "  #b work/b",
+        };
+        QCOMPARE(tagRowLines(), expected);
+        for (const QString &text : QStringList{"#keep", "#kid", "#other", "#work", "#a"})
+            QVERIFY2(row(text) == before.value(text), qPrintable(text));
+        QVERIFY(!row(QStringLiteral("#old")));
+
+        // The chosen tag comes back: its new row is current again.
+        saveNoteText(QStringLiteral("#keep/kid #other #work/a #old"));
+        QTRY_COMPARE(changed.size(), 2);
+        QCOMPARE(currentRow(), QStringLiteral("#old"));
     }
 
     // While new rows are being made the old ones stay and can be used; a

@@ -28,14 +28,28 @@ SidebarTagRows::~SidebarTagRows()
 
 void SidebarTagRows::showNow(const QList<Tag> &tree)
 {
-    show(tree);
+    startMaking(tree);
     makeRows(std::numeric_limits<qsizetype>::max());
     putInPlace();
 }
 
 void SidebarTagRows::show(const QList<Tag> &tree)
 {
+    if (!m_making) {
+        const TagTreeDiff diff = TagTreeDiff::between(m_shown, tree);
+        if (diff.edits <= m_inPlaceLimit && diff.rowsMade <= m_sliceSize) {
+            changeInPlace(tree, diff);
+            return;
+        }
+    }
+    startMaking(tree);
+}
+
+void SidebarTagRows::startMaking(const QList<Tag> &tree)
+{
     dropUnfinished();
+    // Let go at once: the tree's owner frees its old trees off this thread.
+    m_shown = {};
     m_tree = tree;
     m_levels.push_back({&m_tree, 0, nullptr, {}});
     m_making = true;
@@ -122,11 +136,75 @@ void SidebarTagRows::putInPlace()
         if (m_unfolded.contains(row->data(0, TagPathRole).toString()))
             row->setExpanded(true);
     }
-    m_tree = {};
+    m_shown = std::exchange(m_tree, {});
     // The group is there only while there are tags.
     m_group->setHidden(m_group->childCount() == 0);
     m_group->setExpanded(true);
     emit replaced();
+}
+
+void SidebarTagRows::changeInPlace(const QList<Tag> &tree, const TagTreeDiff &diff)
+{
+    // Held from here on, so that the shown tree's owner, which hands its
+    // old trees to another thread to be freed, holds their last copy.
+    m_shown = tree;
+    if (diff.isEmpty())
+        return;
+    QTreeWidget *view = m_group->treeWidget();
+    // Rows taken out would tell of their folding and forget the user's.
+    const QSignalBlocker blocker(view);
+    change(m_group, m_shown, diff.top);
+    m_group->setHidden(m_group->childCount() == 0);
+    m_group->setExpanded(true);
+    if (!m_leftOver.isEmpty())
+        m_turns.start();
+    emit changedInPlace();
+}
+
+void SidebarTagRows::change(QTreeWidgetItem *parent, const QList<Tag> &tags,
+                            const TagTreeDiff::Level &level)
+{
+    // The levels below first, while the kept rows stand at their old
+    // places; then the rows gone, from the last, and the rows come, from
+    // the first, each at its new place.
+    for (const TagTreeDiff::Level &below : level.below) {
+        if (QTreeWidgetItem *row = parent->child(int(below.oldPosition)))
+            change(row, tags.at(below.newPosition).children, below);
+    }
+    for (auto gone = level.gone.crbegin(); gone != level.gone.crend(); ++gone) {
+        if (QTreeWidgetItem *row = parent->takeChild(int(*gone)))
+            m_leftOver.append(row);
+    }
+    for (qsizetype come : level.come) {
+        QTreeWidgetItem *row = makeSubtree(tags.at(come));
+        parent->insertChild(int(come), row);
+        unfoldAsLeft(row);
+    }
+    // A row that gained its first children unfolds as the user left it.
+    if (parent != m_group && !level.come.isEmpty() &&
+        m_unfolded.contains(parent->data(0, TagPathRole).toString()))
+        parent->setExpanded(true);
+}
+
+QTreeWidgetItem *SidebarTagRows::makeSubtree(const Tag &tag)
+{
+    QTreeWidgetItem *row = makeRow(tag);
+    QList<QTreeWidgetItem *> children;
+    children.reserve(tag.children.size());
+    for (const Tag &child : tag.children)
+        children.append(makeSubtree(child));
+    row->addChildren(children);
+    return row;
+}
+
+void SidebarTagRows::unfoldAsLeft(QTreeWidgetItem *row)
+{
+    if (row->childCount() == 0)
+        return;
+    if (m_unfolded.contains(row->data(0, TagPathRole).toString()))
+        row->setExpanded(true);
+    for (int i = 0; i < row->childCount(); ++i)
+        unfoldAsLeft(row->child(i));
 }
 
 void SidebarTagRows::takeApart(qsizetype budget)

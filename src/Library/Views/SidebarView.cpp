@@ -148,6 +148,18 @@ SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWid
     connect(&model, &SidebarViewModel::tagTreeChanged, this,
             [this] { m_tagRows->show(m_controller.model().tagTree()); });
     connect(m_tagRows, &SidebarTagRows::replaced, this, &SidebarView::showChosenRowAsCurrent);
+    connect(m_tagRows, &SidebarTagRows::changedInPlace, this, [this] {
+        // Rows kept stay current; the tree is searched only when the chosen
+        // tag's row may have come or gone.
+        const Tag *tag = m_appState.sidebarFilter().tagValue();
+        const QTreeWidgetItem *current = m_tree->currentItem();
+        if (!tag && kindOf(current) != RowKind::tag)
+            return;
+        if (tag && kindOf(current) == RowKind::tag &&
+            current->data(0, TagPathRole).toString() == tag->fullPath)
+            return;
+        showChosenRowAsCurrent();
+    });
     for (auto signal :
          {&SidebarViewModel::allNotesCountChanged, &SidebarViewModel::localFilesCountChanged,
           &SidebarViewModel::archivedCountChanged, &SidebarViewModel::trashCountChanged})
