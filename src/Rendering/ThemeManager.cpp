@@ -1,6 +1,7 @@
 #include "Rendering/ThemeManager.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/DataFolder.h"
 #include "Base/Settings.h"
 #include "Base/UserFileWriter.h"
 #include "Platform/RegularFile.h"
@@ -71,8 +72,8 @@ ThemeManager::ThemeManager(const QString &themesDirectory, Settings &settings,
 
 QString ThemeManager::defaultThemesDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QLatin1String("/qel Folian/Themes");
+    // Themes are read first at start-up: the data folder is often made here.
+    return DataFolder::make() + QLatin1String("/Themes");
 }
 
 void ThemeManager::setCurrentTheme(const Theme &theme)

@@ -11,6 +11,7 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/SqliteTransaction.h"
+#include "Support/StdoutCapture.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 #include "Support/WriteAttempt.h"
@@ -23,6 +24,9 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <limits>
@@ -52,6 +56,16 @@ FolderEntity insertFolder(SqliteConnection &db, const QString &name,
     FolderEntity folder{QUuid::createUuid(), name, 0, parent};
     folder.insert(db);
     return folder;
+}
+
+QStringList noteTitles(SqliteConnection &db)
+{
+    QStringList titles;
+    SqliteStatement statement =
+        db.prepare(QStringLiteral("SELECT title FROM NoteEntity ORDER BY title"));
+    while (statement.step())
+        titles.append(statement.columnText(0));
+    return titles;
 }
 
 TagEntity insertTag(SqliteConnection &db, const QString &name, const QString &path,
@@ -175,6 +189,69 @@ private slots:
     // Each note written leaves its pages in SQLite's cache after the
     // commit; the program's memory holds a few MiB of them, not every page
     // written (here some 16 MiB of note text and its folded copy).
+    // A file moved into the store's place while the program runs is not
+    // the program's: it closes without leaving its log where the next
+    // launch would apply it to that file, which opens intact and unchanged.
+    void aStorePutInPlaceWhileOpenIsOpenedUnchanged_data()
+    {
+        QTest::addColumn<bool>("backupOfItself");
+        QTest::newRow("another store moved over it") << false;
+        QTest::newRow("a backup of it put back") << true;
+    }
+
+    void aStorePutInPlaceWhileOpenIsOpenedUnchanged()
+    {
+        QFETCH(bool, backupOfItself);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        const QString replacement = dir.filePath(QStringLiteral("replacement.sqlite"));
+        const QString opened = dir.filePath(QStringLiteral("moved away.sqlite"));
+        QStringList expected;
+        QByteArray replacementBytes;
+        StdoutCapture log;
+        {
+            PersistenceController live(path);
+            SqliteConnection &db = live.viewContext();
+            TemporaryStore::newNote(QStringLiteral("Pierwsza")).insert(db);
+            if (backupOfItself) {
+                db.execute(QStringLiteral("VACUUM INTO '%1'").arg(replacement));
+                expected = {QStringLiteral("Pierwsza")};
+            } else {
+                PersistenceController other(replacement);
+                TemporaryStore::newNote(QStringLiteral("Obca")).insert(other.viewContext());
+                expected = {QStringLiteral("Obca")};
+            }
+            // Written after the copy: in the live store's log only.
+            TemporaryStore::newNote(QStringLiteral("Druga")).insert(db);
+            TemporaryStore::newNote(QStringLiteral("Trzecia")).insert(db);
+            QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+            replacementBytes = readAll(replacement);
+            QVERIFY(!replacementBytes.isEmpty());
+            // The file opened is kept under another name, as a user moving
+            // the store away first would.
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(opened).constData()),
+                     0);
+            QCOMPARE(::rename(QFile::encodeName(replacement).constData(),
+                              QFile::encodeName(path).constData()),
+                     0);
+        }
+        {
+            SqliteConnection reopened(path, false);
+            SqliteStatement check = reopened.prepare(QStringLiteral("PRAGMA integrity_check"));
+            QVERIFY(check.step());
+            QCOMPARE(check.columnText(0), QStringLiteral("ok"));
+            QCOMPARE(noteTitles(reopened), expected);
+        }
+        QCOMPARE(readAll(path), replacementBytes);
+        // The file the program opened holds everything written to it.
+        SqliteConnection moved(opened, false);
+        QCOMPARE(noteTitles(moved), (QStringList{QStringLiteral("Druga"),
+                                                 QStringLiteral("Pierwsza"),
+                                                 QStringLiteral("Trzecia")}));
+        QVERIFY(log.text().contains(QStringLiteral("removed or replaced")));
+    }
+
     void writtenNotesLeaveABoundedCacheBehind()
     {
         QTemporaryDir dir;
@@ -453,6 +530,34 @@ private slots:
             QCOMPARE(error.message(), filled(message));
             QCOMPARE(error.logLine(), filled(logLine));
         }
+    }
+
+    // Something other than a file in the store's place is named, and left
+    // as it is; a FIFO never holds the start.
+    void somethingElseInTheStoresPlaceIsNamed_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("a FIFO") << true;
+        QTest::newRow("a folder") << false;
+    }
+    void somethingElseInTheStoresPlaceIsNamed()
+    {
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qelFolian.sqlite"));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+        try {
+            PersistenceController controller(path);
+            QFAIL("the store was opened");
+        } catch (const StoreLoadError &error) {
+            QCOMPARE(error.cause(), QStringLiteral("w jego miejscu jest coś innego niż zwykły plik"));
+            QVERIFY(error.message().contains(path));
+        }
+        const QFileInfo after(path);
+        QVERIFY(fifo ? !after.isFile() && after.exists() : after.isDir());
     }
 
     // Another process holds the write lock while a save starts: the save

@@ -23,8 +23,10 @@ void checkpoint(const QByteArray &path)
 
 } // namespace
 
-BackgroundCheckpoint::BackgroundCheckpoint(const QString &storePath)
+BackgroundCheckpoint::BackgroundCheckpoint(const QString &storePath,
+                                           std::optional<FileIdentity> storeFile)
     : m_path(storePath.toUtf8())
+    , m_storeFile(storeFile)
 {
 }
 
@@ -77,7 +79,8 @@ void BackgroundCheckpoint::copyWhenAsked()
         m_asked = false;
         m_copying = true;
         lock.unlock();
-        checkpoint(m_path);
+        if (!m_storeFile || FileIdentity::of(QString::fromUtf8(m_path)) == m_storeFile)
+            checkpoint(m_path);
         lock.lock();
         m_copying = false;
         m_changed.notify_all();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Store/Sqlite/FileIdentity.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // Copies one store's write-ahead log back into the database file on a
@@ -18,10 +21,15 @@
 // log growing for the rest of the session. It is made at the first copy
 // asked for and ends with this object; the store's owner makes one and
 // ends it before the store closes.
+//
+// Given the store file the program opened, it copies nothing once another
+// file has taken that path: opened by its path, a copy would apply this
+// store's log to the other file.
 class BackgroundCheckpoint
 {
 public:
-    explicit BackgroundCheckpoint(const QString &storePath);
+    explicit BackgroundCheckpoint(const QString &storePath,
+                                  std::optional<FileIdentity> storeFile = std::nullopt);
     // Lets a copy under way finish and ends the thread; copies still asked
     // for are dropped: a store that closes afterwards is the log's last
     // reader and copies what is left itself.
@@ -55,6 +63,7 @@ private:
     void copyWhenAsked();
 
     const QByteArray m_path;
+    const std::optional<FileIdentity> m_storeFile;
     std::mutex m_mutex;
     // Signalled when a copy is asked for or ends, when the last hold is let
     // go, and when the thread is to end.

@@ -1,5 +1,7 @@
 #include "Store/Model/Schema/PersistenceController.h"
 
+#include "Base/AppLanguage.h"
+#include "Base/DataFolder.h"
 #include "Base/Log.h"
 #include "Store/Model/Schema/StoreLoadError.h"
 #include "Store/Model/Schema/StoreSchema.h"
@@ -8,13 +10,14 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 
-#include <QDir>
-#include <QFileDevice>
-#include <QStandardPaths>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
-const QString folderName = QStringLiteral("qel Folian");
 const QString fileName = QStringLiteral("qelFolian.sqlite");
 // SQLite's own threshold: the log is copied back as often as before, only
 // not by the commit that passes it.
@@ -34,6 +37,14 @@ PersistenceController::PersistenceController(const QString &storePath)
 {
     if (storePath.isEmpty())
         fail(storePath, QString());
+    // SQLite would open a FIFO in the store's place and wait on it for
+    // ever, before any window.
+    struct stat file;
+    if (::stat(QFile::encodeName(storePath).constData(), &file) == 0 && !S_ISREG(file.st_mode))
+        fail(storePath,
+             AppLanguage::pick(QStringLiteral("w jego miejscu jest coś innego niż zwykły plik"),
+                               QStringLiteral("something other than a regular file is in its "
+                                              "place")));
     try {
         m_connection = std::make_unique<SqliteConnection>(storePath);
         // The version check reads only, so a store that is refused keeps
@@ -53,7 +64,13 @@ PersistenceController::PersistenceController(const QString &storePath)
         m_connection->execute(QStringLiteral("PRAGMA mmap_size = 0"));
         // Sorts and temporary tables stay in memory.
         m_connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
-        m_copier = std::make_unique<BackgroundCheckpoint>(storePath);
+        // A first read opens the log and its index: from here on the
+        // files at these paths are this store's own.
+        m_connection->execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        m_storeFile = FileIdentity::of(storePath);
+        m_logFile = FileIdentity::of(storePath + QStringLiteral("-wal"));
+        m_indexFile = FileIdentity::of(storePath + QStringLiteral("-shm"));
+        m_copier = std::make_unique<BackgroundCheckpoint>(storePath, m_storeFile);
         m_checkpoints = std::make_unique<DeferredCheckpoints>(
             *m_connection, *m_copier, checkpointPages, DeferredCheckpoints::AtEnd::leave);
     } catch (const SqliteError &error) {
@@ -68,19 +85,69 @@ PersistenceController::~PersistenceController()
     // the connection copies the rest and removes the log.
     m_checkpoints.reset();
     m_copier.reset();
+    if (m_connection && m_storeFile && FileIdentity::of(m_storePath) != m_storeFile)
+        closeReplacedStore();
+}
+
+QString PersistenceController::setAsideName(const QString &logPath, const QString &stamp)
+{
+    // SQLite opens only "<store>-wal" and "<store>-shm" beside a store.
+    return logPath + QStringLiteral(".set-aside-") + stamp;
+}
+
+void PersistenceController::closeReplacedStore()
+{
+    // Copied into the file opened, through the connection's own descriptor:
+    // a store moved elsewhere keeps its text there.
+    try {
+        m_connection->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const SqliteError &error) {
+        Log::line(QStringLiteral("The notes store's log could not be copied into it: ") +
+                  error.message());
+    }
+    m_connection.reset();
+
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const auto ours = [](const QString &path, const std::optional<FileIdentity> &opened) {
+        return opened && FileIdentity::of(path) == opened;
+    };
+    // The index only describes the log; the next program to open a store
+    // here builds its own.
+    const QString indexPath = m_storePath + QStringLiteral("-shm");
+    if (ours(indexPath, m_indexFile))
+        QFile::remove(indexPath);
+    const QString logPath = m_storePath + QStringLiteral("-wal");
+    if (!ours(logPath, m_logFile))
+        return;
+    // A log copied whole holds nothing more.
+    if (QFileInfo(logPath).size() == 0 && QFile::remove(logPath)) {
+        Log::line(QStringLiteral("The notes store was removed or replaced while the program "
+                                 "ran; its log was copied into the file opened, and removed: ") +
+                  logPath);
+        return;
+    }
+    const QString aside = setAsideName(logPath, stamp);
+    if (QFile::rename(logPath, aside)) {
+        Log::line(QStringLiteral("The notes store was removed or replaced while the program "
+                                 "ran; its log was set aside as ") +
+                  aside);
+    } else if (QFile::remove(logPath)) {
+        Log::line(QStringLiteral("The notes store was removed or replaced while the program "
+                                 "ran; its log could not be set aside and was removed: ") +
+                  logPath);
+    } else {
+        Log::line(QStringLiteral("The notes store was removed or replaced while the program "
+                                 "ran; its log could be neither set aside nor removed: ") +
+                  logPath);
+    }
 }
 
 QString PersistenceController::storeURL()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
+    // Errors are left to the store load that follows.
+    const QString folder = DataFolder::make();
+    if (folder.isEmpty())
         return QString();
-    QDir dir(base);
-    if (!dir.exists(folderName)) {
-        // Errors are left to the store load that follows.
-        dir.mkpath(QStringLiteral("."));
-        dir.mkdir(folderName,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    return dir.filePath(folderName + QLatin1Char('/') + fileName);
+    return folder + QLatin1Char('/') + fileName;
 }

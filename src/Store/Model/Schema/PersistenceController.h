@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Store/Sqlite/FileIdentity.h"
+
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class BackgroundCheckpoint;
 class DeferredCheckpoints;
@@ -17,6 +20,14 @@ class SqliteConnection;
 // on a thread of its own once the log is longer than SQLite's usual
 // threshold, so a save never holds the window for it. The store waits for
 // a copy under way as it closes.
+//
+// A store file removed or replaced while the program runs (another store
+// moved over it, a backup put back) is left as it is: SQLite then neither
+// copies this store's log into the file opened nor removes the log, and the
+// next launch would apply that log to whatever file has the store's name.
+// So, closing, the controller copies the log into the file it opened (which
+// keeps the text wherever that file was moved) and sets its own log files
+// aside under a name SQLite never opens, saying where in the log.
 class PersistenceController
 {
 public:
@@ -43,8 +54,18 @@ public:
     // Always false: nothing is mirrored to a cloud service on this platform.
     bool iCloudEnabled() const { return false; }
 
+    // The name a log file of the store at storePath is set aside under, at
+    // the moment `stamp` ("20261214T101500Z").
+    static QString setAsideName(const QString &logPath, const QString &stamp);
+
 private:
+    void closeReplacedStore();
+
     QString m_storePath;
+    // The store file, its log and its shared-memory index as opened.
+    std::optional<FileIdentity> m_storeFile;
+    std::optional<FileIdentity> m_logFile;
+    std::optional<FileIdentity> m_indexFile;
     std::unique_ptr<SqliteConnection> m_connection;
     // Both end before the connection closes, which copies what the log
     // still holds.
