@@ -187,6 +187,13 @@ public:
     QList<QUuid> notesNotStored() const { return m_saver.notesNotStored(); }
     // Tries the saves the store refused again now.
     void retryStoring() { m_saver.writes().retryNow(); }
+    // The program ends without its event loop: the edit inside its pause
+    // is saved, the writer makes its last attempt at every save and ends.
+    void finishStoring()
+    {
+        saveBeforeLeaving();
+        m_saver.finishWrites();
+    }
     // For tests: the writer that stores the saves, off this thread.
     NoteWriteQueue &storeWrites() { return m_saver.writes(); }
     // The loaded note with the editor's text as its content.

@@ -1,5 +1,6 @@
 #include "Editor/NoteSaver.h"
 
+#include "Base/Log.h"
 #include "Editor/Files/TrackedFileSession.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Text/NoteText.h"
@@ -14,7 +15,31 @@ NoteSaver::NoteSaver(SqliteConnection &store, TrackedFileSession &fileSession, Q
 {
 }
 
-NoteSaver::~NoteSaver() = default;
+NoteSaver::~NoteSaver()
+{
+    finishWrites();
+}
+
+void NoteSaver::finishWrites()
+{
+    // The writer's last round; each text it could not store is named, as
+    // nothing else will hold it once the program ends.
+    for (const NoteWriteQueue::Dropped &dropped : m_writes.stop())
+        Log::line(droppedLine(dropped.error, m_unstored.value(dropped.noteID).save));
+}
+
+QString NoteSaver::droppedLine(const QString &error, const Save &save)
+{
+    const QString title = save.source == Source::asIs ? save.note.title
+                                                      : NoteText::extractTitle(save.text);
+    const QString named = QStringLiteral("Error saving note: ") + error + QStringLiteral("; \"") +
+        title + QStringLiteral("\"");
+    // A note whose file holds its text loses only what the store keeps of it.
+    if (save.note.content.isEmpty() && save.note.tracksFile())
+        return named + QStringLiteral(" keeps its text in ") + *save.note.sourceFilePath;
+    return named + QStringLiteral(" lost %1 characters of text")
+                       .arg(save.note.content.toUcs4().size());
+}
 
 NoteSaver::Save NoteSaver::prepare(const Note &note, const QString &text, Source source,
                                    const QDateTime &now)

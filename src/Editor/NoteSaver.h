@@ -57,6 +57,11 @@ public:
 
     NoteSaver(SqliteConnection &store, TrackedFileSession &fileSession, QObject *parent = nullptr);
     ~NoteSaver() override;
+    // Ends the writer after its last attempt at every save not stored, and
+    // logs each save it could not store: the note's title and how much
+    // text is lost. Nothing is stored afterwards. The destructor does it
+    // when nothing did before.
+    void finishWrites();
 
     // The note to be stored for the text at the date `now`; an edit is
     // written through to the note's tracked file first when one is open.
@@ -105,6 +110,8 @@ private:
     };
 
     void onOutcome(const NoteWriteQueue::Outcome &outcome);
+    // The log line of a save the writer's last round could not store.
+    static QString droppedLine(const QString &error, const Save &save);
 
     TrackedFileSession &m_fileSession;
     QHash<QUuid, Unstored> m_unstored;

@@ -8,6 +8,7 @@
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Store/Sqlite/StoreFailureReason.h"
+#include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -333,6 +335,44 @@ private slots:
         QVERIFY(f->model.isModified());
         f->model.load(note);
         QVERIFY(!f->model.isModified());
+    }
+
+    // Texts the store never took by the end (another program keeps its
+    // lock) are named in the log, each by its title and how much is lost.
+    void textsTheStoreNeverTookAreNamedAtTheEnd()
+    {
+        constexpr int notes = 12;
+        QList<Note> written;
+        for (int i = 0; i < notes; ++i)
+            written.append(f->insertNote(QStringLiteral("before")));
+        OtherStoreWriter other(f->store.path());
+        // Waits that never end by themselves: only the end stops them.
+        f->model.storeWrites().setWaits(10, 60 * 60 * 1000, 60 * 60 * 1000);
+        QSignalSpy unsaved(&f->notifications, &AppNotifications::unsavedNotesChanged);
+        for (int i = 0; i < notes; ++i) {
+            f->model.load(written[i]);
+            f->model.contentDidChange(QStringLiteral("# Notatka %1\n").arg(i) +
+                                      QString(i + 1, u'ż'));
+            f->model.saveBeforeLeaving();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!unsaved.isEmpty() &&
+                                     unsaved.last().at(0).value<QList<QUuid>>().size() == notes,
+                                 60000);
+        StdoutCapture out;
+        f.reset();
+        QVERIFY(other.holdsTheLock());
+        const QStringList lines = out.text().split(u'\n', Qt::SkipEmptyParts);
+        for (int i = 0; i < notes; ++i) {
+            const QString title = QStringLiteral("\"Notatka %1\"").arg(i);
+            const QString lost =
+                QStringLiteral(" lost %1 characters of text").arg(QStringLiteral("# Notatka %1\n").arg(i).size() + i + 1);
+            QVERIFY2(std::count_if(lines.begin(), lines.end(),
+                                   [&](const QString &line) {
+                                       return line.startsWith(QStringLiteral("Error saving note: ")) &&
+                                           line.contains(title) && line.endsWith(lost);
+                                   }) == 1,
+                     qPrintable(out.text()));
+        }
     }
 
     void aFailedSaveKeepsTheTextAndSaysSo()

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -202,6 +204,55 @@ private slots:
         QVERIFY(out.text().contains(QStringLiteral("Error saving note: ")));
         again.release();
         QCOMPARE(storedText(b), QStringLiteral("b"));
+    }
+
+    // Stopping while another program holds the lock: every write not
+    // stored is tried once more, all of them waiting for the lock until
+    // one deadline, so the end takes no longer with more of them; each is
+    // handed back as lost.
+    void theLastRoundWaitsOnceForAllWrites_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::newRow("one note") << 1;
+        QTest::newRow("forty notes") << 40;
+    }
+    void theLastRoundWaitsOnceForAllWrites()
+    {
+        QFETCH(int, notes);
+        QList<Note> written;
+        for (int i = 0; i < notes; ++i)
+            written.append(*NoteRepository(store->db())
+                                .fetchByID(store->insertNote(QStringLiteral("n"), {}).id));
+        OtherStoreWriter other(store->path());
+        queue->setWaits(0, 60 * 60 * 1000, 60 * 60 * 1000);
+        for (int i = 0; i < notes; ++i)
+            queue->enqueue(quint64(i + 1), writeText(written[i], QStringLiteral("x")));
+        queue->finish();
+
+        std::mutex mutex;
+        QList<NoteWriteQueue::Clock::time_point> limits;
+        queue->setLockWaitObserver([&](NoteWriteQueue::Clock::time_point limit, bool stopping) {
+            const std::lock_guard lock(mutex);
+            if (stopping)
+                limits.append(limit);
+        });
+        const NoteWriteQueue::Clock::time_point asked = NoteWriteQueue::Clock::now();
+        const std::vector<NoteWriteQueue::Dropped> dropped = queue->stop();
+        QCOMPARE(int(dropped.size()), notes);
+        QCOMPARE(limits.size(), notes);
+        for (const NoteWriteQueue::Clock::time_point limit : std::as_const(limits))
+            QVERIFY(limit == limits.first());
+        QVERIFY(limits.first() >=
+                asked + std::chrono::milliseconds(NoteWriteQueue::stoppingBusyMilliseconds));
+        QVERIFY(other.holdsTheLock());
+        QList<QUuid> ids;
+        for (const NoteWriteQueue::Dropped &write : dropped) {
+            ids.append(write.noteID);
+            QVERIFY(write.error.contains(QStringLiteral("locked")));
+        }
+        for (const Note &note : std::as_const(written))
+            QCOMPARE(ids.count(note.id), 1);
+        QVERIFY(queue->stop().empty());
     }
 
     // The file at the store's path is no longer the store the program

@@ -43,13 +43,24 @@ NoteWriteQueue::NoteWriteQueue(SqliteConnection &store, OutcomeHandler handler, 
 
 NoteWriteQueue::~NoteWriteQueue()
 {
+    for (const Dropped &dropped : stop())
+        Log::line(QStringLiteral("Error saving note: ") + dropped.error);
+}
+
+std::vector<NoteWriteQueue::Dropped> NoteWriteQueue::stop()
+{
     {
         const std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        if (!m_stopping) {
+            m_stopping = true;
+            m_stopDeadline = Clock::now() + std::chrono::milliseconds(stoppingBusyMilliseconds);
+        }
     }
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_dropped, {});
 }
 
 void NoteWriteQueue::enqueue(quint64 ticket, NoteTextSave save)
@@ -105,6 +116,13 @@ void NoteWriteQueue::setBeforeEachJob(std::function<void()> hook)
 {
     const std::lock_guard lock(m_mutex);
     m_beforeEachJob = std::move(hook);
+}
+
+void NoteWriteQueue::setLockWaitObserver(
+    std::function<void(Clock::time_point limit, bool stopping)> observer)
+{
+    const std::lock_guard lock(m_mutex);
+    m_lockWaitObserver = std::move(observer);
 }
 
 void NoteWriteQueue::setWaits(int busyMilliseconds, int firstRetryMilliseconds,
@@ -186,7 +204,7 @@ void NoteWriteQueue::attempt(Entry entry, std::unique_lock<std::mutex> &lock, bo
     const bool failed =
         outcome.result == Result::notStored || outcome.result == Result::storeReplaced;
     if (failed && lastRound) {
-        Log::line(QStringLiteral("Error saving note: ") + outcome.error.value_or(QString()));
+        m_dropped.push_back({entry.noteID, entry.ticket, outcome.error.value_or(QString())});
     } else if (failed) {
         // Kept unless a newer write of the same note came meanwhile.
         const QUuid noteID = entry.noteID;
@@ -279,10 +297,11 @@ int NoteWriteQueue::waitForLock(int count)
         m_busySince = now;
     std::unique_lock lock(m_mutex);
     const bool stoppedBefore = m_stopping;
-    const auto limit = [this] {
-        return m_busySince +
-            (m_stopping ? std::chrono::milliseconds(stoppingBusyMilliseconds) : m_busyWait);
-    };
+    // The last round's waits share one deadline: stopping takes no longer
+    // with more writes left.
+    const auto limit = [this] { return m_stopping ? m_stopDeadline : m_busySince + m_busyWait; };
+    if (count == 0 && m_lockWaitObserver)
+        m_lockWaitObserver(limit(), m_stopping);
     if (now >= limit())
         return 0;
     const Clock::time_point step =

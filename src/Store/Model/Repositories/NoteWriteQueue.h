@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class NoteRepository;
 class SqliteConnection;
@@ -74,6 +75,14 @@ public:
     };
     // Runs on the queue's thread with each attempt's outcome.
     using OutcomeHandler = std::function<void(const Outcome &)>;
+    // A write the queue's last round could not store: its text is lost.
+    struct Dropped
+    {
+        QUuid noteID;
+        quint64 ticket = 0;
+        QString error;
+    };
+    using Clock = std::chrono::steady_clock;
 
     // How long a write waits for another writer's lock before it counts as
     // not stored (and is tried again later).
@@ -82,14 +91,20 @@ public:
     // longest.
     static constexpr int firstRetryMilliseconds = 250;
     static constexpr int longestRetryMilliseconds = 5000;
-    // While the queue stops, the last attempts wait this long at most.
+    // While the queue stops, its last attempts together wait this long at
+    // most for another writer's lock, however many writes they are.
     static constexpr int stoppingBusyMilliseconds = 250;
 
     NoteWriteQueue(SqliteConnection &store, OutcomeHandler handler, QObject *parent = nullptr);
-    // Makes one last attempt at every write not stored yet, without the
-    // long wait for another writer's lock, and ends; outcomes are dropped
-    // (what could not be stored is logged).
+    // Stops, unless stop() did; what could not be stored is logged.
     ~NoteWriteQueue() override;
+
+    // Makes one last attempt at every write not stored yet, the wait for
+    // another writer's lock bounded by one deadline for all of them, and
+    // ends the thread; outcomes are dropped. Returns the writes that could
+    // not be stored, for the caller to name. Once only: later calls return
+    // nothing.
+    std::vector<Dropped> stop();
 
     // Queues the save, numbered `ticket`, in place of a write of the same
     // note that has not started or was not stored; writes kept after a
@@ -113,9 +128,12 @@ public:
     void setBeforeEachJob(std::function<void()> hook);
     // For tests: the wait for another writer's lock and the retry pauses.
     void setWaits(int busyMilliseconds, int firstRetryMilliseconds, int longestRetryMilliseconds);
+    // For tests: runs on the writing thread each time a write starts
+    // waiting for another writer's lock, with the moment the wait ends at
+    // the latest and whether the queue is stopping.
+    void setLockWaitObserver(std::function<void(Clock::time_point limit, bool stopping)> observer);
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Entry
     {
         QUuid noteID;
@@ -152,11 +170,15 @@ private:
     std::deque<Entry> m_queued;
     std::deque<Entry> m_kept;
     std::deque<Outcome> m_finished;
+    std::vector<Dropped> m_dropped;
     std::function<void()> m_beforeEachJob;
+    std::function<void(Clock::time_point, bool)> m_lockWaitObserver;
     std::chrono::milliseconds m_busyWait{busyMilliseconds};
     std::chrono::milliseconds m_firstRetry{firstRetryMilliseconds};
     std::chrono::milliseconds m_longestRetry{longestRetryMilliseconds};
     bool m_writing = false;
     bool m_stopping = false;
+    // When the last round's waits for another writer's lock end.
+    Clock::time_point m_stopDeadline;
     std::thread m_thread;
 };
