@@ -10,6 +10,7 @@
 #include "App/Views/MainWindow.h"
 #include "App/Views/MarkdownGuideView.h"
 #include "App/Views/SettingsView.h"
+#include "App/Views/WindowDestroyWatch.h"
 #include "Assistant/AIAssistantViewModel.h"
 #include "Assistant/Keyring/KeychainService.h"
 #include "Assistant/Keyring/SystemKeyring.h"
@@ -49,10 +50,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <unistd.h>
@@ -72,6 +75,18 @@ static bool webEngineSandboxBlocksRoot()
         !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
 }
 
+// The editor whose typing is stored should the program end by exit() from
+// inside Qt, past the quit guard: a display connection that breaks (another
+// program's XKillClient, the display server gone) ends it that way. Set
+// while the event loop runs.
+static EditorViewModel *editorAtExit = nullptr;
+
+static void storeTypingAtExit()
+{
+    if (editorAtExit && QThread::currentThread() == QCoreApplication::instance()->thread())
+        editorAtExit->finishStoring();
+}
+
 int main(int argc, char *argv[])
 {
     // The web engine learns its URL schemes and shares GL contexts only when
@@ -80,6 +95,25 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebEnginePreview::drawInSoftware();
     QApplication app(argc, argv);
+    // SIGTERM, SIGHUP and SIGINT are heard from here on. Until the window
+    // is shown, the first ends the start-up at its next step, closing an
+    // alert on screen; a second ends it at once.
+    StopSignals stopSignals;
+    stopSignals.setStartingUp(true);
+    bool stopRequested = false;
+    LaunchGate *waitingGate = nullptr;
+    const QMetaObject::Connection startUpStop =
+        QObject::connect(&stopSignals, &StopSignals::received, [&] {
+            stopRequested = true;
+            if (waitingGate)
+                waitingGate->stopWaiting();
+            if (QWidget *alert = QApplication::activeModalWidget())
+                alert->close();
+        });
+    const auto stoppedWhileStarting = [&] {
+        stopSignals.readNow();
+        return stopRequested;
+    };
     QApplication::setApplicationName(QStringLiteral("qel Folian"));
     QApplication::setApplicationDisplayName(QStringLiteral("qel Folian"));
     QApplication::setOrganizationName(QStringLiteral("qel Folian"));
@@ -127,7 +161,14 @@ int main(int argc, char *argv[])
         LaunchDialogs launchDialogs;
         LaunchGate gate(storeLock, instance, paths, launchDialogs);
         launchDialogs.setStopWaiting([&gate] { gate.stopWaiting(); });
-        switch (gate.decide()) {
+        if (stoppedWhileStarting())
+            return 0;
+        waitingGate = &gate;
+        const LaunchGate::Outcome outcome = gate.decide();
+        waitingGate = nullptr;
+        if (stoppedWhileStarting())
+            return 0;
+        switch (outcome) {
         case LaunchGate::Outcome::openStore:
             break;
         case LaunchGate::Outcome::handedOver:
@@ -159,8 +200,12 @@ int main(int argc, char *argv[])
     }
     // Opened without its lock file: the socket keeps later launches out,
     // and the user learns what is wrong with the file.
-    if (!storeLock.isHeld())
+    if (!storeLock.isHeld() && !stoppedWhileStarting())
         LaunchDialogs::showRunningWithoutLock(storeLock.path(), storeLock.unavailableReason());
+    if (!settings.isStored() && !stoppedWhileStarting())
+        LaunchDialogs::showSettingsNotStored(settings.fileName());
+    if (stoppedWhileStarting())
+        return 0;
     Updater updater(QUrl(settings.updateFeedURL()), QApplication::applicationVersion());
     updater.start();
 
@@ -225,8 +270,6 @@ int main(int argc, char *argv[])
     QuitGuard quitGuard(editorView->model());
     window.setQuitGuard(&quitGuard);
     QObject::connect(&quitGuard, &QuitGuard::quit, &app, &QApplication::quit);
-    StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::received, &quitGuard, &QuitGuard::quitOnSignal);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
                      &MainWindow::bringToFront);
     QObject::connect(&appDelegate, &AppDelegate::filesNotOpened, &noteList,
@@ -238,6 +281,17 @@ int main(int argc, char *argv[])
                          else
                              appDelegate.openURLs(AppDelegate::fileURLs(received));
                      });
+    // The last look before the window: from here on a signal quits as
+    // quitting does, through the guard.
+    if (stoppedWhileStarting())
+        return 0;
+    QObject::disconnect(startUpStop);
+    stopSignals.setStartingUp(false);
+    QObject::connect(&stopSignals, &StopSignals::received, &quitGuard, &QuitGuard::quitOnSignal);
+    // Another program destroying the window closes it as the user would.
+    WindowDestroyWatch destroyWatch(window, [&window] { window.close(); });
+    editorAtExit = &editorView->model();
+    std::atexit(&storeTypingAtExit);
     window.show();
     sidebar.initialLoad(store->viewContext());
     noteList.initialLoad(store->viewContext());
@@ -250,5 +304,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, editorView, &EditorView::prepareNoteViews);
     });
     QTimer::singleShot(guideAheadDelayMs, &window, &MainWindow::prepareMarkdownGuide);
-    return app.exec();
+    const int status = app.exec();
+    editorAtExit = nullptr;
+    return status;
 }

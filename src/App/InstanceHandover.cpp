@@ -13,8 +13,11 @@ InstanceHandover::InstanceHandover(QString serverName, QStringList paths, QObjec
     connect(&m_deadline, &QTimer::timeout, this, [this] { finish(false); });
     connect(&m_socket, &QLocalSocket::connected, this, &InstanceHandover::send);
     connect(&m_socket, &QLocalSocket::readyRead, this, &InstanceHandover::readAnswer);
+    connect(&m_socket, &QLocalSocket::bytesWritten, this,
+            [this](qint64 written) { m_unwritten -= written; });
     // Closed or failed: handed over only when the answer came first.
     const auto closed = [this] {
+        m_closedByInstance = true;
         const QByteArray expected = SingleInstance::acknowledgement();
         finish(m_socket.bytesAvailable() >= expected.size() &&
                m_socket.read(expected.size()) == expected);
@@ -48,7 +51,10 @@ void InstanceHandover::send()
         finish(false);
         return;
     }
-    m_socket.write(SingleInstance::message(m_paths));
+    const QByteArray message = SingleInstance::message(m_paths);
+    m_unwritten = message.size();
+    m_sent = true;
+    m_socket.write(message);
 }
 
 void InstanceHandover::readAnswer()

@@ -22,6 +22,10 @@ public:
     // Connects and sends the paths; finished() follows, at the latest when
     // `timeout` has passed without an answer.
     void start(std::chrono::milliseconds timeout);
+    // Whether the whole message reached the instance's socket and the
+    // instance did not close it: an instance that is only stopped reads it
+    // once it runs again, answered or not.
+    bool delivered() const { return m_sent && m_unwritten == 0 && !m_closedByInstance; }
 
 signals:
     void finished(bool handedOver);
@@ -36,4 +40,7 @@ private:
     QLocalSocket m_socket;
     QTimer m_deadline;
     bool m_done = false;
+    bool m_sent = false;
+    bool m_closedByInstance = false;
+    qint64 m_unwritten = 0;
 };

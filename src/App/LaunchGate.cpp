@@ -48,6 +48,7 @@ LaunchGate::Outcome LaunchGate::decide()
     }
 
     m_outcome.reset();
+    m_delivered = false;
     m_notice.start(m_timing.noticeAfter);
     m_giveUp.start(m_timing.giveUpAfter);
     m_retry.start(m_timing.retryEvery);
@@ -60,10 +61,15 @@ LaunchGate::Outcome LaunchGate::decide()
     m_notice.stop();
     m_giveUp.stop();
     m_retry.stop();
+    using HandedOver = LaunchPrompts::HandedOver;
+    const bool delivered = m_delivered || (m_handover && m_handover->delivered());
+    const HandedOver handedOver = !delivered ? HandedOver::nothing
+        : m_paths.isEmpty()                                             ? HandedOver::windowRequest
+                                                                        : HandedOver::files;
     m_handover.reset();
     m_prompts.hideWaiting();
     if (*m_outcome == Outcome::notAnswering)
-        m_prompts.showNotAnswering();
+        m_prompts.showNotAnswering(handedOver);
     if (*m_outcome == Outcome::unguarded)
         m_prompts.showUnguarded(m_lock.path(), m_lock.unavailableReason());
     return *m_outcome;
@@ -94,8 +100,11 @@ void LaunchGate::attemptFinished(bool handedOver)
     }
     // Not reached, or the instance closed without taking the paths (it
     // may be ending): the lock and the socket are looked at again.
-    if (InstanceHandover *ended = m_handover.release())
+    if (InstanceHandover *ended = m_handover.release()) {
+        // Not answered in time, yet it holds them.
+        m_delivered = m_delivered || ended->delivered();
         ended->deleteLater();
+    }
 }
 
 LaunchGate::Access LaunchGate::lookAtStore()

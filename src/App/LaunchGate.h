@@ -91,4 +91,6 @@ private:
     QTimer m_retry;
     QEventLoop *m_loop = nullptr;
     std::optional<Outcome> m_outcome;
+    // A hand-over that ended unanswered left the paths with the instance.
+    bool m_delivered = false;
 };

@@ -15,8 +15,12 @@ public:
     // launch waits for it (and let the user stop waiting).
     virtual void showWaiting() = 0;
     virtual void hideWaiting() = 0;
+    // What the running instance holds from this launch when the launch
+    // gives up on it: nothing, a request to show its window (a launch
+    // without files), or the files, which it takes once it answers again.
+    enum class HandedOver { nothing, windowRequest, files };
     // It never answered: this launch ends without opening the store.
-    virtual void showNotAnswering() = 0;
+    virtual void showNotAnswering(HandedOver handedOver) = 0;
     // Neither the store's lock file (lockPath, unusable for `reason`) nor
     // the socket can be had: this launch ends without opening the store.
     virtual void showUnguarded(const QString &lockPath, const QString &reason) = 0;

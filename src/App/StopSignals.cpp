@@ -17,9 +17,24 @@ constexpr int handledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The pipe's write end, for the handler; -1 while no instance listens.
 volatile sig_atomic_t writeEnd = -1;
+// While starting up: whether a signal came already.
+volatile sig_atomic_t startingUp = 0;
+volatile sig_atomic_t heardWhileStartingUp = 0;
 
 void onSignal(int signal)
 {
+    if (startingUp && heardWhileStartingUp) {
+        // The signal's own handling, which ends the process.
+        struct sigaction byDefault;
+        std::memset(&byDefault, 0, sizeof byDefault);
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(signal, &byDefault, nullptr);
+        ::raise(signal);
+        return;
+    }
+    if (startingUp)
+        heardWhileStartingUp = 1;
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
     if (writeEnd >= 0) {
@@ -53,8 +68,15 @@ StopSignals::StopSignals(QObject *parent)
         ::sigaction(signal, &action, nullptr);
 }
 
+void StopSignals::setStartingUp(bool on)
+{
+    heardWhileStartingUp = 0;
+    startingUp = on && m_notifier ? 1 : 0;
+}
+
 StopSignals::~StopSignals()
 {
+    startingUp = 0;
     if (!m_notifier)
         return;
     for (const int signal : handledSignals)

@@ -1,9 +1,14 @@
 #include "Base/Settings.h"
 
+#include "Base/Log.h"
+
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,8 +42,16 @@ const QHash<QString, QVariant> &defaults()
 
 Settings::Settings(const QString &iniPath, QObject *parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+    , m_path(iniPath)
 {
+    struct stat file;
+    if (::stat(QFile::encodeName(iniPath).constData(), &file) == 0 && !S_ISREG(file.st_mode)) {
+        Log::line(QStringLiteral("The settings file is not a regular file; the defaults apply "
+                                 "and changes are not stored: ") +
+                  iniPath);
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
 }
 
 Settings::~Settings() = default;
@@ -52,7 +65,7 @@ QString Settings::userSettingsFile()
 
 QString Settings::fileName() const
 {
-    return m_settings->fileName();
+    return m_settings ? m_settings->fileName() : m_path;
 }
 
 QVariant Settings::defaultValue(const QString &key)
@@ -62,34 +75,44 @@ QVariant Settings::defaultValue(const QString &key)
 
 QVariant Settings::value(const QString &key) const
 {
+    if (!m_settings)
+        return m_unstored.value(key, defaultValue(key));
     return m_settings->value(key, defaultValue(key));
 }
 
 bool Settings::contains(const QString &key) const
 {
-    return m_settings->contains(key);
+    return m_settings ? m_settings->contains(key) : m_unstored.contains(key);
 }
 
 void Settings::setValue(const QString &key, const QVariant &newValue)
 {
-    const bool had = m_settings->contains(key);
-    const QVariant before = m_settings->value(key);
+    const bool had = contains(key);
+    const QVariant before = m_settings ? m_settings->value(key) : m_unstored.value(key);
     // INI files keep every value as text; compare as text so that 15 and
     // "15" read back from disk count as the same value.
     if (had && before.toString() == newValue.toString() && before.isValid() == newValue.isValid())
         return;
-    m_settings->setValue(key, newValue);
-    m_settings->sync();
+    if (m_settings) {
+        m_settings->setValue(key, newValue);
+        m_settings->sync();
+    } else {
+        m_unstored.insert(key, newValue);
+    }
     emit changed(key);
 }
 
 void Settings::remove(const QString &key)
 {
-    if (!m_settings->contains(key))
+    if (!contains(key))
         return;
     const QVariant before = value(key);
-    m_settings->remove(key);
-    m_settings->sync();
+    if (m_settings) {
+        m_settings->remove(key);
+        m_settings->sync();
+    } else {
+        m_unstored.remove(key);
+    }
     if (value(key).toString() != before.toString())
         emit changed(key);
 }

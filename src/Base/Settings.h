@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -44,6 +45,10 @@ public:
     static inline const QString exportFolderKey = QStringLiteral("exportFolder");
 
     // Settings stored in the INI file at iniPath (created on first write).
+    // Something other than a regular file at iniPath (a FIFO, a device, a
+    // folder) is neither read, which could wait for ever, nor written over:
+    // the settings then start from their defaults and changes are kept for
+    // this run only (isStored() is false).
     explicit Settings(const QString &iniPath, QObject *parent = nullptr);
     ~Settings() override;
 
@@ -52,6 +57,9 @@ public:
     static QString userSettingsFile();
 
     QString fileName() const;
+    // False when the file at fileName() is not a regular file, so that no
+    // setting is read from it or stored in it.
+    bool isStored() const { return m_settings != nullptr; }
 
     // The default of a key; an invalid QVariant for a key without one.
     static QVariant defaultValue(const QString &key);
@@ -111,5 +119,9 @@ private:
     QString string(const QString &key) const;
     double number(const QString &key) const;
 
+    QString m_path;
+    // Null when the file cannot be used; the values of this run are kept
+    // in m_unstored then.
     std::unique_ptr<QSettings> m_settings;
+    QHash<QString, QVariant> m_unstored;
 };

@@ -78,7 +78,7 @@ private slots:
             alert = box->text();
             box->accept();
         });
-        dialogs.showNotAnswering();
+        dialogs.showNotAnswering(LaunchPrompts::HandedOver::nothing);
         QCOMPARE(alert, notAnswering);
     }
 
@@ -136,6 +136,83 @@ private slots:
                                                   reason);
         else
             dialogs.showUnguarded(QStringLiteral("/d/qelFolian.sqlite.lock"), reason);
+        QCOMPARE(shown, text);
+        QCOMPARE(informative, details);
+    }
+
+    // Giving up on a running program that does not answer says what it
+    // will do with what this launch handed it once it answers again.
+    void notAnsweringSaysWhatFollows_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("handedOver");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("files, Polish")
+            << false << int(LaunchPrompts::HandedOver::files)
+            << "Pliki zostały mu przekazane: otworzy je, gdy znów zacznie odpowiadać. Drugie "
+               "okno na tych samych notatkach nie zostanie otwarte.";
+        QTest::newRow("files, English")
+            << true << int(LaunchPrompts::HandedOver::files)
+            << "The files were handed to it: it opens them as soon as it answers again. A "
+               "second window on the same notes is not opened.";
+        QTest::newRow("no files, English")
+            << true << int(LaunchPrompts::HandedOver::windowRequest)
+            << "It shows its window as soon as it answers again. A second window on the same "
+               "notes is not opened.";
+        QTest::newRow("nothing handed over, Polish")
+            << false << int(LaunchPrompts::HandedOver::nothing)
+            << "Drugie okno na tych samych notatkach nie zostanie otwarte. Poczekaj, aż "
+               "działający program skończy pracę, albo zamknij go, i spróbuj ponownie.";
+    }
+    void notAnsweringSaysWhatFollows()
+    {
+        QFETCH(bool, english);
+        QFETCH(int, handedOver);
+        QFETCH(QString, details);
+        AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
+        QString informative;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            informative = box->informativeText();
+            box->accept();
+        });
+        LaunchDialogs dialogs;
+        dialogs.showNotAnswering(LaunchPrompts::HandedOver(handedOver));
+        QCOMPARE(informative, details);
+    }
+
+    // A settings file the program cannot use is named, with what follows.
+    void settingsAlertNamesTheFile_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("Polish")
+            << false << "Nie można użyć pliku ustawień."
+            << "„/c/settings.ini”: w jego miejscu jest coś innego niż zwykły plik. qel Folian "
+               "działa z ustawieniami domyślnymi; zmiany ustawień nie zostaną zapisane.";
+        QTest::newRow("English")
+            << true << "The settings file cannot be used."
+            << "“/c/settings.ini”: something other than a regular file is in its place. qel "
+               "Folian runs with the default settings; changes to them are not saved.";
+    }
+    void settingsAlertNamesTheFile()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
+        QString shown;
+        QString informative;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            shown = box->text();
+            informative = box->informativeText();
+            box->accept();
+        });
+        LaunchDialogs::showSettingsNotStored(QStringLiteral("/c/settings.ini"));
         QCOMPARE(shown, text);
         QCOMPARE(informative, details);
     }

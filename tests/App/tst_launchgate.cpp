@@ -39,7 +39,12 @@ public:
             onWaiting();
     }
     void hideWaiting() override { shown.append(QStringLiteral("hidden")); }
-    void showNotAnswering() override { shown.append(QStringLiteral("not answering")); }
+    void showNotAnswering(HandedOver handedOver) override
+    {
+        const char *const held[] = {"nothing", "window request", "files"};
+        shown.append(QStringLiteral("not answering, it holds: ") +
+                     QLatin1String(held[int(handedOver)]));
+    }
     void showUnguarded(const QString &lockPath, const QString &reason) override
     {
         shown.append(QStringLiteral("unguarded %1: %2").arg(lockPath, reason));
@@ -190,15 +195,21 @@ private slots:
         QTest::addColumn<bool>("userStops");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("paths");
+        const QStringList file{QStringLiteral("/notes/b.md")};
         QTest::newRow("answers after a while")
             << 1500 << 20000 << false << int(LaunchGate::Outcome::handedOver)
-            << QStringList{"waiting", "hidden"};
+            << QStringList{"waiting", "hidden"} << file;
         QTest::newRow("never answers")
-            << -1 << 2000 << false << int(LaunchGate::Outcome::notAnswering)
-            << QStringList{"waiting", "hidden", "not answering"};
+            << -1 << 4000 << false << int(LaunchGate::Outcome::notAnswering)
+            << QStringList{"waiting", "hidden", "not answering, it holds: files"} << file;
+        QTest::newRow("never answers, a launch without files")
+            << -1 << 4000 << false << int(LaunchGate::Outcome::notAnswering)
+            << QStringList{"waiting", "hidden", "not answering, it holds: window request"}
+            << QStringList();
         QTest::newRow("the user stops waiting")
             << -1 << 20000 << true << int(LaunchGate::Outcome::stopped)
-            << QStringList{"waiting", "hidden"};
+            << QStringList{"waiting", "hidden"} << file;
     }
     void aStoppedInstanceIsWaitedFor()
     {
@@ -207,6 +218,7 @@ private slots:
         QFETCH(bool, userStops);
         QFETCH(int, outcome);
         QFETCH(QStringList, shown);
+        QFETCH(QStringList, paths);
         QProcess *instance = startInstance();
         const pid_t pid = pid_t(instance->processId());
         QCOMPARE(::kill(pid, SIGSTOP), 0);
@@ -216,7 +228,7 @@ private slots:
         StoreLock lock(store());
         RecordingPrompts prompts;
         SingleInstance here(socket());
-        LaunchGate gate(lock, here, {QStringLiteral("/notes/b.md")}, prompts,
+        LaunchGate gate(lock, here, paths, prompts,
                         quick(std::chrono::milliseconds(giveUpAfterMs)));
         if (userStops)
             prompts.onWaiting = [&gate] { gate.stopWaiting(); };
@@ -235,6 +247,13 @@ private slots:
         if (resumeAfterMs < 0) {
             // Still stopped, it still holds the store.
             QCOMPARE(lock.tryLock(), StoreLock::State::heldElsewhere);
+        }
+        if (outcome == int(LaunchGate::Outcome::notAnswering)) {
+            // Woken, it takes what the launch that gave up on it said it holds.
+            QCOMPARE(::kill(pid, SIGCONT), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(instance->canReadLine(), 20000);
+            QCOMPARE(instance->readLine(),
+                     QByteArray("received ") + paths.join(u' ').toUtf8() + '\n');
         }
     }
 

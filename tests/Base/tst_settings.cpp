@@ -2,9 +2,14 @@
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class SettingsTest : public QObject
 {
@@ -104,6 +109,48 @@ private slots:
         QVERIFY(settings.spellChecking());
         // Strings are kept as stored: the callers decide what an unknown value means.
         QCOMPARE(settings.uiSize(), QStringLiteral("huge"));
+    }
+
+    // Something other than a file where the settings file belongs is
+    // neither read (a FIFO would hold the start for ever) nor written
+    // over: the defaults apply, and changes last for the run.
+    void aSettingsFileThatIsNoFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("a link to a FIFO") << QStringLiteral("link");
+    }
+    void aSettingsFileThatIsNoFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        const QString fifo = kind == QLatin1String("link") ? dir.filePath(QStringLiteral("elsewhere"))
+                                                           : path;
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(fifo, path));
+
+        Settings settings(path);
+        QVERIFY(!settings.isStored());
+        QCOMPARE(settings.appLanguage(), QStringLiteral("pl"));
+        QSignalSpy changed(&settings, &Settings::changed);
+        settings.setAppLanguage(QStringLiteral("en"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(settings.appLanguage(), QStringLiteral("en"));
+        settings.remove(Settings::appLanguageKey);
+        QCOMPARE(settings.appLanguage(), QStringLiteral("pl"));
+        QCOMPARE(changed.count(), 2);
+        // Nothing was put in its place.
+        const QFileInfo after(fifo);
+        QVERIFY(kind == QLatin1String("folder") ? after.isDir() : !after.isFile() && after.exists());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
+                     .size(),
+                 kind == QLatin1String("link") ? 2 : 1);
     }
 };
 

@@ -193,6 +193,10 @@ private slots:
         QTest::newRow("socket, English")
             << "socket" << true << "something other than a regular file is in its place";
         QTest::newRow("no data folder") << "no folder" << true << "its folder does not exist";
+        QTest::newRow("link to nothing")
+            << "dangling link" << false << "to dowiązanie do nieistniejącej ścieżki „%1”";
+        QTest::newRow("link to nothing, English")
+            << "dangling link" << true << "it is a link to “%1”, a path that does not exist";
         QTest::newRow("no store path")
             << "no path" << false << "system nie wskazuje folderu na dane programów";
     }
@@ -210,6 +214,10 @@ private slots:
             QCOMPARE(::mkfifo(lockPath.constData(), 0600), 0);
         } else if (inItsPlace == "socket") {
             QVERIFY(SocketFile::make(QFile::decodeName(lockPath)));
+        } else if (inItsPlace == "dangling link") {
+            const QString target = m_dir->filePath(QStringLiteral("gone/qelFolian.sqlite.lock"));
+            QVERIFY(QFile::link(target, QFile::decodeName(lockPath)));
+            reason = reason.arg(target);
         } else if (inItsPlace == "no folder") {
             storePath = m_dir->filePath(QStringLiteral("missing/qelFolian.sqlite"));
         } else {

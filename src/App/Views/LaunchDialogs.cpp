@@ -56,18 +56,39 @@ void alert(QMessageBox::Icon icon, const char *objectName, const QString &messag
 
 } // namespace
 
-void LaunchDialogs::showNotAnswering()
+void LaunchDialogs::showNotAnswering(HandedOver handedOver)
 {
+    QString details;
+    switch (handedOver) {
+    case HandedOver::files:
+        details = AppLanguage::pick(
+            QStringLiteral("Pliki zostały mu przekazane: otworzy je, gdy znów zacznie "
+                           "odpowiadać. Drugie okno na tych samych notatkach nie zostanie "
+                           "otwarte."),
+            QStringLiteral("The files were handed to it: it opens them as soon as it answers "
+                           "again. A second window on the same notes is not opened."));
+        break;
+    case HandedOver::windowRequest:
+        details = AppLanguage::pick(
+            QStringLiteral("Pokaże swoje okno, gdy znów zacznie odpowiadać. Drugie okno na tych "
+                           "samych notatkach nie zostanie otwarte."),
+            QStringLiteral("It shows its window as soon as it answers again. A second window on "
+                           "the same notes is not opened."));
+        break;
+    case HandedOver::nothing:
+        details = AppLanguage::pick(
+            QStringLiteral("Drugie okno na tych samych notatkach nie zostanie otwarte. Poczekaj, "
+                           "aż działający program skończy pracę, albo zamknij go, i spróbuj "
+                           "ponownie."),
+            QStringLiteral("A second window on the same notes is not opened. Wait until the "
+                           "running program has finished its work, or close it, and try "
+                           "again."));
+        break;
+    }
     alert(QMessageBox::Warning, "launchNotAnsweringAlert",
           AppLanguage::pick(QStringLiteral("qel Folian jest już uruchomiony i nie odpowiada."),
                             QStringLiteral("qel Folian is already running and not answering.")),
-          AppLanguage::pick(
-              QStringLiteral("Drugie okno na tych samych notatkach nie zostanie otwarte. Poczekaj, "
-                             "aż działający program skończy pracę, albo zamknij go, i spróbuj "
-                             "ponownie."),
-              QStringLiteral("A second window on the same notes is not opened. Wait until the "
-                             "running program has finished its work, or close it, and try "
-                             "again.")));
+          details);
 }
 
 void LaunchDialogs::showUnguarded(const QString &lockPath, const QString &reason)
@@ -102,4 +123,20 @@ void LaunchDialogs::showRunningWithoutLock(const QString &lockPath, const QStrin
               QStringLiteral("“%1”: %2. qel Folian runs on; a second launch hands its files to "
                              "this window instead of opening the notes beside it.")
                   .arg(lockPath, reason)));
+}
+
+void LaunchDialogs::showSettingsNotStored(const QString &settingsPath)
+{
+    alert(QMessageBox::Warning, "launchSettingsNotStoredAlert",
+          AppLanguage::pick(QStringLiteral("Nie można użyć pliku ustawień."),
+                            QStringLiteral("The settings file cannot be used.")),
+          AppLanguage::pick(
+              QStringLiteral("„%1”: w jego miejscu jest coś innego niż zwykły plik. qel Folian "
+                             "działa z ustawieniami domyślnymi; zmiany ustawień nie zostaną "
+                             "zapisane.")
+                  .arg(settingsPath),
+              QStringLiteral("“%1”: something other than a regular file is in its place. qel "
+                             "Folian runs with the default settings; changes to them are not "
+                             "saved.")
+                  .arg(settingsPath)));
 }

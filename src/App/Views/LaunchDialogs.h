@@ -25,11 +25,14 @@ public:
 
     void showWaiting() override;
     void hideWaiting() override;
-    void showNotAnswering() override;
+    void showNotAnswering(HandedOver handedOver) override;
     void showUnguarded(const QString &lockPath, const QString &reason) override;
     // The store is open without its lock file (lockPath, unusable for
     // `reason`): the program runs on, its socket keeping later launches out.
     static void showRunningWithoutLock(const QString &lockPath, const QString &reason);
+    // The settings file (settingsPath) is not a regular file: the program
+    // runs with the default settings and stores none of its changes.
+    static void showSettingsNotStored(const QString &settingsPath);
 
 private:
     std::function<void()> m_stopWaiting;

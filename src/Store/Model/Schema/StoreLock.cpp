@@ -3,6 +3,7 @@
 #include "Base/AppLanguage.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace {
 constexpr int noStorePath = -1;
 constexpr int notRegularFile = -2;
 constexpr int keptBeingReplaced = -3;
+constexpr int linkToNothing = -4;
 
 } // namespace
 
@@ -80,6 +82,14 @@ StoreLock::State StoreLock::tryLock()
         const int fd = openFile();
         if (fd < 0) {
             m_failure = errno;
+            // A link whose target's folder is missing: the lock file's own
+            // folder is there, so say what the entry is.
+            struct stat entry;
+            if (m_failure == ENOENT && ::lstat(native.constData(), &entry) == 0 &&
+                S_ISLNK(entry.st_mode)) {
+                m_failure = linkToNothing;
+                m_linkTarget = QFileInfo(m_path).symLinkTarget();
+            }
             return State::unavailable;
         }
         struct stat opened;
@@ -125,6 +135,11 @@ QString StoreLock::unavailableReason() const
         return AppLanguage::pick(
             QStringLiteral("w jego miejscu jest coś innego niż zwykły plik"),
             QStringLiteral("something other than a regular file is in its place"));
+    case linkToNothing:
+        return AppLanguage::pick(
+                   QStringLiteral("to dowiązanie do nieistniejącej ścieżki „%1”"),
+                   QStringLiteral("it is a link to “%1”, a path that does not exist"))
+            .arg(m_linkTarget);
     case keptBeingReplaced:
         return AppLanguage::pick(QStringLiteral("inny program wciąż go zastępuje"),
                                  QStringLiteral("another program keeps replacing it"));

@@ -55,4 +55,6 @@ private:
     // The system's error number of the last failure; notRegularFile when
     // something other than a file is in the lock file's place.
     int m_failure = 0;
+    // Where the lock file's path leads, when it is a link to nothing.
+    QString m_linkTarget;
 };
