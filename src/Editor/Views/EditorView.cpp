@@ -2,6 +2,7 @@
 
 #include "Base/AppLanguage.h"
 #include "Base/Views/Divider.h"
+#include "Base/Views/FileManagerReveal.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/SplitterSharing.h"
 #include "Base/Views/YieldingWidth.h"
@@ -18,7 +19,6 @@
 #include "Editor/Views/ReaderWindow.h"
 #include "Editor/Views/ReaderWindowController.h"
 #include "Editor/Views/SplitEditorView.h"
-#include "Platform/FileManager.h"
 #include "Platform/Views/BundledIconLabel.h"
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/WebEnginePreview.h"
@@ -132,7 +132,8 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
 
     connect(m_header, &EditorHeaderView::readerRequested, this, &EditorView::openReaderMode);
     connect(m_header, &EditorHeaderView::emailRequested, this, &EditorView::sendAsEmail);
-    connect(m_header, &EditorHeaderView::revealRequested, this, &FileManager::reveal);
+    connect(m_header, &EditorHeaderView::revealRequested, this,
+            [this](const QString &path) { FileManagerReveal::reveal(path, this); });
 
     connect(m_model, &EditorViewModel::noteChanged, this, &EditorView::showNoteOrEmptyState);
     connect(&appState, &AppState::selectedNoteChanged, this, [this] {

@@ -1,8 +1,8 @@
 #include "Library/Views/NoteListDialogs.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/Views/FileManagerReveal.h"
 #include "Base/Views/TitleRoom.h"
-#include "Platform/FileManager.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -241,5 +241,5 @@ void NoteListDialogs::showChangeRefused(const QString &cause)
 
 void NoteListDialogs::revealInFileManager(const QString &path)
 {
-    FileManager::reveal(path);
+    FileManagerReveal::reveal(path, m_parent);
 }

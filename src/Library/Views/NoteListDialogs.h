@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // The notes list's questions as the desktop's dialogs, over a parent
-// window, and the file manager reached over D-Bus.
+// window, and the desktop's file manager.
 class NoteListDialogs : public NoteListPrompts
 {
 public:
