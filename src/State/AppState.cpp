@@ -57,6 +57,12 @@ void AppState::setAIAssistantVisible(bool visible)
         emit isAIAssistantVisibleChanged();
 }
 
+void AppState::setComposingEmail(bool composing)
+{
+    if (assign(m_isComposingEmail, composing))
+        emit isComposingEmailChanged();
+}
+
 void AppState::setSelectedNote(const std::optional<Note> &note)
 {
     const bool changed = assign(m_selectedNote, note);

@@ -13,7 +13,8 @@
 
 // What the user currently looks at and does in the main window: the
 // selection, the sidebar filter, the editor mode, the sort order, the search
-// text and three presentation flags. One instance lives as long as the
+// text, three presentation flags, and whether a note is being handed to the
+// mail program. One instance lives as long as the
 // application; the menus, the sidebar, the notes list and the editor share
 // it. Each setter tells its field's observers only when the value really
 // changed, synchronously, on the main thread.
@@ -31,6 +32,8 @@ class AppState : public QObject
                    NOTIFY isExportSheetPresentedChanged)
     Q_PROPERTY(bool isAIAssistantVisible READ isAIAssistantVisible WRITE setAIAssistantVisible
                    NOTIFY isAIAssistantVisibleChanged)
+    Q_PROPERTY(bool isComposingEmail READ isComposingEmail WRITE setComposingEmail NOTIFY
+                   isComposingEmailChanged)
 public:
     explicit AppState(QObject *parent = nullptr);
 
@@ -61,6 +64,11 @@ public:
     bool isAIAssistantVisible() const { return m_isAIAssistantVisible; }
     void setAIAssistantVisible(bool visible);
 
+    // Set from the moment "Send as Email" is chosen until the mail program
+    // answered: the command waits meanwhile.
+    bool isComposingEmail() const { return m_isComposingEmail; }
+    void setComposingEmail(bool composing);
+
     const std::optional<Note> &selectedNote() const { return m_selectedNote; }
     void setSelectedNote(const std::optional<Note> &note);
 
@@ -73,6 +81,7 @@ signals:
     void isSearchActiveChanged();
     void isExportSheetPresentedChanged();
     void isAIAssistantVisibleChanged();
+    void isComposingEmailChanged();
     void selectedNoteChanged();
 
 private:
@@ -84,5 +93,6 @@ private:
     bool m_isSearchActive = false;
     bool m_isExportSheetPresented = false;
     bool m_isAIAssistantVisible = false;
+    bool m_isComposingEmail = false;
     std::optional<Note> m_selectedNote;
 };

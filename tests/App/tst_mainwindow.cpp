@@ -163,6 +163,12 @@ private slots:
         f.state.setSelectedNote(someNote());
         for (const QString &name : needSelection)
             QVERIFY2(enabled(name), qPrintable(name));
+        // While the mail program is being opened, sending waits.
+        f.state.setComposingEmail(true);
+        QVERIFY(!enabled(u"sendAsEmail"_qs));
+        QVERIFY(enabled(u"readerMode"_qs));
+        f.state.setComposingEmail(false);
+        QVERIFY(enabled(u"sendAsEmail"_qs));
         f.state.setSelectedNoteID(QUuid());
         QVERIFY(!enabled(u"formatBold"_qs));
     }

@@ -306,23 +306,64 @@ private slots:
         QCOMPARE(alerts.at(0), QStringLiteral("No mail program could be opened."));
     }
 
-    // While the mail program is being opened the window shows it is busy,
-    // and a second request is not started; the answer ends the wait, and a
-    // launcher that never answers ends it after a while.
+    // While the mail program is being opened the window shows it is busy
+    // from the first moment (the cursor, the command waiting) and goes on
+    // turning its event loop; a second request is not started; the answer
+    // ends the wait and its message comes at once, and a launcher that
+    // never answers ends the wait after a while.
     void emailShowsItIsUnderWay()
     {
         ScreenFixture s;
         s.select(QStringLiteral("Body"));
         QTRY_VERIFY(s.view.model().hasNote());
+        const auto emailButton = [&s] {
+            QToolButton *found = nullptr;
+            for (auto *button : s.view.findChildren<QToolButton *>(QStringLiteral("emailButton")))
+                found = button->isVisible() ? button : found;
+            return found;
+        };
+        QTRY_VERIFY(emailButton());
+        QVERIFY(emailButton()->isEnabled());
         s.mailAnswersLater = true;
         emit s.f.notifications.sendAsEmail();
         QCOMPARE(s.mails.size(), 1);
+        QVERIFY(s.state.isComposingEmail());
+        QVERIFY(!emailButton()->isEnabled());
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
         emit s.f.notifications.sendAsEmail();
         QCOMPARE(s.mails.size(), 1);
-        s.heldAnswer(QString());
+
+        // The window's event loop runs on while the launcher has not
+        // answered, and the wait holds.
+        int turns = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, this, [&turns] { ++turns; });
+        ticking.start(1);
+        QTRY_VERIFY(turns >= 5);
+        QVERIFY(s.state.isComposingEmail());
+        QVERIFY(!emailButton()->isEnabled());
+
+        // It answers that it found no mail program: the message comes at
+        // once, and the command is back.
+        QStringList alerts;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&alerts] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (box && box->isVisible()) {
+                    alerts << box->text();
+                    box->accept();
+                }
+            }
+        });
+        closer.start(5);
+        s.heldAnswer(QStringLiteral("No mail program could be opened."));
         QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!s.state.isComposingEmail());
+        QTRY_COMPARE(alerts, QStringList{QStringLiteral("No mail program could be opened.")});
+        QTRY_VERIFY(emailButton() && emailButton()->isEnabled());
+        closer.stop();
 
         emit s.f.notifications.sendAsEmail();
         QCOMPARE(s.mails.size(), 2);
@@ -332,6 +373,7 @@ private slots:
         QCOMPARE(limit->interval(), EditorView::emailBusyMilliseconds);
         limit->start(1);
         QTRY_VERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!s.state.isComposingEmail());
         // A late answer after the wait ended changes nothing more.
         s.heldAnswer(QString());
         QVERIFY(!QGuiApplication::overrideCursor());

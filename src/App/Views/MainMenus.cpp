@@ -183,6 +183,7 @@ MainMenus::MainMenus(QMenuBar *menuBar, AppState &appState, AppNotifications &no
     retranslate();
     updateSelectionItems();
     connect(&appState, &AppState::selectedNoteIDChanged, this, &MainMenus::updateSelectionItems);
+    connect(&appState, &AppState::isComposingEmailChanged, this, &MainMenus::updateSelectionItems);
     // The menu bar hears of a language change like every widget.
     menuBar->installEventFilter(this);
 }
@@ -281,4 +282,7 @@ void MainMenus::updateSelectionItems()
     const bool hasSelection = !m_appState.selectedNoteID().isNull();
     for (QAction *action : m_selectionItems)
         action->setEnabled(hasSelection);
+    // The mail program is still being opened for the last message.
+    if (m_appState.isComposingEmail())
+        action(QStringLiteral("sendAsEmail"))->setEnabled(false);
 }

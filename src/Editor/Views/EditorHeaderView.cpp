@@ -78,6 +78,12 @@ EditorHeaderView::EditorHeaderView(EditorViewModel &model, AppState &appState,
     connect(&m_appState, &AppState::editorModeChanged, this, &EditorHeaderView::scheduleRebuild);
     connect(&m_appState, &AppState::isAIAssistantVisibleChanged, this,
             &EditorHeaderView::scheduleRebuild);
+    // At once, not at the next rebuild: the click that started the e-mail
+    // already shows the button waiting.
+    connect(&m_appState, &AppState::isComposingEmailChanged, this, [this] {
+        for (auto *button : findChildren<QToolButton *>(QStringLiteral("emailButton")))
+            button->setEnabled(!m_appState.isComposingEmail());
+    });
     rebuild();
 }
 
@@ -316,6 +322,8 @@ void EditorHeaderView::addRightButtons()
         QToolButton *button = iconButton(
             this, assistantShown ? tinted(look.symbol, QColor(0xaf, 0x52, 0xde)) : plain(look.symbol),
             look.help, QLatin1String(names[int(kind)]));
+        if (kind == R::email)
+            button->setEnabled(!m_appState.isComposingEmail());
         connect(button, &QToolButton::clicked, this, [this, kind] {
             switch (kind) {
             case R::assistant:

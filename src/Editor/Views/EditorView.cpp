@@ -355,22 +355,25 @@ void EditorView::openReaderMode()
 void EditorView::sendAsEmail()
 {
     // One message at a time: the mail program is still being opened.
-    if (m_emailBusy)
+    if (m_emailBusy || !m_model->hasNote())
         return;
+    // The launcher answers a moment after it started (seconds when it looks
+    // for a mail program in vain): from the first moment the window shows
+    // it is at work, the command waits, and the window stays usable.
+    setEmailBusy(true);
     const std::optional<QString> page =
         EditorScreenRules::emailPage(*m_model, m_themes.currentTheme());
-    if (!page)
+    if (!page) {
+        setEmailBusy(false);
         return;
+    }
     if (!m_mailProgram) {
+        setEmailBusy(false);
         showEmailFailure(AppLanguage::pick(
             QStringLiteral("Nie udało się otworzyć żadnego programu pocztowego."),
             QStringLiteral("No mail program could be opened.")));
         return;
     }
-    // The launcher answers a moment after it started (seconds when it looks
-    // for a mail program in vain); the window shows it is at work meanwhile
-    // and stays usable.
-    setEmailBusy(true);
     QPointer<EditorView> self(this);
     m_mailProgram(m_model->currentTitle(), *page, [self](const QString &failure) {
         if (!self)
@@ -386,6 +389,7 @@ void EditorView::setEmailBusy(bool busy)
     if (m_emailBusy == busy)
         return;
     m_emailBusy = busy;
+    m_appState.setComposingEmail(busy);
     if (busy) {
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         if (!m_emailBusyLimit) {
