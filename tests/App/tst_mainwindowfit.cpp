@@ -11,12 +11,18 @@
 #include "Editor/Views/ReaderWindow.h"
 #include "Editor/Views/ReaderWindowController.h"
 #include "Editor/Views/SplitEditorView.h"
+#include "Library/FakeNoteListPrompts.h"
+#include "Library/NoteListController.h"
+#include "Library/SidebarController.h"
+#include "Library/Views/NoteListView.h"
+#include "Library/Views/SidebarView.h"
 #include "MainWindowGround.h"
 #include "Platform/Views/PageSchemeHandler.h"
 #include "Preview/Views/PreviewView.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
+#include "State/PendingLocalFiles.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TemporaryStore.h"
@@ -24,7 +30,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLayout>
+#include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,14 +50,18 @@ struct NoEditor : AIEditorActions
     void insertAtTop(const QString &) override {}
 };
 
-// The main window as the program builds it on one screen: the real editor
-// in split mode with a note open and the real assistant's panel beside it
-// (with or without a key), stand-ins for the side columns.
+// The main window as the program builds it on one screen: the real
+// sidebar and notes list, the real editor in split mode with a note open
+// and the real assistant's panel beside it (with or without a key).
 struct Fixture : MainWindowGround
 {
     ReaderWindowController reader{themeManager};
     ScriptedProviderFactory providers;
     NoEditor noEditor;
+    FakeNoteListPrompts prompts;
+    PendingLocalFiles pendingLocalFiles;
+    std::unique_ptr<NoteListController> noteList;
+    std::unique_ptr<SidebarController> sidebar;
     std::unique_ptr<AIAssistantViewModel> assistant;
     EditorView *editor = nullptr;
     AIAssistantPanelView *panel = nullptr;
@@ -58,16 +72,23 @@ struct Fixture : MainWindowGround
         temporarySettings.settings().setAppLanguage(language);
         if (withKey)
             providers.keys.insert(AIProviderType::claude, u"sk-ant"_qs);
+        const NoteEntity entity = store.insertNote(u"Note"_qs, u"# Note\n\nBody"_qs);
+        noteList = std::make_unique<NoteListController>(state, notifications, pendingLocalFiles,
+                                                        prompts);
+        sidebar = std::make_unique<SidebarController>(state, notifications);
+        noteList->initialLoad(store.db());
+        sidebar->initialLoad(store.db());
         assistant = std::make_unique<AIAssistantViewModel>(temporarySettings.settings(), providers);
         editor = new EditorView(state, notifications, themeManager, temporarySettings.settings(),
                                 store.db(), reader);
         panel = new AIAssistantPanelView(*assistant, &noEditor);
         editor->setAssistantPanel(panel);
-        window = std::make_unique<MainWindow>(state, notifications, commands, themeManager, nullptr,
-                                              MainWindowColumns{nullptr, nullptr, editor});
+        window = std::make_unique<MainWindow>(
+            state, notifications, commands, themeManager, nullptr,
+            MainWindowColumns{new SidebarView(*sidebar, state),
+                              new NoteListView(*noteList, state, notifications), editor});
         window->setScreen(screen);
         window->move(screen->availableGeometry().topLeft() + QPoint(20, 40));
-        const NoteEntity entity = store.insertNote(u"Note"_qs, u"# Note\n\nBody"_qs);
         const Note note = *NoteRepository(store.db()).fetchByID(entity.id);
         state.setEditorMode(EditorMode::split);
         state.setSelectedNoteID(note.id);
@@ -83,10 +104,13 @@ struct Fixture : MainWindowGround
 
 } // namespace
 
-// The main window with the assistant open on small screens and at large
-// scale factors: the window stays within the screen, and the assistant's
-// panel, whose controls take their width from the other columns, lies
-// whole inside it.
+// The main window on small screens and at large scale factors, with the
+// assistant open and closed: the window stays within the screen, no column
+// lies over another, no control is drawn narrower than it needs (the
+// assistant's and the notes list's take their width from the other
+// columns), and the columns give way in their order (the sidebar, the split
+// preview, the notes list, the assistant's panel down to what its controls
+// need) before the note's text gets fewer than about 30 characters a line.
 class MainWindowFitTest : public QObject
 {
     Q_OBJECT
@@ -95,29 +119,33 @@ private slots:
     void initTestCase()
     {
         TestEnvironment::isolateStandardPaths();
-        QCOMPARE(QGuiApplication::screens().size(), 4);
+        QCOMPARE(QGuiApplication::screens().size(), 9);
         qApp->installEventFilter(&m_fitter);
     }
 
-    void assistantOpenFitsTheScreen_data()
+    void columnsGiveWayInTheirOrder_data()
     {
         QTest::addColumn<QString>("screenName");
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("withKey");
         QTest::addColumn<int>("modeValue");
-        // The screens are given in logical pixels: a 1600x1000 screen at
-        // scale 2 holds 800x500 of them.
-        for (const char *screen : {"1600x1000 at 1", "1600x1000 at 1.5", "1600x1000 at 2",
-                                   "900x600 at 1"}) {
+        // The screens are given in logical pixels: a 1280x800 screen at
+        // scale 2 holds 640x400 of them.
+        for (const char *screen :
+             {"1600x1000 at 1", "1600x1000 at 1.5", "1600x1000 at 2", "900x600 at 1",
+              "1280x800 at 1", "1280x800 at 1.5", "1280x800 at 2", "900x600 at 1.5",
+              "900x600 at 2"}) {
             QTest::addRow("%s, Polish, no key, split", screen)
                 << QString::fromLatin1(screen) << u"pl"_qs << false << int(EditorMode::split);
             QTest::addRow("%s, English, a key, split", screen)
                 << QString::fromLatin1(screen) << u"en"_qs << true << int(EditorMode::split);
             QTest::addRow("%s, Polish, a key, editor only", screen)
                 << QString::fromLatin1(screen) << u"pl"_qs << true << int(EditorMode::editor);
+            QTest::addRow("%s, English, no key, editor only", screen)
+                << QString::fromLatin1(screen) << u"en"_qs << false << int(EditorMode::editor);
         }
     }
-    void assistantOpenFitsTheScreen()
+    void columnsGiveWayInTheirOrder()
     {
         QFETCH(QString, screenName);
         QFETCH(QString, language);
@@ -135,39 +163,66 @@ private slots:
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QTRY_VERIFY(f.editor->findChild<MarkdownTextView *>());
-        f.state.setAIAssistantVisible(true);
-        QTRY_VERIFY(f.panel->isVisible());
         const SplitEditorView *split = f.editor->findChild<SplitEditorView *>();
         QCOMPARE(split != nullptr, mode == EditorMode::split);
         MarkdownTextView *text = f.editor->findChild<MarkdownTextView *>();
+        QWidget *sidebar = f.window->contentView()->sidebarColumn();
+        QWidget *list = f.window->contentView()->noteListColumn();
 
-        // What a user must reach in the panel, by its state.
-        QStringList controls{u"closePanelButton"_qs, u"chatTab"_qs, u"quickActionsTab"_qs,
-                             u"providerPicker"_qs, u"modelPicker"_qs};
-        controls << (withKey ? QStringList{u"chatInput"_qs, u"sendButton"_qs}
-                             : QStringList{u"keyHintSettingsButton"_qs, u"openSettingsButton"_qs});
-        const auto unreachable = [&f, &controls] {
+        // What a user must reach, by the panel's state: each shown whole,
+        // inside its own column.
+        QList<std::pair<QWidget *, QString>> controls{
+            {list, u"noteListSearchField"_qs}, {list, u"noteListSortPicker"_qs},
+            {f.panel, u"closePanelButton"_qs}, {f.panel, u"chatTab"_qs},
+            {f.panel, u"quickActionsTab"_qs},  {f.panel, u"providerPicker"_qs},
+            {f.panel, u"modelPicker"_qs}};
+        for (const char *name : withKey ? std::initializer_list<const char *>{"chatInput",
+                                                                             "sendButton"}
+                                        : std::initializer_list<const char *>{
+                                              "keyHintSettingsButton", "openSettingsButton"})
+            controls.append({f.panel, QString::fromLatin1(name)});
+        const auto cut = [&f, &controls] {
             QStringList found;
-            for (const QString &name : std::as_const(controls)) {
-                auto *control = f.panel->findChild<QWidget *>(name);
-                if (!control || !control->isVisible() ||
-                    !f.window->rect().contains(f.inWindow(control)))
+            for (const auto &[column, name] : std::as_const(controls)) {
+                if (!column->isVisible())
+                    continue;
+                auto *control = column->findChild<QWidget *>(name);
+                if (!control || !control->isVisible()) {
                     found << name;
-                // A labelled button shows its whole label.
-                else if (auto *button = qobject_cast<QAbstractButton *>(control);
-                         button && !button->text().isEmpty() &&
-                         button->width() < button->minimumSizeHint().width())
-                    found << name + u" (label cut)"_qs;
+                    continue;
+                }
+                // Across, every control lies whole in its column; one in a
+                // scrolled area may lie below what a short screen shows,
+                // and is reached by scrolling.
+                bool scrolled = false;
+                for (QWidget *above = control; above && above != column;
+                     above = above->parentWidget())
+                    scrolled = scrolled || qobject_cast<QScrollArea *>(above);
+                const QRect place = f.inWindow(control);
+                const QRect inColumn = f.inWindow(column);
+                if (!f.window->rect().contains(inColumn) || place.left() < inColumn.left() ||
+                    place.right() > inColumn.right() ||
+                    (!scrolled && (place.top() < inColumn.top() ||
+                                   place.bottom() > inColumn.bottom())))
+                    found << name;
+                else if (control->width() < control->minimumSizeHint().width())
+                    found << u"%1 (%2 of %3 px)"_qs.arg(name)
+                                 .arg(control->width())
+                                 .arg(control->minimumSizeHint().width());
             }
             return found;
         };
         // The columns shown side by side, none over another.
         const auto overlaps = [&] {
-            QList<QWidget *> panes{f.window->contentView()->sidebarColumn(),
-                                   f.window->contentView()->noteListColumn(), text};
+            QList<QWidget *> panes;
+            for (QWidget *pane : {sidebar, list, static_cast<QWidget *>(text)}) {
+                if (pane->isVisible())
+                    panes << pane;
+            }
             if (split && split->preview()->isVisible())
                 panes << split->preview();
-            panes << f.panel;
+            if (f.panel->isVisible())
+                panes << f.panel;
             QStringList found;
             for (int i = 0; i + 1 < panes.size(); ++i) {
                 const QRect left = f.inWindow(panes[i]);
@@ -181,54 +236,98 @@ private slots:
             }
             return found;
         };
-        QTRY_VERIFY2(unreachable().isEmpty(), qPrintable(unreachable().join(u", "_qs)));
-        QTRY_VERIFY2(overlaps().isEmpty(), qPrintable(overlaps().join(u", "_qs)));
-
-        // The window, its minimum included, stays within the screen's
-        // room.
-        const QSize room = WindowFitter::room(f.window.get());
-        QVERIFY2(f.window->width() <= room.width() && f.window->height() <= room.height(),
-                 qPrintable(u"%1x%2 in %3x%4"_qs.arg(f.window->width())
-                                .arg(f.window->height())
-                                .arg(room.width())
-                                .arg(room.height())));
-        QVERIFY(f.window->minimumSize().width() <= room.width());
-        QVERIFY(f.window->minimumSize().height() <= room.height());
-        QVERIFY(screen->availableGeometry().contains(f.window->frameGeometry()));
-
-        // The note's text keeps a readable width (about 30 characters);
-        // the other columns gave way for it, down to their floors at most:
-        // the split mode's preview folded away rather than take it.
-        const QString widths =
-            u"sidebar %1, list %2, text %3, preview %4, assistant %5"_qs
-                .arg(f.window->contentView()->sidebarColumn()->width())
-                .arg(f.window->contentView()->noteListColumn()->width())
+        const auto widths = [&] {
+            const auto shown = [](const QWidget *pane) {
+                return pane->isVisible() ? pane->width() : 0;
+            };
+            return u"sidebar %1, list %2, text %3, preview %4, assistant %5"_qs.arg(shown(sidebar))
+                .arg(shown(list))
                 .arg(text->width())
-                .arg(split && split->preview()->isVisible() ? split->preview()->width() : 0)
-                .arg(f.panel->width());
-        QVERIFY2(text->width() >= text->widthForColumns(MarkdownTextView::readableColumns),
-                 qPrintable(widths));
-        QVERIFY2(f.panel->width() >= EditorView::assistantFloorWidth, qPrintable(widths));
-        QVERIFY(f.window->contentView()->noteListColumn()->width() >=
-                ContentView::noteListFloorWidth);
-        if (split && split->preview()->isVisible())
-            QVERIFY2(split->preview()->width() >= SplitEditorView::floorPaneWidth,
-                     qPrintable(widths));
-        // The assistant narrows only once the list is at its floor.
-        if (f.panel->width() < EditorView::assistantMinimumWidth)
-            QCOMPARE(f.window->contentView()->noteListColumn()->minimumWidth(),
-                     ContentView::noteListFloorWidth);
+                .arg(split ? shown(split->preview()) : 0)
+                .arg(shown(f.panel));
+        };
+        // Each column gives way only once those before it gave all they
+        // can, and the note's text gets less than a readable width only
+        // once all of them did.
+        const auto outOfOrder = [&] {
+            QStringList found;
+            const bool previewShown = split && split->preview()->isVisible();
+            const bool readable =
+                text->width() >= text->widthForColumns(MarkdownTextView::readableColumns);
+            if (!readable && (sidebar->isVisible() || list->isVisible() || previewShown))
+                found << u"the text is narrow while other columns show"_qs;
+            if (!readable && f.panel->isVisible() &&
+                f.panel->width() > std::max(EditorView::assistantFloorWidth,
+                                            f.panel->minimumSizeHint().width()))
+                found << u"the text is narrow while the assistant could narrow"_qs;
+            if (!list->isVisible() && sidebar->isVisible())
+                found << u"the list folded before the sidebar"_qs;
+            if (list->isVisible() && list->minimumWidth() < ContentView::noteListMinimumWidth &&
+                sidebar->isVisible() &&
+                sidebar->minimumWidth() >
+                    std::max(ContentView::sidebarFloorWidth, sidebar->minimumSizeHint().width()))
+                found << u"the list narrowed before the sidebar"_qs;
+            return found;
+        };
+        const auto check = [&] {
+            QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut().join(u", "_qs) + u"; "_qs + widths()));
+            QTRY_VERIFY2(overlaps().isEmpty(), qPrintable(overlaps().join(u", "_qs)));
+            QTRY_VERIFY2(outOfOrder().isEmpty(),
+                         qPrintable(outOfOrder().join(u", "_qs) + u"; "_qs + widths()));
+            // The window, its minimum included, stays within the screen's
+            // room.
+            const QSize room = WindowFitter::room(f.window.get());
+            QVERIFY2(f.window->width() <= room.width() && f.window->height() <= room.height(),
+                     qPrintable(u"%1x%2 in %3x%4"_qs.arg(f.window->width())
+                                    .arg(f.window->height())
+                                    .arg(room.width())
+                                    .arg(room.height())));
+            QVERIFY(f.window->minimumSize().width() <= room.width());
+            QVERIFY(f.window->minimumSize().height() <= room.height());
+            QVERIFY2(screen->availableGeometry().contains(f.window->frameGeometry()),
+                     qPrintable(u"%1,%2 %3x%4 on %5,%6 %7x%8, minimum %9"_qs
+                                    .arg(f.window->frameGeometry().x())
+                                    .arg(f.window->frameGeometry().y())
+                                    .arg(f.window->frameGeometry().width())
+                                    .arg(f.window->frameGeometry().height())
+                                    .arg(screen->availableGeometry().x())
+                                    .arg(screen->availableGeometry().y())
+                                    .arg(screen->availableGeometry().width())
+                                    .arg(screen->availableGeometry().height())
+                                    .arg(f.window->layout()->totalMinimumSize().height())));
+            // Never under half a readable width, nor the panel and the
+            // preview under their floors.
+            QVERIFY2(text->width() >= text->widthForColumns(MarkdownTextView::readableColumns / 2),
+                     qPrintable(widths()));
+            if (f.panel->isVisible())
+                QVERIFY2(f.panel->width() >= EditorView::assistantFloorWidth, qPrintable(widths()));
+            if (split && split->preview()->isVisible())
+                QVERIFY2(split->preview()->width() >= SplitEditorView::floorPaneWidth,
+                         qPrintable(widths()));
+        };
+
+        // Without the assistant, then with it.
+        check();
+        if (QTest::currentTestFailed())
+            return;
+        f.state.setAIAssistantVisible(true);
+        QTRY_VERIFY(f.panel->isVisible());
+        check();
+        if (QTest::currentTestFailed())
+            return;
 
         // Closed again, the assistant gives its room back: where the screen
         // holds the other columns at their full minimums, they have them
         // again, and a folded preview is back.
         f.state.setAIAssistantVisible(false);
         QTRY_VERIFY(!f.panel->isVisible());
-        if (room.width() > 1000) {
-            QTRY_COMPARE(f.window->contentView()->sidebarColumn()->minimumWidth(),
-                         ContentView::sidebarMinimumWidth);
-            QCOMPARE(f.window->contentView()->noteListColumn()->minimumWidth(),
-                     ContentView::noteListMinimumWidth);
+        check();
+        if (WindowFitter::room(f.window.get()).width() > 1000) {
+            QTRY_COMPARE(sidebar->minimumWidth(),
+                         std::max(ContentView::sidebarMinimumWidth,
+                                  sidebar->minimumSizeHint().width()));
+            QCOMPARE(list->minimumWidth(), std::max(ContentView::noteListMinimumWidth,
+                                                    list->minimumSizeHint().width()));
             if (split)
                 QTRY_VERIFY(split->preview()->isVisible());
         }
@@ -267,7 +366,8 @@ int main(int argc, char *argv[])
 {
     PageSchemeHandler::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Four screens side by side, each as a user has it.
+    // Screens as users have them; the later ones stand apart, so that a
+    // window opened at its default size lies on its own screen only.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QF_FIXTURES_DIR "/screens/small.json");
     QApplication app(argc, argv);

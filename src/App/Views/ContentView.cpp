@@ -61,11 +61,14 @@ ContentView::ContentView(ThemeManager &themeManager, QWidget *sidebar, QWidget *
     m_splitter->setObjectName(QStringLiteral("contentSplitter"));
     m_splitter->setChildrenCollapsible(false);
     // Where the screen is too small for every column at its minimum, the
-    // sidebar gives way first, then the preview, then the notes list; the
-    // note's text keeps a readable width longest (see YieldingWidth).
-    new YieldingWidth(sidebar, sidebarMinimumWidth, sidebarFloorWidth, YieldingWidth::sidebarTier);
+    // sidebar gives way first, then the preview, then the notes list; where
+    // even that leaves the note's text too little, the sidebar and then
+    // the list fold away: the note's text keeps a readable width longest
+    // (see YieldingWidth).
+    new YieldingWidth(sidebar, sidebarMinimumWidth, sidebarFloorWidth, YieldingWidth::sidebarTier,
+                      YieldingWidth::sidebarFoldTier);
     new YieldingWidth(noteList, noteListMinimumWidth, noteListFloorWidth,
-                      YieldingWidth::noteListTier);
+                      YieldingWidth::noteListTier, YieldingWidth::noteListFoldTier);
     m_splitter->addWidget(sidebar);
     m_splitter->addWidget(noteList);
     m_splitter->addWidget(editor);

@@ -9,7 +9,8 @@ class ThemeManager;
 // notes list and the editor with its preview. The columns cannot be
 // collapsed; the sidebar keeps at least 200 px (240 at first) and the notes
 // list 220 px (280 at first), except on a screen too small for every column
-// at its minimum, where both give way down to their floors. The whole
+// at its minimum, where both give way down to their floors, and on one too
+// small even for that beside a readable note, fold away. The whole
 // application takes the light or dark look of the current theme and follows
 // it when the theme changes.
 class ContentView : public QWidget

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,7 +58,8 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     , m_bannerText(new QLabel(m_banner))
     , m_bannerDismiss(new QToolButton(m_banner))
     , m_content(new QStackedWidget(this))
-    , m_placeholder(new QWidget(this))
+    , m_placeholderPage(new QScrollArea(this))
+    , m_placeholder(new QWidget(m_placeholderPage))
     , m_placeholderText(new QLabel(m_placeholder))
     , m_placeholderButton(new QToolButton(m_placeholder))
     , m_chat(new AIChatView(viewModel, editor, this))
@@ -74,7 +76,8 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     m_banner->setObjectName(QStringLiteral("errorBanner"));
     m_bannerText->setObjectName(QStringLiteral("errorText"));
     m_bannerDismiss->setObjectName(QStringLiteral("dismissErrorButton"));
-    m_placeholder->setObjectName(QStringLiteral("missingKeyPlaceholder"));
+    m_placeholderPage->setObjectName(QStringLiteral("missingKeyPlaceholder"));
+    m_placeholder->setObjectName(QStringLiteral("missingKeyPlaceholderContent"));
     m_placeholderButton->setObjectName(QStringLiteral("openSettingsButton"));
     m_keyHintButton->setObjectName(QStringLiteral("keyHintSettingsButton"));
     m_content->setObjectName(QStringLiteral("panelContent"));
@@ -193,7 +196,15 @@ AIAssistantPanelView::AIAssistantPanelView(AIAssistantViewModel &viewModel, AIEd
     connect(m_placeholderButton, &QToolButton::clicked, this,
             &AIAssistantPanelView::openSettingsRequested);
 
-    m_content->addWidget(m_placeholder);
+    // On a screen too short for the whole panel the note scrolls rather
+    // than have its lines drawn over each other.
+    m_placeholderPage->setFrameShape(QFrame::NoFrame);
+    m_placeholderPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_placeholderPage->setWidgetResizable(true);
+    m_placeholderPage->setWidget(m_placeholder);
+    m_placeholderPage->viewport()->setAutoFillBackground(false);
+    m_placeholder->setAutoFillBackground(false);
+    m_content->addWidget(m_placeholderPage);
     m_content->addWidget(m_chat);
     m_content->addWidget(m_actions);
 
@@ -268,7 +279,7 @@ void AIAssistantPanelView::showState()
     m_banner->setVisible(m_viewModel.error().has_value());
     m_bannerText->setText(m_viewModel.error().value_or(QString()));
     if (missingKey)
-        m_content->setCurrentWidget(m_placeholder);
+        m_content->setCurrentWidget(m_placeholderPage);
     else
         m_content->setCurrentWidget(onChat ? static_cast<QWidget *>(m_chat) : m_actions);
 }

@@ -9,6 +9,7 @@ class AIQuickActionsView;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
@@ -56,6 +57,7 @@ private:
     QLabel *m_bannerText;
     QToolButton *m_bannerDismiss;
     QStackedWidget *m_content;
+    QScrollArea *m_placeholderPage;
     QWidget *m_placeholder;
     QLabel *m_placeholderText;
     QToolButton *m_placeholderButton;

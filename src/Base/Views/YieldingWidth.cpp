@@ -31,6 +31,24 @@ void YieldingWidth::setLimits(int minimum, int floor)
     m_pane->setMinimumWidth(minimum);
 }
 
+int YieldingWidth::contentsMinimum() const
+{
+    // A pane laid out by a layout asks for what its rows need side by
+    // side; a widget without one (a text view, a label) asks for nothing
+    // it cannot do without.
+    return m_pane->layout() ? std::max(m_pane->minimumSizeHint().width(), 0) : 0;
+}
+
+int YieldingWidth::minimumNow() const
+{
+    return std::max(m_minimum, contentsMinimum());
+}
+
+int YieldingWidth::floorNow() const
+{
+    return std::max(m_floor, contentsMinimum());
+}
+
 int YieldingWidth::foldedWidth() const
 {
     // Hidden, the pane takes its splitter handle with it.
@@ -43,12 +61,12 @@ int YieldingWidth::foldedWidth() const
                                                                : bar->sizeHint().height();
         }
     }
-    return m_minimum + handle;
+    return minimumNow() + handle;
 }
 
 int YieldingWidth::given() const
 {
-    return m_folded ? foldedWidth() : std::max(m_minimum - m_pane->minimumWidth(), 0);
+    return m_folded ? foldedWidth() : std::max(minimumNow() - m_pane->minimumWidth(), 0);
 }
 
 void YieldingWidth::setFolded(bool folded)
@@ -85,10 +103,10 @@ bool YieldingWidth::fit(QWidget *window, int needed, int room)
     };
     QList<Turn> turns;
     for (YieldingWidth *pane : std::as_const(panes)) {
-        turns.append({pane->m_tier, false, pane->m_minimum - pane->m_floor, pane});
+        const int yields = pane->minimumNow() - pane->floorNow();
+        turns.append({pane->m_tier, false, yields, pane});
         if (pane->m_foldTier != neverFolds)
-            turns.append({pane->m_foldTier, true,
-                          pane->foldedWidth() - (pane->m_minimum - pane->m_floor), pane});
+            turns.append({pane->m_foldTier, true, pane->foldedWidth() - yields, pane});
     }
     std::stable_sort(turns.begin(), turns.end(), [](const Turn &a, const Turn &b) {
         return a.tier != b.tier ? a.tier < b.tier : !a.fold && b.fold;
@@ -119,9 +137,9 @@ bool YieldingWidth::fit(QWidget *window, int needed, int room)
             continue;
         tiers[pane->m_tier].append(int(yielding.size()));
         yielding.append(pane);
-        minimums.append(pane->m_minimum);
-        floors.append(pane->m_floor);
-        mostGiven += pane->m_minimum - pane->m_floor;
+        minimums.append(pane->minimumNow());
+        floors.append(pane->floorNow());
+        mostGiven += pane->minimumNow() - pane->floorNow();
     }
     // Giving one pixel more narrows the columns by one pixel at most (less
     // where a pane is not what holds its column open): the columns never

@@ -11,20 +11,26 @@ class QWidget;
 // gives any), and raises them again as room comes back. A pane may also
 // fold away: hidden whole, in its own later tier, once everything before
 // that tier has given all it can and the columns still need room; it comes
-// back when they no longer do. It lives with the pane it belongs to.
+// back when they no longer do. A pane never holds a minimum, nor yields to
+// a floor, narrower than its contents need (a field and a picker side by
+// side, their fonts at the interface's size): it would cut them. It lives
+// with the pane it belongs to.
 class YieldingWidth : public QObject
 {
     Q_OBJECT
 public:
     // Who gives way, in this order, as the window has less room than its
     // columns' minimums: the note's text, being written, keeps a readable
-    // width longest.
+    // width longest. The sidebar and then the notes list fold away only
+    // once the assistant's panel beside the note has narrowed too.
     enum Tier {
         sidebarTier,
         previewTier,
         noteListTier,
         previewFoldTier,
         assistantTier,
+        sidebarFoldTier,
+        noteListFoldTier,
         noteTextTier,
     };
     static constexpr int neverFolds = -1;
@@ -34,6 +40,7 @@ public:
     // in that tier (after yielding to its floor in its own).
     YieldingWidth(QWidget *pane, int minimum, int floor, int tier, int foldTier = neverFolds);
 
+    // The limits as given, before the contents' own need is counted.
     int minimum() const { return m_minimum; }
     int floor() const { return m_floor; }
     int tier() const { return m_tier; }
@@ -50,6 +57,11 @@ public:
     static bool fit(QWidget *window, int needed, int room);
 
 private:
+    // What the pane's contents need at the least, and the limits that
+    // count it.
+    int contentsMinimum() const;
+    int minimumNow() const;
+    int floorNow() const;
     // What the pane gives now: its minimum's drop, or all of its width and
     // its splitter handle's while folded.
     int given() const;

@@ -3,6 +3,7 @@
 #include "Base/AppLanguage.h"
 #include "Base/Views/Divider.h"
 #include "Base/Views/ScaledFont.h"
+#include "Base/Views/StackingRow.h"
 #include "Library/NoteContextMenu.h"
 #include "Library/NoteListController.h"
 #include "Library/Views/LibraryIcons.h"
@@ -142,9 +143,11 @@ NoteListView::NoteListView(NoteListController &controller, AppState &appState,
     searchLayout->addSpacing(4);
     searchLayout->addWidget(m_newButton);
 
-    // Count and sort row.
-    auto *countRow = new QWidget(this);
-    auto *countLayout = new QHBoxLayout(countRow);
+    // Count and sort row; in a column too narrow for both side by side,
+    // the picker goes under the count rather than be cut.
+    auto *countRow = new StackingRow(this);
+    countRow->setObjectName(QStringLiteral("noteListCountRow"));
+    QBoxLayout *countLayout = countRow->row();
     countLayout->setContentsMargins(8, 4, 8, 4);
     m_count = new QLabel(countRow);
     m_count->setObjectName(QStringLiteral("noteListCount"));
