@@ -210,9 +210,10 @@ bool MainWindow::event(QEvent *event)
     // Neither pushes it past its screen: where the screen cannot hold every
     // column at its minimum, the columns give way in turn (YieldingWidth:
     // the sidebar, the preview, the notes list; then the split mode's
-    // preview folds away and the assistant's panel narrows) before the
-    // note's text leaves a readable width, and take their room back when
-    // the screen has it again.
+    // preview folds away, the assistant's panel narrows, and the sidebar
+    // and then the notes list fold away) before the note's text leaves a
+    // readable width, and take their room back when the screen has it
+    // again.
     if (event->type() == QEvent::LayoutRequest && layout()) {
         const QSize room = WindowFitter::room(this);
         YieldingWidth::fit(this, layout()->totalMinimumSize().width(), room.width());
