@@ -4,7 +4,6 @@
 #include "Store/Model/Schema/StoreLock.h"
 #include "Support/TestEnvironment.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -222,27 +221,38 @@ private slots:
         QProcess *instance = startInstance();
         const pid_t pid = pid_t(instance->processId());
         QCOMPARE(::kill(pid, SIGSTOP), 0);
-        if (resumeAfterMs >= 0)
-            QTimer::singleShot(resumeAfterMs, this, [pid] { ::kill(pid, SIGCONT); });
 
         StoreLock lock(store());
         RecordingPrompts prompts;
+        // What the launch had shown when the instance was resumed, or when a
+        // timer of the give-up time, started before the launch's own, fired:
+        // it was still waiting then only if it had said so and nothing more.
+        QStringList shownMeanwhile;
+        QTimer meanwhile;
+        meanwhile.setSingleShot(true);
+        meanwhile.setTimerType(Qt::PreciseTimer);
+        connect(&meanwhile, &QTimer::timeout, this, [&] {
+            shownMeanwhile = prompts.shown;
+            if (resumeAfterMs >= 0)
+                ::kill(pid, SIGCONT);
+        });
+        if (resumeAfterMs >= 0)
+            meanwhile.start(resumeAfterMs);
+        else if (!userStops)
+            meanwhile.start(giveUpAfterMs);
         SingleInstance here(socket());
         LaunchGate gate(lock, here, paths, prompts,
                         quick(std::chrono::milliseconds(giveUpAfterMs)));
         if (userStops)
             prompts.onWaiting = [&gate] { gate.stopWaiting(); };
-        QElapsedTimer waited;
-        waited.start();
         QCOMPARE(int(gate.decide()), outcome);
         QVERIFY(!lock.isHeld());
         QCOMPARE(prompts.shown, shown);
+        if (!userStops)
+            QCOMPARE(shownMeanwhile, QStringList{QStringLiteral("waiting")});
         if (resumeAfterMs >= 0) {
-            QVERIFY(waited.elapsed() >= resumeAfterMs);
             QTRY_VERIFY(instance->canReadLine());
             QCOMPARE(instance->readLine(), QByteArray("received /notes/b.md\n"));
-        } else if (!userStops) {
-            QVERIFY(waited.elapsed() >= giveUpAfterMs);
         }
         if (resumeAfterMs < 0) {
             // Still stopped, it still holds the store.

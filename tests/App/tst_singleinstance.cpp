@@ -486,6 +486,8 @@ private slots:
         QTemporaryDir dir;
         const QString socket = dir.filePath(u"instance.socket"_qs);
         SingleInstance first(socket);
+        // No deadline closes the connection here: only refusing what came.
+        first.setConnectionLimits(16, std::chrono::minutes(10));
         QVERIFY(first.listen());
         QSignalSpy received(&first, &SingleInstance::pathsReceived);
         QLocalSocket client;
@@ -493,8 +495,12 @@ private slots:
         QVERIFY(client.waitForConnected(5000));
         client.write("{\"not\": \"a list\"}");
         client.waitForBytesWritten(5000);
-        client.disconnectFromServer();
-        QTest::qWait(200);
+        // The instance reads what came and closes the connection without an
+        // answer; it would announce paths in the same turn as it closed, so
+        // none have come once the close has.
+        QSignalSpy closed(&client, &QLocalSocket::disconnected);
+        QVERIFY(closed.wait(10000));
+        QVERIFY(client.readAll().isEmpty());
         QCOMPARE(received.count(), 0);
     }
 };

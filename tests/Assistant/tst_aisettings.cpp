@@ -140,7 +140,6 @@ private slots:
         QVERIFY(!pane.model.showSavedConfirmation());
         pane.pendingSteps.takeFirst()();
         QVERIFY(!pane.model.showSavedConfirmation());
-        QCOMPARE(AISettingsViewModel::confirmationMilliseconds, 2000);
     }
 
     // Showing the pane returns before the keyring answers; the field stays

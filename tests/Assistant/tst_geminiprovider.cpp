@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AIMessage)
@@ -113,7 +114,10 @@ private slots:
         QCOMPARE(recorder.endCount, 0);
         QVERIFY(recorder.waitForEnd());
         QCOMPARE(recorder.errorKind(), AIError::Kind::invalidResponse);
-        QVERIFY(!server.nextExchange(200));
+        // A stream makes its own network manager when it sends its request:
+        // without one, nothing was sent, nor will be.
+        QVERIFY(!recorder.stream().findChild<QNetworkAccessManager *>());
+        QCOMPARE(server.requestCount(), 0);
     }
 
     void modelIsPercentEncodedIntoThePath()

@@ -60,6 +60,12 @@ private:
         return provider->streamMessage(oneQuestion(), QStringLiteral("Bądź zwięzły."), 100);
     }
 
+    // The connection is read on the network's own thread and its bytes are
+    // posted to this one. Once the server has seen the client close, the
+    // last of them has been posted: delivering every posted event hands over
+    // all the connection ever carried, with no wait.
+    static void deliverWhatTheConnectionCarried() { QCoreApplication::sendPostedEvents(); }
+
 private slots:
     void chunksArriveInOrderAndOnlyTheBodysEndEndsTheStream_data() { addProviderRows(); }
     void chunksArriveInOrderAndOnlyTheBodysEndEndsTheStream()
@@ -298,7 +304,7 @@ private slots:
         QVERIFY(exchange->waitForClientClose());
         exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("dwa")));
         recorder.stream().cancel();
-        QTest::qWait(50);
+        deliverWhatTheConnectionCarried();
         QCOMPARE(recorder.chunks, QStringList{QStringLiteral("raz")});
         QCOMPARE(recorder.endCount, 1);
     }
@@ -460,7 +466,7 @@ private slots:
         QCOMPARE(recorder.errorText(), QString());
         const qsizetype delivered = recorder.chunks.size();
         QVERIFY(exchange->waitForClientClose());
-        QTest::qWait(50);
+        deliverWhatTheConnectionCarried();
         QCOMPARE(recorder.chunks.size(), delivered);
     }
 

@@ -527,9 +527,23 @@ private slots:
         WebEnginePreview *web = shownPage();
         QVERIFY(web);
         const ScrollSource before = s.view.model().scrollSource();
+        // Registered after the page's own listener, this one hears a scroll
+        // once the page has reported it, if it does.
+        QCOMPARE(evaluate(web, QStringLiteral("window.scrollsSeen = 0; "
+                                              "window.addEventListener('scroll', function () { "
+                                              "++window.scrollsSeen; }); true;")),
+                 QStringLiteral("true"));
         QCOMPARE(evaluate(web, toBottom), QStringLiteral("true"));
-        QTRY_VERIFY(evaluate(web, QStringLiteral("window.scrollY > 0")) == QStringLiteral("true"));
-        QTest::qWait(100); // a report, were one sent, arrives in the next turns
+        QTRY_VERIFY(evaluate(web, QStringLiteral("window.scrollsSeen > 0")) ==
+                    QStringLiteral("true"));
+        // The page's messages reach the window in the order they were
+        // posted: once a link to the top, posted after the scroll, has moved
+        // the page, the scroll's report would have been handled as well.
+        QCOMPARE(evaluate(web, QStringLiteral("window.webkit.messageHandlers.qfSameDocumentLink"
+                                              ".postMessage(location.href.split('#')[0] + "
+                                              "'#content'); true;")),
+                 QStringLiteral("true"));
+        QTRY_VERIFY(evaluate(web, QStringLiteral("window.scrollY == 0")) == QStringLiteral("true"));
         QCOMPARE(s.view.model().scrollSource(), before);
 
         s.state.setEditorMode(EditorMode::split);

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -230,11 +231,23 @@ private slots:
                            "<a href=\"%1/link\">link</a>\n")
                 .arg(base);
         PdfPrintEngine engine;
+        // A navigation the page refuses ends as a stopped load of the
+        // address it would have gone to.
+        QList<QUrl> refused;
         for (int round = 0; round < 2; ++round) {
             PDFExporter exporter([&engine] { return engine.makeRenderer(); });
             QSignalSpy spy(&exporter, &Exporter::finished);
             exporter.start(note(QStringLiteral("Offline"), content), ExportOptions(),
                            Theme::light(), nullptr);
+            auto *page = engine.findChild<PdfWebPage *>();
+            QVERIFY(page);
+            if (round == 0) {
+                connect(page, &QWebEnginePage::loadingChanged, this,
+                        [&refused](const QWebEngineLoadingInfo &info) {
+                            if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+                                refused.append(info.url());
+                        });
+            }
             QVERIFY(spy.wait(kExportTimeout));
             const ExportResult result = spy.takeFirst().at(0).value<ExportResult>();
             QVERIFY2(result.succeeded(), qPrintable(result.errorMessage()));
@@ -245,10 +258,12 @@ private slots:
             file.close();
             QVERIFY(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
                         .contains(QStringLiteral("Kept text")));
+            // The page printed tries the refresh once it has loaded, and the
+            // page kept for the next export tries it again: each time it
+            // stays where it is.
+            const QUrl refresh(base + QStringLiteral("/refresh"));
+            QTRY_COMPARE_WITH_TIMEOUT(refused.count(refresh), round + 1, kExportTimeout);
         }
-        // A refresh would have been tried by now; the kept page gets time to
-        // try it again.
-        QTest::qWait(1500);
         QCOMPARE(server.requestCount(), 0);
     }
 
@@ -531,13 +546,17 @@ private slots:
     void deletingTheExporterWhileItRendersIsSafe_data()
     {
         QTest::addColumn<bool>("sharedEngine");
-        QTest::newRow("engine given up with the exporter") << false;
-        QTest::newRow("session's engine") << true;
+        QTest::addColumn<bool>("printing");
+        QTest::newRow("loading, engine given up with the exporter") << false << false;
+        QTest::newRow("loading, session's engine") << true << false;
+        QTest::newRow("printing, engine given up with the exporter") << false << true;
+        QTest::newRow("printing, session's engine") << true << true;
     }
 
     void deletingTheExporterWhileItRendersIsSafe()
     {
         QFETCH(bool, sharedEngine);
+        QFETCH(bool, printing);
         auto *engine = new PdfPrintEngine;
         QPointer<PdfPrintEngine> engineAlive(engine);
         auto *exporter = new PDFExporter([engine] { return engine->makeRenderer(); });
@@ -545,7 +564,15 @@ private slots:
         exporter->start(
             note(QStringLiteral("D"), QStringLiteral("Long enough.\n\n").repeated(4000)),
             ExportOptions(), Theme::light(), nullptr);
-        QTest::qWait(100);
+        // The export's page loads now; once it has loaded, its print has
+        // begun, and a note this long takes a while to print.
+        auto *page = engine->findChild<PdfWebPage *>();
+        QVERIFY(page);
+        if (printing) {
+            QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+            QVERIFY(loaded.wait(kExportTimeout));
+            QVERIFY(page->isPrinting());
+        }
         QCOMPARE(spy.count(), 0);
         delete exporter;
         PdfPrintEngine other;

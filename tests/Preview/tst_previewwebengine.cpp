@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -33,6 +34,22 @@ QVariant evaluate(PreviewView &view, const QString &script)
         return QStringLiteral("<no answer>");
     return result;
 }
+
+// The addresses of the loads the page stopped: a navigation the page
+// refuses ends as a stopped load of the address it would have gone to.
+class RefusedLoads
+{
+public:
+    explicit RefusedLoads(QWebEnginePage *page)
+    {
+        QObject::connect(page, &QWebEnginePage::loadingChanged, page,
+                         [this](const QWebEngineLoadingInfo &info) {
+                             if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+                                 urls.append(info.url());
+                         });
+    }
+    QList<QUrl> urls;
+};
 
 QString tallBody()
 {
@@ -119,8 +136,9 @@ private slots:
         QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 42);
 
         // A reload would bring back the page as first loaded: it is refused.
+        const RefusedLoads refused(view.webView()->page());
         view.webView()->page()->triggerAction(QWebEnginePage::Reload);
-        QTest::qWait(500);
+        QTRY_COMPARE_WITH_TIMEOUT(refused.urls.size(), 1, 10000);
         QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 42);
         QVERIFY(view.coordinator()->initialLoadDone());
     }
@@ -307,21 +325,31 @@ private slots:
         PreviewView view(fields(body));
         view.show();
         QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
-        QTest::qWait(300);
+        // The page's load waits for its images and style sheets, the ones
+        // that fail and their error events included: once it is complete,
+        // each of them has been tried and refused.
+        QCOMPARE(evaluate(view, QStringLiteral("document.readyState")).toString(),
+                 QStringLiteral("complete"));
         QCOMPARE(
             evaluate(view, QStringLiteral("document.getElementById('ok').textContent")).toString(),
             QStringLiteral("ok"));
         QCOMPARE(evaluate(view, QStringLiteral("document.title")).toString(), QString());
         QVERIFY(!server.hasPendingConnections());
 
-        // The page's own functions still work under the policy.
+        // The page's own functions still work under the policy. A listener
+        // on the document hears the image's error as it goes down to the
+        // image, before the image's own handler would run: once it has, the
+        // handler has had its turn.
+        evaluate(view, QStringLiteral("window.errorsSeen = 0; document.addEventListener('error', "
+                                      "function () { ++window.errorsSeen; }, true); true;"));
         view.apply(fields(QStringLiteral(
             "<p id=\"new\">new</p><img src=\"y\" onerror=\"document.title='late'\">")));
         QTRY_COMPARE_WITH_TIMEOUT(
             evaluate(view, QStringLiteral("document.getElementById('new') ? 'yes' : 'no'"))
                 .toString(),
             QStringLiteral("yes"), 10000);
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, QStringLiteral("window.errorsSeen")).toInt(), 1,
+                                  10000);
         QCOMPARE(evaluate(view, QStringLiteral("document.title")).toString(), QString());
     }
 
@@ -457,6 +485,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
         const QUrl page = view.webView()->pageUrl();
         QCOMPARE(page.scheme(), QString::fromLatin1(PageSchemeHandler::schemeName()));
+        const RefusedLoads refused(view.webView()->page());
 
         evaluate(view, QStringLiteral("document.getElementById('file').click();"));
         evaluate(view, QStringLiteral("document.getElementById('web').click();"));
@@ -483,7 +512,10 @@ private slots:
                           QPoint(box.at(0).toInt(), box.at(1).toInt()));
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 3, 10000);
         QCOMPARE(opened.last(), QUrl(QStringLiteral("mailto:someone@example.com")));
-        QTest::qWait(300);
+        // Each link of this page was refused: the page stopped their loads.
+        QTRY_VERIFY_WITH_TIMEOUT(refused.urls.contains(opened.last()), 10000);
+        QVERIFY(refused.urls.contains(QUrl(QStringLiteral("file:///etc/hostname"))));
+        QVERIFY(refused.urls.contains(opened.first()));
         QCOMPARE(view.webView()->url(), page);
         QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('web') ? 'yes' : 'no'"))
                      .toString(),
@@ -504,9 +536,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
         const QUrl page = view.webView()->pageUrl();
 
-        evaluate(view, QStringLiteral("document.getElementById('bare').click();"));
-        QTest::qWait(300);
-        QCOMPARE(evaluate(view, QStringLiteral("window.scrollY")).toDouble(), 0.0);
+        // The click's own following would have happened within the click:
+        // the page stays where it is, at its own address. What the preview
+        // does with the link comes later; the next click's answer comes
+        // after it, in the order the clicks were made.
+        QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('bare').click(); "
+                                               "location.href.endsWith('#') + ' ' + window.scrollY"))
+                     .toString(),
+                 QStringLiteral("false 0"));
 
         // The click is answered by the preview (a smooth scroll to the
         // element), not followed: the page keeps its address.

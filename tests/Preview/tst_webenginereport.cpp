@@ -42,8 +42,8 @@ private slots:
         qunsetenv("QT_LOGGING_RULES");
         previousHandler = qInstallMessageHandler(collect);
         WebEnginePreview::quietStartReport();
+        // The engine writes its report while it starts, before this returns.
         WebEnginePreview::startEngine();
-        QTest::qWait(500);
         {
             const QMutexLocker locker(&seenLock);
             QCOMPARE(seen, QList<QtMsgType>());
