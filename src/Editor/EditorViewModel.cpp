@@ -53,12 +53,6 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     , m_preview(themes, store)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
-    connect(&m_fileSession, &TrackedFileSession::pathChanged, this,
-            &EditorViewModel::activeFilePathChanged);
-    connect(&m_fileSession, &TrackedFileSession::watcherChanged, this,
-            &EditorViewModel::fileWatcherChanged);
-    connect(&m_fileSession, &TrackedFileSession::writingChanged, this,
-            &EditorViewModel::isWritingFileChanged);
     connect(&m_fileSession, &TrackedFileSession::checked, this, &EditorViewModel::fileChecked);
     connect(&m_preview, &EditorPreview::pageChanged, this, &EditorViewModel::htmlPreviewChanged);
     connect(&m_preview, &EditorPreview::bodyChanged, this, &EditorViewModel::htmlBodyChanged);

@@ -74,8 +74,6 @@ class EditorViewModel : public QObject, private TrackedFileEditor
         double scrollPercent READ scrollPercent WRITE setScrollPercent NOTIFY scrollPercentChanged)
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionChanged)
     Q_PROPERTY(int selectionLength READ selectionLength NOTIFY selectionChanged)
-    Q_PROPERTY(QString activeFilePath READ activeFilePath NOTIFY activeFilePathChanged)
-    Q_PROPERTY(bool isWritingFile READ isWritingFile NOTIFY isWritingFileChanged)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
 
 public:
@@ -143,7 +141,6 @@ public:
 
     // The tracked file the model has open and read; empty when none.
     QString activeFilePath() const { return m_fileSession.path(); }
-    bool isWritingFile() const { return m_fileSession.isWriting(); }
     bool isWatchingFile() const { return m_fileSession.isWatching(); }
 
     // What the editor shows above the text, if anything.
@@ -274,9 +271,6 @@ signals:
     void selectionChanged();
     void editorThemeChanged();
     void activeTextViewChanged();
-    void activeFilePathChanged();
-    void isWritingFileChanged();
-    void fileWatcherChanged();
     // The tracked file was read again after an event (changed or not).
     void fileChecked();
     void noticeChanged();

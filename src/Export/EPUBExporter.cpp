@@ -42,7 +42,7 @@ QString zipErrorText(zip_error_t *error)
 } // namespace
 
 EPUBExporter::EPUBExporter(QObject *parent)
-    : Exporter(ExportFormat::epub, parent)
+    : Exporter(parent)
 {
 }
 

@@ -2,9 +2,8 @@
 
 #include <QMetaObject>
 
-Exporter::Exporter(ExportFormat format, QObject *parent)
+Exporter::Exporter(QObject *parent)
     : QObject(parent)
-    , m_supportedFormat(format)
 {
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Export/ExportFormat.h"
 #include "Export/ExportOptions.h"
 #include "Export/ExportResult.h"
 #include "Rendering/Theme.h"
@@ -20,10 +19,7 @@ class Exporter : public QObject
 {
     Q_OBJECT
 public:
-    explicit Exporter(ExportFormat format, QObject *parent = nullptr);
-
-    // The format the exporter was made for.
-    ExportFormat supportedFormat() const { return m_supportedFormat; }
+    explicit Exporter(QObject *parent = nullptr);
 
     // The note as currently edited, the options, the current theme and the
     // store through which attachment images are found (none: attachment
@@ -43,7 +39,6 @@ protected:
     void finish(const ExportResult &result);
 
 private:
-    ExportFormat m_supportedFormat;
     bool m_started = false;
     bool m_finished = false;
 };

@@ -6,7 +6,7 @@
 #include "Rendering/ThemeManager.h"
 
 HTMLExporter::HTMLExporter(QObject *parent)
-    : Exporter(ExportFormat::html, parent)
+    : Exporter(parent)
 {
 }
 

@@ -23,7 +23,7 @@ qsizetype utf8Size(const QString &text)
 } // namespace
 
 PDFExporter::PDFExporter(RendererFactory makeRenderer, QObject *parent)
-    : Exporter(ExportFormat::pdf, parent)
+    : Exporter(parent)
     , m_makeRenderer(std::move(makeRenderer))
 {
 }

@@ -6,7 +6,7 @@
 #include "Rendering/MarkdownPlainTextRenderer.h"
 
 TXTExporter::TXTExporter(QObject *parent)
-    : Exporter(ExportFormat::txt, parent)
+    : Exporter(parent)
 {
 }
 

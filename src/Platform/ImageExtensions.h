@@ -15,10 +15,4 @@ namespace ImageExtensions {
 // nothing for an extension that is not an image's.
 std::optional<QString> mimeType(QStringView lowerExtension);
 
-// Whether the lower-case extension names an image.
-inline bool isImage(QStringView lowerExtension)
-{
-    return mimeType(lowerExtension).has_value();
-}
-
 } // namespace ImageExtensions

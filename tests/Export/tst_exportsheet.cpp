@@ -453,8 +453,8 @@ private:
     {
         return std::make_unique<ExportSheetViewModel>(
             n, *m_themes, nullptr,
-            [this](ExportFormat format) {
-                auto *exporter = new ControlledExporter(format);
+            [this](ExportFormat) {
+                auto *exporter = new ControlledExporter;
                 m_exporters << exporter;
                 return exporter;
             },

@@ -27,14 +27,6 @@ bool TrackedFileSession::isWatching() const
     return m_file && m_file->isWatching();
 }
 
-void TrackedFileSession::setWriting(bool writing)
-{
-    if (m_isWriting == writing)
-        return;
-    m_isWriting = writing;
-    emit writingChanged();
-}
-
 void TrackedFileSession::open(const Note &note)
 {
     try {
@@ -60,8 +52,6 @@ void TrackedFileSession::open(const Note &note)
         m_noteID = note.id;
         m_editor.showText(text);
         showTextTheFileLacks(note, changedMeanwhile);
-        emit pathChanged();
-        emit watcherChanged();
     } catch (const std::exception &error) {
         // The file stays closed: it is shown from the store and never
         // written, so a file we could not read is not replaced.
@@ -113,8 +103,6 @@ void TrackedFileSession::close()
         m_notesLeftWithDiskChange.insert(m_noteID);
     m_file.reset();
     m_diskTextAwaitingChoice.reset();
-    emit pathChanged();
-    emit watcherChanged();
 }
 
 void TrackedFileSession::recordSync(Note &note) const
@@ -136,11 +124,9 @@ bool TrackedFileSession::writeThrough(const QString &text)
     // replaced, the file is left as it is.
     if (!m_file || m_diskTextAwaitingChoice || m_file->presence() != TrackedFile::Presence::present)
         return false;
-    setWriting(true);
     try {
         QString diskText;
         const TrackedFile::WriteResult result = m_file->write(text, &diskText);
-        setWriting(false);
         switch (result) {
         case TrackedFile::WriteResult::saved:
             if (m_editor.notice().kind == EditorNotice::Kind::fileWriteFailed)
@@ -154,7 +140,6 @@ bool TrackedFileSession::writeThrough(const QString &text)
             return false; // the presence change put up the notice
         }
     } catch (const std::exception &error) {
-        setWriting(false);
         reportWriteError(AppError::messageOf(error));
     }
     return false;
@@ -274,14 +259,11 @@ void TrackedFileSession::saveAgain()
 {
     if (!m_file)
         return;
-    setWriting(true);
     try {
         m_file->writeAgain(m_editor.editorText());
-        setWriting(false);
         m_diskTextAwaitingChoice.reset();
         m_editor.showNotice({});
     } catch (const std::exception &error) {
-        setWriting(false);
         reportWriteError(AppError::messageOf(error));
     }
     m_editor.saveAfterChoice();

@@ -35,7 +35,6 @@ public:
     // Empty when no file is open.
     QString path() const;
     bool isWatching() const;
-    bool isWriting() const { return m_isWriting; }
 
     // Opens the note's file, renews a stale bookmark, shows the file's text
     // (or the typing the store kept for it) and starts watching. A file that
@@ -64,14 +63,10 @@ public:
     bool hasPendingReload() const;
 
 signals:
-    void pathChanged();
-    void watcherChanged();
-    void writingChanged();
     // The file was read again after an event (changed or not).
     void checked();
 
 private:
-    void setWriting(bool writing);
     // `note` as the store had it; changedMeanwhile, whether the file is no
     // longer as its bookmark recorded it.
     void showTextTheFileLacks(const Note &note, bool changedMeanwhile);
@@ -82,7 +77,6 @@ private:
     TrackedFileEditor &m_editor;
     std::unique_ptr<TrackedFile> m_file;
     QUuid m_noteID;
-    bool m_isWriting = false;
     int m_reloadDelay = -1;
     std::optional<QString> m_diskTextAwaitingChoice;
     // Notes left in this run while a change on disk waited for a choice.
