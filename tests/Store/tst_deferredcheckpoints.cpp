@@ -2,6 +2,7 @@
 #include "Store/Sqlite/DeferredCheckpoints.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteStatement.h"
+#include "Support/BackgroundCheckpointProbe.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
@@ -68,11 +69,11 @@ private slots:
         BackgroundCheckpoint &copier = store.controller().backgroundCheckpoint();
         const qint64 empty = databaseBytes(store.path());
         {
-            const BackgroundCheckpoint::Hold held(copier);
+            const BackgroundCheckpointProbe::Hold held(copier);
             writeMuch(store);
             QCOMPARE(databaseBytes(store.path()), empty);
         }
-        copier.waitForDone();
+        BackgroundCheckpointProbe::waitForDone(copier);
         QVERIFY(databaseBytes(store.path()) > empty + 1'000'000);
     }
 
@@ -104,16 +105,16 @@ private slots:
             DeferredCheckpoints deferred(db, copier, 1'000'000);
             QCOMPARE(db.checkpointDeferral(), &deferred);
             writeMuch(db);
-            copier.waitForDone();
+            BackgroundCheckpointProbe::waitForDone(copier);
             QCOMPARE(databaseBytes(path), empty);
         }
         QCOMPARE(db.checkpointDeferral(), nullptr);
-        copier.waitForDone();
+        BackgroundCheckpointProbe::waitForDone(copier);
         QVERIFY(databaseBytes(path) > empty + 1'000'000);
         QCOMPARE(setting(db), ownSetting);
         // Its own checkpoints again: a commit copies at once.
         const qint64 before = databaseBytes(path);
-        const BackgroundCheckpoint::Hold held(copier);
+        const BackgroundCheckpointProbe::Hold held(copier);
         writeMuch(db);
         QVERIFY(databaseBytes(path) > before + 1'000'000);
     }
@@ -129,18 +130,18 @@ private slots:
         {
             DeferredCheckpoints inner(store.db(), 1'000'000);
             writeMuch(store);
-            copier.waitForDone();
+            BackgroundCheckpointProbe::waitForDone(copier);
             QCOMPARE(databaseBytes(store.path()), empty);
         }
-        copier.waitForDone();
+        BackgroundCheckpointProbe::waitForDone(copier);
         const qint64 copied = databaseBytes(store.path());
         QVERIFY(copied > empty + 1'000'000);
         {
-            const BackgroundCheckpoint::Hold held(copier);
+            const BackgroundCheckpointProbe::Hold held(copier);
             writeMuch(store);
             QCOMPARE(databaseBytes(store.path()), copied);
         }
-        copier.waitForDone();
+        BackgroundCheckpointProbe::waitForDone(copier);
         QVERIFY(databaseBytes(store.path()) > copied + 1'000'000);
     }
 
@@ -150,7 +151,7 @@ private slots:
         const qint64 empty = databaseBytes(store.path());
         DeferredCheckpoints deferred(store.db(), 100);
         writeMuch(store);
-        store.controller().backgroundCheckpoint().waitForDone();
+        BackgroundCheckpointProbe::waitForDone(store.controller().backgroundCheckpoint());
         QVERIFY(databaseBytes(store.path()) > empty + 1'000'000);
     }
 

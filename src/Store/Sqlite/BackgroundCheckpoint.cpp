@@ -60,12 +60,6 @@ void BackgroundCheckpoint::start()
     m_changed.notify_all();
 }
 
-void BackgroundCheckpoint::waitForDone()
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_asked && !m_copying; });
-}
-
 void BackgroundCheckpoint::copyWhenAsked()
 {
     std::unique_lock lock(m_mutex);
@@ -85,20 +79,4 @@ void BackgroundCheckpoint::copyWhenAsked()
         m_copying = false;
         m_changed.notify_all();
     }
-}
-
-BackgroundCheckpoint::Hold::Hold(BackgroundCheckpoint &copier)
-    : m_copier(copier)
-{
-    const std::lock_guard lock(m_copier.m_mutex);
-    ++m_copier.m_holds;
-}
-
-BackgroundCheckpoint::Hold::~Hold()
-{
-    {
-        const std::lock_guard lock(m_copier.m_mutex);
-        --m_copier.m_holds;
-    }
-    m_copier.m_changed.notify_all();
 }

@@ -18,9 +18,9 @@
 //
 // The thread is its own rather than one of Qt's shared pool: a copy that
 // waited behind other pooled work (or was never started) would leave the
-// log growing for the rest of the session. It is made at the first copy
-// asked for and ends with this object; the store's owner makes one and
-// ends it before the store closes.
+// log growing for the rest of the session. The store's owner makes this
+// object and ends it before the store closes; its thread is made at the
+// first copy asked for and ends with it.
 //
 // Given the store file the program opened, it copies nothing once another
 // file has taken that path: opened by its path, a copy would apply this
@@ -42,35 +42,23 @@ public:
     // finds no thread to be had.
     void start();
 
-    // Returns once no copy is running or asked for.
-    void waitForDone();
-
-    // While one lives, asked copies wait (they still run once it ends).
-    // Lets a caller tell a copy made by a commit from one made here.
-    class Hold
-    {
-    public:
-        explicit Hold(BackgroundCheckpoint &copier);
-        ~Hold();
-        Hold(const Hold &) = delete;
-        Hold &operator=(const Hold &) = delete;
-
-    private:
-        BackgroundCheckpoint &m_copier;
-    };
-
 private:
+    // Tests hold copies back, to tell a copy made by a commit from one made
+    // here, and wait for the copies to be done.
+    friend class BackgroundCheckpointProbe;
+
     void copyWhenAsked();
 
     const QByteArray m_path;
     const std::optional<FileIdentity> m_storeFile;
     std::mutex m_mutex;
-    // Signalled when a copy is asked for or ends, when the last hold is let
-    // go, and when the thread is to end.
+    // Signalled when a copy is asked for or ends, when copies held back are
+    // let go, and when the thread is to end.
     std::condition_variable m_changed;
     bool m_asked = false;
     bool m_copying = false;
     bool m_ending = false;
+    // While above zero, asked copies wait (they still run once it is zero).
     int m_holds = 0;
     std::thread m_thread;
 };
