@@ -149,7 +149,7 @@ int main(int argc, char *argv[])
     // Files given on the command line. One instance at a time has the
     // store open; a later launch hands its files to it and ends.
     const QStringList paths = QApplication::arguments().mid(1);
-    const QString storePath = PersistenceController::storeURL();
+    const QString storePath = PersistenceController::defaultStorePath();
     StoreLock storeLock(storePath);
     // Listens once the gate opens the store; without a socket the program
     // runs on, and its later launches then wait for the lock instead. One

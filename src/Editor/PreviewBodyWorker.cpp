@@ -64,7 +64,7 @@ PreviewBodyWorker::PreviewBodyWorker(const SqliteConnection &store, QObject *par
     // The runner only reads stored images through it, and could write
     // nothing through it.
     auto connection =
-        std::make_unique<SqliteConnection>(store.path(), false, SqliteConnection::Access::readOnly);
+        std::make_unique<SqliteConnection>(store.path(), SqliteConnection::Access::readOnly);
     m_runner = new PreviewBodyRunner(std::move(connection), m_newest);
     m_runner->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);

@@ -147,10 +147,10 @@ NoteSearchWorker::NoteSearchWorker(const QString &storePath,
 {
     // Both only ever search, so they are opened for reading alone.
     m_plain =
-        std::make_unique<SqliteConnection>(storePath, false, SqliteConnection::Access::readOnly);
+        std::make_unique<SqliteConnection>(storePath, SqliteConnection::Access::readOnly);
     m_plain->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     m_mapped =
-        std::make_unique<SqliteConnection>(storePath, false, SqliteConnection::Access::readOnly);
+        std::make_unique<SqliteConnection>(storePath, SqliteConnection::Access::readOnly);
     // The map covers the whole store (SQLite caps it at about 2 GB), so a
     // warm scan copies no page into a cache of its own: copying them cost a
     // one-letter query twice as much as the rest of its scan. The mapped

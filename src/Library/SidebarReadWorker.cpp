@@ -99,7 +99,7 @@ SidebarReadWorker::SidebarReadWorker(const QString &storePath, QObject *parent)
 {
     // The runner only reads through it, and could write nothing through it.
     auto connection =
-        std::make_unique<SqliteConnection>(storePath, false, SqliteConnection::Access::readOnly);
+        std::make_unique<SqliteConnection>(storePath, SqliteConnection::Access::readOnly);
     m_runner = new SidebarReadRunner(std::move(connection), m_newest);
     m_runner->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);

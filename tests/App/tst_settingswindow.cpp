@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(language->currentText(), QStringLiteral("English"));
         const QString syncCaption = control<QLabel>("syncCaption")->text();
         QVERIFY(syncCaption.startsWith(QStringLiteral("Cloud sync")));
-        QVERIFY(syncCaption.contains(PersistenceController::storeURL()));
+        QVERIFY(syncCaption.contains(PersistenceController::defaultStorePath()));
     }
 
     void smallTextsFollowTheInterfaceSize_data()

@@ -287,7 +287,7 @@ private slots:
     void aWarmUpGoneStopsWithoutFinishing()
     {
         QFETCH(bool, held);
-        SqliteConnection connection(m_mixed->path(), false, SqliteConnection::Access::readOnly);
+        SqliteConnection connection(m_mixed->path(), SqliteConnection::Access::readOnly);
         EndlessScan scan;
         QVERIFY(scan.install(connection));
         std::atomic<bool> finished = false;

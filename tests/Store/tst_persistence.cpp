@@ -142,7 +142,7 @@ private slots:
         const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QDir(base + QStringLiteral("/qel Folian")).removeRecursively();
 
-        const QString path = PersistenceController::storeURL();
+        const QString path = PersistenceController::defaultStorePath();
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("qelFolian.sqlite"));
         const QFileInfo folder(QFileInfo(path).absolutePath());
         QCOMPARE(folder.fileName(), QStringLiteral("qel Folian"));
@@ -155,12 +155,11 @@ private slots:
         QFile marker(folder.filePath() + QStringLiteral("/marker"));
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
-        QCOMPARE(PersistenceController::storeURL(), path);
+        QCOMPARE(PersistenceController::defaultStorePath(), path);
         QVERIFY(marker.exists());
 
-        const PersistenceController store(PersistenceController::storeURL());
+        const PersistenceController store(PersistenceController::defaultStorePath());
         QCOMPARE(store.storePath(), path);
-        QVERIFY(!store.iCloudEnabled());
         QVERIFY(QFile::exists(path));
     }
 
@@ -622,7 +621,7 @@ private slots:
         }
         const QString notes = QStringLiteral("SELECT count(*) FROM NoteEntity");
 
-        SqliteConnection reader(path, false, SqliteConnection::Access::readOnly);
+        SqliteConnection reader(path, SqliteConnection::Access::readOnly);
         reader.execute(QStringLiteral("PRAGMA mmap_size = 2147483648"));
         reader.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         QVERIFY(reader.isReadOnly());
@@ -639,7 +638,7 @@ private slots:
 
         const QString missing = dir.filePath(QStringLiteral("missing.sqlite"));
         QVERIFY_THROWS_EXCEPTION(
-            SqliteError, SqliteConnection(missing, true, SqliteConnection::Access::readOnly));
+            SqliteError, SqliteConnection(missing, SqliteConnection::Access::readOnly));
         QVERIFY(!QFileInfo::exists(missing));
     }
 
@@ -681,7 +680,14 @@ private slots:
     {
         TemporaryStore store;
         const QUuid id = QUuid::createUuid();
-        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        // The store's own clock, in the milliseconds its dates are kept in.
+        const auto storeNow = [&store] {
+            SqliteStatement now = store.db().prepare(QStringLiteral(
+                "SELECT CAST(round((julianday('now') - 2440587.5) * 86400000.0) AS INTEGER)"));
+            now.step();
+            return now.columnInt64(0);
+        };
+        const std::int64_t before = storeNow();
         store.db()
             .prepare(QStringLiteral("INSERT INTO NoteEntity (id) VALUES (?1)"))
             .bind(1, id)
@@ -697,8 +703,8 @@ private slots:
         QCOMPARE(note->sortOrder, 0);
         QVERIFY(!note->trashedAt && !note->sourceFilePath && !note->bookmarkData);
         // Dates are those of the insert, not of some earlier moment.
-        QVERIFY(note->createdAt.toMSecsSinceEpoch() >= before - 1000);
-        QVERIFY(note->createdAt.toMSecsSinceEpoch() <= QDateTime::currentMSecsSinceEpoch() + 1000);
+        QVERIFY(note->createdAt.toMSecsSinceEpoch() >= before);
+        QVERIFY(note->createdAt.toMSecsSinceEpoch() <= storeNow());
         QCOMPARE(note->modifiedAt, note->createdAt);
     }
 

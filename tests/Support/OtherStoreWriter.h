@@ -11,7 +11,7 @@ class OtherStoreWriter
 {
 public:
     explicit OtherStoreWriter(const QString &storePath)
-        : m_connection(storePath, false)
+        : m_connection(storePath, SqliteConnection::Access::readWriteExisting)
     {
         m_connection.execute(QStringLiteral("BEGIN EXCLUSIVE"));
     }

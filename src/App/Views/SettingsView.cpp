@@ -65,7 +65,7 @@ SettingsView::SettingsView(Settings &settings, ThemeManager &themeManager,
            tabIcon("accessories-text-editor", "doc-text"));
     addTab(new ThemeSettingsView(themeManager, m_panes),
            tabIcon("preferences-desktop-theme", "paintbrush"));
-    addTab(new SyncSettingsView(PersistenceController::storeURL(), m_panes),
+    addTab(new SyncSettingsView(PersistenceController::defaultStorePath(), m_panes),
            tabIcon("emblem-synchronizing", "sync"));
     addTab(new AISettingsView(settings, keychain, m_panes), tabIcon("sparkles", "sparkles"));
     for (QAbstractButton *button : m_tabButtons->buttons())

@@ -8,14 +8,21 @@
 
 #include <utility>
 
-SqliteConnection::SqliteConnection(const QString &path, bool create, Access access)
+SqliteConnection::SqliteConnection(const QString &path, Access access)
     : m_path(path)
 {
     int flags = SQLITE_OPEN_NOMUTEX;
-    if (access == Access::readOnly)
+    switch (access) {
+    case Access::readWrite:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case Access::readWriteExisting:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case Access::readOnly:
         flags |= SQLITE_OPEN_READONLY;
-    else
-        flags |= create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+        break;
+    }
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const SqliteError error = SqliteError::fromConnection(m_db, rc);

@@ -23,19 +23,21 @@ public:
     static constexpr int busyMilliseconds = 5000;
 
     enum class Access {
+        // Reads and writes; the file is made when it is missing.
         readWrite,
+        // Reads and writes a file that is there; a missing one is an error.
+        readWriteExisting,
         // Every write through the connection fails with SQLITE_READONLY
         // (the file itself is opened for reading). It still reads what
         // other connections commit, also to a store in write-ahead-log
         // mode, whose log and shared-memory files it opens or, where they
-        // are missing, makes (which needs a writable folder).
+        // are missing, makes (which needs a writable folder). It never
+        // makes the database file.
         readOnly,
     };
 
-    // Opens (and with `create`, creates) the database file. A read-only
-    // connection never creates one. Throws SqliteError.
-    explicit SqliteConnection(const QString &path, bool create = true,
-                              Access access = Access::readWrite);
+    // Opens the database file as `access` says. Throws SqliteError.
+    explicit SqliteConnection(const QString &path, Access access = Access::readWrite);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;

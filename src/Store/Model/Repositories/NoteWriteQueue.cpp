@@ -266,7 +266,8 @@ void NoteWriteQueue::openConnection()
 {
     if (m_connection)
         return;
-    auto connection = std::make_unique<SqliteConnection>(m_path, false);
+    auto connection =
+        std::make_unique<SqliteConnection>(m_path, SqliteConnection::Access::readWriteExisting);
     connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     // Waits for another writer's lock in steps that end at once when the
     // queue stops, never longer than the queue's wait.

@@ -143,7 +143,7 @@ void PersistenceController::closeReplacedStore()
     }
 }
 
-QString PersistenceController::storeURL()
+QString PersistenceController::defaultStorePath()
 {
     // Errors are left to the store load that follows.
     const QString folder = DataFolder::make();

@@ -44,7 +44,7 @@ public:
     // (readable by its owner only) when it is missing; a folder that cannot
     // be made shows up as a failed load. Empty when the system names no data
     // folder.
-    static QString storeURL();
+    static QString defaultStorePath();
 
     SqliteConnection &viewContext() { return *m_connection; }
     // Copies the store's log back into it, off the committing thread.
