@@ -2,13 +2,15 @@
 # Installs what is missing, builds with warnings as errors, and runs every
 # test headless: offscreen Qt, a private D-Bus session with an unlocked
 # keyring, and a temporary home folder so no test touches the user's files.
-# Extra arguments go to ctest (e.g. -L store, -R tst_store_). QF_BUILD_DIR,
+# Extra arguments go to ctest (e.g. -L store, -R tst_store_). It builds in
+# build-tests/, apart from the program run.sh builds in build/; QF_BUILD_DIR,
 # QF_BUILD_TYPE and QF_COMPILER (gcc or clang) choose another build, as in
 # build.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 "$root/scripts/setup.sh"
+export QF_BUILD_DIR="${QF_BUILD_DIR:-$root/build-tests}"
 # Benchmarks are built optimised by bench.sh, not here.
 "$root/scripts/build.sh" -DQF_WERROR=ON -DQF_BUILD_TESTS=ON -DQF_BUILD_BENCH=OFF
 
@@ -33,7 +35,6 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
-export QF_BUILD_DIR="${QF_BUILD_DIR:-$root/build}"
 # The keyring needs a non-empty password, or its "login" collection is never
 # created and every write fails.
 # The arguments for ctest follow the script as its own positional
