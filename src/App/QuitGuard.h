@@ -36,7 +36,6 @@ public:
     void quitAnyway();
     void cancelQuit();
 
-    bool isAsking() const { return m_state == State::asking; }
     // The question, in the interface language: why some text is not stored
     // yet, and what follows.
     QString questionText() const;
