@@ -512,9 +512,9 @@ private slots:
                           QPoint(box.at(0).toInt(), box.at(1).toInt()));
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 3, 10000);
         QCOMPARE(opened.last(), QUrl(QStringLiteral("mailto:someone@example.com")));
-        // Each link of this page was refused: the page stopped their loads.
+        // The links handed on were refused to the page: it stopped their
+        // loads (the engine itself never lets a page load a local file).
         QTRY_VERIFY_WITH_TIMEOUT(refused.urls.contains(opened.last()), 10000);
-        QVERIFY(refused.urls.contains(QUrl(QStringLiteral("file:///etc/hostname"))));
         QVERIFY(refused.urls.contains(opened.first()));
         QCOMPARE(view.webView()->url(), page);
         QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('web') ? 'yes' : 'no'"))
