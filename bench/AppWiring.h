@@ -20,6 +20,7 @@
 #include "Base/InterfaceBinding.h"
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
+#include "Editor/EditorScreenRules.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/ReaderWindow.h"
@@ -111,11 +112,11 @@ struct AppWiring
         , sidebar(appState, notifications)
         , sidebarView(new SidebarView(sidebar, appState))
         , reader(themes)
-        , editorView(new EditorView(appState, notifications, themes, settings,
-                                    store->viewContext(), reader))
+        , editor(themes, settings, notifications, store->viewContext())
+        , editorView(new EditorView(editor, appState, notifications, themes, reader))
         , providers(keychain, settings)
         , assistant(settings, providers)
-        , assistantBridge(editorView->model(), assistant, appState)
+        , assistantBridge(editor, assistant, appState)
         , assistantPanel(new AIAssistantPanelView(assistant, &assistantBridge))
         , saveChooser(paths.exportFile)
         , window(appState, notifications, commands, themes, nullptr,
@@ -124,6 +125,7 @@ struct AppWiring
         // As the entry does, before the first web view.
         WebEnginePreview::drawInSoftware();
         ScaledFont::followInterfaceSize(interface);
+        EditorScreenRules::followSelection(editor, appState);
         noteListDialogs.setParentWidget(noteListView);
         QObject::connect(&noteList.model(), &NoteListViewModel::countChanged, &sidebar,
                          &SidebarController::scheduleRefresh);
@@ -136,7 +138,7 @@ struct AppWiring
             [this] { return new SettingsView(settings, themes, keychain, &window); });
         window.setMarkdownGuideWindowFactory([this] { return new MarkdownGuideView(themes); });
         window.setExportSheetFactory([this](const Note &note, QWidget *parent) -> QDialog * {
-            const std::optional<Note> open = editorView->model().currentNote();
+            const std::optional<Note> open = editor.currentNote();
             auto *model = new ExportSheetViewModel(
                 open && open->id == note.id ? *open : note, themes, &store->viewContext(),
                 [engine = &pdfEngine](ExportFormat format) {
@@ -173,6 +175,7 @@ struct AppWiring
     SidebarController sidebar;
     SidebarView *sidebarView;
     ReaderWindowController reader;
+    EditorViewModel editor;
     EditorView *editorView;
     KeychainProviderFactory providers;
     AIAssistantViewModel assistant;

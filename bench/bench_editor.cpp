@@ -142,7 +142,7 @@ void BM_Editor_RenderAndSave_1MB_TenImages(benchmark::State &state)
         f.model->contentDidChange(f.text + (++i % 2 ? QStringLiteral("x") : QString()));
         f.model->renderPreview();
         f.model->saveBeforeLeaving();
-        f.model->storeWrites().finish();
+        f.model->saver().writes().finish();
     }
     state.counters["body_MB"] = double(f.model->htmlBody().size()) * 2 / 1e6;
 }

@@ -576,7 +576,7 @@ void BM_KeystrokeInWindow(benchmark::State &state)
     typeUntimed(*plain, plainPosition, nullptr);
     editor.model.renderPreview();
     editor.model.saveBeforeLeaving();
-    editor.model.storeWrites().finish();
+    editor.model.saver().writes().finish();
     Spent ours;
     Spent theirs;
     bool oursFirst = true;
@@ -600,7 +600,7 @@ void BM_KeystrokeInWindow(benchmark::State &state)
         state.PauseTiming();
         editor.model.renderPreview();
         editor.model.saveBeforeLeaving();
-        editor.model.storeWrites().finish();
+        editor.model.saver().writes().finish();
         QElapsedTimer quiet;
         quiet.start();
         while (quiet.elapsed() < 200)

@@ -369,7 +369,7 @@ private:
         const QUuid id = ids.at(index % ids.size());
         m_app.appState.setSelectedNoteID(id);
         waitUntil([&] {
-            const auto note = m_app.editorView->model().currentNote();
+            const auto note = m_app.editor.currentNote();
             return note && note->id == id;
         });
         pump(1);
@@ -385,8 +385,8 @@ private:
                                           "#dom/zakupy\n\n- pierwsza\n- druga\n")
                                .arg(i));
         }
-        m_app.editorView->model().saveBeforeLeaving();
-        m_app.editorView->model().storeWrites().finish();
+        m_app.editor.saveBeforeLeaving();
+        m_app.editor.saver().writes().finish();
         pump(10);
     }
 

@@ -22,6 +22,7 @@
 #include "Base/Settings.h"
 #include "Base/Views/ScaledFont.h"
 #include "Base/Views/WindowFitter.h"
+#include "Editor/EditorScreenRules.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/ReaderWindow.h"
@@ -224,14 +225,18 @@ int main(int argc, char *argv[])
     // the sidebar reads them once the list has shown the change.
     QObject::connect(&noteList.model(), &NoteListViewModel::countChanged, &sidebar,
                      &SidebarController::scheduleRefresh);
+    // The editor's model: the open note (the one selected in the list),
+    // its saves and its preview. Made before the window, it goes after it,
+    // and its writer stores the last saves before the store closes.
+    EditorViewModel editor(themes, settings, notifications, store->viewContext());
+    EditorScreenRules::followSelection(editor, appState);
     // The editor, with the reader window, the mail program and the
     // assistant's panel beside it.
     ReaderWindowController reader(themes);
-    auto *editorView =
-        new EditorView(appState, notifications, themes, settings, store->viewContext(), reader);
+    auto *editorView = new EditorView(editor, appState, notifications, themes, reader);
     KeychainProviderFactory providers(keychain, settings);
     AIAssistantViewModel assistant(settings, providers);
-    EditorAssistantBridge assistantBridge(editorView->model(), assistant, appState);
+    EditorAssistantBridge assistantBridge(editor, assistant, appState);
     auto *assistantPanel = new AIAssistantPanelView(assistant, &assistantBridge);
     QObject::connect(assistantPanel, &AIAssistantPanelView::closeRequested, &appState,
                      [&appState] { appState.setAIAssistantVisible(false); });
@@ -260,14 +265,14 @@ int main(int argc, char *argv[])
     window.setMarkdownGuideWindowFactory([&] { return new MarkdownGuideView(themes); });
     // The export takes the note with the text as typed, not as last saved.
     window.setExportSheetFactory([&](const Note &note, QWidget *parent) -> QDialog * {
-        const std::optional<Note> open = editorView->model().currentNote();
+        const std::optional<Note> open = editor.currentNote();
         return new ExportSheetView(open && open->id == note.id ? *open : note, themes, settings,
                                    &store->viewContext(), pdfEngine, parent);
     });
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     // Quitting, by the window or by a signal (logout, shutdown, kill,
     // Ctrl+C in a terminal), first stores the typing not stored yet.
-    QuitGuard quitGuard(editorView->model());
+    QuitGuard quitGuard(editor);
     window.setQuitGuard(&quitGuard);
     QObject::connect(&quitGuard, &QuitGuard::quit, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,

@@ -31,8 +31,8 @@ bool QuitGuard::requestQuit()
     if (!m_editor.hasUnstoredText())
         return true;
     // A store that refused a save may take it now.
-    m_editor.retryStoring();
-    if (m_editor.storeFailure()) {
+    m_editor.saver().writes().retryNow();
+    if (m_editor.saver().anyFailure()) {
         ask();
         return false;
     }
@@ -51,7 +51,7 @@ void QuitGuard::quitOnSignal()
     }
     m_state = State::signalled;
     m_editor.saveBeforeLeaving();
-    m_editor.retryStoring();
+    m_editor.saver().writes().retryNow();
     if (!m_editor.hasUnstoredText()) {
         finish();
         return;
@@ -79,7 +79,7 @@ void QuitGuard::onStoreStateChanged()
         return;
     if (!m_editor.hasUnstoredText())
         finish();
-    else if (m_state == State::waiting && m_editor.storeFailure())
+    else if (m_state == State::waiting && m_editor.saver().anyFailure())
         ask();
 }
 
@@ -108,7 +108,7 @@ void QuitGuard::finish()
 
 QString QuitGuard::questionText() const
 {
-    const std::optional<NoteSaver::Failure> failure = m_editor.storeFailure();
+    const std::optional<NoteSaver::Failure> failure = m_editor.saver().anyFailure();
     if (!failure)
         return AppLanguage::pick(QStringLiteral("Zapisywanie notatek jeszcze trwa."),
                                  QStringLiteral("The notes are still being saved."));
@@ -130,7 +130,7 @@ QString QuitGuard::questionDetail() const
 {
     // A store removed or replaced never takes the text again, so there is
     // nothing to wait for: the text is only safe where the user copies it.
-    const std::optional<NoteSaver::Failure> failure = m_editor.storeFailure();
+    const std::optional<NoteSaver::Failure> failure = m_editor.saver().anyFailure();
     if (failure && failure->storeReplaced)
         return AppLanguage::pick(
             QStringLiteral("Skopiuj ten tekst z edytora w bezpieczne miejsce. Jeśli zakończysz "

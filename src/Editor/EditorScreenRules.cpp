@@ -4,8 +4,17 @@
 #include "Editor/EditorViewModel.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/NoteHtmlBody.h"
+#include "State/AppState.h"
 
 namespace EditorScreenRules {
+
+void followSelection(EditorViewModel &model, AppState &appState)
+{
+    QObject::connect(&appState, &AppState::selectedNoteChanged, &model,
+                     [&model, &appState] { selectedNoteChanged(model, appState.selectedNote()); });
+    if (appState.selectedNote())
+        selectedNoteChanged(model, appState.selectedNote());
+}
 
 void selectedNoteChanged(EditorViewModel &model, const std::optional<Note> &note)
 {
@@ -47,7 +56,7 @@ std::optional<QString> emailPage(EditorViewModel &model, const Theme &theme)
     // The preview body may carry local files as data addresses; the message
     // is built from the text again with stored images only.
     NoteHtmlBody::ImageSources storedImagesOnly;
-    storedImagesOnly.attachmentURI = [&model](const QUuid &id) { return model.attachmentURI(id); };
+    storedImagesOnly.attachmentURI = [&model](const QUuid &id) { return model.preview().attachmentURI(id); };
     const QString body =
         NoteHtmlBody::build(MarkdownParserService(), model.content(), storedImagesOnly);
     return MarkdownParserService::emailDocument(model.currentTitle(), body, theme.typography);

@@ -7,12 +7,18 @@
 
 #include <optional>
 
+class AppState;
 class EditorViewModel;
 
 // The editor screen's reactions, as plain rules over the editor model.
 // "Rules", not a controller: they hold no state and own nothing; the view
 // calls them with the model and the store it already has.
 namespace EditorScreenRules {
+
+// Makes the model show the note selected in the notes list from now on
+// (selectedNoteChanged() at each change), and the one selected now, if any.
+// Whoever makes the model calls this once; the link ends with the model.
+void followSelection(EditorViewModel &model, AppState &appState);
 
 // The selection of the notes list changed: load the note, or empty the
 // editor when nothing is selected. The open note announced again (after a

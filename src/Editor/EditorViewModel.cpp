@@ -14,6 +14,7 @@
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/ThemeManager.h"
 #include "State/AppNotifications.h"
+#include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Store/Text/NoteText.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ EditorViewModel::EditorViewModel(ThemeManager &themes, Settings &settings,
     , m_themes(themes)
     , m_settings(settings)
     , m_notifications(notifications)
-    , m_attachmentRepository(store)
+    , m_store(store)
     , m_fileSession(*this)
     , m_saver(store, m_fileSession)
     , m_preview(themes, store)
@@ -491,7 +492,7 @@ std::optional<QString> EditorViewModel::saveImageAttachment(const QByteArray &da
     }
     try {
         const Attachment attachment =
-            m_attachmentRepository.insert(m_note->id, filename, *mimeType, data);
+            AttachmentRepository(m_store).insert(m_note->id, filename, *mimeType, data);
         return QStringLiteral("![image](attachment://") +
             attachment.id.toString(QUuid::WithoutBraces).toUpper() + u')';
     } catch (const std::exception &error) {

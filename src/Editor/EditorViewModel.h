@@ -9,7 +9,6 @@
 #include "Preview/ScrollSource.h"
 #include "Rendering/Theme.h"
 #include "Store/Model/Note.h"
-#include "Store/Model/Repositories/AttachmentRepository.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -139,10 +138,6 @@ public:
     EditorTextView *activeTextView() const;
     void setActiveTextView(EditorTextView *view);
 
-    // The tracked file the model has open and read; empty when none.
-    QString activeFilePath() const { return m_fileSession.path(); }
-    bool isWatchingFile() const { return m_fileSession.isWatching(); }
-
     // What the editor shows above the text, if anything.
     const EditorNotice &notice() const override { return m_notice; }
     QString noticeText() const { return m_notice.text(); }
@@ -178,12 +173,6 @@ public:
     // Whether some typing is not in the store yet: a pause still running,
     // a save on its way, or one the store refused.
     bool hasUnstoredText() const { return hasPendingEdit() || m_saver.hasUnstored(); }
-    // Why the store does not take some note's text, when it refused one.
-    std::optional<NoteSaver::Failure> storeFailure() const { return m_saver.anyFailure(); }
-    // The notes whose text the store refused.
-    QList<QUuid> notesNotStored() const { return m_saver.notesNotStored(); }
-    // Tries the saves the store refused again now.
-    void retryStoring() { m_saver.writes().retryNow(); }
     // The program ends without its event loop: the edit inside its pause
     // is saved, the writer makes its last attempt at every save and ends.
     void finishStoring()
@@ -191,8 +180,6 @@ public:
         saveBeforeLeaving();
         m_saver.finishWrites();
     }
-    // For tests: the writer that stores the saves, off this thread.
-    NoteWriteQueue &storeWrites() { return m_saver.writes(); }
     // The loaded note with the editor's text as its content.
     std::optional<Note> currentNote() const;
     // The title the note has once its text is saved: the stored title
@@ -208,14 +195,6 @@ public:
     // Renders the content into htmlBody and the full page into htmlPreview,
     // at once (after a pause in typing this happens off this thread).
     void renderPreview();
-    // Replaces "attachment://" references to stored images with data URIs;
-    // unknown or malformed identifiers stay as written.
-    QString resolveAttachmentImages(const QString &html)
-    {
-        return m_preview.resolveAttachmentImages(html);
-    }
-    // The data URI of a stored image; nothing when it is not stored.
-    std::optional<QString> attachmentURI(const QUuid &id) { return m_preview.attachmentURI(id); }
 
     // --- Tracked file ---------------------------------------------------
 
@@ -232,12 +211,17 @@ public:
     void stopTrackingFile();
     // Carries out one of the notice's actions.
     void runNoticeAction(EditorNotice::Action action);
-    // For tests: the wait between a file event and the re-read (100 ms).
-    void setFileReloadDelay(int milliseconds) { m_fileSession.setReloadDelay(milliseconds); }
-    // For tests: reads the file now when an event is waiting.
-    void flushPendingFileReload() { m_fileSession.flushPendingReload(); }
-    // Whether a file event is waiting for its re-read.
-    bool hasPendingFileReload() const { return m_fileSession.hasPendingReload(); }
+
+    // --- Parts -----------------------------------------------------------
+
+    // What the model runs, for whoever needs more than the model says: the
+    // saves on their way to the store and those it refused (with the
+    // writer), the rendered preview with the note's stored images, and the
+    // open note's file.
+    NoteSaver &saver() { return m_saver; }
+    const NoteSaver &saver() const { return m_saver; }
+    EditorPreview &preview() { return m_preview; }
+    TrackedFileSession &fileSession() { return m_fileSession; }
 
     // --- Images and formatting ------------------------------------------
 
@@ -325,7 +309,7 @@ private:
     int m_selectionLength = 0;
     EditorTextView *m_activeTextView = nullptr;
     QPointer<QObject> m_activeTextViewObject;
-    AttachmentRepository m_attachmentRepository;
+    SqliteConnection &m_store;
     QTimer m_debounce;
     EditorNotice m_notice;
     TrackedFileSession m_fileSession;

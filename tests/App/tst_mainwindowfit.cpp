@@ -6,6 +6,8 @@
 #include "Assistant/Support/ScriptedProvider.h"
 #include "Assistant/Views/AIAssistantPanelView.h"
 #include "Base/Views/WindowFitter.h"
+#include "Editor/EditorScreenRules.h"
+#include "Editor/EditorViewModel.h"
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/MarkdownTextView.h"
 #include "Editor/Views/ReaderWindow.h"
@@ -63,6 +65,8 @@ struct Fixture : MainWindowGround
     std::unique_ptr<NoteListController> noteList;
     std::unique_ptr<SidebarController> sidebar;
     std::unique_ptr<AIAssistantViewModel> assistant;
+    EditorViewModel editorModel{themeManager, temporarySettings.settings(), notifications,
+                                store.db()};
     EditorView *editor = nullptr;
     AIAssistantPanelView *panel = nullptr;
     std::unique_ptr<MainWindow> window;
@@ -79,8 +83,8 @@ struct Fixture : MainWindowGround
         noteList->initialLoad(store.db());
         sidebar->initialLoad(store.db());
         assistant = std::make_unique<AIAssistantViewModel>(temporarySettings.settings(), providers);
-        editor = new EditorView(state, notifications, themeManager, temporarySettings.settings(),
-                                store.db(), reader);
+        EditorScreenRules::followSelection(editorModel, state);
+        editor = new EditorView(editorModel, state, notifications, themeManager, reader);
         panel = new AIAssistantPanelView(*assistant, &noEditor);
         editor->setAssistantPanel(panel);
         window = std::make_unique<MainWindow>(

@@ -1,6 +1,8 @@
 // qf-test-labels: gui webengine
 #include "App/Views/ContentView.h"
 #include "App/Views/MainWindow.h"
+#include "Editor/EditorScreenRules.h"
+#include "Editor/EditorViewModel.h"
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/MarkdownTextView.h"
 #include "Editor/Views/ReaderWindow.h"
@@ -31,13 +33,15 @@ namespace {
 struct Fixture : MainWindowGround
 {
     ReaderWindowController reader{themeManager};
-    EditorView *editor = new EditorView(state, notifications, themeManager,
-                                        temporarySettings.settings(), store.db(), reader);
+    EditorViewModel editorModel{themeManager, temporarySettings.settings(), notifications,
+                                store.db()};
+    EditorView *editor = new EditorView(editorModel, state, notifications, themeManager, reader);
     QWidget *assistant = new QWidget;
     std::unique_ptr<MainWindow> window;
 
     Fixture()
     {
+        EditorScreenRules::followSelection(editorModel, state);
         editor->setAssistantPanel(assistant);
         window = std::make_unique<MainWindow>(state, notifications, commands, themeManager, nullptr,
                                               MainWindowColumns{nullptr, nullptr, editor});

@@ -44,8 +44,8 @@ struct Fixture : MainWindowGround
     Fixture()
     {
         window.setQuitGuard(&guard);
-        editor.storeWrites().setWaits(50, 10, 40);
-        editor.storeWrites().setBeforeEachJob([this] {
+        editor.saver().writes().setWaits(50, 10, 40);
+        editor.saver().writes().setBeforeEachJob([this] {
             if (holding)
                 held.acquire();
             if (refusing)

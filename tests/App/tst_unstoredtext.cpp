@@ -47,7 +47,7 @@ struct Session
         QObject::connect(&state, &AppState::selectedNoteChanged, &editor,
                          [this] { EditorScreenRules::selectedNoteChanged(editor, state.selectedNote()); });
         // The writer's waits made short; the editor's pause is its own.
-        editor.storeWrites().setWaits(50, 10, 40);
+        editor.saver().writes().setWaits(50, 10, 40);
     }
 
     Note insert(const QString &content)
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(s.editor.note()->id, a.id);
 
         std::atomic<bool> refusing = !locked;
-        s.editor.storeWrites().setBeforeEachJob([&refusing] {
+        s.editor.saver().writes().setBeforeEachJob([&refusing] {
             if (refusing)
                 throw SqliteError(SQLITE_FULL, QStringLiteral("database or disk is full"));
         });

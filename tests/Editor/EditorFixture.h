@@ -20,7 +20,7 @@ inline void saveTypingNow(EditorViewModel &model)
     if (model.hasPendingEdit())
         model.renderPreview();
     model.saveBeforeLeaving();
-    model.storeWrites().finish();
+    model.saver().writes().finish();
 }
 
 // An editor model over a real temporary store, its own settings file and
@@ -62,7 +62,7 @@ struct EditorFixture
     // stores them off this thread).
     Note stored(const QUuid &id)
     {
-        model.storeWrites().finish();
+        model.saver().writes().finish();
         return *NoteRepository(store.db()).fetchByID(id);
     }
 

@@ -71,6 +71,7 @@ private slots:
     void reloadOnlyWithoutEdits();
     void reannouncedNoteKeepsTheTextBeingEdited();
     void readerAndEmailTakeTheLastEdit();
+    void theSelectedNoteOpensAndItsTypingIsStored();
 };
 
 void TestEditorScreen::controlsReachTheTextView_data()
@@ -336,7 +337,7 @@ void TestEditorScreen::reloadOnlyWithoutEdits()
     Note note = f.insertNote(QString());
     note.sourceFilePath = path;
     note.bookmarkData = BookmarkManager::makeBookmarkData(path);
-    f.model.setFileReloadDelay(60 * 60 * 1000); // only the reaction re-reads
+    f.model.fileSession().setReloadDelay(60 * 60 * 1000); // only the reaction re-reads
     f.model.load(note);
     QCOMPARE(f.model.content(), QStringLiteral("one"));
 
@@ -383,6 +384,39 @@ void TestEditorScreen::readerAndEmailTakeTheLastEdit()
 
     f.model.clear();
     QVERIFY(!EditorScreenRules::emailPage(f.model, Theme::light()));
+}
+
+// The model wired as the program wires it, beside the application's state
+// and without a widget: the note selected in the list opens, its typing
+// reaches the store after the pause, and choosing another note (or none)
+// stores the typing still inside its pause first.
+void TestEditorScreen::theSelectedNoteOpensAndItsTypingIsStored()
+{
+    EditorFixture f;
+    AppState state;
+    const Note first = f.insertNote(QStringLiteral("first"));
+    state.setSelectedNote(first);
+    EditorScreenRules::followSelection(f.model, state);
+    QVERIFY(f.model.note());
+    QCOMPARE(f.model.note()->id, first.id);
+    QCOMPARE(f.model.content(), QStringLiteral("first"));
+
+    f.model.contentDidChange(QStringLiteral("first, typed"));
+    QTRY_COMPARE(f.updates.count(), 1);
+    QCOMPARE(f.lastUpdate().id, first.id);
+    QCOMPARE(f.stored(first.id).content, QStringLiteral("first, typed"));
+
+    f.model.contentDidChange(QStringLiteral("first, typed again"));
+    const Note second = f.insertNote(QStringLiteral("second"));
+    state.setSelectedNote(second);
+    QCOMPARE(f.model.note()->id, second.id);
+    QCOMPARE(f.model.content(), QStringLiteral("second"));
+    QCOMPARE(f.stored(first.id).content, QStringLiteral("first, typed again"));
+
+    f.model.contentDidChange(QStringLiteral("second, typed"));
+    state.setSelectedNote(std::nullopt);
+    QVERIFY(!f.model.hasNote());
+    QCOMPARE(f.stored(second.id).content, QStringLiteral("second, typed"));
 }
 
 QTEST_GUILESS_MAIN(TestEditorScreen)

@@ -1,5 +1,6 @@
 // qf-test-labels: gui webengine
 #include "Base/AppLanguage.h"
+#include "Editor/EditorScreenRules.h"
 #include "Editor/EditorViewModel.h"
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/MarkdownTextView.h"
@@ -35,6 +36,8 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 struct ScreenFixture
@@ -50,10 +53,11 @@ struct ScreenFixture
     bool mailAnswersLater = false;
     std::function<void(const QString &)> heldAnswer;
     int mailsAnswered = 0;
-    EditorView view{state, f.notifications, f.themes, f.settings, f.store.db(), reader};
+    EditorView view{f.model, state, f.notifications, f.themes, reader};
 
     ScreenFixture()
     {
+        EditorScreenRules::followSelection(f.model, state);
         view.setMailProgram(
             [this](const QString &subject, const QString &html,
                    std::function<void(const QString &)> done) {
@@ -133,6 +137,35 @@ private slots:
         AppLanguage::setCurrent(AppLanguage::Polish);
     }
 
+    // The model is the program's, made beside the window, not the screen's:
+    // the screen may go first (the window closes), and what was typed in it
+    // is still stored, while the model asks nothing more of the screen.
+    void theModelOutlivesTheScreen()
+    {
+        EditorFixture f;
+        AppState state;
+        ReaderWindowController reader{f.themes};
+        EditorScreenRules::followSelection(f.model, state);
+        f.model.setDebounceInterval(60 * 60 * 1000);
+        state.setEditorMode(EditorMode::editor);
+        auto view = std::make_unique<EditorView>(f.model, state, f.notifications, f.themes, reader);
+        view->resize(800, 600);
+        view->show();
+        const Note note = f.insertNote(QStringLiteral("first"));
+        state.setSelectedNote(note);
+        MarkdownTextView *text = nullptr;
+        QTRY_VERIFY((text = view->findChild<MarkdownTextView *>()) != nullptr);
+        text->setSelectedRange({5, 0});
+        QTest::keyClicks(text, QStringLiteral(" typed"));
+        view.reset();
+
+        // The screen's file dialog went with it: nothing is asked.
+        f.model.insertImage();
+        QVERIFY(f.model.hasPendingEdit());
+        f.model.saveBeforeLeaving();
+        QCOMPARE(f.stored(note.id).content, QStringLiteral("first typed"));
+    }
+
     void emptyStateUntilANoteIsOpen()
     {
         ScreenFixture s;
@@ -166,8 +199,8 @@ private slots:
         QVERIFY(bar && !bar->isVisible());
 
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
-        s.view.model().contentDidChange(QStringLiteral("typed\n"));
-        saveTypingNow(s.view.model());
+        s.f.model.contentDidChange(QStringLiteral("typed\n"));
+        saveTypingNow(s.f.model);
         QTRY_VERIFY(bar->isVisible());
         auto *text = bar->findChild<QLabel *>(QStringLiteral("editorNoticeText"));
         QVERIFY(text->text().startsWith(QStringLiteral("Nie udało się zapisać pliku")));
@@ -203,8 +236,8 @@ private slots:
         QTRY_VERIFY(s.textView());
         auto *bar = s.view.findChild<QWidget *>(QStringLiteral("editorNotice"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
-        s.view.model().contentDidChange(QStringLiteral("typed text\n"));
-        saveTypingNow(s.view.model());
+        s.f.model.contentDidChange(QStringLiteral("typed text\n"));
+        saveTypingNow(s.f.model);
         QTRY_VERIFY(bar->isVisible());
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
@@ -271,16 +304,16 @@ private slots:
         QTRY_VERIFY(s.textView());
         s.textView()->setSelectedRange({2, 4});
         emit s.f.notifications.formatBold();
-        QTRY_COMPARE(s.view.model().content(), QStringLiteral("a **word**"));
+        QTRY_COMPARE(s.f.model.content(), QStringLiteral("a **word**"));
         s.textView()->undo();
-        QTRY_COMPARE(s.view.model().content(), QStringLiteral("a word"));
+        QTRY_COMPARE(s.f.model.content(), QStringLiteral("a word"));
     }
 
     void emailGoesToTheMailProgramOrTellsWhy()
     {
         ScreenFixture s;
         s.select(QStringLiteral("# Title\n\nBody"));
-        QTRY_VERIFY(s.view.model().hasNote());
+        QTRY_VERIFY(s.f.model.hasNote());
         QStringList alerts;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&alerts] {
@@ -315,7 +348,7 @@ private slots:
     {
         ScreenFixture s;
         s.select(QStringLiteral("Body"));
-        QTRY_VERIFY(s.view.model().hasNote());
+        QTRY_VERIFY(s.f.model.hasNote());
         const auto emailButton = [&s] {
             QToolButton *found = nullptr;
             for (auto *button : s.view.findChildren<QToolButton *>(QStringLiteral("emailButton")))
@@ -427,7 +460,7 @@ private slots:
         s.view.focusNoteText(); // no note: nothing to give the keys to
         QVERIFY(elsewhere->hasFocus());
         s.select(start); // as a new note starts
-        QTRY_VERIFY(s.view.model().hasNote());
+        QTRY_VERIFY(s.f.model.hasNote());
         s.view.focusNoteText();
         QTRY_VERIFY(!elsewhere->hasFocus());
         QWidget *target = QApplication::focusWidget();
@@ -438,7 +471,7 @@ private slots:
             QCOMPARE(target, s.view.findChild<SplitEditorView *>()->textView());
         if (mode != EditorMode::preview) {
             QTest::keyClicks(QApplication::focusWidget(), u"Title"_qs);
-            QTRY_COMPARE(s.view.model().content(), typed);
+            QTRY_COMPARE(s.f.model.content(), typed);
         }
     }
 
@@ -526,7 +559,7 @@ private slots:
         s.state.setEditorMode(EditorMode::preview);
         WebEnginePreview *web = shownPage();
         QVERIFY(web);
-        const ScrollSource before = s.view.model().scrollSource();
+        const ScrollSource before = s.f.model.scrollSource();
         // Registered after the page's own listener, this one hears a scroll
         // once the page has reported it, if it does.
         QCOMPARE(evaluate(web, QStringLiteral("window.scrollsSeen = 0; "
@@ -544,7 +577,7 @@ private slots:
                                               "'#content'); true;")),
                  QStringLiteral("true"));
         QTRY_VERIFY(evaluate(web, QStringLiteral("window.scrollY == 0")) == QStringLiteral("true"));
-        QCOMPARE(s.view.model().scrollSource(), before);
+        QCOMPARE(s.f.model.scrollSource(), before);
 
         s.state.setEditorMode(EditorMode::split);
         SplitEditorView *split = nullptr;
@@ -556,12 +589,12 @@ private slots:
         QTRY_VERIFY(bar->maximum() > 0);
         // The editor leads: the page follows.
         bar->setValue(bar->maximum() / 2);
-        QCOMPARE(s.view.model().scrollSource(), ScrollSource::editor);
+        QCOMPARE(s.f.model.scrollSource(), ScrollSource::editor);
         QTRY_VERIFY_WITH_TIMEOUT(
             evaluate(web, QStringLiteral("window.scrollY > 0")) == QStringLiteral("true"), 10000);
         // The page leads: the editor follows.
         QCOMPARE(evaluate(web, toBottom), QStringLiteral("true"));
-        QTRY_COMPARE_WITH_TIMEOUT(s.view.model().scrollSource(), ScrollSource::preview, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.f.model.scrollSource(), ScrollSource::preview, 10000);
         QTRY_COMPARE(bar->value(), bar->maximum());
     }
 

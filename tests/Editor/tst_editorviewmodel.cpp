@@ -403,7 +403,7 @@ private slots:
         QCOMPARE(f->updates.count(), 0);
         QCOMPARE(unsaved.count(), 1);
         QCOMPARE(unsaved.last().at(0).value<QList<QUuid>>(), QList<QUuid>{note.id});
-        QCOMPARE(f->model.notesNotStored(), QList<QUuid>{note.id});
+        QCOMPARE(f->model.saver().notesNotStored(), QList<QUuid>{note.id});
 
         // Once the store takes writes again, the writer stores the text by
         // itself, and the notice and the list's mark go.
@@ -422,7 +422,7 @@ private slots:
     {
         const Note note = f->insertNote(QStringLiteral("before"));
         f->model.load(note);
-        HeldWrites held(f->model.storeWrites());
+        HeldWrites held(f->model.saver().writes());
         f->model.contentDidChange(QStringLiteral("# After\n\nfour words right here"));
         QVERIFY(letThePauseEnd(f->model));
         QVERIFY(held.waitUntilEntered());
@@ -464,7 +464,7 @@ private slots:
         const Note note = f->insertNote(QStringLiteral("before"));
         const Note other = f->insertNote(QStringLiteral("other"));
         f->model.load(note);
-        HeldWrites held(f->model.storeWrites());
+        HeldWrites held(f->model.saver().writes());
         f->model.contentDidChange(QStringLiteral("typed"));
         QVERIFY(letThePauseEnd(f->model));
         QVERIFY(held.waitUntilEntered());
@@ -513,7 +513,7 @@ private slots:
     {
         const Note note = f->insertNote(QStringLiteral("before"));
         f->model.load(note);
-        HeldWrites held(f->model.storeWrites());
+        HeldWrites held(f->model.saver().writes());
         f->model.contentDidChange(QStringLiteral("first"));
         QVERIFY(letThePauseEnd(f->model));
         QVERIFY(held.waitUntilEntered());
@@ -522,7 +522,7 @@ private slots:
         QVERIFY(letThePauseEnd(f->model));
 
         held.proceed.release(2);
-        f->model.storeWrites().finish();
+        f->model.saver().writes().finish();
         QCOMPARE(f->updates.count(), 2);
         QCOMPARE(f->updates.at(0).at(0).value<Note>().content, QStringLiteral("first"));
         QCOMPARE(f->lastUpdate().content, QStringLiteral("second #tag"));
@@ -620,7 +620,7 @@ private slots:
 
         f->model.load(note);
         QCOMPARE(f->model.content(), QStringLiteral("# From disk\n"));
-        QCOMPARE(f->model.activeFilePath(), QFileInfo(path).canonicalFilePath());
+        QCOMPARE(f->model.fileSession().path(), QFileInfo(path).canonicalFilePath());
         QVERIFY(f->model.htmlBody().contains(QStringLiteral("From disk")));
 
         f->model.contentDidChange(QStringLiteral("# Edited\n"));
@@ -632,7 +632,7 @@ private slots:
         QCOMPARE(f->model.currentNote()->content, QStringLiteral("# Edited\n"));
 
         f->model.clear();
-        QCOMPARE(f->model.activeFilePath(), QString());
+        QCOMPARE(f->model.fileSession().path(), QString());
     }
 
     void anUnreadableFileIsNeverWritten_data()
@@ -660,7 +660,7 @@ private slots:
         QVERIFY(out.text().contains(QStringLiteral("Error loading local file: ")));
         QCOMPARE(f->model.content(), QStringLiteral("stored copy"));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileNotLoaded);
-        QCOMPARE(f->model.activeFilePath(), QString());
+        QCOMPARE(f->model.fileSession().path(), QString());
 
         f->model.contentDidChange(QStringLiteral("typed while the file is unreadable"));
         saveTypingNow(f->model);
@@ -727,7 +727,7 @@ private slots:
     void attachmentReferencesResolve()
     {
         const Note note = f->insertNote(QString());
-        QCOMPARE(f->model.resolveAttachmentImages(QStringLiteral("attachment://x")),
+        QCOMPARE(f->model.preview().resolveAttachmentImages(QStringLiteral("attachment://x")),
                  QStringLiteral("attachment://x")); // no store yet
         f->model.load(note);
         const Attachment stored =

@@ -83,9 +83,9 @@ private:
         path = QFileInfo(path).canonicalFilePath();
         note = f->insertTrackedNote(path);
         f->model.setDebounceInterval(longPause);
-        f->model.setFileReloadDelay(reloadDelay);
+        f->model.fileSession().setReloadDelay(reloadDelay);
         f->model.load(note);
-        QVERIFY(f->model.isWatchingFile());
+        QVERIFY(f->model.fileSession().isWatching());
     }
 
     // Opens another note and then the tracked one again, as a user switching
@@ -107,10 +107,10 @@ private:
         auto model = std::make_unique<EditorViewModel>(f->themes, f->settings, f->notifications,
                                                        f->store.db());
         model->setDebounceInterval(longPause);
-        model->setFileReloadDelay(10);
+        model->fileSession().setReloadDelay(10);
         model->load(f->stored(note.id));
         // What the load stores has landed.
-        model->storeWrites().finish();
+        model->saver().writes().finish();
         return model;
     }
 
@@ -131,11 +131,11 @@ private:
         if (choice == EditorNotice::Action::saveAgain) {
             QCOMPARE(bytes(), typed.toUtf8());
             QCOMPARE(storedText(), QString());
-            QCOMPARE(f->model.activeFilePath(), path);
+            QCOMPARE(f->model.fileSession().path(), path);
         } else {
             QCOMPARE(storedText(), typed);
             QVERIFY(!f->stored(note.id).bookmarkData.has_value());
-            QCOMPARE(f->model.activeFilePath(), QString());
+            QCOMPARE(f->model.fileSession().path(), QString());
         }
     }
 
@@ -161,7 +161,7 @@ private slots:
             f->model.content(), QStringLiteral("# Changed outside\n\nthree more words\n"), timeout);
         QVERIFY(f->model.htmlBody().contains(QStringLiteral("Changed outside")));
         // The text taken in is stored off this thread.
-        f->model.storeWrites().finish();
+        f->model.saver().writes().finish();
         QCOMPARE(f->updates.count(), 1);
         const Note updated = f->lastUpdate();
         QCOMPARE(updated.title, QStringLiteral("Changed outside"));
@@ -204,7 +204,7 @@ private slots:
         // been read once this one is.
         write("saved text\n");
         QTRY_VERIFY_WITH_TIMEOUT(checks.count() > 0, timeout);
-        QTRY_VERIFY_WITH_TIMEOUT(!f->model.hasPendingFileReload(), timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->model.fileSession().hasPendingReload(), timeout);
         QCOMPARE(f->model.content(), QStringLiteral("saved text\nand typing after the save\n"));
         QCOMPARE(f->updates.count(), 1);
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
@@ -420,7 +420,7 @@ private slots:
         f->model.reloadFromDisk();
         QCOMPARE(f->model.content(), QStringLiteral("base\ntheirs\n"));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
-        f->model.storeWrites().finish();
+        f->model.saver().writes().finish();
         QCOMPARE(f->lastUpdate().title, QStringLiteral("base"));
     }
 
@@ -643,7 +643,7 @@ private slots:
         model->runNoticeAction(EditorNotice::Action::keepEditorText);
         QCOMPARE(model->notice().kind, EditorNotice::Kind::none);
         QCOMPARE(bytes(), shown.toUtf8());
-        model->storeWrites().finish();
+        model->saver().writes().finish();
         QCOMPARE(storedText(), QString());
         const std::unique_ptr<EditorViewModel> again = restart();
         QCOMPARE(again->notice().kind, EditorNotice::Kind::none);
@@ -678,15 +678,15 @@ private slots:
     void aPendingReloadDoesNotCrossIntoAnotherNote()
     {
         open("old file\n");
-        f->model.setFileReloadDelay(longPause);
+        f->model.fileSession().setReloadDelay(longPause);
         f->model.load(note); // the file is watched with the long delay
         write("changed old file\n");
-        QTRY_VERIFY_WITH_TIMEOUT(f->model.hasPendingFileReload(), timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(f->model.fileSession().hasPendingReload(), timeout);
 
         const Note other = f->insertNote(QStringLiteral("other note"));
         f->model.load(other);
-        QVERIFY(!f->model.hasPendingFileReload());
-        f->model.flushPendingFileReload();
+        QVERIFY(!f->model.fileSession().hasPendingReload());
+        f->model.fileSession().flushPendingReload();
         QCOMPARE(f->model.content(), QStringLiteral("other note"));
         QCOMPARE(f->stored(other.id).content, QStringLiteral("other note"));
         QCOMPARE(f->updates.count(), 0);

@@ -79,19 +79,18 @@ MarkdownTextView *makeTextView(EditorViewModel &model, QWidget *parent)
 
 } // namespace
 
-EditorView::EditorView(AppState &appState, AppNotifications &notifications, ThemeManager &themes,
-                       Settings &settings, SqliteConnection &context,
-                       ReaderWindowController &reader, QWidget *parent)
+EditorView::EditorView(EditorViewModel &model, AppState &appState, AppNotifications &notifications,
+                       ThemeManager &themes, ReaderWindowController &reader, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_notifications(notifications)
     , m_themes(themes)
     , m_reader(reader)
-    , m_model(new EditorViewModel(themes, settings, notifications, context, this))
+    , m_model(model)
     , m_pages(new QStackedWidget(this))
     , m_imageChooser(std::make_unique<ImageFileDialog>(this))
 {
-    m_model->setImageFileChooser(m_imageChooser.get());
+    m_model.setImageFileChooser(m_imageChooser.get());
     setObjectName(QStringLiteral("editorView"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,13 +109,13 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
-    m_header = new EditorHeaderView(*m_model, appState, notifications);
+    m_header = new EditorHeaderView(m_model, appState, notifications);
     auto *headerRow = new OverflowRow(m_header, column);
     headerRow->setObjectName(QStringLiteral("editorHeaderRow"));
     headerRow->setFixedHeight(m_header->sizeHint().height());
     columnLayout->addWidget(headerRow);
     columnLayout->addWidget(Divider::plain(column, QFrame::HLine));
-    auto *notice = new EditorNoticeBar(*m_model, themes, column);
+    auto *notice = new EditorNoticeBar(m_model, themes, column);
     columnLayout->addWidget(notice);
     connect(notice, &EditorNoticeBar::actionTaken, this, [this] {
         if (QWidget *target = noteFocusTarget())
@@ -135,23 +134,20 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
     connect(m_header, &EditorHeaderView::revealRequested, this,
             [this](const QString &path) { FileManagerReveal::reveal(path, this); });
 
-    connect(m_model, &EditorViewModel::noteChanged, this, &EditorView::showNoteOrEmptyState);
-    connect(&appState, &AppState::selectedNoteChanged, this, [this] {
-        EditorScreenRules::selectedNoteChanged(*m_model, m_appState.selectedNote());
-    });
+    connect(&m_model, &EditorViewModel::noteChanged, this, &EditorView::showNoteOrEmptyState);
     connect(&appState, &AppState::editorModeChanged, this, &EditorView::showContentForMode);
     connect(&appState, &AppState::isAIAssistantVisibleChanged, this,
             &EditorView::showAssistantPanel);
 
     connect(&notifications, &AppNotifications::reloadCurrentNoteFromDisk, this,
-            [this] { EditorScreenRules::reloadCurrentNoteFromDisk(*m_model); });
+            [this] { EditorScreenRules::reloadCurrentNoteFromDisk(m_model); });
     connect(&notifications, &AppNotifications::openReaderMode, this, &EditorView::openReaderMode);
     connect(&notifications, &AppNotifications::sendAsEmail, this, &EditorView::sendAsEmail);
     // The Format menu's items (and their keys, bound once there) act on the
     // open note like the formatting bar's buttons.
     const auto format = [this](FormattingControl control, int level = 1) {
-        if (m_model->hasNote())
-            FormattingControls::run(*m_model, control, level);
+        if (m_model.hasNote())
+            FormattingControls::run(m_model, control, level);
     };
     connect(&notifications, &AppNotifications::formatBold, this,
             [format] { format(FormattingControl::bold); });
@@ -168,14 +164,14 @@ EditorView::EditorView(AppState &appState, AppNotifications &notifications, Them
     connect(&notifications, &AppNotifications::formatHeading, this,
             [format](int level) { format(FormattingControl::headings, level); });
 
-    if (appState.selectedNote())
-        EditorScreenRules::selectedNoteChanged(*m_model, appState.selectedNote());
     showNoteOrEmptyState();
 }
 
 EditorView::~EditorView()
 {
     setEmailBusy(false);
+    // The model outlives the view: it no longer asks this view's dialog.
+    m_model.setImageFileChooser(nullptr);
 }
 
 QWidget *EditorView::makeEmptyState()
@@ -228,7 +224,7 @@ void EditorView::changeEvent(QEvent *event)
 
 void EditorView::showNoteOrEmptyState()
 {
-    if (!m_model->hasNote()) {
+    if (!m_model.hasNote()) {
         if (m_content)
             delete m_content;
         m_pages->setCurrentWidget(m_emptyState);
@@ -246,7 +242,7 @@ void EditorView::showContentForMode()
 {
     if (m_content)
         delete m_content;
-    if (!m_model->hasNote())
+    if (!m_model.hasNote())
         return;
     makeContentForMode();
 }
@@ -255,13 +251,13 @@ void EditorView::makeContentForMode()
 {
     switch (m_appState.editorMode()) {
     case EditorMode::editor:
-        m_content = makeTextView(*m_model, nullptr);
+        m_content = makeTextView(m_model, nullptr);
         break;
     case EditorMode::preview:
-        m_content = makePreview(*m_model, nullptr);
+        m_content = makePreview(m_model, nullptr);
         break;
     case EditorMode::split:
-        m_content = new SplitEditorView(*m_model);
+        m_content = new SplitEditorView(m_model);
         break;
     }
     m_contentLayout->addWidget(m_content);
@@ -269,7 +265,7 @@ void EditorView::makeContentForMode()
 
 void EditorView::prepareNoteViews()
 {
-    if (m_content || m_model->hasNote())
+    if (m_content || m_model.hasNote())
         return;
     makeContentForMode();
     // Views made ahead keep to the editor's hidden page until a note opens;
@@ -319,7 +315,7 @@ void EditorView::showAssistantPanel()
 
 QWidget *EditorView::noteFocusTarget() const
 {
-    if (!m_model->hasNote() || !m_content)
+    if (!m_model.hasNote() || !m_content)
         return nullptr;
     if (auto *split = qobject_cast<SplitEditorView *>(m_content.data()))
         return split->textView();
@@ -346,23 +342,23 @@ void EditorView::focusNoteText()
 
 void EditorView::openReaderMode()
 {
-    if (!m_model->hasNote())
+    if (!m_model.hasNote())
         return;
-    const QString body = EditorScreenRules::readerBody(*m_model);
-    m_reader.show(body, m_model->currentTitle());
+    const QString body = EditorScreenRules::readerBody(m_model);
+    m_reader.show(body, m_model.currentTitle());
 }
 
 void EditorView::sendAsEmail()
 {
     // One message at a time: the mail program is still being opened.
-    if (m_emailBusy || !m_model->hasNote())
+    if (m_emailBusy || !m_model.hasNote())
         return;
     // The launcher answers a moment after it started (seconds when it looks
     // for a mail program in vain): from the first moment the window shows
     // it is at work, the command waits, and the window stays usable.
     setEmailBusy(true);
     const std::optional<QString> page =
-        EditorScreenRules::emailPage(*m_model, m_themes.currentTheme());
+        EditorScreenRules::emailPage(m_model, m_themes.currentTheme());
     if (!page) {
         setEmailBusy(false);
         return;
@@ -375,7 +371,7 @@ void EditorView::sendAsEmail()
         return;
     }
     QPointer<EditorView> self(this);
-    m_mailProgram(m_model->currentTitle(), *page, [self](const QString &failure) {
+    m_mailProgram(m_model.currentTitle(), *page, [self](const QString &failure) {
         if (!self)
             return;
         self->setEmailBusy(false);

@@ -16,15 +16,14 @@ class QTimer;
 class QStackedWidget;
 class QVBoxLayout;
 class ReaderWindowController;
-class Settings;
-class SqliteConnection;
 class ThemeManager;
 
 // The editor screen, the main window's third column: a message while no
 // note is open, otherwise the header above the source editor, the preview
 // or both side by side (by the editor mode), and the assistant's panel to
-// the right while it is shown. It owns the editor model of the selected
-// note and answers the menus' formatting, reader and e-mail commands.
+// the right while it is shown. It shows the editor model it is given (which
+// must outlive it) and answers the menus' formatting, reader and e-mail
+// commands.
 class EditorView : public QWidget
 {
     Q_OBJECT
@@ -39,12 +38,9 @@ public:
     // running until it is closed); a later failure is still told.
     static constexpr int emailBusyMilliseconds = 10000;
 
-    EditorView(AppState &appState, AppNotifications &notifications, ThemeManager &themes,
-               Settings &settings, SqliteConnection &context, ReaderWindowController &reader,
-               QWidget *parent = nullptr);
+    EditorView(EditorViewModel &model, AppState &appState, AppNotifications &notifications,
+               ThemeManager &themes, ReaderWindowController &reader, QWidget *parent = nullptr);
     ~EditorView() override;
-
-    EditorViewModel &model() const { return *m_model; }
 
     static constexpr int assistantMinimumWidth = 280;
     // The narrowest the panel gets, on a screen too small for it and a
@@ -90,7 +86,7 @@ private:
     AppNotifications &m_notifications;
     ThemeManager &m_themes;
     ReaderWindowController &m_reader;
-    EditorViewModel *m_model;
+    EditorViewModel &m_model;
     MailProgram m_mailProgram;
     // Set while the mail program is being opened: the window shows it is
     // busy, and a second request meanwhile is not started.
