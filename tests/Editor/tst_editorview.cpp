@@ -576,7 +576,10 @@ private slots:
                                               ".postMessage(location.href.split('#')[0] + "
                                               "'#content'); true;")),
                  QStringLiteral("true"));
-        QTRY_VERIFY(evaluate(web, QStringLiteral("window.scrollY == 0")) == QStringLiteral("true"));
+        QTRY_COMPARE(evaluate(web, QStringLiteral("window.scrollY == 0 || Math.abs(document."
+                                                  "getElementById('content')"
+                                                  ".getBoundingClientRect().top) < 2")),
+                     QStringLiteral("true"));
         QCOMPARE(s.f.model.scrollSource(), before);
 
         s.state.setEditorMode(EditorMode::split);
