@@ -258,7 +258,7 @@ signals:
     // The tracked file was read again after an event (changed or not).
     void fileChecked();
     void noticeChanged();
-    // hasUnstoredText(), notesNotStored() or storeFailure() changed.
+    // hasUnstoredText(), or the saver's notesNotStored() or anyFailure(), changed.
     void storeStateChanged();
 
 private:

@@ -30,7 +30,7 @@ using Cause = StoreFailureReason::Cause;
 std::optional<SqliteError> failureOfWrite(const QString &storePath, int bytes = 16)
 {
     try {
-        SqliteConnection connection(storePath, false);
+        SqliteConnection connection(storePath, SqliteConnection::Access::readWriteExisting);
         const SqliteBusyWait shortWait(connection, 50);
         NoteEntity note = TemporaryStore::newNote(QStringLiteral("n"), QString(bytes, u'x'));
         note.insert(connection);
