@@ -295,7 +295,7 @@ int main(int argc, char *argv[])
     QObject::connect(&stopSignals, &StopSignals::received, &quitGuard, &QuitGuard::quitOnSignal);
     // Another program destroying the window closes it as the user would.
     WindowDestroyWatch destroyWatch(window, [&window] { window.close(); });
-    editorAtExit = &editorView->model();
+    editorAtExit = &editor;
     std::atexit(&storeTypingAtExit);
     window.show();
     sidebar.initialLoad(store->viewContext());

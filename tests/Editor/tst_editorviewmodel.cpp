@@ -347,7 +347,7 @@ private slots:
             written.append(f->insertNote(QStringLiteral("before")));
         OtherStoreWriter other(f->store.path());
         // Waits that never end by themselves: only the end stops them.
-        f->model.storeWrites().setWaits(10, 60 * 60 * 1000, 60 * 60 * 1000);
+        f->model.saver().writes().setWaits(10, 60 * 60 * 1000, 60 * 60 * 1000);
         QSignalSpy unsaved(&f->notifications, &AppNotifications::unsavedNotesChanged);
         for (int i = 0; i < notes; ++i) {
             f->model.load(written[i]);
