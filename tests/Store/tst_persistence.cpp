@@ -236,7 +236,7 @@ private slots:
                      0);
         }
         {
-            SqliteConnection reopened(path, false);
+            SqliteConnection reopened(path, SqliteConnection::Access::readWriteExisting);
             SqliteStatement check = reopened.prepare(QStringLiteral("PRAGMA integrity_check"));
             QVERIFY(check.step());
             QCOMPARE(check.columnText(0), QStringLiteral("ok"));
@@ -244,7 +244,7 @@ private slots:
         }
         QCOMPARE(readAll(path), replacementBytes);
         // The file the program opened holds everything written to it.
-        SqliteConnection moved(opened, false);
+        SqliteConnection moved(opened, SqliteConnection::Access::readWriteExisting);
         QCOMPARE(noteTitles(moved), (QStringList{QStringLiteral("Druga"),
                                                  QStringLiteral("Pierwsza"),
                                                  QStringLiteral("Trzecia")}));
