@@ -2,7 +2,9 @@
 
 #include "Platform/MarkdownParse/BlockLines.h"
 #include "Platform/MarkdownParse/CmarkParsers.h"
+#include "Platform/MarkdownParse/QuoteRunGuard.h"
 #include "Platform/MarkdownParse/SmartPunctuation.h"
+#include "Platform/MarkdownParse/WideTableRows.h"
 
 #include <cmark-gfm.h>
 #include <cmark-gfm/node.h>
@@ -20,7 +22,9 @@ MarkdownDocumentReader::MarkdownDocumentReader(MarkdownDocumentParse &out)
 void MarkdownDocumentReader::read(MarkdownParseOptions options)
 {
     cmark_parser *parser = CmarkParsers::reused(true);
-    cmark_parser_feed(parser, m_text.data(), m_text.size());
+    const WideTableRows::Cut cut = WideTableRows::cut(m_text);
+    const std::string_view fed = cut.lines.empty() ? m_text : std::string_view(cut.text);
+    cmark_parser_feed(parser, fed.data(), fed.size());
     // Without any at sign there is no directive to look for.
     const bool directives = options == MarkdownParseOptions::BlockDirectives &&
         m_text.find('@') != std::string_view::npos && findDirectiveLines();
@@ -33,7 +37,15 @@ void MarkdownDocumentReader::read(MarkdownParseOptions options)
     if (directives && !BlockLines::hasOpenCode(parser->root) && classifyLines(parser->root) &&
         skipSeparatedParagraphs(parser->root))
         rolesBeforeInlines = m_roles;
-    Tree whole(cmark_parser_finish(parser));
+    Tree whole(QuoteRunGuard::finish(parser, fed));
+    if (!cut.lines.empty()) {
+        std::vector<int> rows;
+        std::vector<int> wideTables;
+        if (!WideTableRows::rowsKept(whole.get(), cut.lines, rows, wideTables)) {
+            whole = parseText(m_text, true);
+            rolesBeforeInlines.clear();
+        }
+    }
     if (directives && readDirectives(whole, rolesBeforeInlines))
         return;
     if (whole->first_child)
@@ -57,9 +69,35 @@ MarkdownDocumentReader::Tree MarkdownDocumentReader::parse(qsizetype begin, qsiz
 
 MarkdownDocumentReader::Tree MarkdownDocumentReader::parseText(std::string_view text, bool smart)
 {
+    WideTableRows::Cut cut = WideTableRows::cut(text);
+    if (cut.lines.empty())
+        return parseAsWritten(text, smart);
+    // Each round keeps cutting only the lines read as body rows, and reads
+    // the tables too wide to keep as text; a few rounds settle any text.
+    std::string written;
+    for (int round = 0; round < 4; ++round) {
+        Tree tree = parseAsWritten(cut.text, smart);
+        std::vector<int> rows;
+        std::vector<int> wideTables;
+        if (WideTableRows::rowsKept(tree.get(), cut.lines, rows, wideTables))
+            return tree;
+        if (!wideTables.empty()) {
+            written = WideTableRows::withoutTables(text, wideTables);
+            text = written;
+        }
+        cut = WideTableRows::cut(text, &rows);
+        if (cut.lines.empty())
+            break;
+    }
+    return parseAsWritten(text, smart);
+}
+
+MarkdownDocumentReader::Tree MarkdownDocumentReader::parseAsWritten(std::string_view text,
+                                                                    bool smart)
+{
     cmark_parser *parser = CmarkParsers::reused(smart);
     cmark_parser_feed(parser, text.data(), text.size());
-    return Tree(cmark_parser_finish(parser));
+    return Tree(smart ? QuoteRunGuard::finish(parser, text) : cmark_parser_finish(parser));
 }
 
 // Keeps a tree parsed from the text starting at byte `begin`, and reads

@@ -44,7 +44,9 @@ private:
 
     static Part blockRun(cmark_node *first, cmark_node *end);
     Tree parse(qsizetype begin, qsizetype end, bool smart) const;
+    // Reads a text as WideTableRows describes, then as QuoteRunGuard does.
     static Tree parseText(std::string_view text, bool smart);
+    static Tree parseAsWritten(std::string_view text, bool smart);
     void keepWithWrittenBlocks(Tree tree, qsizetype begin, qsizetype end);
 
     // Directive lines and the roles of the lines.
