@@ -1,12 +1,33 @@
 // Inputs that once made the renderer's own passes grow with the square of
 // the text: each is run at 128 KB to 1 MB, and the fitted complexity printed
 // under each group must stay linear (a 1 MB input well under a second).
+//
+// Then notes shaped to make the Markdown reading grow faster than the text
+// (a run of straight quotes, a table of thousands of columns, quotations
+// nested one level deeper on every line), each at 10, 40 and 160 KB beside
+// an ordinary note of the same size made of the same kind of characters on
+// ordinary lines. Each iteration is one pair, back to back, the order turning
+// with every pair; both sides report wall and processor time (this thread's),
+// and the shaped note's time as a multiple of the ordinary note's. The paths
+// are the preview's HTML, the plain text and the e-mail page's HTML.
+#include "AlternatingPair.h"
+#include "Platform/MarkdownDocument.h"
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/MarkdownParserService.h"
+#include "Rendering/MarkdownPlainTextRenderer.h"
+#include "Rendering/NoteHtmlBody.h"
+#include "Rendering/Theme.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -97,6 +118,211 @@ void BM_EmbedLocalImagesUnclosedQuotes(benchmark::State &state)
 }
 BENCHMARK(BM_EmbedLocalImagesUnclosedQuotes)->Apply(linearRange);
 
+// A shape and the ordinary note it is measured beside, each of about `size`
+// UTF-16 units (all ASCII, so as many bytes).
+struct Shape
+{
+    const char *name;
+    std::function<QString(qsizetype)> shaped;
+    std::function<QString(qsizetype)> ordinary;
+};
+
+// The piece repeated on lines of about 72 characters, a blank line after
+// every fourth.
+QString onOrdinaryLines(const QString &piece, qsizetype size)
+{
+    QString text;
+    text.reserve(size + 80);
+    int lines = 0;
+    while (text.size() < size) {
+        QString line;
+        while (line.size() + piece.size() <= 72)
+            line += piece;
+        text += line.trimmed() + u'\n';
+        if (++lines % 4 == 0)
+            text += u'\n';
+    }
+    return text;
+}
+
+QString quoteRun(qsizetype size)
+{
+    return QString(size, u'"') + u'\n';
+}
+
+// A header row, its delimiter row and one body row, all of the same
+// thousands of columns.
+QString wideTable(qsizetype size)
+{
+    const qsizetype columns = size / 6;
+    QString text;
+    text.reserve(size + 8);
+    for (const char *cell : {"|c", "|-", "|x"}) {
+        text += repeated(QString::fromLatin1(cell), columns * 2);
+        text += QStringLiteral("|\n");
+    }
+    return text;
+}
+
+// Tables of eight columns, with as many rows as fill the size.
+QString narrowTables(qsizetype size)
+{
+    QString text;
+    text.reserve(size + 40);
+    while (text.size() < size) {
+        text += QStringLiteral("|c|c|c|c|c|c|c|c|\n|-|-|-|-|-|-|-|-|\n");
+        for (int row = 0; row < 20 && text.size() < size; ++row)
+            text += QStringLiteral("|x|x|x|x|x|x|x|x|\n");
+        text += u'\n';
+    }
+    return text;
+}
+
+// "> x", then "> > x", then "> > > x", one level deeper on every line.
+QString quotesDeepening(qsizetype size)
+{
+    QString text;
+    text.reserve(size + 16);
+    QString prefix;
+    while (text.size() < size) {
+        prefix += QStringLiteral("> ");
+        text += prefix + QStringLiteral("x\n");
+    }
+    return text;
+}
+
+// Quotations three levels deep at most, a blank line between them.
+QString quotesShallow(qsizetype size)
+{
+    QString text;
+    text.reserve(size + 16);
+    while (text.size() < size)
+        text += QStringLiteral("> x\n> > x\n> > > x\n\n");
+    return text;
+}
+
+const std::vector<Shape> &shapes()
+{
+    static const std::vector<Shape> list{
+        {"quote_run", quoteRun,
+         [](qsizetype size) { return onOrdinaryLines(QStringLiteral("\"x\" "), size); }},
+        {"wide_table", wideTable, narrowTables},
+        {"quotes_deepening", quotesDeepening, quotesShallow},
+    };
+    return list;
+}
+
+struct Path
+{
+    const char *name;
+    std::function<void(const QString &)> run;
+};
+
+NoteHtmlBody::ImageSources storedImagesOnly()
+{
+    NoteHtmlBody::ImageSources sources;
+    sources.attachmentURI = [](const QUuid &) { return std::optional<QString>(); };
+    return sources;
+}
+
+const std::vector<Path> &paths()
+{
+    static const std::vector<Path> list{
+        {"preview_html",
+         [](const QString &text) {
+             benchmark::DoNotOptimize(MarkdownParserService().renderHTML(text));
+         }},
+        {"plain_text",
+         [](const QString &text) {
+             benchmark::DoNotOptimize(
+                 MarkdownPlainTextRenderer().render(MarkdownDocument::parse(text)));
+         }},
+        {"email_html",
+         [](const QString &text) {
+             const QString body =
+                 NoteHtmlBody::build(MarkdownParserService(), text, storedImagesOnly());
+             benchmark::DoNotOptimize(MarkdownParserService::emailDocument(
+                 QStringLiteral("Note"), body, Theme::light().typography));
+         }},
+    };
+    return list;
+}
+
+double threadCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
+}
+
+struct Side
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+
+    void time(const std::function<void(const QString &)> &run, const QString &text)
+    {
+        QElapsedTimer wall;
+        const double cpu = threadCpuMs();
+        wall.start();
+        run(text);
+        wallMs += double(wall.nsecsElapsed()) / 1e6;
+        cpuMs += threadCpuMs() - cpu;
+    }
+};
+
+void BM_ShapeBesideOrdinary(benchmark::State &state, const Shape &shape, const Path &path)
+{
+    const QString shaped = shape.shaped(state.range(0));
+    const QString ordinary = shape.ordinary(state.range(0));
+    Side shapedSide;
+    Side ordinarySide;
+    qint64 pairs = 0;
+    for (auto _ : state) {
+        runAlternating(
+            pairs, [&] { shapedSide.time(path.run, shaped); },
+            [&] { ordinarySide.time(path.run, ordinary); });
+    }
+    const auto average = [&state](const char *name, double value) {
+        state.counters[name] = benchmark::Counter(value, benchmark::Counter::kAvgIterations);
+    };
+    average("shaped_wall_ms", shapedSide.wallMs);
+    average("shaped_cpu_ms", shapedSide.cpuMs);
+    average("ordinary_wall_ms", ordinarySide.wallMs);
+    average("ordinary_cpu_ms", ordinarySide.cpuMs);
+    state.counters["cpu_ratio"] =
+        ordinarySide.cpuMs > 0 ? shapedSide.cpuMs / ordinarySide.cpuMs : 0.0;
+}
+
+std::string loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readLine().trimmed().toStdString();
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    for (const Shape &shape : shapes()) {
+        for (const Path &path : paths()) {
+            const std::string name =
+                std::string("BM_ShapeBesideOrdinary/") + shape.name + "/" + path.name;
+            benchmark::RegisterBenchmark(name.c_str(), BM_ShapeBesideOrdinary, shape, path)
+                ->Arg(10 << 10)
+                ->Arg(40 << 10)
+                ->Arg(160 << 10)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::printf("load before: %s\n", loadAverage().c_str());
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("load after: %s\n", loadAverage().c_str());
+    benchmark::Shutdown();
+    return 0;
+}
