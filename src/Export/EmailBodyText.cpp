@@ -258,8 +258,6 @@ private:
             item(node, QStringLiteral("- "));
         } else if (name == QStringLiteral("table")) {
             m_lines.endBlock(true);
-            outsideCells(node);
-            m_lines.endBlock(true);
             rows(node);
             m_lines.endBlock(true);
         } else if (isOneOf(name, {"p", "h1", "h2", "h3", "h4", "h5", "h6", "dl", "figure",
@@ -269,7 +267,8 @@ private:
             m_lines.endBlock(true);
         } else if (isOneOf(name, {"div", "section", "article", "header", "footer", "main", "aside",
                                   "nav", "address", "figcaption", "summary", "dt", "dd", "caption",
-                                  "form", "fieldset", "legend", "center", "tr", "body"})) {
+                                  "form", "fieldset", "legend", "center", "tr", "td", "th",
+                                  "body"})) {
             m_lines.endBlock(false);
             children(node);
             m_lines.endBlock(false);
@@ -343,66 +342,78 @@ private:
         m_lines.popPrefix();
     }
 
-    // What stands in a table, its row groups or its rows outside the cells
-    // (text, or a block put in a row): a browser shows it before the table,
-    // and so it is written here.
-    void outsideCells(xmlNodePtr node)
-    {
-        for (xmlNodePtr child = node->children; child; child = child->next) {
-            if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
-                if (!text(child->content).trimmed().isEmpty())
-                    visit(child);
-                continue;
-            }
-            if (child->type != XML_ELEMENT_NODE)
-                continue;
-            const QString name = elementName(child);
-            if (isOneOf(name, {"thead", "tbody", "tfoot", "tr"}))
-                outsideCells(child);
-            else if (!isOneOf(name, {"td", "th", "caption", "colgroup", "col"}))
-                visit(child);
-        }
-    }
-
     // Each row on a line of its own, its cells' text between " | ". Cells
-    // outside any row make one row, as a browser puts them in one.
+    // outside any row make one row, as a browser puts them in one. The
+    // parse moved what stood outside the cells before the table; what still
+    // stands among rows or cells was lifted out of cells nested deeper than
+    // a page nests, and is written where it stands: beside the cells of a
+    // row as one more cell, among rows on lines of its own.
     void rows(xmlNodePtr node)
     {
         QStringList loose;
         for (xmlNodePtr child = node->children; child; child = child->next) {
-            if (child->type != XML_ELEMENT_NODE)
-                continue;
-            const QString name = elementName(child);
-            if (name == QStringLiteral("td") || name == QStringLiteral("th")) {
-                loose << cellText(child);
+            if (isCell(child)) {
+                loose << cellText(child, child->next);
                 continue;
             }
+            if (!isContent(child))
+                continue;
             writeRow(loose);
             loose.clear();
+            const QString name = child->type == XML_ELEMENT_NODE ? elementName(child) : QString();
             if (name == QStringLiteral("tr")) {
-                QStringList cells;
-                for (xmlNodePtr cell = child->children; cell; cell = cell->next) {
-                    if (cell->type == XML_ELEMENT_NODE &&
-                        isOneOf(elementName(cell), {"td", "th"}))
-                        cells << cellText(cell);
-                }
-                writeRow(cells);
+                writeRow(rowCells(child));
             } else if (isOneOf(name, {"thead", "tbody", "tfoot"})) {
                 rows(child);
-            } else if (name == QStringLiteral("caption")) {
+            } else {
                 m_lines.endBlock(false);
-                children(child);
+                visit(child);
                 m_lines.endBlock(false);
             }
         }
         writeRow(loose);
     }
 
-    static QString cellText(xmlNodePtr cell)
+    // The row's cells; what stands between them makes cells of its own.
+    static QStringList rowCells(xmlNodePtr row)
+    {
+        QStringList cells;
+        xmlNodePtr child = row->children;
+        while (child) {
+            xmlNodePtr end = child->next;
+            if (!isCell(child)) {
+                while (end && !isCell(end))
+                    end = end->next;
+            }
+            const QString cell = cellText(child, end);
+            if (isCell(child) || !cell.isEmpty())
+                cells << cell;
+            child = end;
+        }
+        return cells;
+    }
+
+    static bool isCell(xmlNodePtr node)
+    {
+        return node->type == XML_ELEMENT_NODE && isOneOf(elementName(node), {"td", "th"});
+    }
+
+    // Elements, and text other than white space.
+    static bool isContent(xmlNodePtr node)
+    {
+        if (node->type == XML_ELEMENT_NODE)
+            return true;
+        return (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) &&
+            !text(node->content).trimmed().isEmpty();
+    }
+
+    // The text of the nodes from `first` up to `end`, on one line.
+    static QString cellText(xmlNodePtr first, xmlNodePtr end)
     {
         Lines cellLines;
         Walker cellWalker(cellLines);
-        cellWalker.children(cell);
+        for (xmlNodePtr node = first; node != end; node = node->next)
+            cellWalker.visit(node);
         return cellLines.result().simplified();
     }
 

@@ -21,9 +21,14 @@ using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 constexpr int maxDepth = 512;
 
 // The parsed page, read to its end however deeply the text nests its
-// elements, then nested no deeper than maxDepth. Null when libxml2 could not
-// make a document or stopped before the end of the text: a page that is cut
-// short is never given.
+// elements, in the shape a browser gives it: nothing inside a void element
+// (what libxml2 put in one follows it), and what stands in a table outside
+// its cells just before the table, cells outside a row in a row of their
+// own. Then nested no deeper than maxDepth, so a row, a table or a row
+// group can hold what was lifted out of the cells below it: that belongs
+// where it stands, in order. Null when libxml2 could not make a document
+// or stopped before the end of the text: a page that is cut short is never
+// given.
 Document parse(const QByteArray &html);
 // The page's body element, or null.
 xmlNodePtr body(xmlDocPtr document);

@@ -48,8 +48,8 @@ void removeAttribute(xmlNodePtr node, const char *name)
 // must declare it), styles and head elements out of place, embedded objects
 // and frames that would load outside content, and media sources and text
 // tracks and image-map areas, which only name files or places the book does
-// not carry, and suggestion lists, which are never shown. What the parser
-// put inside a void one among them is not its content and stays.
+// not carry, and suggestion lists, which are never shown. What libxml2 put
+// inside a void one among them already stands after it, and stays.
 bool isRemovedElement(const QString &name)
 {
     static const QSet<QString> removed{
@@ -90,34 +90,6 @@ bool isBodyElement(const QString &name)
         return set;
     }();
     return known.contains(name);
-}
-
-// Elements that never have content. The HTML parser only knows the older
-// ones, and puts the text that follows a newer one (or an embed) inside it.
-bool isVoidElement(const QString &name)
-{
-    static const QSet<QString> empty{
-        QStringLiteral("area"),   QStringLiteral("base"),  QStringLiteral("br"),
-        QStringLiteral("col"),    QStringLiteral("embed"), QStringLiteral("hr"),
-        QStringLiteral("img"),    QStringLiteral("input"), QStringLiteral("keygen"),
-        QStringLiteral("link"),   QStringLiteral("meta"),  QStringLiteral("param"),
-        QStringLiteral("source"), QStringLiteral("track"), QStringLiteral("wbr"),
-    };
-    return empty.contains(name);
-}
-
-// Moves what the parser put inside an element to just after it, in order.
-void moveChildrenAfter(xmlNodePtr node)
-{
-    xmlNodePtr after = node;
-    while (xmlNodePtr child = node->children) {
-        xmlUnlinkNode(child);
-        // Text next to text is merged: the node holding it comes back.
-        if (xmlNodePtr added = xmlAddNextSibling(after, child))
-            after = added;
-        else
-            xmlFreeNode(child);
-    }
 }
 
 bool isNumber(const QString &value, int minimum, int maximum)
@@ -284,10 +256,6 @@ struct Cleaner
     {
         xmlNodePtr node = parent->children;
         while (node) {
-            // The text a void element was given belongs after it; it is
-            // cleaned in its turn.
-            if (node->type == XML_ELEMENT_NODE && isVoidElement(elementName(node)))
-                moveChildrenAfter(node);
             xmlNodePtr next = node->next;
             if (node->type == XML_ELEMENT_NODE) {
                 clean(node);

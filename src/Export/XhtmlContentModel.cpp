@@ -255,26 +255,86 @@ Context inside(const Context &outer, const QString &name)
     return context;
 }
 
+bool isSpace(xmlChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Whether the words before `node` stay apart from it without help: nothing
+// stands before it, or white space does.
+bool apartBefore(xmlNodePtr node)
+{
+    const xmlNodePtr before = node->prev;
+    if (!before)
+        return true;
+    if (before->type != XML_TEXT_NODE || !before->content || !*before->content)
+        return false;
+    return isSpace(before->content[xmlStrlen(before->content) - 1]);
+}
+
+// Links `node`, unlinked, in right before `next`. By hand: libxml2's own
+// moves merge neighbouring texts, copying them again at every move.
+void insertBefore(xmlNodePtr node, xmlNodePtr next)
+{
+    node->parent = next->parent;
+    node->prev = next->prev;
+    node->next = next;
+    if (next->prev)
+        next->prev->next = node;
+    else
+        next->parent->children = node;
+    next->prev = node;
+}
+
+// A line break where a block, a row or a cell stood: white space between
+// the words around it, and a new line in preformatted text, as the block
+// showed it.
+void separateBefore(xmlNodePtr node)
+{
+    if (!apartBefore(node))
+        insertBefore(xmlNewDocText(node->doc, reinterpret_cast<const xmlChar *>("\n")), node);
+}
+
 // Puts the element's children in its place and frees it; returns the first
-// of them, or what followed the element when it had none.
+// of them, or what followed the element when it had none. Where the element
+// was a block, a row or a cell, the words inside it stay apart from the
+// words around it.
 xmlNodePtr unwrap(xmlNodePtr node)
 {
-    xmlNodePtr next = node->next;
+    const QString name = nameOf(node);
+    const bool block = !phrasing().contains(name) && name != QStringLiteral("ins") &&
+        name != QStringLiteral("del");
+    if (block)
+        separateBefore(node);
     xmlNodePtr first = node->children;
     while (xmlNodePtr child = node->children) {
         xmlUnlinkNode(child);
-        xmlAddPrevSibling(node, child);
+        insertBefore(child, node);
     }
+    const xmlNodePtr next = node->next;
+    if (block && next)
+        separateBefore(next);
     xmlUnlinkNode(node);
     xmlFreeNode(node);
     return first ? first : next;
 }
 
+// Each child where its kind may stand, in one pass over them. An element
+// whose content was repaired and that is then replaced by that content
+// (a list or table that holds what it may not) leaves children that were
+// repaired in a context at least as strict as their new one: only their
+// own place is looked at again, not what they hold, so repairs never read
+// a subtree twice however many levels give way.
 void repairChildren(xmlNodePtr parent, const Context &context)
 {
     const QString parentName = nameOf(parent);
     xmlNodePtr node = parent->children;
+    // The nodes from here up to `repairedEnd` (null: the last) are repaired.
+    bool repaired = false;
+    xmlNodePtr repairedEnd = nullptr;
     while (node) {
+        if (repaired && node == repairedEnd)
+            repaired = false;
         if (!isElement(node)) {
             node = node->next;
             continue;
@@ -285,8 +345,14 @@ void repairChildren(xmlNodePtr parent, const Context &context)
             node = unwrap(node);
             continue;
         }
+        if (repaired) {
+            node = node->next;
+            continue;
+        }
         repairChildren(node, inside(context, name));
         if (!holdsWhatItMay(node, name)) {
+            repaired = true;
+            repairedEnd = node->next;
             node = unwrap(node);
             continue;
         }

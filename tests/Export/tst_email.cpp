@@ -2,6 +2,7 @@
 #include "Export/EmailComposer.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/NoteHtmlBody.h"
+#include "Support/RawHtmlShapes.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
@@ -155,6 +156,34 @@ private slots:
         const std::optional<QString> body = EmailComposer::plainText(html);
         QVERIFY(body);
         QCOMPARE(*body, lines.join(u'\n') + QStringLiteral("\n\nLast paragraph of the note."));
+    }
+
+    // Raw HTML that a browser reshapes (text and cells where a table holds
+    // neither, void elements libxml2 does not know, tables nested deeper
+    // than a page nests) keeps every word in the message, in the order the
+    // preview shows them.
+    void rawHtmlKeepsEveryWordInOrder_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("words");
+        RawHtmlShapes::addWordsKeptRows();
+    }
+
+    void rawHtmlKeepsEveryWordInOrder()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, words);
+        const QString html = MarkdownParserService::emailDocument(
+            QStringLiteral("Shapes"), NoteHtmlBody::build(MarkdownParserService(), markdown, {}),
+            Theme::light().typography);
+        const std::optional<QString> body = EmailComposer::plainText(html);
+        QVERIFY(body);
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        QStringList found = body->split(space, Qt::SkipEmptyParts);
+        // Cell separators and list bullets are the text's own marks.
+        found.removeAll(QStringLiteral("|"));
+        found.removeAll(QStringLiteral("-"));
+        QCOMPARE(found, words);
     }
 
     // xdg-email hands subject and body on as one percent-encoded address,

@@ -4,12 +4,14 @@
 #include "Rendering/ThemeManager.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Support/Golden.h"
+#include "Support/RawHtmlShapes.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
@@ -235,21 +237,24 @@ private slots:
                "<details open=\"no\"><summary>s</summary>d</details>"
             << "<ol reversed=\"reversed\"><li value=\"3\">a</li></ol>"
                "<details open=\"open\"><summary>s</summary>d</details>";
-        // Each element where its kind may stand; text is never lost.
+        // Each element where its kind may stand; text is never lost, and a
+        // block, row or cell whose tags go leaves a line break, so the words
+        // in it stay apart from those around it.
         QTest::newRow("blocks inside phrasing lose their tags")
             << "<span><div>a</div><ul><li>b</li></ul></span><p><b>c<table><tr><td>d</td></tr>"
                "</table></b></p>"
-            << "<span>ab</span><p><b>cd</b></p>";
+            << "<span>a\nb</span><p><b>c\nd</b></p>";
         QTest::newRow("parts outside their whole lose their tags")
             << "<div><li>a</li><dd>b</dd><td>c</td><summary>d</summary><rt>e</rt></div>"
-            << "<div>abcde</div>";
+            << "<div>a\nb\nc\nd\ne</div>";
         QTest::newRow("a link inside a link")
             << "<p><a href=\"https://x.org/\">out <a href=\"https://y.org/\">in</a></a></p>"
             << "<p><a href=\"https://x.org/\">out </a><a href=\"https://y.org/\">in</a></p>";
         QTest::newRow("lists and tables that hold what they may not")
             << "<ul>stray<li>a</li></ul><dl><dd>b</dd></dl>"
                "<table><tr><td>1</td></tr><tbody><tr><td>2</td></tr></tbody></table>"
-            << "strayab12";
+            << "stray\na\n\nb\n\n<table><tbody><tr><td>1</td></tr></tbody><tbody><tr><td>2</td>"
+               "</tr></tbody></table>";
         // Attribute values a book reader refuses.
         QTest::newRow("alternative image sources go")
             << "<img src=\"data:image/png;base64,AA==\" srcset=\"big.png 2x\" sizes=\"9px\" "
@@ -367,6 +372,56 @@ private slots:
             expected << QString::number(i);
         expected << QStringLiteral("Last paragraph of the note.");
         QCOMPARE(words.simplified(), expected.join(u' '));
+    }
+
+    // Raw HTML that a browser reshapes keeps every word in the book, in the
+    // order the preview shows them, each apart from the next as a reader
+    // shows it; the chapter stays well-formed and no deeper than a page.
+    void rawHtmlKeepsEveryWordInOrder_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("words");
+        RawHtmlShapes::addWordsKeptRows();
+    }
+
+    void rawHtmlKeepsEveryWordInOrder()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, words);
+        const QString chapter = QString::fromUtf8(
+            EPUBExporter::bookFiles(note(QStringLiteral("Shapes"), markdown), ExportOptions(),
+                                    Theme::light(), nullptr)
+                .at(5)
+                .second);
+        // Words run on across the tags of phrasing elements only: every other
+        // element stands apart from what is around it.
+        static const QSet<QString> phrasing{
+            "a",   "abbr", "b",     "bdi",  "bdo",    "cite", "code", "del", "dfn",
+            "em",  "i",    "ins",   "kbd",  "mark",   "q",    "s",    "samp", "small",
+            "span", "strong", "sub", "sup", "u",      "var"};
+        QXmlStreamReader reader(chapter);
+        QString text;
+        int open = 0;
+        int deepest = 0;
+        bool inBody = false;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() || reader.isEndElement()) {
+                if (reader.isStartElement()) {
+                    deepest = std::max(deepest, ++open);
+                    inBody = inBody || reader.name() == QStringLiteral("body");
+                } else {
+                    --open;
+                }
+                if (!phrasing.contains(reader.name().toString()))
+                    text += u' ';
+            } else if (reader.isCharacters() && inBody) {
+                text += reader.text();
+            }
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QVERIFY2(deepest <= 512, qPrintable(QString::number(deepest)));
+        QCOMPARE(text.simplified().split(u' ', Qt::SkipEmptyParts), words);
     }
 
     void styleSheet_data()
@@ -522,6 +577,13 @@ private slots:
                "</details>\n\n<a href=\"#gone\" id=\"here\">to nowhere</a> "
                "<span id=\"1st\">digit id</span>\n\n# 1. Numbered heading\n\n"
                "<div>\na \u0001!-- hidden\n</div>\n\nmore text here &#\u000138;\n"
+            << false;
+        QTest::newRow("tables a browser reshapes")
+            << "Reshaped"
+            << "<table><td>five</td><td>six</td></table>\n\n"
+               "<table><tr><td>three</td></tr>stray<tr><td>four</td></tr></table>\n\n"
+               "<table><colgroup>cols<col span=\"2\"></colgroup><tr><td>a</td><td>b</td></tr>"
+               "</table>\n\n<table><tr><td>1</td></tr><tbody><tr><td>2</td></tr></tbody></table>\n"
             << false;
         QTest::newRow("deep raw HTML") << "Deep" << deepNote(2000) << false;
         QTest::newRow("attributes a book refuses")
