@@ -12,7 +12,8 @@
 #   scripts/probe-window.sh <store.sqlite> [runs]        (default runs: 3)
 #
 # The acts: the first note opened, the reader, the Markdown guide, a
-# search's first row and the reader for it, a folder, the editor's modes
+# search's first row and the reader for it, clearing the search (the whole
+# list back), a folder, the editor's modes
 # switched (preview, editor, split), then QF_PROBE_SAVES (default 8) keys
 # typed into the note a second apart, each saved after the typing pause
 # (the median and the longest of those saves' holds), and another folder
@@ -247,9 +248,7 @@ session() {
   act "Opening the reader again" 3 open_reader
   close_front
   sleep 1
-  front_main
-  clear_search
-  sleep 1
+  act "Clearing the search" 2 clear_search
   act "Folder filter" 2 folder_filter
   # The folder's first note, for the acts on an open note.
   open_first_row

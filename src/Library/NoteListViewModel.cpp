@@ -83,9 +83,57 @@ void NoteListViewModel::loadNotes(const SidebarFilter &filter, SortOption sort)
 {
     if (!m_rowRepository)
         return;
+    if (restoreLoadedList(filter, sort))
+        return;
+    std::optional<SqliteConnection::ChangeMark> mark;
+    try {
+        // Taken before the read: a write meanwhile moves it.
+        mark = m_context->changeMark();
+    } catch (const AppError &) {
+        // Without a mark the list is read again next time.
+    }
     QList<QUuid> ids;
-    if (run("Error loading notes: ", [&] { ids = m_rowRepository->fetchIDs(filter, sort); }))
-        setIDs(std::move(ids));
+    if (!run("Error loading notes: ", [&] { ids = m_rowRepository->fetchIDs(filter, sort); }))
+        return;
+    setIDs(std::move(ids));
+    m_shownLoad.reset();
+    if (mark)
+        m_shownLoad = LoadedList{filter, sort, *mark, {}, {}};
+}
+
+bool NoteListViewModel::restoreLoadedList(const SidebarFilter &filter, SortOption sort)
+{
+    std::optional<LoadedList> kept = std::exchange(m_beforeSearch, std::nullopt);
+    if (!kept || !(kept->filter == filter) || kept->sort != sort)
+        return false;
+    try {
+        if (!(m_context->changeMark() == kept->mark))
+            return false;
+    } catch (const AppError &) {
+        return false;
+    }
+    // The rows read for it are the store's still: nothing is read again.
+    const int oldCount = count();
+    const bool wasComplete = std::exchange(m_complete, true);
+    beginResetModel();
+    m_ids = std::move(kept->ids);
+    m_rows = std::move(kept->rows);
+    endResetModel();
+    if (count() != oldCount || !wasComplete)
+        emit countChanged();
+    m_shownLoad = LoadedList{filter, sort, kept->mark, {}, {}};
+    return true;
+}
+
+void NoteListViewModel::keepLoadedList()
+{
+    // Only the list a load filled is kept, once: a search's answer that
+    // replaces another answer keeps nothing.
+    if (!m_shownLoad)
+        return;
+    m_beforeSearch = std::exchange(m_shownLoad, std::nullopt);
+    m_beforeSearch->ids = m_ids;
+    m_beforeSearch->rows = m_rows;
 }
 
 void NoteListViewModel::search(const QString &query)
@@ -93,8 +141,22 @@ void NoteListViewModel::search(const QString &query)
     if (!m_rowRepository)
         return;
     QList<QUuid> ids;
-    if (run("Error searching: ", [&] { ids = m_rowRepository->searchIDs(query); }))
+    if (run("Error searching: ", [&] { ids = m_rowRepository->searchIDs(query); })) {
+        keepLoadedList();
         setIDs(std::move(ids));
+    }
+}
+
+void NoteListViewModel::showSearchResults(QList<QUuid> ids)
+{
+    keepLoadedList();
+    setIDs(std::move(ids), true);
+}
+
+void NoteListViewModel::showSearchHead(QList<QUuid> ids)
+{
+    keepLoadedList();
+    setIDs(std::move(ids), false);
 }
 
 void NoteListViewModel::setIDs(QList<QUuid> ids, bool complete)

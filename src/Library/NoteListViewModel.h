@@ -5,6 +5,7 @@
 #include "Store/Model/SidebarFilter.h"
 #include "Store/Model/SortOption.h"
 #include "Store/Sqlite/SqliteBusyWait.h"
+#include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QAbstractListModel>
@@ -62,13 +63,16 @@ public:
     AttachmentRepository *attachmentRepository() const { return m_attachmentRepository.get(); }
     FolderRepository *folderRepository() const { return m_folderRepository.get(); }
 
+    // The list a search replaced comes back as it was, without a read, when
+    // it was loaded by the same filter and sort and the store has not
+    // changed since.
     void loadNotes(const SidebarFilter &filter, SortOption sort);
     void search(const QString &query);
     // Shows a search's answer found elsewhere (on another connection).
-    void showSearchResults(QList<QUuid> ids) { setIDs(std::move(ids), true); }
+    void showSearchResults(QList<QUuid> ids);
     // Shows the first notes of a search's answer, which showSearchResults()
     // then completes: until it does, the list is not complete.
-    void showSearchHead(QList<QUuid> ids) { setIDs(std::move(ids), false); }
+    void showSearchHead(QList<QUuid> ids);
     // False while the list holds only the head of a search's answer: its
     // count is then not yet the answer's.
     bool isComplete() const { return m_complete; }
@@ -151,6 +155,19 @@ signals:
     void countChanged();
 
 private:
+    // A list as loaded by a filter and sort, with the store's mark taken
+    // before it was read and the rows read for it since.
+    struct LoadedList
+    {
+        SidebarFilter filter;
+        SortOption sort;
+        SqliteConnection::ChangeMark mark;
+        QList<QUuid> ids;
+        QHash<QUuid, NoteRow> rows;
+    };
+
+    void keepLoadedList();
+    bool restoreLoadedList(const SidebarFilter &filter, SortOption sort);
     void setIDs(QList<QUuid> ids, bool complete = true);
     void placeIDs(QList<QUuid> ids);
     void insertFront(const Note &note);
@@ -178,4 +195,9 @@ private:
     QSet<QUuid> m_notStored;
     mutable StoreFailureReason::Cause m_lastFailure = StoreFailureReason::Cause::other;
     std::optional<StoreFailureReason::Cause> m_refusal;
+    // What the list shows when a load filled it: its filter, sort and mark
+    // (the ids and rows are the list's own).
+    std::optional<LoadedList> m_shownLoad;
+    // The loaded list a search replaced.
+    std::optional<LoadedList> m_beforeSearch;
 };

@@ -545,6 +545,50 @@ private slots:
         QCOMPARE(titles(), (QStringList{"Zażółć", "other"}));
     }
 
+    // Clearing a search shows the list it replaced when the store has not
+    // changed since that list was read; a write meanwhile, by this program
+    // or another, or another sort, has it read again in its new order.
+    void clearingASearchShowsTheListItReplaced_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("nothing written") << QString() << QStringList{"Zażółć", "Ab"};
+        QTest::newRow("another program saved a note")
+            << QStringLiteral("another program") << QStringList{"Ab", "Zażółć"};
+        QTest::newRow("this program saved a note")
+            << QStringLiteral("this program") << QStringList{"Ab", "Zażółć"};
+        QTest::newRow("another sort chosen")
+            << QStringLiteral("sort") << QStringList{"Ab", "Zażółć"};
+    }
+    void clearingASearchShowsTheListItReplaced()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, after);
+        const QUuid older = note(QStringLiteral("Ab"), 1);
+        note(QStringLiteral("Zażółć"), 2);
+        f->controller.initialLoad(db());
+        QCOMPARE(titles(), (QStringList{"Zażółć", "Ab"}));
+        f->state.setSearchQuery(QStringLiteral("z"));
+        QTRY_COMPARE(titles(), QStringList{"Zażółć"});
+
+        const QDateTime newest(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC);
+        if (meanwhile == QLatin1String("another program")) {
+            SqliteConnection other(f->store.path(), false);
+            SqliteStatement update =
+                other.prepare(QStringLiteral("UPDATE NoteEntity SET modifiedAt = ? WHERE id = ?"));
+            update.bind(1, newest).bind(2, older).step();
+        } else if (meanwhile == QLatin1String("this program")) {
+            Note saved = *repository().fetchByID(older);
+            saved.modifiedAt = newest;
+            repository().update(saved);
+        } else if (meanwhile == QLatin1String("sort")) {
+            f->state.setSortOption(SortOption::title);
+            QTRY_VERIFY(!f->controller.isSearchPending());
+        }
+        f->state.setSearchQuery(QString());
+        QCOMPARE(titles(), after);
+    }
+
     // Typing waits for a pause before it searches; Enter and clearing act
     // at once; an answer to a query no longer entered never shows.
     void searchWaitsForTypingToSettleAndDropsStaleAnswers()
