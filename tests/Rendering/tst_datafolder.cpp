@@ -59,10 +59,10 @@ private slots:
             QVERIFY(QDir(DataFolder::path() + QStringLiteral("/Themes")).exists());
         };
         const std::function<void()> store = [] {
-            PersistenceController controller(PersistenceController::storeURL());
+            PersistenceController controller(PersistenceController::defaultStorePath());
         };
         const std::function<void()> lock = [] {
-            StoreLock storeLock(PersistenceController::storeURL());
+            StoreLock storeLock(PersistenceController::defaultStorePath());
             QCOMPARE(storeLock.tryLock(), StoreLock::State::held);
         };
         const mode_t none = 0;
