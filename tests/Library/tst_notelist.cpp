@@ -573,7 +573,7 @@ private slots:
 
         const QDateTime newest(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC);
         if (meanwhile == QLatin1String("another program")) {
-            SqliteConnection other(f->store.path(), false);
+            SqliteConnection other(f->store.path(), SqliteConnection::Access::readWriteExisting);
             SqliteStatement update =
                 other.prepare(QStringLiteral("UPDATE NoteEntity SET modifiedAt = ? WHERE id = ?"));
             update.bind(1, newest).bind(2, older).step();
