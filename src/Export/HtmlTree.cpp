@@ -95,20 +95,6 @@ bool isBlank(xmlNodePtr node)
     return true;
 }
 
-// Links `node`, unlinked, in right before `next`. By hand: libxml2's own
-// moves would merge neighbouring texts, copying them again and again.
-void insertBefore(xmlNodePtr node, xmlNodePtr next)
-{
-    node->parent = next->parent;
-    node->prev = next->prev;
-    node->next = next;
-    if (next->prev)
-        next->prev->next = node;
-    else
-        next->parent->children = node;
-    next->prev = node;
-}
-
 void append(xmlNodePtr parent, xmlNodePtr node)
 {
     node->parent = parent;
@@ -351,6 +337,18 @@ QString attribute(xmlNodePtr node, const char *name)
 QString elementName(xmlNodePtr node)
 {
     return text(node->name).toLower();
+}
+
+void insertBefore(xmlNodePtr node, xmlNodePtr next)
+{
+    node->parent = next->parent;
+    node->prev = next->prev;
+    node->next = next;
+    if (next->prev)
+        next->prev->next = node;
+    else
+        next->parent->children = node;
+    next->prev = node;
 }
 
 } // namespace HtmlTree

@@ -38,5 +38,8 @@ QString text(const xmlChar *value);
 QString attribute(xmlNodePtr node, const char *name);
 // The element's name in lower case.
 QString elementName(xmlNodePtr node);
+// Links `node`, unlinked, in right before `next`. By hand: libxml2's own
+// moves merge neighbouring texts, copying them again at every move.
+void insertBefore(xmlNodePtr node, xmlNodePtr next);
 
 } // namespace HtmlTree

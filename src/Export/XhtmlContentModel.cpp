@@ -272,27 +272,13 @@ bool apartBefore(xmlNodePtr node)
     return isSpace(before->content[xmlStrlen(before->content) - 1]);
 }
 
-// Links `node`, unlinked, in right before `next`. By hand: libxml2's own
-// moves merge neighbouring texts, copying them again at every move.
-void insertBefore(xmlNodePtr node, xmlNodePtr next)
-{
-    node->parent = next->parent;
-    node->prev = next->prev;
-    node->next = next;
-    if (next->prev)
-        next->prev->next = node;
-    else
-        next->parent->children = node;
-    next->prev = node;
-}
-
 // A line break where a block, a row or a cell stood: white space between
 // the words around it, and a new line in preformatted text, as the block
 // showed it.
 void separateBefore(xmlNodePtr node)
 {
     if (!apartBefore(node))
-        insertBefore(xmlNewDocText(node->doc, reinterpret_cast<const xmlChar *>("\n")), node);
+        HtmlTree::insertBefore(xmlNewDocText(node->doc, reinterpret_cast<const xmlChar *>("\n")), node);
 }
 
 // Puts the element's children in its place and frees it; returns the first
@@ -309,7 +295,7 @@ xmlNodePtr unwrap(xmlNodePtr node)
     xmlNodePtr first = node->children;
     while (xmlNodePtr child = node->children) {
         xmlUnlinkNode(child);
-        insertBefore(child, node);
+        HtmlTree::insertBefore(child, node);
     }
     const xmlNodePtr next = node->next;
     if (block && next)
