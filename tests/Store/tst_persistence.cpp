@@ -11,9 +11,11 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/SqliteTransaction.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
+#include "Support/TinyFileSystem.h"
 #include "Support/WriteAttempt.h"
 
 #include <QDir>
@@ -523,11 +525,48 @@ private slots:
             PersistenceController controller(path);
             QFAIL("the store was opened");
         } catch (const StoreLoadError &error) {
-            const auto filled = [&](const QString &text) {
-                return dataFolder ? text.arg(path, error.cause()) : text;
+            const auto filled = [&](const QString &text, const QString &cause) {
+                return dataFolder ? text.arg(path, cause) : text;
             };
-            QCOMPARE(error.message(), filled(message));
-            QCOMPARE(error.logLine(), filled(logLine));
+            QCOMPARE(error.message(), filled(message, error.cause()));
+            QCOMPARE(error.logLine(), filled(logLine, error.loggedCause()));
+            if (dataFolder) {
+                // The window names the cause in its own language; SQLite's
+                // words are for the log.
+                QCOMPARE(error.cause(),
+                         StoreFailureReason::text(StoreFailureReason::Cause::notAStore));
+                QVERIFY(!error.message().contains(QLatin1String("database")));
+                QVERIFY(error.logLine().contains(QLatin1String("database")));
+            }
+        }
+    }
+
+    // A store on a disk that takes no writes is refused with that cause,
+    // whether the store is yet to be made or already there.
+    void aReadOnlyDiskIsNamed_data()
+    {
+        QTest::addColumn<bool>("storeExists");
+        QTest::newRow("no store yet") << false;
+        QTest::newRow("a store already there") << true;
+    }
+    void aReadOnlyDiskIsNamed()
+    {
+        QFETCH(bool, storeExists);
+        TinyFileSystem disk(1024);
+        if (!disk.isMounted())
+            QSKIP("needs the right to mount a small file system");
+        const QString path = disk.filePath(QStringLiteral("qelFolian.sqlite"));
+        if (storeExists) {
+            PersistenceController made(path);
+        }
+        QVERIFY(disk.makeReadOnly());
+        try {
+            PersistenceController controller(path);
+            QFAIL("the store was opened");
+        } catch (const StoreLoadError &error) {
+            QCOMPARE(error.cause(),
+                     StoreFailureReason::text(StoreFailureReason::Cause::readOnly));
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
         }
     }
 

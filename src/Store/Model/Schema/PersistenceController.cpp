@@ -9,6 +9,7 @@
 #include "Store/Sqlite/DeferredCheckpoints.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
+#include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,9 +24,10 @@ const QString fileName = QStringLiteral("qelFolian.sqlite");
 // not by the commit that passes it.
 constexpr int checkpointPages = 1000;
 
-[[noreturn]] void fail(const QString &storePath, const QString &cause)
+[[noreturn]] void fail(const QString &storePath, const QString &cause,
+                       const QString &loggedCause = QString())
 {
-    const StoreLoadError error(storePath, cause);
+    const StoreLoadError error(storePath, cause, loggedCause);
     Log::line(error.logLine());
     throw error;
 }
@@ -75,7 +77,14 @@ PersistenceController::PersistenceController(const QString &storePath)
             *m_connection, *m_copier, checkpointPages, DeferredCheckpoints::AtEnd::leave);
     } catch (const SqliteError &error) {
         m_connection.reset();
-        fail(storePath, error.message());
+        // "unable to open database file" tells a user nothing about a
+        // read-only disk or a full one: a common cause is named in the
+        // interface language, SQLite's words go to the log.
+        const StoreFailureReason::Cause cause = StoreFailureReason::of(error);
+        fail(storePath,
+             cause == StoreFailureReason::Cause::other ? error.message()
+                                                        : StoreFailureReason::text(cause),
+             error.message());
     }
 }
 

@@ -20,10 +20,12 @@ QString messageFor(const QString &storePath, const QString &cause)
 
 } // namespace
 
-StoreLoadError::StoreLoadError(const QString &storePath, const QString &cause)
+StoreLoadError::StoreLoadError(const QString &storePath, const QString &cause,
+                               const QString &loggedCause)
     : AppError(messageFor(storePath, cause))
     , m_storePath(storePath)
     , m_cause(cause)
+    , m_loggedCause(loggedCause.isEmpty() ? cause : loggedCause)
 {
 }
 
@@ -31,5 +33,5 @@ QString StoreLoadError::logLine() const
 {
     return QStringLiteral("The notes store could not be opened: ") +
         (m_storePath.isEmpty() ? QStringLiteral("no folder for application data")
-                               : m_storePath + QStringLiteral(": ") + m_cause);
+                               : m_storePath + QStringLiteral(": ") + m_loggedCause);
 }
