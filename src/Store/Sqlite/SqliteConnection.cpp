@@ -25,7 +25,7 @@ SqliteConnection::SqliteConnection(const QString &path, Access access)
     }
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const SqliteError error = SqliteError::fromConnection(m_db, rc);
+        const SqliteError error = SqliteError::fromConnection(m_db, rc, path);
         sqlite3_close(m_db);
         m_db = nullptr;
         throw error;

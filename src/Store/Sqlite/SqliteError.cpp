@@ -14,12 +14,11 @@ namespace {
 // reports a log file it could not make as a file it could not open, with
 // the errno of its last try, which is often a read-only retry that found
 // no file: the folder itself tells whether the disk or folder is read-only.
-int folderRefusal(sqlite3 *db)
+int folderRefusal(const QString &file)
 {
-    const char *file = sqlite3_db_filename(db, "main");
-    if (!file || !*file)
+    if (file.isEmpty())
         return 0;
-    const QByteArray folder = QFile::encodeName(QFileInfo(QString::fromUtf8(file)).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
     return ::access(folder.constData(), W_OK) == 0 ? 0 : errno;
 }
 
@@ -32,7 +31,7 @@ SqliteError::SqliteError(int code, const QString &message, int systemErrno)
 {
 }
 
-SqliteError SqliteError::fromConnection(sqlite3 *db, int code)
+SqliteError SqliteError::fromConnection(sqlite3 *db, int code, const QString &openedPath)
 {
     const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     // The connection's own extended code is the more exact one, when it is
@@ -42,7 +41,11 @@ SqliteError SqliteError::fromConnection(sqlite3 *db, int code)
         : code;
     int systemErrno = db ? sqlite3_system_errno(db) : 0;
     if (db && (extended & 0xff) == SQLITE_CANTOPEN) {
-        if (const int refusal = folderRefusal(db))
+        // A connection that failed to open names no file of its own.
+        const char *file = sqlite3_db_filename(db, "main");
+        const QString path =
+            file && *file ? QString::fromUtf8(file) : openedPath;
+        if (const int refusal = folderRefusal(path))
             systemErrno = refusal;
     }
     return SqliteError(extended, QString::fromUtf8(text), systemErrno);

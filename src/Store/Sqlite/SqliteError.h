@@ -14,8 +14,10 @@ public:
     // `code` may be an extended result code.
     SqliteError(int code, const QString &message, int systemErrno = 0);
 
-    // The error of the last call on a connection.
-    static SqliteError fromConnection(sqlite3 *db, int code);
+    // The error of the last call on a connection; `openedPath` names the
+    // file a connection that failed to open was asked for.
+    static SqliteError fromConnection(sqlite3 *db, int code,
+                                      const QString &openedPath = QString());
 
     // The primary result code.
     int code() const noexcept { return m_extendedCode & 0xff; }
