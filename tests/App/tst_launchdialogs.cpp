@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 QProgressDialog *notice()
@@ -20,6 +22,27 @@ QProgressDialog *notice()
             return qobject_cast<QProgressDialog *>(widget);
     }
     return nullptr;
+}
+
+// What the message box that `show` opens says; the box is then closed as
+// a user pressing OK closes it.
+struct BoxTexts
+{
+    QString text;
+    QString informative;
+};
+
+BoxTexts closedBox(const std::function<void()> &show)
+{
+    BoxTexts seen;
+    QTimer::singleShot(0, qApp, [&seen] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        seen = {box->text(), box->informativeText()};
+        box->accept();
+    });
+    show();
+    return seen;
 }
 
 } // namespace
@@ -71,15 +94,9 @@ private slots:
         dialogs.hideWaiting();
         QVERIFY(!notice());
 
-        QString alert;
-        QTimer::singleShot(0, this, [&alert] {
-            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            alert = box->text();
-            box->accept();
-        });
-        dialogs.showNotAnswering(LaunchPrompts::HandedOver::nothing);
-        QCOMPARE(alert, notAnswering);
+        const BoxTexts alert =
+            closedBox([&] { dialogs.showNotAnswering(LaunchPrompts::HandedOver::nothing); });
+        QCOMPARE(alert.text, notAnswering);
     }
 
     // A lock file that cannot be used is named, with why, and the alert
@@ -121,23 +138,16 @@ private slots:
         AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
         const QString reason = english ? QStringLiteral("a folder is in its place")
                                        : QStringLiteral("w jego miejscu jest folder");
-        QString shown;
-        QString informative;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            shown = box->text();
-            informative = box->informativeText();
-            box->accept();
-        });
         LaunchDialogs dialogs;
-        if (runsOn)
-            LaunchDialogs::showRunningWithoutLock(QStringLiteral("/d/qelFolian.sqlite.lock"),
-                                                  reason);
-        else
-            dialogs.showUnguarded(QStringLiteral("/d/qelFolian.sqlite.lock"), reason);
-        QCOMPARE(shown, text);
-        QCOMPARE(informative, details);
+        const BoxTexts shown = closedBox([&] {
+            if (runsOn)
+                LaunchDialogs::showRunningWithoutLock(QStringLiteral("/d/qelFolian.sqlite.lock"),
+                                                      reason);
+            else
+                dialogs.showUnguarded(QStringLiteral("/d/qelFolian.sqlite.lock"), reason);
+        });
+        QCOMPARE(shown.text, text);
+        QCOMPARE(shown.informative, details);
     }
 
     // Giving up on a running program that does not answer says what it
@@ -170,16 +180,10 @@ private slots:
         QFETCH(int, handedOver);
         QFETCH(QString, details);
         AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
-        QString informative;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            informative = box->informativeText();
-            box->accept();
-        });
         LaunchDialogs dialogs;
-        dialogs.showNotAnswering(LaunchPrompts::HandedOver(handedOver));
-        QCOMPARE(informative, details);
+        const BoxTexts shown = closedBox(
+            [&] { dialogs.showNotAnswering(LaunchPrompts::HandedOver(handedOver)); });
+        QCOMPARE(shown.informative, details);
     }
 
     // A settings file the program cannot use is named, with what follows.
@@ -203,18 +207,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, details);
         AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
-        QString shown;
-        QString informative;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            shown = box->text();
-            informative = box->informativeText();
-            box->accept();
-        });
-        LaunchDialogs::showSettingsNotStored(QStringLiteral("/c/settings.ini"));
-        QCOMPARE(shown, text);
-        QCOMPARE(informative, details);
+        const BoxTexts shown = closedBox(
+            [] { LaunchDialogs::showSettingsNotStored(QStringLiteral("/c/settings.ini")); });
+        QCOMPARE(shown.text, text);
+        QCOMPARE(shown.informative, details);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/HexColor.h"
 #include "State/AppState.h"
+#include "Support/AlertCloser.h"
 #include "Support/Ink.h"
 #include "Support/TestEnvironment.h"
 
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -314,29 +314,18 @@ private slots:
         ScreenFixture s;
         s.select(QStringLiteral("# Title\n\nBody"));
         QTRY_VERIFY(s.f.model.hasNote());
-        QStringList alerts;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&alerts] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (box && box->isVisible()) {
-                    alerts << box->text();
-                    box->accept();
-                }
-            }
-        });
-        closer.start(20);
+        AlertCloser alerts;
         emit s.f.notifications.sendAsEmail();
         QCOMPARE(s.mails.size(), 1);
         QVERIFY(s.mails.at(0).second.contains(QStringLiteral("Body")));
         QTRY_COMPARE(s.mailsAnswered, 1);
-        QVERIFY(alerts.isEmpty());
+        QVERIFY(alerts.texts().isEmpty());
         // The launcher fails after it started: the alert says why.
         s.mailFailure = QStringLiteral("No mail program could be opened.");
         emit s.f.notifications.sendAsEmail();
         QCOMPARE(s.mails.size(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, 10000);
-        QCOMPARE(alerts.at(0), QStringLiteral("No mail program could be opened."));
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.texts().size(), 1, 10000);
+        QCOMPARE(alerts.texts().at(0), QStringLiteral("No mail program could be opened."));
     }
 
     // While the mail program is being opened the window shows it is busy
@@ -379,24 +368,14 @@ private slots:
 
         // It answers that it found no mail program: the message comes at
         // once, and the command is back.
-        QStringList alerts;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&alerts] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (box && box->isVisible()) {
-                    alerts << box->text();
-                    box->accept();
-                }
-            }
-        });
-        closer.start(5);
+        AlertCloser alerts(5);
         s.heldAnswer(QStringLiteral("No mail program could be opened."));
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(!s.state.isComposingEmail());
-        QTRY_COMPARE(alerts, QStringList{QStringLiteral("No mail program could be opened.")});
+        QTRY_COMPARE(alerts.texts(),
+                     QStringList{QStringLiteral("No mail program could be opened.")});
         QTRY_VERIFY(emailButton() && emailButton()->isEnabled());
-        closer.stop();
+        alerts.stop();
 
         emit s.f.notifications.sendAsEmail();
         QCOMPARE(s.mails.size(), 2);
