@@ -25,6 +25,11 @@ EditorPreview::EditorPreview(ThemeManager &themes, SqliteConnection &store, QObj
 
 EditorPreview::~EditorPreview() = default;
 
+bool EditorPreview::isRendering() const
+{
+    return m_worker && m_worker->isRendering();
+}
+
 void EditorPreview::setPage(const QString &page)
 {
     if (assign(m_page, page))
@@ -40,8 +45,8 @@ void EditorPreview::setBody(const QString &body)
 void EditorPreview::render(const QString &markdown)
 {
     // A body still being rendered elsewhere is older than this one.
-    ++m_ticket;
-    m_awaited = 0;
+    if (m_worker)
+        m_worker->dropAnswers();
 
     // Every top-level block with block directives recognised, rendered in
     // order, then the images; encoded images are kept from one render to
@@ -62,17 +67,16 @@ void EditorPreview::renderInBackground(const QString &markdown)
         render(markdown);
         return;
     }
-    m_awaited = ++m_ticket;
     m_awaitedCSS = ThemeManager::css(m_themes.currentTheme());
-    m_worker->render(m_awaited, markdown, m_awaitedCSS);
+    m_worker->render(markdown, m_awaitedCSS);
 }
 
 void EditorPreview::onRendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,
                                const QString &page)
 {
-    if (ticket != m_awaited)
+    // Only the newest render's body comes back, once.
+    if (ticket != m_worker->newest())
         return;
-    m_awaited = 0;
     // The theme changed while the page was made: it is made again here.
     const QString css = ThemeManager::css(m_themes.currentTheme());
     show(body, bodyUtf8, css == m_awaitedCSS ? page : PreviewPage::build(css, body));
@@ -94,10 +98,10 @@ void EditorPreview::show(const QString &body, const QByteArray &bodyUtf8, const 
 void EditorPreview::forgetImages()
 {
     m_imageCache.clear();
-    ++m_ticket;
-    m_awaited = 0;
-    if (m_worker)
+    if (m_worker) {
+        m_worker->dropAnswers();
         m_worker->forgetImages();
+    }
 }
 
 void EditorPreview::clear()

@@ -45,7 +45,7 @@ public:
     // unless another render, clear() or forgetImages() came first.
     void renderInBackground(const QString &markdown);
     // Whether a render off this thread is still awaited.
-    bool isRendering() const { return m_awaited != 0; }
+    bool isRendering() const;
     // For tests: the thread's worker; none when the text is rendered at once.
     PreviewBodyWorker *backgroundWorker() { return m_worker.get(); }
     // Forgets the encoded images of the note shown so far.
@@ -83,10 +83,6 @@ private:
     // None when no second connection to the store could be opened: the
     // text is then rendered at once.
     std::unique_ptr<PreviewBodyWorker> m_worker;
-    // The number of the newest render asked for, and the one awaited from
-    // the worker (0 when none is).
-    quint64 m_ticket = 0;
-    quint64 m_awaited = 0;
     // The CSS the awaited page is built with.
     QString m_awaitedCSS;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Base/NewestRequestThread.h"
+
 #include <QObject>
 #include <QString>
-#include <QThread>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,9 +17,9 @@ class SqliteConnection;
 // in the CSS given with the text. It reads stored
 // images through a read-only connection of its own and keeps its own
 // encoded images (see PreviewImageCache), dropping those a render no longer
-// uses. Each render carries a number the caller chose; only the newest one
-// asked for is rendered and answered (on the caller's thread), older ones
-// still queued are skipped.
+// uses. Each render gets a number; only the newest one asked for is
+// rendered and answered (on the caller's thread), older ones still queued
+// are skipped.
 class PreviewBodyWorker : public QObject
 {
     Q_OBJECT
@@ -29,7 +29,13 @@ public:
     // A render under way is finished first; its answer is dropped.
     ~PreviewBodyWorker() override;
 
-    void render(quint64 ticket, const QString &markdown, const QString &css);
+    // Returns the render's number, which rendered() carries.
+    quint64 render(const QString &markdown, const QString &css);
+    // The newest render's number, and whether its body is still to come.
+    quint64 newest() const { return m_thread.newest(); }
+    bool isRendering() const { return m_thread.isAwaiting(); }
+    // No render asked for so far is answered.
+    void dropAnswers() { m_thread.dropAnswers(); }
     // Forgets the encoded images of the note shown so far.
     void forgetImages();
     // For tests: runs on the worker's thread after each body is rendered,
@@ -42,7 +48,5 @@ signals:
                   const QString &page);
 
 private:
-    QThread m_thread;
-    PreviewBodyRunner *m_runner = nullptr;
-    std::shared_ptr<std::atomic<quint64>> m_newest = std::make_shared<std::atomic<quint64>>(0);
+    NewestRequestThread<PreviewBodyRunner> m_thread;
 };

@@ -137,7 +137,7 @@ void NoteListController::initialLoad(SqliteConnection &context)
                 &NoteListController::showSearchResults);
         connect(m_searchWorker.get(), &NoteSearchWorker::failed, this,
                 [this](quint64 ticket, const QString &message) {
-                    if (ticket == m_searchTicket)
+                    if (ticket == m_searchWorker->newest())
                         Log::line(QStringLiteral("Error searching: ") + message);
                 });
     } catch (const AppError &error) {
@@ -179,13 +179,14 @@ void NoteListController::startSearch()
     const QString query = m_appState.searchQuery();
     if (query.isEmpty())
         return;
-    const quint64 ticket = ++m_searchTicket;
     m_searchedQuery = query;
+    m_headShown = false;
     if (m_searchWorker && m_model.isConfigured()) {
-        m_searchWorker->search(ticket, query);
+        m_searchWorker->search(query);
     } else {
+        if (m_searchWorker)
+            m_searchWorker->dropAnswers();
         m_model.search(query);
-        m_answeredTicket = ticket;
         announceReplacedList();
         emit searchAnswerShown();
         emit searchAnswered();
@@ -194,13 +195,14 @@ void NoteListController::startSearch()
 
 bool NoteListController::isSearchPending() const
 {
-    return m_searchSettle.isActive() || m_answeredTicket != m_searchTicket;
+    return m_searchSettle.isActive() || (m_searchWorker && m_searchWorker->isSearching());
 }
 
 void NoteListController::cancelSearch()
 {
     m_searchSettle.stop();
-    m_answeredTicket = ++m_searchTicket;
+    if (m_searchWorker)
+        m_searchWorker->dropAnswers();
 }
 
 // A note that left the store's search (trashed or deleted) while an answer
@@ -208,7 +210,7 @@ void NoteListController::cancelSearch()
 // the query is asked again.
 void NoteListController::searchAgainIfAnswerPending()
 {
-    if (!m_appState.searchQuery().isEmpty() && m_answeredTicket != m_searchTicket &&
+    if (!m_appState.searchQuery().isEmpty() && m_searchWorker && m_searchWorker->isSearching() &&
         !m_searchSettle.isActive())
         startSearch();
 }
@@ -220,11 +222,12 @@ void NoteListController::searchAgainIfAnswerPending()
 // the user is in, and the whole answer changes it in place.
 void NoteListController::showSearchHead(quint64 ticket, const QList<QUuid> &ids)
 {
-    if (ticket != m_searchTicket || m_answeredTicket == ticket ||
+    // Only the newest search's answer comes, its head never after the whole.
+    if (ticket != m_searchWorker->newest() || !m_searchWorker->isSearching() ||
         m_appState.searchQuery().isEmpty() || !m_replacingList)
         return;
     m_model.showSearchHead(ids);
-    m_headTicket = ticket;
+    m_headShown = true;
     const QUuid selected = m_appState.selectedNoteID();
     m_selectedAfterHead = !selected.isNull() && !ids.contains(selected);
     announceReplacedList();
@@ -234,10 +237,9 @@ void NoteListController::showSearchHead(quint64 ticket, const QList<QUuid> &ids)
 
 void NoteListController::showSearchResults(quint64 ticket, const QList<QUuid> &ids)
 {
-    if (ticket != m_searchTicket || m_appState.searchQuery().isEmpty())
+    if (ticket != m_searchWorker->newest() || m_appState.searchQuery().isEmpty())
         return;
-    const bool headShown = m_headTicket == ticket;
-    m_answeredTicket = ticket;
+    const bool headShown = std::exchange(m_headShown, false);
     m_model.showSearchResults(ids);
     // The head showed the new list from its top without the selected note,
     // which the whole answer may bring: it is scrolled into view then.

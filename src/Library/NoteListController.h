@@ -145,16 +145,12 @@ private:
     // Set by a change of filter, sort order or query until its list is in.
     bool m_replacingList = false;
     QTimer m_searchSettle;
+    // Numbers the searches and answers only the newest one.
     std::unique_ptr<NoteSearchWorker> m_searchWorker;
-    // Numbers the searches asked for; an answer counts only when it carries
-    // the newest number.
-    quint64 m_searchTicket = 0;
-    // The number of the last answer shown, or of the last search given up.
-    quint64 m_answeredTicket = 0;
     // The query of the newest search asked for.
     QString m_searchedQuery;
-    // The number of the search whose head the list shows, and whether the
-    // selected note was left out of that head.
-    quint64 m_headTicket = 0;
+    // Whether the list shows the head of the newest search's answer, and
+    // whether the selected note was left out of that head.
+    bool m_headShown = false;
     bool m_selectedAfterHead = false;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Base/NewestRequestThread.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <QUuid>
 
 #include <chrono>
@@ -18,9 +19,9 @@ struct sqlite3;
 
 // Runs the notes list's searches on a thread of their own, over read-only
 // connections to the same store, so that typing in the search field never
-// waits for a scan of every note. Each search carries a number the caller
-// chose; the answer comes back with it (on the caller's thread), so that an
-// answer to an older query can be told apart and dropped.
+// waits for a scan of every note. Each search gets a number; the answer
+// comes back with it (on the caller's thread), and only the newest
+// search's answer does.
 //
 // A query of one or two letters reads every note's text. Once warm, a
 // memory map of the whole store reads it fastest, but touching its pages
@@ -60,8 +61,16 @@ public:
     ~NoteSearchWorker() override;
 
     // Queues the search, and stops the one under way: found() or failed()
-    // answers the newest one asked for; an older one may go unanswered.
-    void search(quint64 ticket, const QString &query);
+    // answers the newest one asked for, an older one goes unanswered.
+    // Returns the search's number.
+    quint64 search(const QString &query);
+    // The newest search's number.
+    quint64 newest() const { return m_thread.newest(); }
+    // Whether the newest search is still to be answered: until found(),
+    // and also after failed(), which leaves it unanswered.
+    bool isSearching() const { return m_thread.isAwaiting(); }
+    // No search asked for so far is answered; one under way stops.
+    void dropAnswers() { m_thread.dropAnswers(); }
     // Begins the warm-up now instead of after its delay.
     void warmUpNow();
     // For tests: runs on the search thread after each search, with the
@@ -84,7 +93,6 @@ private:
     std::unique_ptr<SqliteConnection> m_plain;
     std::unique_ptr<SqliteConnection> m_mapped;
     std::unique_ptr<NoteSearchState> m_state;
-    QThread m_thread;
-    NoteSearchRunner *m_runner = nullptr;
+    NewestRequestThread<NoteSearchRunner> m_thread;
     std::unique_ptr<NoteSearchWarmUp> m_warmUp;
 };

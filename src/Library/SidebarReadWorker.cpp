@@ -22,24 +22,18 @@ void readPart(std::optional<QString> &error, Read read)
 } // namespace
 
 // Lives on the worker's thread; everything it holds is used there only.
-class SidebarReadRunner : public QObject
+class SidebarReadRunner
 {
-    Q_OBJECT
 public:
-    SidebarReadRunner(std::unique_ptr<SqliteConnection> connection,
-                      std::shared_ptr<std::atomic<quint64>> newest)
+    explicit SidebarReadRunner(std::unique_ptr<SqliteConnection> connection)
         : m_connection(std::move(connection))
         , m_rows(*m_connection)
         , m_folders(*m_connection)
-        , m_newest(std::move(newest))
     {
     }
 
-    void read(quint64 ticket, const SidebarReadRequest &request)
+    SidebarReading read(const SidebarReadRequest &request)
     {
-        // A newer read is already waiting: this answer would be dropped.
-        if (ticket < m_newest->load())
-            return;
         SidebarReading reading;
         reading.parts = request.parts;
         try {
@@ -79,58 +73,54 @@ public:
             readPart(reading.foldersError, [&] { reading.folders = m_folders.fetchRootFolders(); });
         if (afterEachRead)
             afterEachRead(*m_connection);
-        emit done(ticket, reading);
+        return reading;
     }
 
     std::function<void(SqliteConnection &)> afterEachRead;
-
-signals:
-    void done(quint64 ticket, const SidebarReading &reading);
 
 private:
     std::unique_ptr<SqliteConnection> m_connection;
     NoteRowRepository m_rows;
     FolderRepository m_folders;
-    std::shared_ptr<std::atomic<quint64>> m_newest;
 };
+
+namespace {
+
+// The runner only reads through it, and could write nothing through it.
+std::unique_ptr<SidebarReadRunner> readOnlyRunner(const QString &storePath)
+{
+    return std::make_unique<SidebarReadRunner>(
+        std::make_unique<SqliteConnection>(storePath, SqliteConnection::Access::readOnly));
+}
+
+} // namespace
 
 SidebarReadWorker::SidebarReadWorker(const QString &storePath, QObject *parent)
     : QObject(parent)
+    , m_thread(QStringLiteral("sidebarRead"), readOnlyRunner(storePath))
 {
-    // The runner only reads through it, and could write nothing through it.
-    auto connection =
-        std::make_unique<SqliteConnection>(storePath, SqliteConnection::Access::readOnly);
-    m_runner = new SidebarReadRunner(std::move(connection), m_newest);
-    m_runner->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_runner, &QObject::deleteLater);
-    connect(m_runner, &SidebarReadRunner::done, this, &SidebarReadWorker::done);
-    m_thread.setObjectName(QStringLiteral("sidebarRead"));
-    m_thread.start();
 }
 
-SidebarReadWorker::~SidebarReadWorker()
-{
-    m_thread.quit();
-    m_thread.wait();
-}
+SidebarReadWorker::~SidebarReadWorker() = default;
 
-void SidebarReadWorker::read(quint64 ticket, const SidebarReadRequest &request)
+quint64 SidebarReadWorker::read(const SidebarReadRequest &request)
 {
-    m_newest->store(ticket);
-    QMetaObject::invokeMethod(
-        m_runner, [runner = m_runner, ticket, request] { runner->read(ticket, request); });
+    return m_thread.ask(
+        [this, request](SidebarReadRunner &runner, const RequestThread::Turn &turn) {
+            turn.answer([this, ticket = turn.ticket(), reading = runner.read(request)] {
+                emit done(ticket, reading);
+            });
+        });
 }
 
 void SidebarReadWorker::release(QList<Tag> tree)
 {
     // The last copy goes on the worker's thread.
-    QMetaObject::invokeMethod(m_runner, [tree = std::move(tree)]() mutable { tree.clear(); });
+    m_thread.post([tree = std::move(tree)](SidebarReadRunner &) mutable { tree.clear(); });
 }
 
 void SidebarReadWorker::setAfterEachRead(std::function<void(SqliteConnection &)> hook)
 {
-    QMetaObject::invokeMethod(
-        m_runner, [runner = m_runner, hook = std::move(hook)] { runner->afterEachRead = hook; });
+    m_thread.post(
+        [hook = std::move(hook)](SidebarReadRunner &runner) { runner.afterEachRead = hook; });
 }
-
-#include "SidebarReadWorker.moc"

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "Base/NewestRequestThread.h"
 #include "Library/SidebarReadRequest.h"
 #include "Library/SidebarReading.h"
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -19,12 +18,12 @@ class SidebarReadRunner;
 // again after a save: the notes are written by another connection, after
 // whose commits every connection reads its pages anew, and a large store
 // takes a while to read and a tree of many thousands of tags a while to
-// build. Each read carries a number the caller chose and what it asks for
-// (SidebarReadRequest); the answer comes back with that number (on the
-// caller's thread). A part the store has not changed since the caller's
-// mark for it is not read again, and a tree equal to the one shown is not
-// handed back. Reads still queued behind a newer one are skipped: the
-// caller asks the newer one for their parts as well.
+// build. Each read carries what it asks for (SidebarReadRequest) and gets a
+// number; the answer comes back with that number (on the caller's thread),
+// and only the newest read's does. A part the store has not changed since
+// the caller's mark for it is not read again, and a tree equal to the one
+// shown is not handed back. Reads still queued behind a newer one are
+// skipped: the caller asks the newer one for their parts as well.
 class SidebarReadWorker : public QObject
 {
     Q_OBJECT
@@ -34,7 +33,16 @@ public:
     // A read under way is finished first; its answer is dropped.
     ~SidebarReadWorker() override;
 
-    void read(quint64 ticket, const SidebarReadRequest &request);
+    // Returns the read's number, which done() carries.
+    quint64 read(const SidebarReadRequest &request);
+    // The newest read's number, and whether its answer is still to come.
+    quint64 newest() const { return m_thread.newest(); }
+    bool isReading() const { return m_thread.isAwaiting(); }
+    // No read asked for so far is answered.
+    void dropAnswers() { m_thread.dropAnswers(); }
+    // Whether a read is queued or under way, or its answer, taken or
+    // dropped, still on its way (for tests).
+    bool isBusy() const { return m_thread.isBusy(); }
     // Lets the worker's thread free a tree the caller no longer needs: a
     // large one takes a while to take apart.
     void release(QList<Tag> tree);
@@ -47,7 +55,5 @@ signals:
     void done(quint64 ticket, const SidebarReading &reading);
 
 private:
-    QThread m_thread;
-    SidebarReadRunner *m_runner = nullptr;
-    std::shared_ptr<std::atomic<quint64>> m_newest = std::make_shared<std::atomic<quint64>>(0);
+    NewestRequestThread<SidebarReadRunner> m_thread;
 };

@@ -53,6 +53,11 @@ SidebarViewModel::SidebarViewModel(QObject *parent)
 
 SidebarViewModel::~SidebarViewModel() = default;
 
+bool SidebarViewModel::readPending() const
+{
+    return m_worker && m_worker->isReading();
+}
+
 template <typename Operation>
 bool SidebarViewModel::run(const char *errorPrefix, Operation operation)
 {
@@ -99,15 +104,14 @@ void SidebarViewModel::reloadIfChanged(SidebarPart part, Load load)
     mark = now;
     // What an awaited answer would bring of this part is older, or no newer.
     m_awaitedParts &= ~SidebarParts(part);
-    if (!m_awaitedParts)
-        m_awaited = 0;
+    if (!m_awaitedParts && m_worker)
+        m_worker->dropAnswers();
 }
 
 void SidebarViewModel::setup(SqliteConnection &context)
 {
     m_context = &context;
     m_marks = m_readMarks = {};
-    m_awaited = 0;
     m_awaitedParts = {};
     m_folderRepository = std::make_unique<FolderRepository>(context);
     m_rowRepository = std::make_unique<NoteRowRepository>(context);
@@ -191,17 +195,16 @@ void SidebarViewModel::request(SidebarParts parts)
     // The awaited answer is dropped: this request brings its parts too.
     if (readPending())
         parts |= m_awaitedParts;
-    m_awaited = ++m_lastTicket;
     m_awaitedParts = parts;
-    m_worker->read(m_awaited, {parts, m_readMarks, m_tagTree});
+    m_worker->read({parts, m_readMarks, m_tagTree});
 }
 
 void SidebarViewModel::takeReading(quint64 ticket, const SidebarReading &reading)
 {
-    if (ticket != m_awaited)
+    // Only the newest read's answer comes back, once.
+    if (ticket != m_worker->newest())
         return;
     const SidebarParts parts = m_awaitedParts & reading.parts;
-    m_awaited = 0;
     m_awaitedParts = {};
     // Whether the answer brings this part: a failed read is reported, keeps
     // what is shown and is read again next time.

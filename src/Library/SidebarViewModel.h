@@ -66,7 +66,7 @@ public:
     // connection the parts are loaded at once.
     void request(SidebarParts parts);
     // Whether a requested read has not come back yet.
-    bool readPending() const { return m_awaited != 0; }
+    bool readPending() const;
     // The thread the parts are read on, if it could be started (for tests).
     SidebarReadWorker *readWorker() const { return m_worker.get(); }
 
@@ -128,10 +128,7 @@ private:
     std::unique_ptr<FolderRepository> m_folderRepository;
     std::unique_ptr<NoteRowRepository> m_rowRepository;
     std::unique_ptr<SidebarReadWorker> m_worker;
-    // The request whose answer is awaited (0: none) and the parts still
-    // taken from it.
-    quint64 m_awaited = 0;
-    quint64 m_lastTicket = 0;
+    // The parts still taken from the answer awaited.
     SidebarParts m_awaitedParts;
     QList<Tag> m_tagTree;
     QList<Folder> m_folders;

@@ -103,7 +103,7 @@ private slots:
                                      .insert(note.id, QStringLiteral("a.gif"),
                                              QStringLiteral("image/gif"), bytes, std::nullopt);
         worker.render(
-            1, QStringLiteral("![a](attachment://%1)").arg(image.id.toString(QUuid::WithoutBraces)),
+            QStringLiteral("![a](attachment://%1)").arg(image.id.toString(QUuid::WithoutBraces)),
             QString());
         QVERIFY(answers.wait(60000));
         QVERIFY2(body.contains(HtmlImagePasses::dataUri(QStringLiteral("image/gif"), bytes)),

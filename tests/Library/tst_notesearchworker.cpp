@@ -92,7 +92,7 @@ struct WorkerWithEndlessScan
             m_armed.release();
         });
         QSignalSpy found(worker.get(), &NoteSearchWorker::found);
-        worker->search(1, QStringLiteral("lorem"));
+        worker->search(QStringLiteral("lorem"));
         if (!m_armed.tryAcquire(1, 20000) || !found.wait(20000))
             return false;
         worker->setAfterEachSearch({});
@@ -183,16 +183,16 @@ private slots:
         QSignalSpy found(&worker, &NoteSearchWorker::found);
         QSignalSpy warmedUp(&worker, &NoteSearchWorker::warmedUp);
 
-        worker.search(1, query);
+        worker.search(query);
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
         QCOMPARE(found.first().at(1).value<QList<QUuid>>(), expected);
         QVERIFY(warmedUp.isEmpty());
 
         worker.warmUpNow();
         QVERIFY(warmedUp.wait(20000));
-        worker.search(2, query);
+        const quint64 second = worker.search(query);
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 20000);
-        QCOMPARE(found.last().at(0).toULongLong(), 2ULL);
+        QCOMPARE(found.last().at(0).toULongLong(), second);
         QCOMPARE(found.last().at(1).value<QList<QUuid>>(), expected);
     }
 
@@ -216,7 +216,7 @@ private slots:
         QSignalSpy warmedUp(&worker, &NoteSearchWorker::warmedUp);
 
         const NoteEntity first = store.insertNote(QStringLiteral("first"), QStringLiteral("kq"));
-        worker.search(1, QStringLiteral("kq"));
+        worker.search(QStringLiteral("kq"));
         QVERIFY(searched.tryAcquire(1, 20000));
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
         QCOMPARE(found.last().at(1).value<QList<QUuid>>(), QList<QUuid>({first.id}));
@@ -224,7 +224,7 @@ private slots:
         worker.warmUpNow();
         QVERIFY(warmedUp.wait(20000));
         const NoteEntity second = store.insertNote(QStringLiteral("second"), QStringLiteral("kq"));
-        worker.search(2, QStringLiteral("kq"));
+        worker.search(QStringLiteral("kq"));
         QVERIFY(searched.tryAcquire(1, 20000));
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 20000);
         QCOMPARE(found.last().at(1).value<QList<QUuid>>().size(), 2);
@@ -265,7 +265,7 @@ private slots:
         connect(&worker, &NoteSearchWorker::found, this,
                 [&](quint64, const QList<QUuid> &ids) { answers.append({true, ids}); });
 
-        worker.search(1, query);
+        worker.search(query);
         QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty() && answers.last().first, 20000);
         QCOMPARE(answers.size(), headRows > 0 ? 2 : 1);
         if (headRows > 0) {
@@ -315,12 +315,12 @@ private slots:
         QSignalSpy found(&worker, &NoteSearchWorker::found);
         QSignalSpy failed(&worker, &NoteSearchWorker::failed);
         // A read that ends only when stopped, replaced once it has begun.
-        worker.search(2, QStringLiteral("x"));
+        worker.search(QStringLiteral("x"));
         QVERIFY(endless.scan.started.tryAcquire(1, 20000));
-        worker.search(3, QStringLiteral("kq"));
+        const quint64 replacing = worker.search(QStringLiteral("kq"));
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
         QVERIFY(endless.scan.stopped);
-        QCOMPARE(found.first().at(0).toULongLong(), 3ULL);
+        QCOMPARE(found.first().at(0).toULongLong(), replacing);
         QList<QUuid> ids = found.first().at(1).value<QList<QUuid>>();
         std::sort(ids.begin(), ids.end());
         QList<QUuid> expected = m_withNeedle;
@@ -331,12 +331,12 @@ private slots:
         // has reached (the pauses only vary that point; nothing waits on
         // them).
         found.clear();
-        for (quint64 ticket = 4; ticket < 40; ++ticket) {
-            worker.search(ticket, ticket % 2 ? QStringLiteral("x") : QStringLiteral("kq"));
-            QTest::qWait(int(ticket % 5));
+        for (int i = 4; i < 40; ++i) {
+            worker.search(i % 2 ? QStringLiteral("x") : QStringLiteral("kq"));
+            QTest::qWait(i % 5);
         }
-        worker.search(40, QStringLiteral("kq"));
-        QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty() && found.last().at(0).toULongLong() == 40,
+        const quint64 last = worker.search(QStringLiteral("kq"));
+        QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty() && found.last().at(0).toULongLong() == last,
                                  20000);
         QCOMPARE(found.last().at(1).value<QList<QUuid>>().size(), m_withNeedle.size());
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
@@ -350,7 +350,7 @@ private slots:
         WorkerWithEndlessScan endless(m_store->path());
         QVERIFY(endless.arm());
         QSignalSpy found(endless.worker.get(), &NoteSearchWorker::found);
-        endless.worker->search(2, QStringLiteral("x"));
+        endless.worker->search(QStringLiteral("x"));
         QVERIFY(endless.scan.started.tryAcquire(1, 20000));
         endless.worker.reset();
         QVERIFY(endless.scan.stopped);

@@ -516,7 +516,7 @@ private slots:
         connect(&worker, &SidebarReadWorker::done, this,
                 [&](quint64, const SidebarReading &reading) { built = paths(reading.tagTree); });
         QSignalSpy answers(&worker, &SidebarReadWorker::done);
-        worker.read(1, {SidebarPart::tags, {}, {}});
+        worker.read({SidebarPart::tags, {}, {}});
         QVERIFY(answers.wait(20000));
         QCOMPARE(built, QStringList({"first"}));
         QVERIFY(readOnly);
@@ -524,7 +524,7 @@ private slots:
         QVERIFY(NoteRepository(db()).fetchByID(id));
 
         storeText(id, QStringLiteral("#later"));
-        worker.read(2, {SidebarPart::tags, {}, {}});
+        worker.read({SidebarPart::tags, {}, {}});
         QVERIFY(answers.wait(20000));
         QCOMPARE(built, QStringList({"later"}));
     }
@@ -560,8 +560,10 @@ private slots:
             model().request(SidebarPart::tags);
         }
         held.proceed.release();
-        // The held answer comes back first, then the newer one if asked.
-        QTRY_COMPARE(answers.count(), overtakenByALoad ? 1 : 2);
+        // The held answer comes back first and is dropped before it leaves
+        // the worker; then the newer one, if asked, is the only answer.
+        QTRY_VERIFY(!model().readWorker()->isBusy());
+        QCOMPARE(answers.count(), overtakenByALoad ? 0 : 1);
         QVERIFY(!model().readPending());
         QCOMPARE(paths(model().tagTree()), QStringList({"new"}));
         QCOMPARE(changed.count(), 1);
