@@ -65,8 +65,13 @@ public:
                 // reading the texts.
                 QList<Tag> tree = TagTree::buildTagTree(m_rows.liveTagPaths());
                 reading.tagTreeChanged = tree != request.shownTags;
-                if (reading.tagTreeChanged)
+                if (reading.tagTreeChanged) {
+                    // Against the tree shown when the read was asked for:
+                    // the sidebar takes the answer only while it still
+                    // shows that one.
+                    reading.tagTreeDiff = TagTreeDiff::between(request.shownTags, tree);
                     reading.tagTree = std::move(tree);
+                }
             });
         }
         if (wanted(SidebarPart::folders))

@@ -22,7 +22,8 @@ class SidebarReadRunner;
 // number; the answer comes back with that number (on the caller's thread),
 // and only the newest read's does. A part the store has not changed since
 // the caller's mark for it is not read again, and a tree equal to the one
-// shown is not handed back. Reads still queued behind a newer one are
+// shown is not handed back; one that differs comes with what changed from
+// the one shown, found here. Reads still queued behind a newer one are
 // skipped: the caller asks the newer one for their parts as well.
 class SidebarReadWorker : public QObject
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Library/SidebarParts.h"
+#include "Library/TagTreeDiff.h"
 #include "Store/Model/Folder.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Model/Tag.h"
@@ -25,8 +26,11 @@ struct SidebarReading
     NoteCounts counts;
     std::optional<QString> countsError;
 
-    // The tree read, only when it differs from the one shown with the read.
+    // The tree read, only when it differs from the one shown with the read,
+    // and what changed from that one to it, found with the read: a tree of
+    // many thousands of tags takes a while to compare.
     QList<Tag> tagTree;
+    TagTreeDiff tagTreeDiff;
     bool tagTreeChanged = false;
     std::optional<QString> tagsError;
 

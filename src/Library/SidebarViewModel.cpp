@@ -228,9 +228,11 @@ void SidebarViewModel::takeReading(quint64 ticket, const SidebarReading &reading
         takeCounts(reading.counts);
     if (brings(SidebarPart::tags, reading.tagsError, "Error loading tags: ") &&
         reading.tagTreeChanged) {
-        QList<Tag> old = std::exchange(m_tagTree, reading.tagTree);
+        m_tagTreeBefore = std::exchange(m_tagTree, reading.tagTree);
+        m_tagTreeDiff = &reading.tagTreeDiff;
         emit tagTreeChanged();
-        m_worker->release(std::move(old));
+        m_tagTreeDiff = nullptr;
+        m_worker->release(std::exchange(m_tagTreeBefore, {}));
     }
     if (brings(SidebarPart::folders, reading.foldersError, "Error loading folders: "))
         assign(this, m_folders, reading.folders, &SidebarViewModel::foldersChanged);

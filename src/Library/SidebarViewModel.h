@@ -20,6 +20,7 @@ class FolderRepository;
 class NoteRowRepository;
 class SidebarReadWorker;
 struct NoteCounts;
+struct TagTreeDiff;
 struct SidebarReading;
 
 // What the sidebar shows besides its fixed rows: the number of notes behind
@@ -42,6 +43,11 @@ public:
     FolderRepository *folderRepository() const { return m_folderRepository.get(); }
 
     const QList<Tag> &tagTree() const { return m_tagTree; }
+    // While tagTreeChanged() is told for a tree read off this thread: what
+    // changed to it from the tree before (tagTreeBefore()), found there.
+    // None otherwise, and the tree before is then empty.
+    const TagTreeDiff *tagTreeDiff() const { return m_tagTreeDiff; }
+    const QList<Tag> &tagTreeBefore() const { return m_tagTreeBefore; }
     const QList<Folder> &folders() const { return m_folders; }
     qint64 allNotesCount() const { return m_allNotesCount; }
     qint64 localFilesCount() const { return m_localFilesCount; }
@@ -131,6 +137,8 @@ private:
     // The parts still taken from the answer awaited.
     SidebarParts m_awaitedParts;
     QList<Tag> m_tagTree;
+    QList<Tag> m_tagTreeBefore;
+    const TagTreeDiff *m_tagTreeDiff = nullptr;
     QList<Folder> m_folders;
     qint64 m_allNotesCount = 0;
     qint64 m_localFilesCount = 0;

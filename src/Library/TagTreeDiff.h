@@ -27,6 +27,7 @@ struct TagTreeDiff
         std::vector<Level> below;
 
         bool isEmpty() const { return gone.isEmpty() && come.isEmpty() && below.empty(); }
+        friend bool operator==(const Level &, const Level &) = default;
     };
 
     Level top;
@@ -36,6 +37,7 @@ struct TagTreeDiff
     qsizetype rowsMade = 0;
 
     bool isEmpty() const { return top.isEmpty(); }
+    friend bool operator==(const TagTreeDiff &, const TagTreeDiff &) = default;
 
     static TagTreeDiff between(const QList<Tag> &before, const QList<Tag> &after);
 };

@@ -4,6 +4,7 @@
 #include "Library/SidebarReadWorker.h"
 #include "Library/SidebarReading.h"
 #include "Library/SidebarViewModel.h"
+#include "Library/TagTreeDiff.h"
 #include "LibraryFixture.h"
 #include "State/PendingLocalFiles.h"
 #include "Store/Model/Entities/NoteEntity.h"
@@ -567,6 +568,44 @@ private slots:
         QVERIFY(!model().readPending());
         QCOMPARE(paths(model().tagTree()), QStringList({"new"}));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // A tree read off the window's thread comes with what changed to it
+    // from the tree the sidebar shows, found there: also when an older
+    // answer, found against that same tree, was dropped meanwhile. A tree
+    // loaded at once comes with none.
+    void aReadTreeComesWithItsChangesFromTheShownTree()
+    {
+        const QUuid id = save(QStringLiteral("#a #keep/kid"));
+        m_controller->initialLoad(db());
+        HeldReads held(*model().readWorker());
+        QList<QStringList> before;
+        QList<bool> foundThere;
+        connect(&model(), &SidebarViewModel::tagTreeChanged, this, [&] {
+            const TagTreeDiff *diff = model().tagTreeDiff();
+            before.append(paths(model().tagTreeBefore()));
+            foundThere.append(
+                diff && *diff == TagTreeDiff::between(model().tagTreeBefore(), model().tagTree()));
+        });
+        storeText(id, QStringLiteral("#old #keep/kid"));
+        model().request(SidebarPart::tags);
+        QVERIFY(held.built.tryAcquire(1, 10000));
+        storeText(id, QStringLiteral("#new #keep/kid #keep/more"));
+        held.stopHolding();
+        model().request(SidebarPart::tags);
+        held.proceed.release();
+        QTRY_VERIFY(!model().readPending() && !model().readWorker()->isBusy());
+        QCOMPARE(paths(model().tagTree()), QStringList({"keep", "  kid", "  more", "new"}));
+        QCOMPARE(before, QList<QStringList>({{"a", "keep", "  kid"}}));
+        QCOMPARE(foundThere, QList<bool>({true}));
+        QVERIFY(!model().tagTreeDiff());
+        QVERIFY(model().tagTreeBefore().isEmpty());
+
+        storeText(id, QStringLiteral("#keep/kid"));
+        model().loadTags();
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(before.last(), QStringList());
+        QCOMPARE(foundThere.last(), false);
     }
 
     // A request that overtakes an awaited one reads that one's parts as

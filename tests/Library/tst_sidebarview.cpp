@@ -1,6 +1,7 @@
 // qf-test-labels: gui
 #include "Library/SidebarController.h"
 #include "Library/SidebarViewModel.h"
+#include "Library/TagTreeDiff.h"
 #include "Library/Views/SidebarRows.h"
 #include "Library/Views/SidebarTagRows.h"
 #include "Library/Views/SidebarView.h"
@@ -48,9 +49,9 @@ class SidebarViewTest : public QObject
             tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
-    // Every row under the tags heading, one line each: indent, text, path,
-    // and whether it is unfolded.
-    QStringList tagRowLines() const
+    // Every row under a heading, one line each: indent, text, path, and
+    // whether it is unfolded.
+    static QStringList rowLines(QTreeWidgetItem *group)
     {
         QStringList lines;
         const std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *item,
@@ -63,10 +64,17 @@ class SidebarViewTest : public QObject
                 add(child, depth + 1);
             }
         };
+        add(group, 0);
+        return lines;
+    }
+    // Every row under the tags heading.
+    QStringList tagRowLines() const
+    {
+        QStringList lines;
         for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
             QTreeWidgetItem *group = tree()->topLevelItem(i);
             if (group->text(0) == QStringLiteral("Tagi"))
-                add(group, 0);
+                lines += rowLines(group);
         }
         return lines;
     }
@@ -337,6 +345,55 @@ private slots:
         m_view->tagRows().show(TagTree::buildTagTree({"old/kid", "new"}));
         QTRY_VERIFY(!m_view->tagRows().isBusy());
         QCOMPARE(tagRowLines(), QStringList({"#new new", "#old old open", "  #kid old/kid"}));
+    }
+
+    // What changed between two trees, found elsewhere, changes the rows
+    // only when they show the very tree it was found from: handed with an
+    // equal copy of it, or while new rows are still being made, the rows
+    // compare for themselves (here the change handed is found from another
+    // tree, and would break the rows if used).
+    void aChangeFoundElsewhereIsUsedOnlyOnItsOwnTree_data()
+    {
+        QTest::addColumn<QString>("handedWith");
+        QTest::newRow("the tree the rows show") << QStringLiteral("shown");
+        QTest::newRow("an equal copy of it") << QStringLiteral("copy");
+        QTest::newRow("rows still being made") << QStringLiteral("making");
+    }
+    void aChangeFoundElsewhereIsUsedOnlyOnItsOwnTree()
+    {
+        QFETCH(QString, handedWith);
+        QTreeWidget view;
+        auto *group = new QTreeWidgetItem(&view);
+        SidebarTagRows rows(group);
+        const QStringList shownPaths = {"a", "b/kid", "c"};
+        const QList<Tag> shown = TagTree::buildTagTree(shownPaths);
+        const QList<Tag> next = TagTree::buildTagTree({"a", "b/kid", "b/new", "d"});
+        rows.showNow(handedWith == QLatin1String("making") ? QList<Tag>() : shown);
+        QSignalSpy inPlace(&rows, &SidebarTagRows::changedInPlace);
+        QSignalSpy replaced(&rows, &SidebarTagRows::replaced);
+
+        if (handedWith == QLatin1String("shown")) {
+            rows.show(next, shown, TagTreeDiff::between(shown, next));
+        } else {
+            const TagTreeDiff foundElsewhere =
+                TagTreeDiff::between(TagTree::buildTagTree({"x"}), next);
+            if (handedWith == QLatin1String("copy")) {
+                rows.show(next, TagTree::buildTagTree(shownPaths), foundElsewhere);
+            } else {
+                rows.setSliceSize(1);
+                rows.show(TagTree::buildTagTree({"z1", "z2", "z3"}));
+                QVERIFY(rows.isBusy());
+                rows.setSliceSize(2000);
+                // What the rows showed before the tree being made: none.
+                rows.show(next, QList<Tag>(), foundElsewhere);
+            }
+        }
+        QTRY_VERIFY(!rows.isBusy());
+        QCOMPARE(rowLines(group),
+                 QStringList({"#a a", "#b b", "  #kid b/kid", "  #new b/new", "#d d"}));
+        // In place where the rows were shown, not made anew.
+        QCOMPARE(inPlace.count(), handedWith == QLatin1String("making") ? 0 : 1);
+        QCOMPARE(replaced.count(), handedWith == QLatin1String("making") ? 1 : 0);
     }
 
     // The chosen tag's row is the current one after its rows were made

@@ -35,14 +35,27 @@ void SidebarTagRows::showNow(const QList<Tag> &tree)
 
 void SidebarTagRows::show(const QList<Tag> &tree)
 {
-    if (!m_making) {
-        const TagTreeDiff diff = TagTreeDiff::between(m_shown, tree);
-        if (diff.edits <= m_inPlaceLimit && diff.rowsMade <= m_sliceSize) {
-            changeInPlace(tree, diff);
-            return;
-        }
-    }
-    startMaking(tree);
+    if (m_making)
+        startMaking(tree);
+    else
+        showChanged(tree, TagTreeDiff::between(m_shown, tree));
+}
+
+void SidebarTagRows::show(const QList<Tag> &tree, const QList<Tag> &before,
+                          const TagTreeDiff &diff)
+{
+    if (m_making || !m_shown.isSharedWith(before))
+        show(tree);
+    else
+        showChanged(tree, diff);
+}
+
+void SidebarTagRows::showChanged(const QList<Tag> &tree, const TagTreeDiff &diff)
+{
+    if (diff.edits <= m_inPlaceLimit && diff.rowsMade <= m_sliceSize)
+        changeInPlace(tree, diff);
+    else
+        startMaking(tree);
 }
 
 void SidebarTagRows::startMaking(const QList<Tag> &tree)

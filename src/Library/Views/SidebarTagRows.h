@@ -35,6 +35,11 @@ public:
     // Changes the rows of the tags that changed at once, or makes the rows
     // in later turns; a newer tree replaces one still being made.
     void show(const QList<Tag> &tree);
+    // The same with what changed from `before` to `tree`, found elsewhere
+    // (comparing a tree of many thousands of tags takes a while): used when
+    // the rows show `before` itself (the same list, not an equal one),
+    // found again here otherwise.
+    void show(const QList<Tag> &tree, const QList<Tag> &before, const TagTreeDiff &diff);
     // Whether rows are still being made or taken apart.
     bool isBusy() const { return m_turns.isActive(); }
     // How many rows are made or taken apart in one turn.
@@ -69,6 +74,7 @@ private:
     void takeApart(qsizetype budget);
     void dropUnfinished();
     QTreeWidgetItem *makeRow(const Tag &tag);
+    void showChanged(const QList<Tag> &tree, const TagTreeDiff &diff);
     void changeInPlace(const QList<Tag> &tree, const TagTreeDiff &diff);
     void change(QTreeWidgetItem *parent, const QList<Tag> &tags, const TagTreeDiff::Level &level);
     QTreeWidgetItem *makeSubtree(const Tag &tag);

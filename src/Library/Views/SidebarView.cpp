@@ -145,8 +145,13 @@ SidebarView::SidebarView(SidebarController &controller, AppState &appState, QWid
     SidebarViewModel &model = controller.model();
     connect(&model, &SidebarViewModel::foldersChanged, this, &SidebarView::rebuildFolders);
     m_tagRows = new SidebarTagRows(m_tagsGroup, this);
-    connect(&model, &SidebarViewModel::tagTreeChanged, this,
-            [this] { m_tagRows->show(m_controller.model().tagTree()); });
+    connect(&model, &SidebarViewModel::tagTreeChanged, this, [this] {
+        const SidebarViewModel &model = m_controller.model();
+        if (const TagTreeDiff *diff = model.tagTreeDiff())
+            m_tagRows->show(model.tagTree(), model.tagTreeBefore(), *diff);
+        else
+            m_tagRows->show(model.tagTree());
+    });
     connect(m_tagRows, &SidebarTagRows::replaced, this, &SidebarView::showChosenRowAsCurrent);
     connect(m_tagRows, &SidebarTagRows::changedInPlace, this, [this] {
         // Rows kept stay current; the tree is searched only when the chosen
