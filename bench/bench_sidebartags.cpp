@@ -2,15 +2,18 @@
 // typing at the end of a note of many tags does: the last tag renamed, then
 // back, over and over. Two shapes: one level of tags (a note of 10,000 or
 // 100,000 tags), and tags in groups of 100 under their parents (a tag in the
-// middle renamed). Each iteration is one pair, back to back, the order
+// middle renamed). Each iteration runs three sides back to back, the order
 // turning: the rows made anew (a slice per turn, then put in place, then
-// the old rows taken apart: what every change did before), and the rows of
-// the changed tags changed in place. The window's turns are run one by one
-// until the rows are done and the view has laid them out and painted them;
-// each side reports its longest turn (processor and wall time) and all its
-// turns together. The tree is shown, offscreen, as the sidebar shows it.
-#include "AlternatingPair.h"
+// the old rows taken apart); the rows of the changed tags changed in place,
+// with the old and the new tree compared on the window's thread; and the
+// same with the comparison handed in, made where the sidebar's reading
+// thread makes it (timed apart, as that thread's cost). The window's turns
+// are run one by one until the rows are done and the view has laid them out
+// and painted them; each side reports its longest turn (processor and wall
+// time) and all its turns together. The tree is shown, offscreen, as the
+// sidebar shows it.
 #include "GapProbe.h"
+#include "Library/TagTreeDiff.h"
 #include "Library/Views/SidebarTagRows.h"
 #include "Store/Text/TagTree.h"
 
@@ -22,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +72,8 @@ struct Sidebar
     QTreeWidget tree;
     QTreeWidgetItem *group = new QTreeWidgetItem(&tree);
     SidebarTagRows rows{group};
+    // The tree the rows show, as the sidebar's model holds it.
+    QList<Tag> shown;
 
     Sidebar()
     {
@@ -77,8 +83,9 @@ struct Sidebar
     }
 
     // Shows the tree and runs the window's turns until the rows are done
-    // and the view has laid them out and painted them.
-    void change(const QList<Tag> &tags, Side &side)
+    // and the view has laid them out and painted them; with `diff`, what
+    // changed from the tree shown, found before.
+    void change(const QList<Tag> &tags, Side &side, const TagTreeDiff *diff = nullptr)
     {
         const auto turn = [&](const auto &work) {
             QElapsedTimer wall;
@@ -92,7 +99,13 @@ struct Sidebar
             side.cpuMs += cpuMs;
             side.wallMs += wallMs;
         };
-        turn([&] { rows.show(tags); });
+        turn([&] {
+            if (diff)
+                rows.show(tags, shown, *diff);
+            else
+                rows.show(tags);
+        });
+        shown = tags;
         // Then the turns: a few more after the rows are done, for the
         // view's own laying out and painting.
         for (int quiet = 0; quiet < 3;) {
@@ -108,28 +121,53 @@ void pairs(benchmark::State &state, bool nested)
     const QList<Tag> trees[2] = {TagTree::buildTagTree(before), TagTree::buildTagTree(after)};
     Sidebar anew;
     Sidebar inPlace;
+    Sidebar handedIn;
     anew.rows.setInPlaceLimit(0);
-    anew.rows.showNow(trees[0]);
-    inPlace.rows.showNow(trees[0]);
+    for (Sidebar *sidebar : {&anew, &inPlace, &handedIn}) {
+        sidebar->rows.showNow(trees[0]);
+        sidebar->shown = trees[0];
+    }
     QCoreApplication::processEvents();
     Side madeAnew;
     Side changedInPlace;
-    qint64 pair = 0;
+    Side changedHandedIn;
+    double diffCpuMs = 0;
+    double diffWallMs = 0;
+    qint64 round = 0;
     int next = 1;
     for (auto _ : state) {
         const QList<Tag> &tags = trees[next];
-        const double inPlaceBefore = changedInPlace.wallMs;
-        runAlternating(
-            pair, [&] { anew.change(tags, madeAnew); },
-            [&] { inPlace.change(tags, changedInPlace); });
+        const double handedInBefore = changedHandedIn.wallMs;
+        const std::function<void()> sides[3] = {
+            [&] { anew.change(tags, madeAnew); },
+            [&] { inPlace.change(tags, changedInPlace); },
+            [&] {
+                // The reading thread's part, timed on its own.
+                QElapsedTimer wall;
+                const double cpu = threadCpuMs();
+                wall.start();
+                const TagTreeDiff diff = TagTreeDiff::between(handedIn.shown, tags);
+                diffWallMs += double(wall.nsecsElapsed()) / 1e6;
+                diffCpuMs += threadCpuMs() - cpu;
+                handedIn.change(tags, changedHandedIn, &diff);
+            },
+        };
+        // Each side first, second and last in turn.
+        for (int i = 0; i < 3; ++i)
+            sides[(round + i) % 3]();
+        ++round;
         next = 1 - next;
-        state.SetIterationTime((changedInPlace.wallMs - inPlaceBefore) / 1e3);
+        state.SetIterationTime((changedHandedIn.wallMs - handedInBefore) / 1e3);
     }
     const auto average = [&state](const std::string &name, double value) {
         state.counters[name] = benchmark::Counter(value, benchmark::Counter::kAvgIterations);
     };
+    average("handed_in_diff_cpu_ms", diffCpuMs);
+    average("handed_in_diff_wall_ms", diffWallMs);
     for (const auto &[name, side] :
-         {std::pair<std::string, const Side &>{"anew", madeAnew}, {"in_place", changedInPlace}}) {
+         {std::pair<std::string, const Side &>{"anew", madeAnew},
+          {"in_place", changedInPlace},
+          {"handed_in", changedHandedIn}}) {
         average(name + "_longest_turn_cpu_ms", side.longestCpuMs * double(state.iterations()));
         average(name + "_longest_turn_wall_ms", side.longestWallMs * double(state.iterations()));
         average(name + "_all_turns_cpu_ms", side.cpuMs);
@@ -180,19 +218,23 @@ int main(int argc, char **argv)
     FiguresReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTag rows after one tag changed, the median of five repetitions: the window's "
-                "longest turn and all its turns, processor time (wall time) in ms\n");
-    std::printf("  %-34s %22s %22s %22s %22s\n", "", "anew: longest turn", "anew: all turns",
-                "in place: longest", "in place: all turns");
+                "longest turn and all its turns, processor time (wall time) in ms; in place, the "
+                "trees compared on the window's thread or handed in, and what comparing them "
+                "costs the reading thread\n");
+    std::printf("  %-36s %21s %21s %21s %21s %21s %21s %21s\n", "", "anew: longest",
+                "anew: all turns", "in place: longest", "in place: all", "handed in: longest",
+                "handed in: all", "reading thread");
     for (const auto &[name, c] : reporter.figures) {
-        std::printf("  %-34s", name.c_str());
-        for (const char *side : {"anew", "in_place"}) {
+        std::printf("  %-36s", name.c_str());
+        for (const char *side : {"anew", "in_place", "handed_in"}) {
             for (const char *what : {"longest_turn", "all_turns"}) {
                 const std::string stem = std::string(side) + "_" + what;
-                std::printf("  %9.2f (%9.2f)", counter(c, stem + "_cpu_ms"),
+                std::printf(" %9.2f (%9.2f)", counter(c, stem + "_cpu_ms"),
                             counter(c, stem + "_wall_ms"));
             }
         }
-        std::printf("\n");
+        std::printf(" %9.2f (%9.2f)\n", counter(c, "handed_in_diff_cpu_ms"),
+                    counter(c, "handed_in_diff_wall_ms"));
     }
     std::printf("load before: %s, after: %s\n", loadBefore.c_str(), loadAverage().c_str());
     return 0;
