@@ -1,18 +1,43 @@
-// Notes shaped so that their e-mail text or EPUB chapter could cost more
-// than their size: ordered lists nested on one line with start numbers,
-// raw HTML tables nested in their cells, quoted preformatted lines. Each
-// shape runs at 10, 40 and 160 KB beside an ordinary note of the same
-// characters on ordinary lines (the shape's text with its markup brackets
-// taken out, in lines of prose), through the same path: Markdown to the
-// body, then the e-mail page's plain text or the EPUB chapter. Each
-// iteration is one pair, back to back, the order turning. Both sides report
-// wall and processor time (this thread's); the machine's load is printed
+// Notes shaped so that one of their renderings could cost more than their
+// size, each at 10, 40 and 160 KB beside an ordinary note of the same size
+// made of the same markup at the depth and width people write it:
+//   wide_table                  a table of thousands of columns, beside
+//                               tables of eight columns;
+//   quotes_deepening            "> x", "> > x", ... one level deeper on every
+//                               line, beside quotations three deep at most;
+//   nested_ordered_lists        "7. 7. 7. ..." on one line, beside lines of
+//                               "7. 7. 7. item";
+//   nested_raw_tables           "<table><tr><td>word " never closed, beside
+//                               closed one-row tables;
+//   nested_raw_row_text         "<table><tr>word " (text among rows) never
+//                               closed, beside the same closed tables;
+//   nested_raw_ordered_lists    "<ol start="7"><li>word " never closed,
+//                               beside closed one-item lists;
+//   nested_raw_quotes           "<blockquote>word " never closed, beside
+//                               closed quotations;
+//   quoted_preformatted_lines   one quoted code block of thousands of lines,
+//                               beside quoted code blocks of four lines;
+//   nested_quoted_preformatted  the same six quotations deep;
+//   quoted_raw_pre_lines        "> <pre>let x = 1;" on every line, the raw
+//                               pre elements never closed, beside four such
+//                               lines to a quotation.
+// Each runs through every path a note takes: the preview's HTML body, the
+// plain text, the e-mail page's HTML, the e-mail page's plain text and the
+// EPUB chapter. The paths build on each other (the e-mail text is the
+// e-mail page read back, the chapter is the body made XHTML), so the
+// difference between two paths is the cost of the later stage.
+//
+// Each iteration is one pair, back to back, the order turning. Both sides
+// report wall and processor time (this thread's), and the shape's processor
+// time as a multiple of the ordinary note's; the machine's load is printed
 // before and after. Target: at 160 KB each shape within a few times its
 // ordinary note.
 #include "AlternatingPair.h"
 #include "Export/EmailComposer.h"
 #include "Export/XhtmlChapter.h"
+#include "Platform/MarkdownDocument.h"
 #include "Rendering/MarkdownParserService.h"
+#include "Rendering/MarkdownPlainTextRenderer.h"
 #include "Rendering/NoteHtmlBody.h"
 #include "Rendering/Theme.h"
 
@@ -22,76 +47,198 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
-enum class Path { emailText, epubChapter };
-
-struct Shape
-{
-    const char *name;
-    QString piece;
-    Path path;
-};
-
-const std::vector<Shape> &shapes()
-{
-    static const std::vector<Shape> list{
-        {"nested_ordered_lists", QStringLiteral("7. "), Path::emailText},
-        {"nested_raw_tables_email", QStringLiteral("<table><tr><td>word "), Path::emailText},
-        {"nested_raw_tables_epub", QStringLiteral("<table><tr><td>word "), Path::epubChapter},
-        {"nested_raw_row_text_epub", QStringLiteral("<table><tr>word "), Path::epubChapter},
-        {"quoted_preformatted_lines", QStringLiteral(">     let x = 1;\n"), Path::emailText},
-        {"nested_quoted_preformatted", QStringLiteral("> > > > > >     code\n"), Path::emailText},
-    };
-    return list;
-}
-
-QString hostileNote(const Shape &shape, qsizetype size)
+// The piece repeated until the text holds `size` characters.
+QString repeated(const QString &piece, qsizetype size)
 {
     QString text;
-    text.reserve(size + shape.piece.size() + 32);
+    text.reserve(size + piece.size());
     while (text.size() < size)
-        text += shape.piece;
-    return text + QStringLiteral("\n\nLast paragraph.\n");
+        text += piece;
+    return text;
 }
 
-// The same characters as prose: markup brackets out, lines of about 72
-// characters, four lines to a paragraph, each line started by a word.
-QString ordinaryNote(const QString &hostile)
+// Pieces, `perBlock` at a time, each group followed by a blank line.
+QString inBlocks(const QString &piece, int perBlock, qsizetype size)
 {
-    QString flat = hostile;
-    for (QChar &c : flat) {
-        if (c == u'<' || c == u'>' || c == u'\n')
-            c = u' ';
-    }
     QString text;
-    text.reserve(flat.size() + flat.size() / 36);
-    int lines = 0;
-    qsizetype at = 0;
-    while (at < flat.size()) {
-        const QString line = flat.mid(at, 72).trimmed();
-        at += 72;
-        text += QStringLiteral("w ") + line + u'\n';
-        if (++lines % 4 == 0)
-            text += u'\n';
+    text.reserve(size + piece.size() * perBlock + 1);
+    while (text.size() < size) {
+        for (int i = 0; i < perBlock; ++i)
+            text += piece;
+        text += u'\n';
     }
     return text;
 }
 
-QString run(Path path, const MarkdownParserService &parser, const QString &markdown)
+QString withLastParagraph(const QString &text)
 {
-    const QString body = NoteHtmlBody::build(parser, markdown, {});
-    if (path == Path::epubChapter)
-        return XhtmlChapter(body).body();
-    return EmailComposer::plainText(MarkdownParserService::emailDocument(
-                                        QStringLiteral("Note"), body, Theme::light().typography))
-        .value_or(QString());
+    return text + QStringLiteral("\n\nLast paragraph.\n");
+}
+
+// A header row, its delimiter row and one body row, all of the same
+// thousands of columns.
+QString wideTable(qsizetype size)
+{
+    const qsizetype columns = size / 6;
+    QString text;
+    for (const char *cell : {"|c", "|-", "|x"}) {
+        text += repeated(QString::fromLatin1(cell), columns * 2);
+        text += QStringLiteral("|\n");
+    }
+    return text;
+}
+
+QString narrowTables(qsizetype size)
+{
+    QString text;
+    text.reserve(size + 40);
+    while (text.size() < size) {
+        text += QStringLiteral("|c|c|c|c|c|c|c|c|\n|-|-|-|-|-|-|-|-|\n");
+        for (int row = 0; row < 20 && text.size() < size; ++row)
+            text += QStringLiteral("|x|x|x|x|x|x|x|x|\n");
+        text += u'\n';
+    }
+    return text;
+}
+
+QString quotesDeepening(qsizetype size)
+{
+    QString text;
+    QString prefix;
+    while (text.size() < size) {
+        prefix += QStringLiteral("> ");
+        text += prefix + QStringLiteral("x\n");
+    }
+    return text;
+}
+
+struct Shape
+{
+    const char *name;
+    std::function<QString(qsizetype)> shaped;
+    std::function<QString(qsizetype)> ordinary;
+};
+
+const std::vector<Shape> &shapes()
+{
+    static const QString closedTable =
+        QStringLiteral("<table><tr><td>word</td><td>word</td></tr></table>\n");
+    static const std::vector<Shape> list{
+        {"wide_table", wideTable, narrowTables},
+        {"quotes_deepening", quotesDeepening,
+         [](qsizetype size) {
+             return repeated(QStringLiteral("> x\n> > x\n> > > x\n\n"), size);
+         }},
+        {"nested_ordered_lists",
+         [](qsizetype size) { return withLastParagraph(repeated(QStringLiteral("7. "), size)); },
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("7. 7. 7. item\n"), size));
+         }},
+        {"nested_raw_tables",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("<table><tr><td>word "), size));
+         },
+         [](qsizetype size) { return withLastParagraph(inBlocks(closedTable, 4, size)); }},
+        {"nested_raw_row_text",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("<table><tr>word "), size));
+         },
+         [](qsizetype size) { return withLastParagraph(inBlocks(closedTable, 4, size)); }},
+        {"nested_raw_ordered_lists",
+         [](qsizetype size) {
+             return withLastParagraph(
+                 repeated(QStringLiteral("<ol start=\"7\"><li>word "), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(
+                 inBlocks(QStringLiteral("<ol start=\"7\"><li>word</li></ol>\n"), 4, size));
+         }},
+        {"nested_raw_quotes",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("<blockquote>word "), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(
+                 inBlocks(QStringLiteral("<blockquote>word</blockquote>\n"), 4, size));
+         }},
+        {"quoted_preformatted_lines",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral(">     let x = 1;\n"), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(inBlocks(QStringLiteral(">     let x = 1;\n"), 4, size));
+         }},
+        {"nested_quoted_preformatted",
+         [](qsizetype size) {
+             return withLastParagraph(
+                 repeated(QStringLiteral("> > > > > >     code\n"), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(
+                 inBlocks(QStringLiteral("> > > > > >     code\n"), 4, size));
+         }},
+        {"quoted_raw_pre_lines",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("> <pre>let x = 1;\n"), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(
+                 inBlocks(QStringLiteral("> <pre>let x = 1;\n"), 4, size));
+         }},
+    };
+    return list;
+}
+
+NoteHtmlBody::ImageSources storedImagesOnly()
+{
+    NoteHtmlBody::ImageSources sources;
+    sources.attachmentURI = [](const QUuid &) { return std::optional<QString>(); };
+    return sources;
+}
+
+QString body(const QString &markdown)
+{
+    return NoteHtmlBody::build(MarkdownParserService(), markdown, storedImagesOnly());
+}
+
+QString emailPage(const QString &markdown)
+{
+    return MarkdownParserService::emailDocument(QStringLiteral("Note"), body(markdown),
+                                                Theme::light().typography);
+}
+
+struct Path
+{
+    const char *name;
+    std::function<void(const QString &)> run;
+};
+
+const std::vector<Path> &paths()
+{
+    static const std::vector<Path> list{
+        {"preview_html", [](const QString &text) { benchmark::DoNotOptimize(body(text)); }},
+        {"plain_text",
+         [](const QString &text) {
+             benchmark::DoNotOptimize(
+                 MarkdownPlainTextRenderer().render(MarkdownDocument::parse(text)));
+         }},
+        {"email_html", [](const QString &text) { benchmark::DoNotOptimize(emailPage(text)); }},
+        {"email_text",
+         [](const QString &text) {
+             benchmark::DoNotOptimize(EmailComposer::plainText(emailPage(text)));
+         }},
+        {"epub_chapter",
+         [](const QString &text) { benchmark::DoNotOptimize(XhtmlChapter(body(text)).body()); }},
+    };
+    return list;
 }
 
 double threadCpuMs()
@@ -114,72 +261,61 @@ struct Side
     double wallMs = 0;
     double cpuMs = 0;
 
-    template <typename Work>
-    void time(Work &&work)
+    void time(const std::function<void(const QString &)> &run, const QString &text)
     {
         QElapsedTimer wall;
         const double cpu = threadCpuMs();
         wall.start();
-        work();
+        run(text);
         wallMs += double(wall.nsecsElapsed()) / 1e6;
         cpuMs += threadCpuMs() - cpu;
     }
 };
 
-void pairs(benchmark::State &state, const Shape &shape)
+void BM_ShapeBesideOrdinary(benchmark::State &state, const Shape &shape, const Path &path)
 {
-    const QString hostile = hostileNote(shape, state.range(0));
-    const QString ordinary = ordinaryNote(hostile);
-    const MarkdownParserService parser;
-    Side hostileSide;
+    const QString shaped = shape.shaped(state.range(0));
+    const QString ordinary = shape.ordinary(state.range(0));
+    Side shapedSide;
     Side ordinarySide;
-    qint64 pair = 0;
+    qint64 pairs = 0;
     for (auto _ : state) {
         runAlternating(
-            pair,
-            [&] {
-                hostileSide.time(
-                    [&] { benchmark::DoNotOptimize(run(shape.path, parser, hostile)); });
-            },
-            [&] {
-                ordinarySide.time(
-                    [&] { benchmark::DoNotOptimize(run(shape.path, parser, ordinary)); });
-            });
+            pairs, [&] { shapedSide.time(path.run, shaped); },
+            [&] { ordinarySide.time(path.run, ordinary); });
     }
     const auto average = [&state](const char *name, double value) {
         state.counters[name] = benchmark::Counter(value, benchmark::Counter::kAvgIterations);
     };
-    average("shape_wall_ms", hostileSide.wallMs);
-    average("shape_cpu_ms", hostileSide.cpuMs);
+    average("shaped_wall_ms", shapedSide.wallMs);
+    average("shaped_cpu_ms", shapedSide.cpuMs);
     average("ordinary_wall_ms", ordinarySide.wallMs);
     average("ordinary_cpu_ms", ordinarySide.cpuMs);
-    state.counters["shape_to_ordinary"] =
-        ordinarySide.cpuMs > 0 ? hostileSide.cpuMs / ordinarySide.cpuMs : 0.0;
+    state.counters["cpu_ratio"] =
+        ordinarySide.cpuMs > 0 ? shapedSide.cpuMs / ordinarySide.cpuMs : 0.0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Freed memory stays with the process between iterations, as in a
-    // program that has exported before: the figures measure the work, not
-    // the system's page faults.
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     for (const Shape &shape : shapes()) {
-        for (const qsizetype kilobytes : {10, 40, 160}) {
-            const qsizetype size = kilobytes << 10;
-            benchmark::RegisterBenchmark(shape.name, [&shape](benchmark::State &state) {
-                pairs(state, shape);
-            })
-                ->Arg(size)
+        for (const Path &path : paths()) {
+            const std::string name = std::string(shape.name) + "/" + path.name;
+            benchmark::RegisterBenchmark(name.c_str(), BM_ShapeBesideOrdinary, shape, path)
+                ->Arg(10 << 10)
+                ->Arg(40 << 10)
+                ->Arg(160 << 10)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.5);
+                ->MinTime(0.3);
         }
     }
-    std::printf("load before: %s\n", loadAverage().c_str());
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::printf("load before: %s\n", loadAverage().c_str());
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     std::printf("load after: %s\n", loadAverage().c_str());
+    benchmark::Shutdown();
     return 0;
 }
