@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <limits>
 
 namespace EmailBodyText {
@@ -85,15 +86,21 @@ public:
             m_pendingBlank = true;
     }
 
-    void pushPrefix(const QString &first, const QString &rest, const QString &blank)
+    // What starts the lines of a quotation or a list item: `first` on its
+    // first line, `rest` on the others, `blank` on a blank line inside it.
+    // An item's marker is kept at any depth; see maxIndentLevels.
+    void pushPrefix(const QString &first, const QString &rest, const QString &blank,
+                    bool itemMarker)
     {
-        m_prefixes.append({first, rest, blank, false});
+        m_prefixes.append({first, rest, blank, itemMarker});
     }
 
     void popPrefix()
     {
-        if (!m_prefixes.isEmpty())
-            m_prefixes.removeLast();
+        if (m_prefixes.isEmpty())
+            return;
+        m_prefixes.removeLast();
+        m_usedCount = std::min(m_usedCount, m_prefixes.size());
     }
 
     qsizetype size() const { return m_out.size(); }
@@ -116,7 +123,7 @@ private:
         QString first;
         QString rest;
         QString blank;
-        bool used;
+        bool itemMarker;
     };
 
     void openLine()
@@ -127,19 +134,23 @@ private:
         // encloses it: only the marks already in use go on it, so a blank
         // line before a quotation stays blank and two quotations in a row
         // stay apart.
+        const qsizetype shownUsed = std::min<qsizetype>(m_usedCount, maxIndentLevels);
         if (m_pendingBlank && !m_out.isEmpty()) {
-            QString blank;
-            for (const Prefix &prefix : std::as_const(m_prefixes)) {
-                if (prefix.used)
-                    blank += prefix.blank;
-            }
-            m_out += blank + u'\n';
+            for (qsizetype i = 0; i < shownUsed; ++i)
+                m_out += m_prefixes.at(i).blank;
+            m_out += u'\n';
         }
         m_pendingBlank = false;
-        for (Prefix &prefix : m_prefixes) {
-            m_out += prefix.used ? prefix.rest : prefix.first;
-            prefix.used = true;
+        for (qsizetype i = 0; i < shownUsed; ++i)
+            m_out += m_prefixes.at(i).rest;
+        // The prefixes pushed since the last line start on this one: each is
+        // looked at once, so a line costs what it shows.
+        for (qsizetype i = m_usedCount; i < m_prefixes.size(); ++i) {
+            const Prefix &prefix = m_prefixes.at(i);
+            if (i < maxIndentLevels || prefix.itemMarker)
+                m_out += prefix.first;
         }
+        m_usedCount = m_prefixes.size();
         m_lineOpen = true;
         m_pendingSpace = false;
     }
@@ -153,6 +164,9 @@ private:
 
     QString m_out;
     QList<Prefix> m_prefixes;
+    // How many prefixes, from the outermost, have started a line: the
+    // others were pushed since, and start the next line.
+    qsizetype m_usedCount = 0;
     bool m_lineOpen = false;
     bool m_pendingSpace = false;
     bool m_pendingBlank = false;
@@ -246,7 +260,8 @@ private:
             m_lines.endBlock(true);
         } else if (name == QStringLiteral("blockquote")) {
             m_lines.endBlock(true);
-            m_lines.pushPrefix(QStringLiteral("> "), QStringLiteral("> "), QStringLiteral(">"));
+            m_lines.pushPrefix(QStringLiteral("> "), QStringLiteral("> "), QStringLiteral(">"),
+                               false);
             children(node);
             m_lines.endBlock(false);
             m_lines.popPrefix();
@@ -336,7 +351,7 @@ private:
     void item(xmlNodePtr node, const QString &marker)
     {
         m_lines.endBlock(false);
-        m_lines.pushPrefix(marker, QString(marker.size(), u' '), QString());
+        m_lines.pushPrefix(marker, QString(marker.size(), u' '), QString(), true);
         children(node);
         m_lines.endBlock(false);
         m_lines.popPrefix();

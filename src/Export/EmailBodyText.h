@@ -16,6 +16,13 @@
 // is never given.
 namespace EmailBodyText {
 
+// Quotations and list items nested deeper than this are marked and
+// indented as this deep, their items' markers kept: raw HTML can nest
+// thousands of levels without a character per level, and a line that
+// repeated every level would make the text grow with the square of the
+// note.
+inline constexpr int maxIndentLevels = 16;
+
 std::optional<QString> fromHtml(const QString &html);
 
 } // namespace EmailBodyText

@@ -1,4 +1,5 @@
 // qf-test-labels: gui
+#include "Export/EmailBodyText.h"
 #include "Export/EmailComposer.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/NoteHtmlBody.h"
@@ -180,10 +181,79 @@ private slots:
         QVERIFY(body);
         static const QRegularExpression space(QStringLiteral("\\s+"));
         QStringList found = body->split(space, Qt::SkipEmptyParts);
-        // Cell separators and list bullets are the text's own marks.
-        found.removeAll(QStringLiteral("|"));
-        found.removeAll(QStringLiteral("-"));
+        // Cell separators, list bullets and quotation marks are the text's
+        // own marks.
+        found.removeIf([](const QString &word) {
+            return word == u'|' || word == u'-' || QStringView(word).count(u'>') == word.size();
+        });
         QCOMPARE(found, words);
+    }
+
+    // Quotations and list items nested deeper than the limit are marked and
+    // indented as that deep; every item keeps its marker and every word its
+    // line.
+    void deepNestingIsIndentedUpToTheLimit_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("text");
+        const int limit = EmailBodyText::maxIndentLevels;
+        QTest::newRow("quotation one level deeper than the limit")
+            << QStringLiteral("> ").repeated(limit + 1) + QStringLiteral("deep")
+            << QStringLiteral("> ").repeated(limit) + QStringLiteral("deep");
+        QString items;
+        QStringList lines;
+        for (int i = 0; i < limit + 4; ++i) {
+            items += QStringLiteral("<ol start=\"7\"><li>w%1\n").arg(i);
+            lines << QStringLiteral("   ").repeated(std::min(i, limit)) +
+                    QStringLiteral("7. w%1").arg(i);
+        }
+        QTest::newRow("raw ordered items past the limit keep their numbers")
+            << items << lines.join(u'\n');
+    }
+
+    void deepNestingIsIndentedUpToTheLimit()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, text);
+        const std::optional<QString> body = EmailComposer::plainText(emailPage(markdown));
+        QVERIFY(body);
+        QCOMPARE(*body, text);
+    }
+
+    // However deep raw HTML nests lists and quotations, no line of the
+    // message is longer than the limit's marks and its own words: the text
+    // grows with the note.
+    void deepNestingKeepsLinesShort_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("ordered items") << QStringLiteral("<ol start=\"7\"><li>");
+        QTest::newRow("bulleted items") << QStringLiteral("<ul><li>");
+        QTest::newRow("task items")
+            << QStringLiteral("<ul><li><input type=\"checkbox\" checked> ");
+        QTest::newRow("quotations") << QStringLiteral("<blockquote>");
+    }
+
+    void deepNestingKeepsLinesShort()
+    {
+        QFETCH(QString, opening);
+        QString markdown;
+        for (int i = 0; i < 3000; ++i)
+            markdown += opening + QStringLiteral("w%1\n").arg(i);
+        const std::optional<QString> body =
+            EmailComposer::plainText(emailPage(markdown + QStringLiteral("\nLast.\n")));
+        QVERIFY(body);
+        // The widest mark is a task's box, "[x] ".
+        const qsizetype longest =
+            4 * (EmailBodyText::maxIndentLevels + 1) + QStringLiteral("w2999").size();
+        QStringList words;
+        for (const QStringView line : QStringView(*body).split(u'\n')) {
+            QVERIFY2(line.size() <= longest, qPrintable(line.left(80).toString()));
+            for (const QStringView word : line.split(u' ', Qt::SkipEmptyParts)) {
+                if (word.startsWith(u'w') || word == u"Last.")
+                    words << word.toString();
+            }
+        }
+        QCOMPARE(words, RawHtmlShapes::numbered(QStringLiteral("w"), 3000) + QStringList{"Last."});
     }
 
     // xdg-email hands subject and body on as one percent-encoded address,
@@ -352,6 +422,13 @@ private slots:
     }
 
 private:
+    static QString emailPage(const QString &markdown)
+    {
+        return MarkdownParserService::emailDocument(
+            QStringLiteral("Deep"), NoteHtmlBody::build(MarkdownParserService(), markdown, {}),
+            Theme::light().typography);
+    }
+
     QTemporaryDir m_dir;
     QByteArray m_oldPath;
 };

@@ -46,6 +46,21 @@ inline void addWordsKeptRows()
         << nested + QStringLiteral("\nLast paragraph.\n")
         << numbered(QStringLiteral("c"), 2000) + QStringList{"Last", "paragraph."};
 
+    // Lists and quotations that raw HTML nests without a character per
+    // level.
+    QString items;
+    QString quotations;
+    for (int i = 0; i < 2000; ++i) {
+        items += QStringLiteral("<ul><li>i%1\n").arg(i);
+        quotations += QStringLiteral("<blockquote>q%1\n").arg(i);
+    }
+    QTest::newRow("list items nested 2,000 deep")
+        << items + QStringLiteral("\nLast paragraph.\n")
+        << numbered(QStringLiteral("i"), 2000) + QStringList{"Last", "paragraph."};
+    QTest::newRow("quotations nested 2,000 deep")
+        << quotations + QStringLiteral("\nLast paragraph.\n")
+        << numbered(QStringLiteral("q"), 2000) + QStringList{"Last", "paragraph."};
+
     // A table whose rows, cells and what they hold reach the deepest level
     // a page nests: one row for each way its parts can meet that level.
     for (int depth = 504; depth < 512; ++depth) {
