@@ -235,6 +235,41 @@ void replaceByChildren(xmlNodePtr node)
     xmlFreeNode(node);
 }
 
+// Controls a browser draws as boxes of their own, whose text a reader sees
+// apart from the text around them.
+bool isBoxedControl(const QString &name)
+{
+    return isOneOf(name, {"button", "select", "option", "textarea", "input"});
+}
+
+// Whether the neighbour's text, or the element, would run into what stands
+// beside it: comments and the like are passed over.
+bool runsInto(xmlNodePtr neighbour, bool before)
+{
+    while (neighbour && neighbour->type != XML_ELEMENT_NODE && neighbour->type != XML_TEXT_NODE)
+        neighbour = before ? neighbour->prev : neighbour->next;
+    if (!neighbour)
+        return false;
+    if (neighbour->type == XML_ELEMENT_NODE)
+        return true;
+    const QByteArray content(reinterpret_cast<const char *>(neighbour->content));
+    if (content.isEmpty())
+        return false;
+    const char c = before ? content.back() : content.front();
+    return c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f';
+}
+
+// A control's box is gone from the book, and its text stays: a space on
+// either side where it would otherwise run into its neighbours keeps the
+// words apart, as the boxes kept them.
+void setApart(xmlNodePtr control)
+{
+    if (runsInto(control->prev, true))
+        HtmlTree::insertBefore(xmlNewDocText(control->doc, xml(" ")), control);
+    if (runsInto(control->next, false))
+        HtmlTree::insertBefore(xmlNewDocText(control->doc, xml(" ")), control->next);
+}
+
 // Control characters are taken out of text only once it is parsed, where
 // leaving one out cannot make new markup.
 void keepAllowedCharacters(xmlNodePtr textNode)
@@ -283,6 +318,7 @@ struct Cleaner
             // for its label or value.
             const QString type = attribute(node, "type").toLower();
             if (type != QStringLiteral("checkbox") && type != QStringLiteral("radio")) {
+                setApart(node);
                 const QString shown =
                     attribute(node, type == QStringLiteral("image") ? "alt" : "value");
                 xmlAddPrevSibling(node, xmlNewText(xml(utf8(XmlCharacters::allowedOnly(shown)))));
@@ -290,6 +326,8 @@ struct Cleaner
                 xmlFreeNode(node);
                 return;
             }
+        } else if (isBoxedControl(name)) {
+            setApart(node);
         }
         cleanAttributes(node, name);
         if (name == QStringLiteral("img")) {

@@ -224,7 +224,19 @@ private slots:
             << "<form action=\"https://x.org/f\"><input type=\"image\" src=\"https://x.org/b.png\" "
                "alt=\"Go\"> <input value=\"typed\"> <button>Press</button>"
                "<select><option>one</option></select></form>"
-            << "Go typed Pressone";
+            << "Go typed Press one";
+        // A browser draws each control as a box of its own: without the box,
+        // a space keeps its text from running into the text beside it.
+        QTest::newRow("a button's text stays apart from the words around it")
+            << "<p>Press<button>one</button>now</p>"
+            << "<p>Press one now</p>";
+        QTest::newRow("an input's value stays apart, a space already there is enough")
+            << "<p>Name:<input value=\"Ann\">! Type <textarea>here</textarea> please</p>"
+            << "<p>Name: Ann ! Type here please</p>";
+        QTest::newRow("the options of a list stay apart")
+            << "<p><b>Pick</b><select><option>red</option><!-- c --><option>blue</option>"
+               "</select></p>"
+            << "<p><b>Pick</b> red blue</p>";
         QTest::newRow("attributes a reader does not know on the element go")
             << "<table background=\"https://x.org/t.png\" border=\"1\" bgcolor=\"red\">"
                "<tr><td align=\"center\" width=\"5\">1</td></tr></table>"
