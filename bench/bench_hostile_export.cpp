@@ -278,6 +278,11 @@ void BM_ShapeBesideOrdinary(benchmark::State &state, const Shape &shape, const P
     const QString ordinary = shape.ordinary(state.range(0));
     Side shapedSide;
     Side ordinarySide;
+    // One pair first, not timed: the first run of a path on a large note
+    // pays for memory the process has not touched yet, and whichever side
+    // ran first would carry it.
+    path.run(shaped);
+    path.run(ordinary);
     qint64 pairs = 0;
     for (auto _ : state) {
         runAlternating(
@@ -307,7 +312,7 @@ int main(int argc, char **argv)
                 ->Arg(40 << 10)
                 ->Arg(160 << 10)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.3);
+                ->MinTime(0.5);
         }
     }
     benchmark::Initialize(&argc, argv);
