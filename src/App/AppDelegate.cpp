@@ -1,6 +1,5 @@
 #include "App/AppDelegate.h"
 
-#include "Base/AppError.h"
 #include "Base/Log.h"
 #include "State/AppNotifications.h"
 #include "State/PendingLocalFiles.h"
@@ -17,24 +16,6 @@ AppDelegate::AppDelegate(AppNotifications &notifications, PendingLocalFiles &pen
 {
 }
 
-const QSet<QString> &AppDelegate::markdownExtensions()
-{
-    static const QSet<QString> extensions{QStringLiteral("md"), QStringLiteral("markdown"),
-                                          QStringLiteral("mdown"), QStringLiteral("mkd")};
-    return extensions;
-}
-
-bool AppDelegate::isMarkdownFile(const QUrl &url)
-{
-    // The extension is what follows the last dot of the file name; a name
-    // that starts with its only dot (".md") has none.
-    const QString name = url.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return false;
-    return markdownExtensions().contains(name.mid(dot + 1).toLower());
-}
-
 QList<QUrl> AppDelegate::fileURLs(const QStringList &paths)
 {
     QList<QUrl> urls;
@@ -49,7 +30,8 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
 {
     QList<QUrl> markdown;
     for (const QUrl &url : urls) {
-        if (url.isLocalFile() && isMarkdownFile(url))
+        if (url.isLocalFile() &&
+            LocalFileOpening::accepts(LocalFileOpening::Entry::givenToProgram, url.toLocalFile()))
             markdown.append(url);
     }
     if (markdown.isEmpty())
@@ -65,28 +47,22 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
             QStringLiteral("[AppDelegate] Processing: %1, sandboxAccess: %2")
                 .arg(url.fileName(), access ? QStringLiteral("true") : QStringLiteral("false")));
 
-        LocalMarkdownFile::Reading reading = LocalMarkdownFile::read(path);
-        if (!reading.text) {
-            Log::line(QStringLiteral("[AppDelegate] ERROR: Cannot read file: ") + path);
-            refused.append(reading.refusal(path));
+        LocalFileOpening::Opening opening = LocalFileOpening::open(path, m_makeBookmark);
+        if (!opening.request) {
+            Log::line(opening.bookmarkFailed
+                          ? QStringLiteral("[AppDelegate] ERROR: Bookmark creation failed: ") +
+                              opening.refusal.detail
+                          : QStringLiteral("[AppDelegate] ERROR: Cannot read file: ") + path);
+            refused.append(opening.refusal);
             continue;
         }
-        QByteArray bookmark;
-        try {
-            bookmark = m_makeBookmark(path);
-        } catch (const AppError &error) {
-            Log::line(QStringLiteral("[AppDelegate] ERROR: Bookmark creation failed: ") +
-                      error.message());
-            refused.append(
-                {url.fileName(), LocalMarkdownFile::ReadFailure::unreadable, error.message()});
-            continue;
-        }
-        Log::line(QStringLiteral("[AppDelegate] Bookmark created: %1 bytes").arg(bookmark.size()));
+        Log::line(QStringLiteral("[AppDelegate] Bookmark created: %1 bytes")
+                      .arg(opening.request->bookmarkData.size()));
 
-        LocalFileOpenRequest request{url, std::move(*reading.text), bookmark};
         // Delivered once this call has returned, in the order of the files.
         QMetaObject::invokeMethod(
-            this, [this, request] { deliver(request); }, Qt::QueuedConnection);
+            this, [this, request = std::move(*opening.request)] { deliver(request); },
+            Qt::QueuedConnection);
     }
     if (!refused.isEmpty())
         emit filesNotOpened(refused);

@@ -1,25 +1,23 @@
 #pragma once
 
+#include "Library/LocalFileOpening.h"
 #include "Library/LocalMarkdownFile.h"
 #include "State/LocalFileOpenRequest.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
-#include <functional>
 
 class AppNotifications;
 class PendingLocalFiles;
 
 // Takes the Markdown files handed to the application from the desktop (the
 // command line, or a later launch through SingleInstance): keeps those with
-// a Markdown extension, reads each as strict UTF-8, makes its bookmark and
-// hands it to the notes list as a LocalFileOpenRequest, both queued in
+// a Markdown extension, reads each as strict UTF-8 and makes its bookmark
+// (both through LocalFileOpening, as the Open dialog does) and hands it to
+// the notes list as a LocalFileOpenRequest, both queued in
 // PendingLocalFiles and announced by "openLocalFile". A file that cannot be
 // read or bookmarked is skipped with a log line, and the user is told
 // which and why.
@@ -27,22 +25,19 @@ class AppDelegate : public QObject
 {
     Q_OBJECT
 public:
-    // Makes a file's bookmark data; throws AppError when it cannot.
-    using BookmarkMaker = std::function<QByteArray(const QString &path)>;
+    using BookmarkMaker = LocalFileOpening::BookmarkMaker;
 
     AppDelegate(AppNotifications &notifications, PendingLocalFiles &pending,
                 BookmarkMaker makeBookmark, QObject *parent = nullptr);
 
-    // "md", "markdown", "mdown", "mkd"; compared with the lower-cased extension.
-    static const QSet<QString> &markdownExtensions();
-    static bool isMarkdownFile(const QUrl &url);
     // File URLs of paths given on a command line. A relative path is taken
     // from the current folder, so a request always carries an absolute path
     // that stays right whatever folder the application runs in later.
     static QList<QUrl> fileURLs(const QStringList &paths);
 
-    // Reads and bookmarks the Markdown files among the URLs, in order. Each
-    // request is delivered after this returns, in the order of the URLs.
+    // Reads and bookmarks the files among the URLs that a program is given
+    // (LocalFileOpening::Entry::givenToProgram), in order. Each request is
+    // delivered after this returns, in the order of the URLs.
     void openURLs(const QList<QUrl> &urls);
     // Queues the request, announces it and asks for the window to come forward.
     void deliver(const LocalFileOpenRequest &request);

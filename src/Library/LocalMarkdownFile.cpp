@@ -14,14 +14,6 @@
 
 namespace LocalMarkdownFile {
 
-bool hasOpenableExtension(const QString &path)
-{
-    static const QStringList extensions = {QStringLiteral("md"), QStringLiteral("markdown"),
-                                           QStringLiteral("mdown"), QStringLiteral("mkd"),
-                                           QStringLiteral("txt")};
-    return extensions.contains(QFileInfo(path).suffix().toLower());
-}
-
 Refusal Reading::refusal(const QString &path) const
 {
     return {QFileInfo(path).fileName(), failure, detail};

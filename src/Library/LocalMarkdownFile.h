@@ -7,9 +7,6 @@
 // Markdown files on disk as the notes list opens them for editing in place.
 namespace LocalMarkdownFile {
 
-// md, markdown, mdown, mkd or txt, in any case.
-bool hasOpenableExtension(const QString &path);
-
 // Why a file's text could not be read.
 enum class ReadFailure {
     none,

@@ -5,6 +5,7 @@
 #include "Base/Log.h"
 #include "Library/ImportFileReader.h"
 #include "Library/ImportImagePass.h"
+#include "Library/LocalFileOpening.h"
 #include "Library/NoteListViewModel.h"
 #include "Library/RefusedFilesText.h"
 #include "Platform/FileSizeLimits.h"
@@ -93,14 +94,6 @@ MarkdownImporter::~MarkdownImporter()
     m_reader.clear();
 }
 
-bool MarkdownImporter::isImportable(const QString &path)
-{
-    static const QStringList extensions = {QStringLiteral("md"), QStringLiteral("markdown"),
-                                           QStringLiteral("txt"), QStringLiteral("mdown"),
-                                           QStringLiteral("mkd")};
-    return extensions.contains(QFileInfo(path).suffix().toLower());
-}
-
 void MarkdownImporter::start(const QStringList &paths, const std::optional<QString> &tagPath)
 {
     if (m_running)
@@ -124,7 +117,7 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
         QDirIterator walk(path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (walk.hasNext()) {
             const QString file = walk.next();
-            if (isImportable(file))
+            if (LocalFileOpening::accepts(LocalFileOpening::Entry::openDialogOrFolder, file))
                 m_queue.append({file, info.absoluteFilePath(), false});
         }
     }

@@ -79,9 +79,6 @@ public:
     // reading threads hold at most before the window's thread takes any).
     void waitForReadAhead() { m_reader.waitForDone(); }
     int fileCount() const { return int(m_queue.size()); }
-
-    // Extensions taken from a folder, in lower case.
-    static bool isImportable(const QString &path);
     // The summary shown at the end; empty when there is nothing to report.
     static QString summaryText(const Result &result);
 

@@ -3,6 +3,7 @@
 #include "Base/AppError.h"
 #include "Base/AppLanguage.h"
 #include "Base/Log.h"
+#include "Library/LocalFileOpening.h"
 #include "Library/LocalMarkdownFile.h"
 #include "Library/NoteListPrompts.h"
 #include "Library/NoteSearchWorker.h"
@@ -14,8 +15,6 @@
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/StoreFailureReason.h"
-
-#include <QFileInfo>
 
 #include <utility>
 
@@ -442,43 +441,23 @@ void NoteListController::revealInFileManager(const QString &path)
     m_prompts.revealInFileManager(path);
 }
 
-std::optional<LocalFileOpenRequest> NoteListController::requestForFile(
-    const QString &path, std::optional<LocalMarkdownFile::Refusal> *refusal)
-{
-    if (refusal)
-        refusal->reset();
-    if (!LocalMarkdownFile::hasOpenableExtension(path))
-        return std::nullopt;
-    LocalMarkdownFile::Reading reading = LocalMarkdownFile::read(path);
-    if (!reading.text) {
-        if (refusal)
-            *refusal = reading.refusal(path);
-        return std::nullopt;
-    }
-    QByteArray bookmark;
-    try {
-        bookmark = BookmarkManager::makeBookmarkData(path);
-    } catch (const AppError &error) {
-        Log::line(QStringLiteral("[Local Files] Bookmark creation failed for ") +
-                  QFileInfo(path).fileName() + QStringLiteral(": ") + error.message());
-        if (refusal)
-            *refusal = LocalMarkdownFile::Refusal{QFileInfo(path).fileName(),
-                                                  LocalMarkdownFile::ReadFailure::unreadable,
-                                                  error.message()};
-        return std::nullopt;
-    }
-    return LocalFileOpenRequest{QUrl::fromLocalFile(path), std::move(*reading.text), bookmark};
-}
-
 void NoteListController::openMarkdownFiles()
 {
+    using LocalFileOpening::Entry;
     QList<LocalMarkdownFile::Refusal> refused;
     for (const QString &path : m_prompts.chooseFilesToOpen()) {
-        std::optional<LocalMarkdownFile::Refusal> refusal;
-        if (const std::optional<LocalFileOpenRequest> request = requestForFile(path, &refusal))
-            openLocalFile(*request);
-        else if (refusal)
-            refused.append(*refusal);
+        if (!LocalFileOpening::accepts(Entry::openDialogOrFolder, path))
+            continue;
+        const LocalFileOpening::Opening opening =
+            LocalFileOpening::open(path, &BookmarkManager::makeBookmarkData);
+        if (opening.request) {
+            openLocalFile(*opening.request);
+            continue;
+        }
+        if (opening.bookmarkFailed)
+            Log::line(QStringLiteral("[Local Files] Bookmark creation failed for ") +
+                      opening.refusal.fileName + QStringLiteral(": ") + opening.refusal.detail);
+        refused.append(opening.refusal);
     }
     reportNotOpened(refused);
 }

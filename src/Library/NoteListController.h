@@ -87,12 +87,6 @@ public:
     void openMarkdownFiles();
     void openLocalFile(const LocalFileOpenRequest &request);
     void processPendingLocalFileRequests();
-    // The request for a file chosen in the open dialog; none (with the
-    // bookmark line printed) when it is skipped. `refusal` tells why a file
-    // of an openable type was not read; one of another type is skipped
-    // without one.
-    static std::optional<LocalFileOpenRequest> requestForFile(
-        const QString &path, std::optional<LocalMarkdownFile::Refusal> *refusal = nullptr);
     // Tells the user which files were not opened, and why.
     void reportNotOpened(const QList<LocalMarkdownFile::Refusal> &refusals);
 

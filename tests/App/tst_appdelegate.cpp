@@ -3,6 +3,7 @@
 #include "Platform/FileSizeLimits.h"
 #include "State/AppNotifications.h"
 #include "State/PendingLocalFiles.h"
+#include "Support/OpenedFileNames.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
@@ -46,26 +47,24 @@ class AppDelegateTest : public QObject
 private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
 
-    void markdownByExtension_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("Notes.MD") << u"Notes.MD"_qs << true;
-        QTest::newRow("a.markdown") << u"a.markdown"_qs << true;
-        QTest::newRow("b.mdown") << u"b.mdown"_qs << true;
-        QTest::newRow("c.mkd") << u"c.mkd"_qs << true;
-        QTest::newRow("archive.tar.md") << u"archive.tar.md"_qs << true;
-        QTest::newRow("readme.txt") << u"readme.txt"_qs << false;
-        QTest::newRow("no extension") << u"README"_qs << false;
-        QTest::newRow("md.txt") << u"md.txt"_qs << false;
-        QTest::newRow("hidden dot name") << u".md"_qs << false;
-        QTest::newRow("image") << u"photo.png"_qs << false;
-    }
-    void markdownByExtension()
+    // The files a program is given are taken by name: Markdown only.
+    void givenFilesAreTakenByName_data() { OpenedFileNames::addRows(); }
+    void givenFilesAreTakenByName()
     {
         QFETCH(QString, name);
-        QFETCH(bool, kept);
-        QCOMPARE(AppDelegate::isMarkdownFile(QUrl::fromLocalFile(u"/tmp/"_qs + name)), kept);
+        QFETCH(bool, givenToProgram);
+        QTemporaryDir dir;
+        const QUrl file = writeFile(dir, name, "# x\n");
+        AppNotifications notifications;
+        PendingLocalFiles pending;
+        AppDelegate delegate(notifications, pending, fakeBookmark);
+        QSignalSpy announced(&notifications, &AppNotifications::openLocalFile);
+        StdoutCapture output;
+        delegate.openURLs({file});
+        QCoreApplication::processEvents();
+        QCOMPARE(announced.count(), givenToProgram ? 1 : 0);
+        QCOMPARE(output.text().isEmpty(), !givenToProgram);
+        QCOMPARE(fileNames(pending.takeAll()), givenToProgram ? QStringList{name} : QStringList());
     }
 
     void commandLinePathsBecomeAbsolute()

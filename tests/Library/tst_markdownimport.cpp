@@ -10,6 +10,7 @@
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/StoreFailureReason.h"
 #include "Store/Text/NoteText.h"
+#include "Support/OpenedFileNames.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 #include "Support/TinyFileSystem.h"
@@ -158,6 +159,19 @@ private slots:
         // The tag of the text is linked at once.
         QCOMPARE(NoteRepository(f->store.db()).search(QStringLiteral("text")).first().tags.size(),
                  1);
+    }
+
+    // A folder gives the Markdown and text files below it, as the Open
+    // dialog takes them.
+    void folderTakesFilesByName_data() { OpenedFileNames::addRows(); }
+    void folderTakesFilesByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, openDialogOrFolder);
+        write(QStringLiteral("notes/") + name, "# Imported");
+        const MarkdownImporter::Result result = run({m_dir->filePath("notes")});
+        QCOMPARE(result.importedFiles, openDialogOrFolder ? 1 : 0);
+        QCOMPARE(notes(), openDialogOrFolder ? 1 : 0);
     }
 
     void unreadableFilesAreListed()
@@ -409,7 +423,11 @@ private slots:
                  "\n\nPliki większe niż 5 MB nie są importowane.");
 
         // Opening the file from disk refuses it the same way.
-        QVERIFY(!NoteListController::requestForFile(chosen));
+        f->prompts.filesToOpen = {chosen};
+        emit f->notifications.openMarkdownPreview();
+        QCOMPARE(notes(), 1);
+        QCOMPARE(f->prompts.notOpened,
+                 QStringList{"Nie otwarto:\n  • big.md: plik jest większy niż 5 MB"});
     }
 
     void reencodingKeepsTheTrueTypeWhenItFails()

@@ -15,6 +15,7 @@
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Sqlite/StoreFailureReason.h"
+#include "Support/OpenedFileNames.h"
 #include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
@@ -1068,6 +1069,21 @@ private slots:
         QCOMPARE(tags,
                  (QStringList{QStringLiteral("dom"), QStringLiteral("work"),
                               QStringLiteral("work/projects")}));
+    }
+
+    // The Open dialog takes Markdown and text files by name; any other is
+    // left out without a word.
+    void openDialogTakesFilesByName_data() { OpenedFileNames::addRows(); }
+    void openDialogTakesFilesByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, openDialogOrFolder);
+        f->prompts.filesToOpen = {file(name, QStringLiteral("# Opened"))};
+        f->controller.initialLoad(db());
+        emit f->notifications.openMarkdownPreview();
+        QCOMPARE(titles(),
+                 openDialogOrFolder ? QStringList{QStringLiteral("Opened")} : QStringList());
+        QVERIFY(f->prompts.notOpened.isEmpty());
     }
 
     void aFifoIsNeverOpened()
