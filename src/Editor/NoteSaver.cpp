@@ -69,9 +69,7 @@ void NoteSaver::store(Save save)
     const bool wasEmpty = m_unstored.isEmpty();
     Unstored &entry = m_unstored[id];
     entry.save = save;
-    // The lowest bit tells a save as is, whose outcome is not announced,
-    // also when a newer save came meanwhile.
-    entry.ticket = (++m_lastTicket << 1) | (save.source == Source::asIs ? 1 : 0);
+    entry.ticket = ++m_lastTicket;
     m_writes.enqueue(entry.ticket, std::move(save));
     if (wasEmpty)
         emit unstoredChanged();
@@ -132,7 +130,9 @@ void NoteSaver::onOutcome(const NoteWriteQueue::Outcome &outcome)
     const bool newest = entry != m_unstored.end() && entry->ticket == outcome.ticket;
     switch (outcome.result) {
     case Result::stored: {
-        const bool announce = (outcome.ticket & 1) == 0;
+        // A save as is is not announced, also when a newer save of the
+        // note came meanwhile.
+        const bool announce = outcome.source != Source::asIs;
         if (newest)
             m_unstored.erase(entry);
         emit stored(outcome.note, newest, announce);

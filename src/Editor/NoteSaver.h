@@ -84,7 +84,8 @@ public:
     QList<QUuid> notesNotStored() const;
     // Whether a save waits, is being written or was refused.
     bool hasUnstored() const { return !m_unstored.isEmpty(); }
-    // The writer, for tests that hold its thread at a known point.
+    // The writer: quitting asks it to try refused saves again at once, and
+    // tests hold its thread at a known point.
     NoteWriteQueue &writes() { return m_writes; }
 
 signals:

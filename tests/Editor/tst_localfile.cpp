@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTest>
 
 #include <fcntl.h>
@@ -31,6 +32,9 @@ private:
     // drive itself; every wait below is on state, with a generous timeout.
     static constexpr int longPause = 60 * 60 * 1000;
     static constexpr int timeout = 10000;
+    // Hold the store's writer before each write, where a test asks for it.
+    QSemaphore m_writing;
+    QSemaphore m_proceed;
 
     void write(const QByteArray &bytes)
     {
@@ -150,7 +154,14 @@ private:
 private slots:
     void initTestCase() { TestEnvironment::isolateStandardPaths(); }
     void init() { f = std::make_unique<EditorFixture>(); }
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        // A writer held by a test that failed is let go first.
+        m_proceed.release(1000);
+        f.reset();
+        m_writing.acquire(m_writing.available());
+        m_proceed.acquire(m_proceed.available());
+    }
 
     void anOutsideChangeComesIntoTheEditor()
     {
@@ -398,6 +409,25 @@ private slots:
         QCOMPARE(f->model.note()->wordCount, 4);
         QCOMPARE(f->stored(note.id).wordCount, 4);
         QCOMPARE(f->updates.count(), 0);
+    }
+
+    // Opening the file stores the note as it is, unannounced; an edit saved
+    // while that store is still being written is announced, once.
+    void aStoreAsIsStaysUnannouncedBehindANewerEdit()
+    {
+        f->model.saver().writes().setBeforeEachJob([this] {
+            m_writing.release();
+            m_proceed.acquire();
+        });
+        open("# Title\n\nthree more words\n");
+        QVERIFY(m_writing.tryAcquire(1, 60000));
+        type(QStringLiteral("# Typed\n"), false);
+        f->model.saveBeforeLeaving();
+        m_proceed.release(2);
+        f->model.saver().writes().finish();
+        QCOMPARE(f->updates.count(), 1);
+        QCOMPARE(f->lastUpdate().title, QStringLiteral("Typed"));
+        QCOMPARE(f->stored(note.id).title, QStringLiteral("Typed"));
     }
 
     void anOutsideChangeDuringUnsavedEditsKeepsBoth()

@@ -231,6 +231,7 @@ NoteWriteQueue::Outcome NoteWriteQueue::perform(Entry &entry, const std::functio
     Outcome outcome;
     outcome.noteID = entry.noteID;
     outcome.ticket = entry.ticket;
+    outcome.source = entry.save.source;
     const auto replaced = [&outcome] {
         outcome.result = Result::storeReplaced;
         outcome.error = storeReplacedMessage();

@@ -64,6 +64,8 @@ public:
         QUuid noteID;
         // The number the write was queued with.
         quint64 ticket = 0;
+        // Where the written save's text came from.
+        NoteTextSave::Source source = NoteTextSave::Source::edit;
         // The note as the save derived it for storing.
         Note note;
         Result result = Result::stored;
