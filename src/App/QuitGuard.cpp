@@ -30,7 +30,9 @@ bool QuitGuard::requestQuit()
     m_editor.saveBeforeLeaving();
     if (!m_editor.hasUnstoredText())
         return true;
-    // A store that refused a save may take it now.
+    // A store that refused a save is asked again; its answer comes later,
+    // so the question is asked at once, and ends by itself once the store
+    // has taken everything.
     m_editor.saver().writes().retryNow();
     if (m_editor.saver().anyFailure()) {
         ask();

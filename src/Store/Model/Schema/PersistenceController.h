@@ -12,9 +12,11 @@ class DeferredCheckpoints;
 class SqliteConnection;
 
 // Owns the application's one notes store: the SQLite file, opened, brought
-// to the current schema and switched to write-ahead logging. Every
-// repository works on its connection (the "view context"), on the main
-// thread. The store is local only: there is no cloud mirroring here.
+// to the current schema and switched to write-ahead logging. The window's
+// repositories work on its connection (the "view context"), on the main
+// thread; the editor's saves are written by NoteWriteQueue through a
+// connection of its own, and the background readers read through read-only
+// ones. The store is local only: there is no cloud mirroring here.
 // A commit never copies the write-ahead log back into the database on the
 // committing thread: the store's BackgroundCheckpoint, made here, does that
 // on a thread of its own once the log is longer than SQLite's usual
