@@ -59,6 +59,7 @@ public:
     void showImportSummary(bool, const QString &) override { }
     void showFilesNotOpened(const QString &) override { }
     void showNoteNotCreated(const QString &) override { }
+    void showChangeRefused(const QString &) override { }
     void revealInFileManager(const QString &) override { }
 };
 
