@@ -5,15 +5,17 @@
 # and started with a small preloaded library (bench/WindowGapProbe.cpp) that
 # notes every gap between two turns of its event loop together with the
 # window thread's own CPU time inside it. For each act the longest gap is
-# printed: its wall time and the thread's CPU time in it. Wall time on a busy
-# machine also counts waiting for a core, so the machine's load is printed
-# with every session.
+# printed: its wall time and the thread's CPU time in it, and beside them the
+# thread's whole CPU time over the act (from the kernel's count of the time
+# it ran, /proc/<pid>/task/<pid>/schedstat), which also counts the turns too
+# short to be a gap. Wall time on a busy machine also counts waiting for a
+# core, so the machine's load is printed with every session.
 #
 #   scripts/probe-window.sh <store.sqlite> [runs]        (default runs: 3)
 #
 # The acts: the first note opened, the reader, the Markdown guide, a
-# search's first row and the reader for it, clearing the search (the whole
-# list back), a folder, the editor's modes
+# search typed a key at a time, its first row opened and the reader for it,
+# clearing the search (the whole list back), a folder, the editor's modes
 # switched (preview, editor, split), then QF_PROBE_SAVES (default 8) keys
 # typed into the note a second apart, each saved after the typing pause
 # (the median and the longest of those saves' holds), and another folder
@@ -78,6 +80,12 @@ fi
 now_ms() { date +%s%3N; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
+# The window's thread's CPU time so far, in ms (the kernel's nanoseconds;
+# the thread that runs the event loop is the program's first).
+thread_cpu() {
+  awk '{ printf "%.1f", $1 / 1e6 }' "/proc/$app/task/$app/schedstat"
+}
+
 # The longest gap logged between two moments: "wall cpu" in ms.
 longest_gap() {
   awk -v from="$2" -v to="$3" \
@@ -120,7 +128,7 @@ front_main() {
   return 1
 }
 
-# Notes one figure of the session: the act's name and "wall cpu".
+# Notes one figure of the session: the act's name and "wall cpu [total]".
 note_figure() {
   printf '%s\t%s\n' "$1" "$2" >>"$results"
 }
@@ -137,13 +145,15 @@ shot() {
 act() {
   local name="$1" settle="$2"
   shift 2
-  local from to
+  local from to cpu_from cpu_to
   front_main
+  cpu_from="$(thread_cpu)"
   from="$(now_ms)"
   "$@"
   sleep "$settle"
   to="$(now_ms)"
-  note_figure "$name" "$(longest_gap "$log" "$from" "$to")"
+  cpu_to="$(thread_cpu)"
+  note_figure "$name" "$(longest_gap "$log" "$from" "$to") $(awk -v a="$cpu_from" -v b="$cpu_to" 'BEGIN { printf "%.1f", b - a }')"
   shot "$name"
 }
 
@@ -163,12 +173,10 @@ open_first_row() { click_at "${first_row[@]}"; }
 open_reader() { xdotool key --window "$main" ctrl+shift+r; }
 open_guide() { xdotool key --window "$main" ctrl+slash; }
 close_front() { xdotool key alt+F4; }
-search_and_open() {
+search_typed() {
   xdotool key --window "$main" ctrl+shift+f
   sleep 0.3
   xdotool type --delay 150 "$query"
-  sleep 1.5
-  open_first_row
 }
 clear_search() {
   click_at "${search_field[@]}"
@@ -243,7 +251,8 @@ session() {
   close_front
   sleep 1
   front_main
-  act "Opening the first row after a search" 2 search_and_open
+  act "Search as typed" 1.5 search_typed
+  act "Opening the first row after a search" 2 open_first_row
   # The reader once more, now for that other note.
   act "Opening the reader again" 3 open_reader
   close_front
@@ -272,13 +281,14 @@ median() {
   sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'
 }
 
-# One build's figure for an act over every run: "wall cpu", each the median
-# of its own column.
+# One build's figure for an act over every run: "wall cpu total", each the
+# median of its own column ("-" where no run has one).
 act_medians() {
-  local label="$1" name="$2" files=("$work"/run*-"$1"/results)
-  printf '%s %s' \
-    "$(awk -F'\t' -v n="$name" '$1 == n { split($2, f, " "); print f[1] }' "${files[@]}" | median)" \
-    "$(awk -F'\t' -v n="$name" '$1 == n { split($2, f, " "); print f[2] }' "${files[@]}" | median)"
+  local label="$1" name="$2" files=("$work"/run*-"$1"/results) column
+  for column in 1 2 3; do
+    awk -F'\t' -v n="$name" -v c="$column" \
+      '$1 == n { split($2, f, " "); if (f[c] != "") print f[c] }' "${files[@]}" | median
+  done | paste -sd' '
 }
 
 # One build's saves over every run together: "count wall cpu over20", the
@@ -291,26 +301,36 @@ save_medians() {
     "$(awk '$2 > 20 { n++ } END { print n + 0 }' "${files[@]}")"
 }
 
+# Each figure of one build: the longest gap's wall and CPU time, and the
+# thread's CPU time over the whole act.
+figure_columns() {
+  local wall cpu total
+  read -r wall cpu total <<<"$1"
+  printf ' %8s %8s %8s' "$wall" "$cpu" "${total:--}"
+}
+
+column_heads() {
+  local i
+  for ((i = 0; i < $1; i++)); do printf ' %8s %8s %8s  ' "wall ms" "cpu ms" "act cpu"; done
+}
+
 print_run() {
   local this="$work/run$run-this/results"
   if [ -z "$baseline" ]; then
     echo "run $run (load $(cat "$this.load"))"
-    printf '  %-40s %8s %8s\n' "act (longest gap)" "wall ms" "cpu ms"
+    printf '  %-40s%s\n' "act (longest gap; act cpu: the whole act)" "$(column_heads 1)"
     while IFS=$'\t' read -r name figures; do
-      read -r wall cpu <<<"$figures"
-      printf '  %-40s %8s %8s\n' "$name" "$wall" "$cpu"
+      printf '  %-40s%s\n' "$name" "$(figure_columns "$figures")"
     done <"$this"
     return
   fi
   local base="$work/run$run-baseline/results"
   echo "run $run: this build first: $([ "${order[0]}" = this ] && echo yes || echo no)" \
     "(load $(cat "$this.load") | baseline's session: $(cat "$base.load"))"
-  printf '  %-40s %17s   %17s\n' "act (longest gap)" "this build" "baseline"
-  printf '  %-40s %8s %8s   %8s %8s\n' "" "wall ms" "cpu ms" "wall ms" "cpu ms"
+  printf '  %-40s %26s    %26s\n' "act (longest gap; act cpu: the whole act)" "this build" "baseline"
+  printf '  %-40s%s\n' "" "$(column_heads 2)"
   paste "$this" "$base" | while IFS=$'\t' read -r name figures _ base_figures; do
-    read -r wall cpu <<<"$figures"
-    read -r base_wall base_cpu <<<"$base_figures"
-    printf '  %-40s %8s %8s   %8s %8s\n' "$name" "$wall" "$cpu" "$base_wall" "$base_cpu"
+    printf '  %-40s%s  %s\n' "$name" "$(figure_columns "$figures")" "$(figure_columns "$base_figures")"
   done
 }
 
@@ -319,29 +339,26 @@ print_run() {
 print_summary() {
   local labels=(this) label
   [ -n "$baseline" ] && labels+=(baseline)
-  echo "medians over $runs runs (wall and CPU each the median of its own column)"
+  echo "medians over $runs runs (each column the median of its own figures)"
   for label in "${labels[@]}"; do
     echo "  load at the start of each session of $label: $(cat "$work"/run*-"$label"/results.load | awk '{ print $1 }' | paste -sd' ')"
   done
-  printf '  %-40s' "act (longest gap)"
-  for label in "${labels[@]}"; do printf ' %17s  ' "$label"; done
-  printf '\n  %-40s' ""
-  for label in "${labels[@]}"; do printf ' %8s %8s  ' "wall ms" "cpu ms"; done
-  printf '\n'
-  local name figures
+  printf '  %-40s' "act (longest gap; act cpu: the whole act)"
+  for label in "${labels[@]}"; do printf ' %26s  ' "$label"; done
+  printf '\n  %-40s%s\n' "" "$(column_heads "${#labels[@]}")"
+  local name
   while IFS=$'\t' read -r name _; do
     case "$name" in "Save after a typing pause"*) continue ;; esac
     printf '  %-40s' "$name"
     for label in "${labels[@]}"; do
-      read -r wall cpu <<<"$(act_medians "$label" "$name")"
-      printf ' %8s %8s  ' "$wall" "$cpu"
+      printf '%s  ' "$(figure_columns "$(act_medians "$label" "$name")")"
     done
     printf '\n'
   done <"$work/run1-this/results"
   printf '  %-40s' "Save after a typing pause, every save"
   for label in "${labels[@]}"; do
     read -r count wall cpu over <<<"$(save_medians "$label")"
-    printf ' %8s %8s  ' "$wall" "$cpu"
+    printf '%s  ' "$(figure_columns "$wall $cpu")"
   done
   printf '\n'
   for label in "${labels[@]}"; do
