@@ -62,6 +62,10 @@ PersistenceController::PersistenceController(const QString &storePath)
         // all of it in the first act on the window's thread after typing.
         // A 2 MiB cache keeps that short; what the lists read past it is
         // read again at less cost than a larger cache took to drop and fill.
+        // A map beside the small cache is no cheaper for the search's rows
+        // either: each page it reaches for the first time since the map came
+        // back is a page fault, which costs more than a read call into the
+        // cache (bench_windowreads times all three settings).
         m_connection->execute(QStringLiteral("PRAGMA cache_size = -2048"));
         m_connection->execute(QStringLiteral("PRAGMA mmap_size = 0"));
         // Sorts and temporary tables stay in memory.
