@@ -451,7 +451,7 @@ private:
 
 std::optional<QString> fromHtml(const QString &html)
 {
-    const HtmlTree::Document document = HtmlTree::parse(html.toUtf8());
+    const HtmlTree::Document document = HtmlTree::parse(html.toUtf8(), HtmlTree::Styles::dropped);
     xmlNodePtr body = HtmlTree::body(document.get());
     if (!body)
         return std::nullopt;

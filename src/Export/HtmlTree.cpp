@@ -1,8 +1,10 @@
 #include "Export/HtmlTree.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace HtmlTree {
 
@@ -290,14 +292,49 @@ void limitDepth(xmlNodePtr root)
     }
 }
 
+bool isStyle(const xmlChar *attributeName)
+{
+    return xmlStrcasecmp(attributeName, reinterpret_cast<const xmlChar *>("style")) == 0;
+}
+
+// Builds the element as libxml2 would, less its style attributes. The
+// parser owns the names and values and frees them after the call, so only
+// the list of pointers is new.
+void startElementWithoutStyle(void *context, const xmlChar *name, const xmlChar **attributes)
+{
+    bool styled = false;
+    for (const xmlChar **pair = attributes; pair && pair[0] && !styled; pair += 2)
+        styled = isStyle(pair[0]);
+    if (!styled) {
+        xmlSAX2StartElement(context, name, attributes);
+        return;
+    }
+    std::vector<const xmlChar *> kept;
+    for (const xmlChar **pair = attributes; pair[0]; pair += 2) {
+        if (isStyle(pair[0]))
+            continue;
+        kept.push_back(pair[0]);
+        kept.push_back(pair[1]);
+    }
+    kept.push_back(nullptr);
+    kept.push_back(nullptr);
+    xmlSAX2StartElement(context, name, kept.data());
+}
+
 } // namespace
 
-Document parse(const QByteArray &html)
+Document parse(const QByteArray &html, Styles styles)
 {
     std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> context(htmlNewParserCtxt(),
                                                                            htmlFreeParserCtxt);
     if (!context)
         return Document(nullptr, xmlFreeDoc);
+    // A page whose every element carries its style inline spends most of
+    // its tree on those attributes: a reader that never looks at them
+    // leaves them out rather than building, touching and freeing them.
+    if (styles == Styles::dropped && context->sax &&
+        context->sax->startElement == xmlSAX2StartElement)
+        context->sax->startElement = startElementWithoutStyle;
     // Without the huge option libxml2 stops at 256 open elements and drops
     // the rest of the text.
     Document document(htmlCtxtReadMemory(context.get(), html.constData(), int(html.size()),

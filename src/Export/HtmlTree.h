@@ -29,7 +29,10 @@ constexpr int maxDepth = 512;
 // where it stands, in order. Null when libxml2 could not make a document
 // or stopped before the end of the text: a page that is cut short is never
 // given.
-Document parse(const QByteArray &html);
+enum class Styles { kept, dropped };
+// With Styles::dropped no element keeps a style attribute: for a reader
+// that never looks at them, the tree is then a fraction of the size.
+Document parse(const QByteArray &html, Styles styles = Styles::kept);
 // The page's body element, or null.
 xmlNodePtr body(xmlDocPtr document);
 

@@ -117,6 +117,17 @@ private slots:
         QTest::newRow("cells outside a row make one")
             << "<table><td>x</td><td>y</td><tr><td>z</td></tr></table>"
             << "x | y\nz";
+        // The page's own styles and the note's stand before, between and
+        // after the attributes the text reads, in any case.
+        QTest::newRow("styles beside what the text reads")
+            << "<a href=\"https://example.org/a\" STYLE=\"x\">one</a> "
+               "<img style=\"y\" alt=\"two\" Style=\"z\"> "
+               "<a style=\"a\" style=\"b\" href=\"mailto:c@example.org\">c@example.org</a>\n\n"
+               "<ol style=\"p\" start=\"5\"><li STYLE=\"q\" value=\"9\" style=\"r\">nine</li>"
+               "<li>ten</li></ol>\n\n"
+               "<ul><li><input style=\"s\" type=\"checkbox\" checked style=\"t\"> done</li></ul>"
+            << "one (https://example.org/a) [two] c@example.org\n\n9. nine\n10. ten\n\n"
+               "[x] done";
     }
 
     void bodyKeepsTheNotesStructure()
