@@ -33,6 +33,7 @@
 // before and after. Target: at 160 KB each shape within a few times its
 // ordinary note.
 #include "AlternatingPair.h"
+#include "HostileShapes.h"
 #include "Export/EmailComposer.h"
 #include "Export/XhtmlChapter.h"
 #include "Platform/MarkdownDocument.h"
@@ -55,15 +56,7 @@
 
 namespace {
 
-// The piece repeated until the text holds `size` characters.
-QString repeated(const QString &piece, qsizetype size)
-{
-    QString text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using namespace HostileShapes;
 
 // Pieces, `perBlock` at a time, each group followed by a blank line.
 QString inBlocks(const QString &piece, int perBlock, qsizetype size)
@@ -83,60 +76,13 @@ QString withLastParagraph(const QString &text)
     return text + QStringLiteral("\n\nLast paragraph.\n");
 }
 
-// A header row, its delimiter row and one body row, all of the same
-// thousands of columns.
-QString wideTable(qsizetype size)
-{
-    const qsizetype columns = size / 6;
-    QString text;
-    for (const char *cell : {"|c", "|-", "|x"}) {
-        text += repeated(QString::fromLatin1(cell), columns * 2);
-        text += QStringLiteral("|\n");
-    }
-    return text;
-}
-
-QString narrowTables(qsizetype size)
-{
-    QString text;
-    text.reserve(size + 40);
-    while (text.size() < size) {
-        text += QStringLiteral("|c|c|c|c|c|c|c|c|\n|-|-|-|-|-|-|-|-|\n");
-        for (int row = 0; row < 20 && text.size() < size; ++row)
-            text += QStringLiteral("|x|x|x|x|x|x|x|x|\n");
-        text += u'\n';
-    }
-    return text;
-}
-
-QString quotesDeepening(qsizetype size)
-{
-    QString text;
-    QString prefix;
-    while (text.size() < size) {
-        prefix += QStringLiteral("> ");
-        text += prefix + QStringLiteral("x\n");
-    }
-    return text;
-}
-
-struct Shape
-{
-    const char *name;
-    std::function<QString(qsizetype)> shaped;
-    std::function<QString(qsizetype)> ordinary;
-};
-
 const std::vector<Shape> &shapes()
 {
     static const QString closedTable =
         QStringLiteral("<table><tr><td>word</td><td>word</td></tr></table>\n");
     static const std::vector<Shape> list{
         {"wide_table", wideTable, narrowTables},
-        {"quotes_deepening", quotesDeepening,
-         [](qsizetype size) {
-             return repeated(QStringLiteral("> x\n> > x\n> > > x\n\n"), size);
-         }},
+        {"quotes_deepening", quotesDeepening, quotesShallow},
         {"nested_ordered_lists",
          [](qsizetype size) { return withLastParagraph(repeated(QStringLiteral("7. "), size)); },
          [](qsizetype size) {

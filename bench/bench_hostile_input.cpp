@@ -11,6 +11,7 @@
 // and the shaped note's time as a multiple of the ordinary note's. The paths
 // are the preview's HTML, the plain text and the e-mail page's HTML.
 #include "AlternatingPair.h"
+#include "HostileShapes.h"
 #include "Platform/MarkdownDocument.h"
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/MarkdownParserService.h"
@@ -31,14 +32,7 @@
 
 namespace {
 
-QString repeated(const QString &piece, qsizetype size)
-{
-    QString text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    return text;
-}
+using namespace HostileShapes;
 
 void linearRange(benchmark::internal::Benchmark *bench)
 {
@@ -118,15 +112,6 @@ void BM_EmbedLocalImagesUnclosedQuotes(benchmark::State &state)
 }
 BENCHMARK(BM_EmbedLocalImagesUnclosedQuotes)->Apply(linearRange);
 
-// A shape and the ordinary note it is measured beside, each of about `size`
-// UTF-16 units (all ASCII, so as many bytes).
-struct Shape
-{
-    const char *name;
-    std::function<QString(qsizetype)> shaped;
-    std::function<QString(qsizetype)> ordinary;
-};
-
 // The piece repeated on lines of about 72 characters, a blank line after
 // every fourth.
 QString onOrdinaryLines(const QString &piece, qsizetype size)
@@ -148,57 +133,6 @@ QString onOrdinaryLines(const QString &piece, qsizetype size)
 QString quoteRun(qsizetype size)
 {
     return QString(size, u'"') + u'\n';
-}
-
-// A header row, its delimiter row and one body row, all of the same
-// thousands of columns.
-QString wideTable(qsizetype size)
-{
-    const qsizetype columns = size / 6;
-    QString text;
-    text.reserve(size + 8);
-    for (const char *cell : {"|c", "|-", "|x"}) {
-        text += repeated(QString::fromLatin1(cell), columns * 2);
-        text += QStringLiteral("|\n");
-    }
-    return text;
-}
-
-// Tables of eight columns, with as many rows as fill the size.
-QString narrowTables(qsizetype size)
-{
-    QString text;
-    text.reserve(size + 40);
-    while (text.size() < size) {
-        text += QStringLiteral("|c|c|c|c|c|c|c|c|\n|-|-|-|-|-|-|-|-|\n");
-        for (int row = 0; row < 20 && text.size() < size; ++row)
-            text += QStringLiteral("|x|x|x|x|x|x|x|x|\n");
-        text += u'\n';
-    }
-    return text;
-}
-
-// "> x", then "> > x", then "> > > x", one level deeper on every line.
-QString quotesDeepening(qsizetype size)
-{
-    QString text;
-    text.reserve(size + 16);
-    QString prefix;
-    while (text.size() < size) {
-        prefix += QStringLiteral("> ");
-        text += prefix + QStringLiteral("x\n");
-    }
-    return text;
-}
-
-// Quotations three levels deep at most, a blank line between them.
-QString quotesShallow(qsizetype size)
-{
-    QString text;
-    text.reserve(size + 16);
-    while (text.size() < size)
-        text += QStringLiteral("> x\n> > x\n> > > x\n\n");
-    return text;
 }
 
 const std::vector<Shape> &shapes()
