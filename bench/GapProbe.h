@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MachineFigures.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
@@ -7,15 +9,6 @@
 
 #include <algorithm>
 #include <ctime>
-
-// CPU time of this thread, in milliseconds: on a loaded machine the wall
-// clock also counts the time the thread waited for a core.
-inline double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // The event loop's gaps as a 5 ms timer sees them: the longest wall gap,
 // the thread's CPU time inside it, and the most CPU time of any gap.

@@ -15,6 +15,7 @@
 #include "Export/ExportError.h"
 #include "Export/HTMLExporter.h"
 #include "Export/PDFExporter.h"
+#include "MachineFigures.h"
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/MarkdownParserService.h"
 
@@ -181,14 +182,6 @@ Figures inChild(const std::function<qsizetype()> &work)
     figures.cpuMs = report.cpuMs;
     figures.outcome = report.outcome == 0 ? "ok" : report.outcome == 1 ? "refused" : "out of memory";
     return figures;
-}
-
-std::string loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    return file.readLine().trimmed().toStdString();
 }
 
 void BM_RepeatedImage(benchmark::State &state, Format format)

@@ -33,9 +33,10 @@
 // before and after. Target: at 160 KB each shape within a few times its
 // ordinary note.
 #include "AlternatingPair.h"
-#include "HostileShapes.h"
 #include "Export/EmailComposer.h"
 #include "Export/XhtmlChapter.h"
+#include "HostileShapes.h"
+#include "MachineFigures.h"
 #include "Platform/MarkdownDocument.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/MarkdownPlainTextRenderer.h"
@@ -187,43 +188,12 @@ const std::vector<Path> &paths()
     return list;
 }
 
-double threadCpuMs()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
-}
-
-std::string loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    return file.readLine().trimmed().toStdString();
-}
-
-struct Side
-{
-    double wallMs = 0;
-    double cpuMs = 0;
-
-    void time(const std::function<void(const QString &)> &run, const QString &text)
-    {
-        QElapsedTimer wall;
-        const double cpu = threadCpuMs();
-        wall.start();
-        run(text);
-        wallMs += double(wall.nsecsElapsed()) / 1e6;
-        cpuMs += threadCpuMs() - cpu;
-    }
-};
-
 void BM_ShapeBesideOrdinary(benchmark::State &state, const Shape &shape, const Path &path)
 {
     const QString shaped = shape.shaped(state.range(0));
     const QString ordinary = shape.ordinary(state.range(0));
-    Side shapedSide;
-    Side ordinarySide;
+    TimedSide shapedSide;
+    TimedSide ordinarySide;
     // One pair first, not timed: the first run of a path on a large note
     // pays for memory the process has not touched yet, and whichever side
     // ran first would carry it.
@@ -232,8 +202,8 @@ void BM_ShapeBesideOrdinary(benchmark::State &state, const Shape &shape, const P
     qint64 pairs = 0;
     for (auto _ : state) {
         runAlternating(
-            pairs, [&] { shapedSide.time(path.run, shaped); },
-            [&] { ordinarySide.time(path.run, ordinary); });
+            pairs, [&] { shapedSide.time([&] { path.run(shaped); }); },
+            [&] { ordinarySide.time([&] { path.run(ordinary); }); });
     }
     const auto average = [&state](const char *name, double value) {
         state.counters[name] = benchmark::Counter(value, benchmark::Counter::kAvgIterations);

@@ -12,6 +12,7 @@
 // are the preview's HTML, the plain text and the e-mail page's HTML.
 #include "AlternatingPair.h"
 #include "HostileShapes.h"
+#include "MachineFigures.h"
 #include "Platform/MarkdownDocument.h"
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/MarkdownParserService.h"
@@ -182,40 +183,17 @@ const std::vector<Path> &paths()
     return list;
 }
 
-double threadCpuMs()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
-}
-
-struct Side
-{
-    double wallMs = 0;
-    double cpuMs = 0;
-
-    void time(const std::function<void(const QString &)> &run, const QString &text)
-    {
-        QElapsedTimer wall;
-        const double cpu = threadCpuMs();
-        wall.start();
-        run(text);
-        wallMs += double(wall.nsecsElapsed()) / 1e6;
-        cpuMs += threadCpuMs() - cpu;
-    }
-};
-
 void BM_ShapeBesideOrdinary(benchmark::State &state, const Shape &shape, const Path &path)
 {
     const QString shaped = shape.shaped(state.range(0));
     const QString ordinary = shape.ordinary(state.range(0));
-    Side shapedSide;
-    Side ordinarySide;
+    TimedSide shapedSide;
+    TimedSide ordinarySide;
     qint64 pairs = 0;
     for (auto _ : state) {
         runAlternating(
-            pairs, [&] { shapedSide.time(path.run, shaped); },
-            [&] { ordinarySide.time(path.run, ordinary); });
+            pairs, [&] { shapedSide.time([&] { path.run(shaped); }); },
+            [&] { ordinarySide.time([&] { path.run(ordinary); }); });
     }
     const auto average = [&state](const char *name, double value) {
         state.counters[name] = benchmark::Counter(value, benchmark::Counter::kAvgIterations);
@@ -226,14 +204,6 @@ void BM_ShapeBesideOrdinary(benchmark::State &state, const Shape &shape, const P
     average("ordinary_cpu_ms", ordinarySide.cpuMs);
     state.counters["cpu_ratio"] =
         ordinarySide.cpuMs > 0 ? shapedSide.cpuMs / ordinarySide.cpuMs : 0.0;
-}
-
-std::string loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    return file.readLine().trimmed().toStdString();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 // pair's ratio (renderHTML with the passes to renderHTML alone), each the
 // median of five repetitions, with the machine's load before and after.
 #include "AlternatingPair.h"
+#include "MachineFigures.h"
 #include "Rendering/MarkdownParserService.h"
 #include "Rendering/NoteHtmlBody.h"
 
@@ -95,44 +96,18 @@ NoteHtmlBody::ImageSources findNothing()
     return sources;
 }
 
-double threadCpuMs()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
-}
-
-std::string loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    return file.readLine().trimmed().toStdString();
-}
-
-struct Side
-{
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
 void pairs(benchmark::State &state, const Shape &shape)
 {
     const QString text = note(shape, state.range(0));
     const MarkdownParserService parser;
     const NoteHtmlBody::ImageSources images = findNothing();
-    Side alone;
-    Side withPasses;
-    Side passes;
+    TimedSide alone;
+    TimedSide withPasses;
+    TimedSide passes;
     qint64 pair = 0;
     for (auto _ : state) {
         auto renderAlone = [&] {
-            QElapsedTimer wall;
-            const double cpu = threadCpuMs();
-            wall.start();
-            benchmark::DoNotOptimize(parser.renderHTML(text));
-            alone.wallMs += double(wall.nsecsElapsed()) / 1e6;
-            alone.cpuMs += threadCpuMs() - cpu;
+            alone.time([&] { benchmark::DoNotOptimize(parser.renderHTML(text)); });
         };
         auto renderWithPasses = [&] {
             QElapsedTimer wall;

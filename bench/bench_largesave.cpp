@@ -44,14 +44,6 @@
 
 namespace {
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
-}
-
 QString sentence(const QStringList &words, QRandomGenerator &random, int count)
 {
     QStringList picked;
@@ -210,7 +202,7 @@ int main(int argc, char **argv)
             std::printf("%-14s save %d: longest gap wall %7.1f ms (thread cpu in it %7.1f ms), "
                         "longest thread cpu between ticks %7.1f ms, load %s\n",
                         qPrintable(large[n].first), round + 1, probe.worstWall(),
-                        probe.cpuOfWorstWall(), probe.worstCpu(), qPrintable(loadAverage()));
+                        probe.cpuOfWorstWall(), probe.worstCpu(), loadAverage().c_str());
             std::fflush(stdout);
             if (probe.worstWall() > worstWall) {
                 worstWall = probe.worstWall();

@@ -15,6 +15,7 @@
 #include "GapProbe.h"
 #include "Library/TagTreeDiff.h"
 #include "Library/Views/SidebarTagRows.h"
+#include "MachineFigures.h"
 #include "Store/Text/TagTree.h"
 
 #include <QApplication>
@@ -31,14 +32,6 @@
 #include <string>
 
 namespace {
-
-std::string loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    return file.readLine().trimmed().toStdString();
-}
 
 // The paths of a note's tags: `count` of them, on one level or in groups of
 // 100 under parents; the second list has one of them renamed.

@@ -23,6 +23,7 @@
 //
 // The store (50,000 notes: bench_notelist --make-store) is copied first;
 // the given file is never written.
+#include "MachineFigures.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
 #include "Store/Model/SidebarFilter.h"
@@ -48,14 +49,6 @@
 namespace {
 
 constexpr int firstScreens = 128;
-
-std::string loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    return file.readLine().trimmed().toStdString();
-}
 
 double threadCpuMs()
 {
