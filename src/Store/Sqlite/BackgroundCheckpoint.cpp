@@ -1,5 +1,7 @@
 #include "Store/Sqlite/BackgroundCheckpoint.h"
 
+#include "Store/Sqlite/StoreFileGuard.h"
+
 #include <system_error>
 
 #include <sqlite3.h>
@@ -11,7 +13,7 @@ void checkpoint(const QByteArray &path)
     sqlite3 *db = nullptr;
     // Never creates a store: one that is gone needs no checkpoint.
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK) {
+                        StoreFileGuard::vfsName()) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 1000);
         // A connection learns that the store keeps a log once it has read
         // it; before that a checkpoint does nothing.

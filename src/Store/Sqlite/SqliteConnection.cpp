@@ -3,6 +3,7 @@
 #include "Store/Sqlite/PreviewFunction.h"
 #include "Store/Sqlite/SearchFolding.h"
 #include "Store/Sqlite/SqliteError.h"
+#include "Store/Sqlite/StoreFileGuard.h"
 
 #include <sqlite3.h>
 
@@ -23,7 +24,8 @@ SqliteConnection::SqliteConnection(const QString &path, Access access)
         flags |= SQLITE_OPEN_READONLY;
         break;
     }
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, StoreFileGuard::vfsName());
     if (rc != SQLITE_OK) {
         const SqliteError error = SqliteError::fromConnection(m_db, rc, path);
         sqlite3_close(m_db);

@@ -15,7 +15,8 @@ struct sqlite3_stmt;
 // One open SQLite database. Every connection enforces foreign keys (the
 // store's delete rules are foreign-key actions), knows the search functions
 // qf_fold() (the store's triggers call it) and qf_contains(), and waits a while for a
-// lock instead of failing at once.
+// lock instead of failing at once. Its files are opened through
+// StoreFileGuard, which keeps a watched store's log out of other files.
 class SqliteConnection
 {
 public:

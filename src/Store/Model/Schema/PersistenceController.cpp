@@ -3,6 +3,7 @@
 #include "Base/AppLanguage.h"
 #include "Base/DataFolder.h"
 #include "Base/Log.h"
+#include "Store/Model/Schema/StaleLogCheck.h"
 #include "Store/Model/Schema/StoreLoadError.h"
 #include "Store/Model/Schema/StoreSchema.h"
 #include "Store/Sqlite/BackgroundCheckpoint.h"
@@ -10,11 +11,13 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/StoreFailureReason.h"
+#include "Store/Sqlite/StoreFileGuard.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -32,6 +35,11 @@ constexpr int checkpointPages = 1000;
     throw error;
 }
 
+QString timeStamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
 } // namespace
 
 PersistenceController::PersistenceController(const QString &storePath)
@@ -47,6 +55,18 @@ PersistenceController::PersistenceController(const QString &storePath)
              AppLanguage::pick(QStringLiteral("w jego miejscu jest coś innego niż zwykły plik"),
                                QStringLiteral("something other than a regular file is in its "
                                               "place")));
+    const StaleLogCheck::Outcome logCheck = StaleLogCheck::run(storePath, timeStamp());
+    if (logCheck.verdict == StaleLogCheck::Verdict::stuck)
+        fail(storePath,
+             AppLanguage::pick(
+                 QStringLiteral("dziennik zapisów „%1” należy do innego pliku i nie można go "
+                                "odłożyć na bok (%2)")
+                     .arg(logCheck.logPath, logCheck.error),
+                 QStringLiteral("the log “%1” belongs to another file and cannot be set aside "
+                                "(%2)")
+                     .arg(logCheck.logPath, logCheck.error)));
+    if (logCheck.verdict == StaleLogCheck::Verdict::setAside)
+        m_setAsideLog = logCheck.logPath;
     try {
         m_connection = std::make_unique<SqliteConnection>(storePath);
         // The version check reads only, so a store that is refused keeps
@@ -76,11 +96,13 @@ PersistenceController::PersistenceController(const QString &storePath)
         m_storeFile = FileIdentity::of(storePath);
         m_logFile = FileIdentity::of(storePath + QStringLiteral("-wal"));
         m_indexFile = FileIdentity::of(storePath + QStringLiteral("-shm"));
+        StoreFileGuard::watch(storePath);
         m_copier = std::make_unique<BackgroundCheckpoint>(storePath, m_storeFile);
         m_checkpoints = std::make_unique<DeferredCheckpoints>(
             *m_connection, *m_copier, checkpointPages, DeferredCheckpoints::AtEnd::leave);
     } catch (const SqliteError &error) {
         m_connection.reset();
+        StoreFileGuard::unwatch(storePath);
         // "unable to open database file" tells a user nothing about a
         // read-only disk or a full one: a common cause is named in the
         // interface language, SQLite's words go to the log.
@@ -98,30 +120,35 @@ PersistenceController::~PersistenceController()
     // the connection copies the rest and removes the log.
     m_checkpoints.reset();
     m_copier.reset();
-    if (m_connection && m_storeFile && FileIdentity::of(m_storePath) != m_storeFile)
-        closeReplacedStore();
+    if (m_connection && m_storeFile) {
+        if (FileIdentity::of(m_storePath) != m_storeFile)
+            closeReplacedStore(true);
+        else if (StoreFileGuard::changedByAnother(m_storePath))
+            closeReplacedStore(false);
+    }
+    m_connection.reset();
+    StoreFileGuard::unwatch(m_storePath);
 }
 
-QString PersistenceController::setAsideName(const QString &logPath, const QString &stamp)
+void PersistenceController::closeReplacedStore(bool copyIntoOpened)
 {
-    // SQLite opens only "<store>-wal" and "<store>-shm" beside a store.
-    return logPath + QStringLiteral(".set-aside-") + stamp;
-}
-
-void PersistenceController::closeReplacedStore()
-{
-    // Copied into the file opened, through the connection's own descriptor:
-    // a store moved elsewhere keeps its text there.
-    try {
-        m_connection->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    } catch (const SqliteError &error) {
-        Log::line(QStringLiteral("The notes store's log could not be copied into it: ") +
-                  error.message());
+    if (copyIntoOpened) {
+        // Copied into the file opened, through the connection's own
+        // descriptor: a store moved elsewhere keeps its text there.
+        try {
+            m_connection->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        } catch (const SqliteError &error) {
+            Log::line(QStringLiteral("The notes store's log could not be copied into it: ") +
+                      error.message());
+        }
+    } else {
+        // Written over in place, the file opened is no longer this store:
+        // the log keeps every page, set aside below.
+        sqlite3_db_config(m_connection->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
     m_connection.reset();
 
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString stamp = timeStamp();
     const auto ours = [](const QString &path, const std::optional<FileIdentity> &opened) {
         return opened && FileIdentity::of(path) == opened;
     };
@@ -134,13 +161,13 @@ void PersistenceController::closeReplacedStore()
     if (!ours(logPath, m_logFile))
         return;
     // A log copied whole holds nothing more.
-    if (QFileInfo(logPath).size() == 0 && QFile::remove(logPath)) {
+    if (copyIntoOpened && QFileInfo(logPath).size() == 0 && QFile::remove(logPath)) {
         Log::line(QStringLiteral("The notes store was removed or replaced while the program "
                                  "ran; its log was copied into the file opened, and removed: ") +
                   logPath);
         return;
     }
-    const QString aside = setAsideName(logPath, stamp);
+    const QString aside = StaleLogCheck::setAsideName(logPath, stamp);
     if (QFile::rename(logPath, aside)) {
         Log::line(QStringLiteral("The notes store was removed or replaced while the program "
                                  "ran; its log was set aside as ") +

@@ -23,20 +23,27 @@ class SqliteConnection;
 // threshold, so a save never holds the window for it. The store waits for
 // a copy under way as it closes.
 //
-// A store file removed or replaced while the program runs (another store
-// moved over it, a backup put back) is left as it is: SQLite then neither
-// copies this store's log into the file opened nor removes the log, and the
-// next launch would apply that log to whatever file has the store's name.
-// So, closing, the controller copies the log into the file it opened (which
-// keeps the text wherever that file was moved) and sets its own log files
-// aside under a name SQLite never opens, saying where in the log.
+// A log is applied only to the store file it was written for. Before
+// opening, a log a crash left beside a file put in the store's place
+// afterwards (a backup restored) is set aside unapplied (StaleLogCheck).
+// While the store is open, StoreFileGuard keeps the log out of a file
+// another program wrote over or put in its place, and keeps the store's
+// CheckpointRecord. A store file removed or replaced while the program runs
+// is left as it is: SQLite then neither copies this store's log into the
+// file opened nor removes the log, and the next launch would apply that log
+// to whatever file has the store's name. So, closing, the controller copies
+// the log into the file it opened when that file was moved away (which
+// keeps the text wherever it went), never into one written over in place,
+// and sets its own log files aside under a name SQLite never opens, saying
+// where in the log.
 class PersistenceController
 {
 public:
     // Opens the store at storePath, creating the file when it is missing.
     // On failure logs that the notes store could not be opened, with the
     // cause, and throws StoreLoadError; a store written by a newer version
-    // of the program is refused without being changed.
+    // of the program is refused without being changed, and so is one whose
+    // stale log could not be set aside.
     explicit PersistenceController(const QString &storePath);
     ~PersistenceController();
     PersistenceController(const PersistenceController &) = delete;
@@ -56,14 +63,15 @@ public:
     // Always false: nothing is mirrored to a cloud service on this platform.
     bool iCloudEnabled() const { return false; }
 
-    // The name a log file of the store at storePath is set aside under, at
-    // the moment `stamp` ("20261214T101500Z").
-    static QString setAsideName(const QString &logPath, const QString &stamp);
+    // The name a log left by an earlier run for another file was set aside
+    // under as the store opened; empty when there was none.
+    const QString &setAsideLog() const { return m_setAsideLog; }
 
 private:
-    void closeReplacedStore();
+    void closeReplacedStore(bool copyIntoOpened);
 
     QString m_storePath;
+    QString m_setAsideLog;
     // The store file, its log and its shared-memory index as opened.
     std::optional<FileIdentity> m_storeFile;
     std::optional<FileIdentity> m_logFile;
