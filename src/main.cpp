@@ -205,6 +205,8 @@ int main(int argc, char *argv[])
         LaunchDialogs::showRunningWithoutLock(storeLock.path(), storeLock.unavailableReason());
     if (!settings.isStored() && !stoppedWhileStarting())
         LaunchDialogs::showSettingsNotStored(settings.fileName());
+    if (!store->setAsideLog().isEmpty() && !stoppedWhileStarting())
+        LaunchDialogs::showLogSetAside(store->setAsideLog());
     if (stoppedWhileStarting())
         return 0;
     Updater updater(QUrl(settings.updateFeedURL()), QApplication::applicationVersion());

@@ -186,29 +186,47 @@ private slots:
         QCOMPARE(shown.informative, details);
     }
 
-    // A settings file the program cannot use is named, with what follows.
-    void settingsAlertNamesTheFile_data()
+    // A settings file the program cannot use, and a log of the store set
+    // aside as the store opened, are named, with what follows.
+    void alertsAfterOpeningNameTheFile_data()
     {
         QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("logSetAside");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("details");
-        QTest::newRow("Polish")
-            << false << "Nie można użyć pliku ustawień."
+        QTest::newRow("settings, Polish")
+            << false << false << "Nie można użyć pliku ustawień."
             << "„/c/settings.ini”: w jego miejscu jest coś innego niż zwykły plik. qel Folian "
                "działa z ustawieniami domyślnymi; zmiany ustawień nie zostaną zapisane.";
-        QTest::newRow("English")
-            << true << "The settings file cannot be used."
+        QTest::newRow("settings, English")
+            << true << false << "The settings file cannot be used."
             << "“/c/settings.ini”: something other than a regular file is in its place. qel "
                "Folian runs with the default settings; changes to them are not saved.";
+        QTest::newRow("log set aside, Polish")
+            << false << true << "Notatki otwarto bez dziennika zmian z poprzedniego uruchomienia."
+            << "Dziennik należał do innego pliku niż ten, który jest teraz na miejscu notatek (na "
+               "przykład przywrócono kopię zapasową po awarii programu), więc nie został do niego "
+               "zastosowany. Odłożono go jako „/d/qelFolian.sqlite-wal.set-aside-1”.";
+        QTest::newRow("log set aside, English")
+            << true << true << "The notes were opened without the change log of the previous run."
+            << "The log belonged to another file than the one now in the notes' place (a backup "
+               "restored after the program crashed, for instance), so it was not applied to it. "
+               "It was set aside as “/d/qelFolian.sqlite-wal.set-aside-1”.";
     }
-    void settingsAlertNamesTheFile()
+    void alertsAfterOpeningNameTheFile()
     {
         QFETCH(bool, english);
+        QFETCH(bool, logSetAside);
         QFETCH(QString, text);
         QFETCH(QString, details);
         AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
-        const BoxTexts shown = closedBox(
-            [] { LaunchDialogs::showSettingsNotStored(QStringLiteral("/c/settings.ini")); });
+        const BoxTexts shown = closedBox([logSetAside] {
+            if (logSetAside)
+                LaunchDialogs::showLogSetAside(
+                    QStringLiteral("/d/qelFolian.sqlite-wal.set-aside-1"));
+            else
+                LaunchDialogs::showSettingsNotStored(QStringLiteral("/c/settings.ini"));
+        });
         QCOMPARE(shown.text, text);
         QCOMPARE(shown.informative, details);
     }

@@ -140,3 +140,23 @@ void LaunchDialogs::showSettingsNotStored(const QString &settingsPath)
                              "saved.")
                   .arg(settingsPath)));
 }
+
+void LaunchDialogs::showLogSetAside(const QString &logPath)
+{
+    alert(QMessageBox::Warning, "launchLogSetAsideAlert",
+          AppLanguage::pick(
+              QStringLiteral("Notatki otwarto bez dziennika zmian z poprzedniego uruchomienia."),
+              QStringLiteral("The notes were opened without the change log of the previous "
+                             "run.")),
+          AppLanguage::pick(
+              QStringLiteral("Dziennik należał do innego pliku niż ten, który jest teraz na "
+                             "miejscu notatek (na przykład przywrócono kopię zapasową po "
+                             "awarii programu), więc nie został do niego zastosowany. Odłożono "
+                             "go jako „%1”.")
+                  .arg(logPath),
+              QStringLiteral("The log belonged to another file than the one now in the notes' "
+                             "place (a backup restored after the program crashed, for "
+                             "instance), so it was not applied to it. It was set aside as "
+                             "“%1”.")
+                  .arg(logPath)));
+}

@@ -12,6 +12,8 @@ class QProgressDialog;
 // a way to stop waiting, and the alert when the instance never answers;
 // and the alerts about a store lock file that cannot be used. Alerts are
 // also printed to the terminal the program may have been started from.
+// The alerts about the settings file and the store's log left by an
+// earlier run follow once the store is open.
 class LaunchDialogs : public LaunchPrompts
 {
 public:
@@ -33,6 +35,9 @@ public:
     // The settings file (settingsPath) is not a regular file: the program
     // runs with the default settings and stores none of its changes.
     static void showSettingsNotStored(const QString &settingsPath);
+    // The store's log from an earlier run was written for another file than
+    // the one now in the store's place, and was set aside as logPath.
+    static void showLogSetAside(const QString &logPath);
 
 private:
     std::function<void()> m_stopWaiting;
