@@ -97,6 +97,9 @@ QStringList numbered(int count)
     return names;
 }
 
+// How a store file differs from the one a record names.
+enum FileChange { same, otherTime, otherSize, otherFile, noFile };
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -572,7 +575,6 @@ private slots:
         QTest::addColumn<int>("stage");
         QTest::addColumn<int>("change");
         QTest::addColumn<bool>("describes");
-        enum { same, otherTime, otherSize, otherFile, noFile };
         const int copied = int(CheckpointRecord::Stage::copied);
         const int copying = int(CheckpointRecord::Stage::copying);
         QTest::newRow("copied, unchanged") << copied << int(same) << true;
@@ -602,16 +604,16 @@ private slots:
         QCOMPARE(*read, written);
         std::optional<StoreFileState> current = written.file;
         switch (change) {
-        case 1:
+        case otherTime:
             current->modifiedNanoseconds += 1;
             break;
-        case 2:
+        case otherSize:
             current->size += 4096;
             break;
-        case 3:
+        case otherFile:
             current->file.inode += 1;
             break;
-        case 4:
+        case noFile:
             current.reset();
             break;
         }

@@ -27,6 +27,8 @@ constexpr int checkpointLock = 1;
 struct Watched
 {
     QString storePath;
+    // The same, as the system takes it: a copy stats it at every write.
+    QByteArray encodedPath;
     // The file as the program last left it.
     StoreFileState known;
     // The record says "copying": a copy has written into the file.
@@ -92,7 +94,7 @@ bool permit(const GuardedFile &file, Watched &watched)
 {
     if (!file.opened || *file.opened != watched.known.file)
         return refuse(watched, QStringLiteral("was replaced by another file"));
-    const std::optional<StoreFileState> now = StoreFileState::of(watched.storePath);
+    const std::optional<StoreFileState> now = StoreFileState::ofEncoded(watched.encodedPath);
     // The file opened, moved elsewhere or removed, still takes the copy; no
     // record describes it any longer.
     if (!now || now->file != watched.known.file)
@@ -116,7 +118,7 @@ bool permit(const GuardedFile &file, Watched &watched)
 // Takes the state the program's own write left.
 void settle(Watched &watched)
 {
-    const std::optional<StoreFileState> now = StoreFileState::of(watched.storePath);
+    const std::optional<StoreFileState> now = StoreFileState::ofEncoded(watched.encodedPath);
     if (now && now->file == watched.known.file)
         watched.known = *now;
 }
@@ -150,7 +152,7 @@ void copyEnded(sqlite3_file *file, bool synced)
     Watched &watched = found->second;
     if (!synced && g->real->pMethods->xSync(g->real, SQLITE_SYNC_NORMAL) != SQLITE_OK)
         return;
-    const std::optional<StoreFileState> now = StoreFileState::of(watched.storePath);
+    const std::optional<StoreFileState> now = StoreFileState::ofEncoded(watched.encodedPath);
     if (now && now->file == watched.known.file && *now == watched.known)
         CheckpointRecord::of(CheckpointRecord::Stage::copied, *now, watched.storePath)
             .write(watched.storePath);
@@ -428,6 +430,7 @@ void StoreFileGuard::watch(const QString &storePath)
         return;
     Watched watched;
     watched.storePath = storePath;
+    watched.encodedPath = QFile::encodeName(storePath);
     watched.known = *now;
     const std::lock_guard lock(watchedMutex);
     if (!CheckpointRecord::of(CheckpointRecord::Stage::copied, *now, storePath).write(storePath) &&

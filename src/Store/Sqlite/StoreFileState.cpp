@@ -6,8 +6,13 @@
 
 std::optional<StoreFileState> StoreFileState::of(const QString &path)
 {
+    return ofEncoded(QFile::encodeName(path));
+}
+
+std::optional<StoreFileState> StoreFileState::ofEncoded(const QByteArray &path)
+{
     struct stat file;
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+    if (::stat(path.constData(), &file) != 0)
         return std::nullopt;
     StoreFileState state;
     state.file = FileIdentity{file.st_dev, file.st_ino};

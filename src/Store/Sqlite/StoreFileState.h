@@ -2,6 +2,7 @@
 
 #include "Store/Sqlite/FileIdentity.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -21,6 +22,8 @@ struct StoreFileState
     // The file the path leads to now (links followed); nothing when there
     // is none.
     static std::optional<StoreFileState> of(const QString &path);
+    // The same for a path already in the file system's encoding.
+    static std::optional<StoreFileState> ofEncoded(const QByteArray &path);
 
     friend bool operator==(const StoreFileState &, const StoreFileState &) = default;
 };
