@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Library/ImportFileReader.h"
+#include "Library/ImportFolderWalk.h"
 #include "Library/LocalMarkdownFile.h"
 #include "Library/ReadAheadBudget.h"
 #include "Store/Model/Note.h"
 #include "Store/Sqlite/DeferredCheckpoints.h"
+#include "Store/Sqlite/SqliteBusyWait.h"
 #include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QObject>
@@ -12,7 +14,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -25,18 +29,26 @@ class NoteListViewModel;
 // its files a few at a time between events, so the window stays
 // responsive, reports its progress and can be cancelled, keeping what was
 // imported so far.
+//
+// While another program holds the store's write lock, a slice waits for it
+// no longer than the window's other actions do, and is tried again after a
+// pause (the window's events go on meanwhile) until the lock is released;
+// a lock held past the longest wait stops the run, and the files it did not
+// get to are named with that cause.
 class MarkdownImporter : public QObject
 {
     Q_OBJECT
 public:
     // A file the import left out, and why: its text could not be read,
-    // or (failure `none`) the store refused its note.
+    // or (failure `none`) the store refused its note. Or a folder whose
+    // files could not be listed, with the reading's failure.
     struct SkippedFile
     {
         QString name;
         LocalMarkdownFile::ReadFailure failure = LocalMarkdownFile::ReadFailure::none;
         QString detail;
         StoreFailureReason::Cause storeCause = StoreFailureReason::Cause::other;
+        bool folder = false;
 
         // In the interface language, as the open alert gives it.
         QString reason() const;
@@ -58,15 +70,35 @@ public:
         int foundFiles = 0;
     };
 
+    using Clock = std::chrono::steady_clock;
+
+    // How a run waits for another program's write lock.
+    struct LockWaits
+    {
+        // How long one slice waits for the lock before it ends unstored:
+        // no longer than any other action of the window.
+        int attemptMilliseconds = SqliteBusyWait::windowMilliseconds;
+        // The pause before the next attempt; each refusal doubles it, up
+        // to the longest.
+        int firstPauseMilliseconds = 250;
+        int longestPauseMilliseconds = 2000;
+        // How long the lock may keep the run from storing anything before
+        // it stops.
+        int longestMilliseconds = 30000;
+    };
+
     explicit MarkdownImporter(NoteListViewModel &model, QObject *parent = nullptr);
     ~MarkdownImporter() override;
 
     // Files and folders as chosen; a folder's Markdown files are found
     // below it, hidden items skipped, and those that lead out of it through
     // a symlink skipped too. Only regular files of at most FileSizeLimits::
-    // maxTextFileBytes are ever read.
+    // maxTextFileBytes are ever read; anything else found by its name (a
+    // FIFO, a device) and every folder that could not be listed is named
+    // among the skipped files.
     void start(const QStringList &paths, const std::optional<QString> &tagPath);
-    // Stops after the file being imported.
+    // Stops after the file being imported; at once while the run waits for
+    // another program's lock.
     void cancel();
     bool isRunning() const { return m_running; }
     // How much the files read ahead and not yet stored may hold, their
@@ -79,6 +111,11 @@ public:
     // reading threads hold at most before the window's thread takes any).
     void waitForReadAhead() { m_reader.waitForDone(); }
     int fileCount() const { return int(m_queue.size()); }
+    // Tests: the waits for another program's lock, the clock they are
+    // measured by, and how folders are listed (from the next run on).
+    void setLockWaits(const LockWaits &waits) { m_lockWaits = waits; }
+    void setClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
+    void setFolderLister(ImportFolderWalk::Lister lister) { m_lister = std::move(lister); }
     // The summary shown at the end; empty when there is nothing to report.
     static QString summaryText(const Result &result);
 
@@ -110,6 +147,10 @@ private:
         bool chosenFile = false;
     };
     void step();
+    // The slice was kept out by another program's lock: the next attempt
+    // after a pause, or the end of the run once the lock was held too long.
+    void waitForLock();
+    void finish();
     void readAhead();
     PreparedImportFile takeNext();
     // A file whose note the store refused, for the last failure's cause.
@@ -130,7 +171,8 @@ private:
     // How long the last slice took to index and commit its notes.
     qint64 m_endingMilliseconds = 0;
     // Reads the next files of the queue ahead; m_ahead holds them in order,
-    // the first one m_queue[m_next].
+    // the first one m_queue[m_next] (m_queue[m_next + 1] while m_lockedOut
+    // holds the file a lock kept out).
     QThreadPool m_reader;
     QTimer m_nextSlice;
     std::deque<std::future<PreparedImportFile>> m_ahead;
@@ -140,5 +182,17 @@ private:
     std::shared_ptr<ReadAheadBudget> m_held = std::make_shared<ReadAheadBudget>(0);
     // While a run lasts.
     std::optional<DeferredCheckpoints> m_checkpoints;
+    // The file taken up when another program's lock kept its slice out,
+    // stored first at the next attempt.
+    std::optional<PreparedImportFile> m_lockedOut;
+    // When the lock first kept a slice out, while no slice has got in since;
+    // and the pause before the next attempt.
+    std::optional<Clock::time_point> m_lockedSince;
+    int m_lockPause = 0;
+    // SQLite's words for the lock, for the log.
+    QString m_lockMessage;
+    LockWaits m_lockWaits;
+    std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
+    ImportFolderWalk::Lister m_lister = FolderListing::read;
     StoreFailureReason::Cause m_lastFailure = StoreFailureReason::Cause::other;
 };
