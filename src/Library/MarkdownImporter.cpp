@@ -104,7 +104,7 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
     m_tagPath = tagPath;
     m_cancelled = false;
     m_lockedOut.reset();
-    m_lockedSince.reset();
+    m_lockWait.gotIn();
     // Files still being read for an earlier run count on that run's own.
     m_held = std::make_shared<ReadAheadBudget>(m_readAheadBytes);
     for (const QString &path : paths) {
@@ -189,7 +189,7 @@ void MarkdownImporter::cancel()
     m_cancelled = true;
     // A run waiting for another program's lock ends now, not at its next
     // attempt.
-    if (m_running && m_lockedSince)
+    if (m_running && m_lockWait.isWaiting())
         m_nextSlice.start(0);
 }
 
@@ -211,7 +211,7 @@ void MarkdownImporter::step()
     // window's other actions.
     std::optional<SqliteBusyWait> lockWait;
     if (db)
-        lockWait.emplace(*db, m_lockWaits.attemptMilliseconds);
+        lockWait.emplace(*db, m_lockWait.waits().attemptMilliseconds);
     std::optional<SqliteTransaction> batch;
     std::optional<DeferredSearchIndexing> indexing;
     bool batchTried = false;
@@ -325,7 +325,7 @@ void MarkdownImporter::step()
         return;
     }
     if (gotIn)
-        m_lockedSince.reset();
+        m_lockWait.gotIn();
     if (m_next < m_queue.size() && !m_cancelled) {
         m_nextSlice.start(0);
         return;
@@ -335,20 +335,16 @@ void MarkdownImporter::step()
 
 void MarkdownImporter::waitForLock()
 {
-    const Clock::time_point now = m_clock();
-    if (!m_lockedSince) {
-        m_lockedSince = now;
-        m_lockPause = m_lockWaits.firstPauseMilliseconds;
+    if (!m_lockWait.isWaiting())
         Log::line(QStringLiteral("Import waiting for the store: ") + m_lockMessage);
-    }
+    const std::optional<int> pause = m_lockWait.refused();
     if (m_cancelled) {
         finish();
         return;
     }
-    if (now - *m_lockedSince < std::chrono::milliseconds(m_lockWaits.longestMilliseconds)) {
+    if (pause) {
         // The window's events are handled during the pause.
-        m_nextSlice.start(m_lockPause);
-        m_lockPause = std::min(m_lockPause * 2, m_lockWaits.longestPauseMilliseconds);
+        m_nextSlice.start(*pause);
         return;
     }
     // Held too long: every file not imported yet is named with the cause.
@@ -371,7 +367,7 @@ void MarkdownImporter::finish()
     m_reader.clear();
     m_ahead.clear();
     m_lockedOut.reset();
-    m_lockedSince.reset();
+    m_lockWait.gotIn();
     m_checkpoints.reset();
     emit finished(m_result);
 }
@@ -421,7 +417,7 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
     // refuses it soon instead of holding the window.
     std::optional<SqliteBusyWait> lockWait;
     if (m_model.repository())
-        lockWait.emplace(m_model.repository()->context(), m_lockWaits.attemptMilliseconds);
+        lockWait.emplace(m_model.repository()->context(), m_lockWait.waits().attemptMilliseconds);
     return importNote(text, title, sourcePath, root, tagPath, images, nullptr);
 }
 

@@ -2,11 +2,11 @@
 
 #include "Library/ImportFileReader.h"
 #include "Library/ImportFolderWalk.h"
+#include "Library/ImportLockWait.h"
 #include "Library/LocalMarkdownFile.h"
 #include "Library/ReadAheadBudget.h"
 #include "Store/Model/Note.h"
 #include "Store/Sqlite/DeferredCheckpoints.h"
-#include "Store/Sqlite/SqliteBusyWait.h"
 #include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QObject>
@@ -14,9 +14,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <chrono>
 #include <deque>
-#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -70,23 +68,6 @@ public:
         int foundFiles = 0;
     };
 
-    using Clock = std::chrono::steady_clock;
-
-    // How a run waits for another program's write lock.
-    struct LockWaits
-    {
-        // How long one slice waits for the lock before it ends unstored:
-        // no longer than any other action of the window.
-        int attemptMilliseconds = SqliteBusyWait::windowMilliseconds;
-        // The pause before the next attempt; each refusal doubles it, up
-        // to the longest.
-        int firstPauseMilliseconds = 250;
-        int longestPauseMilliseconds = 2000;
-        // How long the lock may keep the run from storing anything before
-        // it stops.
-        int longestMilliseconds = 30000;
-    };
-
     explicit MarkdownImporter(NoteListViewModel &model, QObject *parent = nullptr);
     ~MarkdownImporter() override;
 
@@ -113,8 +94,7 @@ public:
     int fileCount() const { return int(m_queue.size()); }
     // Tests: the waits for another program's lock, the clock they are
     // measured by, and how folders are listed (from the next run on).
-    void setLockWaits(const LockWaits &waits) { m_lockWaits = waits; }
-    void setClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
+    ImportLockWait &lockWait() { return m_lockWait; }
     void setFolderLister(ImportFolderWalk::Lister lister) { m_lister = std::move(lister); }
     // The summary shown at the end; empty when there is nothing to report.
     static QString summaryText(const Result &result);
@@ -185,14 +165,9 @@ private:
     // The file taken up when another program's lock kept its slice out,
     // stored first at the next attempt.
     std::optional<PreparedImportFile> m_lockedOut;
-    // When the lock first kept a slice out, while no slice has got in since;
-    // and the pause before the next attempt.
-    std::optional<Clock::time_point> m_lockedSince;
-    int m_lockPause = 0;
+    ImportLockWait m_lockWait;
     // SQLite's words for the lock, for the log.
     QString m_lockMessage;
-    LockWaits m_lockWaits;
-    std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
     ImportFolderWalk::Lister m_lister = FolderListing::read;
     StoreFailureReason::Cause m_lastFailure = StoreFailureReason::Cause::other;
 };

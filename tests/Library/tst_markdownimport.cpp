@@ -1,6 +1,7 @@
 #include "Library/FolderListing.h"
 #include "Library/ImportFileReader.h"
 #include "Library/ImportImagePass.h"
+#include "Library/ImportLockWait.h"
 #include "Library/MarkdownImporter.h"
 #include "NoteListFixture.h"
 #include "Platform/FileSizeLimits.h"
@@ -687,14 +688,14 @@ private slots:
         for (const QString &name : names)
             write(u"locked/"_qs + name, (u"# "_qs + name + u"\ntekst\n"_qs).toUtf8());
         MarkdownImporter &importer = f->controller.importer();
-        MarkdownImporter::LockWaits waits;
+        ImportLockWait::Waits waits;
         waits.attemptMilliseconds = 0;
         waits.firstPauseMilliseconds = 0;
         waits.longestPauseMilliseconds = 0;
         waits.longestMilliseconds = 60000;
-        importer.setLockWaits(waits);
-        MarkdownImporter::Clock::time_point now{};
-        importer.setClock([&now] { return now; });
+        importer.lockWait().setWaits(waits);
+        ImportLockWait::Clock::time_point now{};
+        importer.lockWait().setClock([&now] { return now; });
         OtherStoreWriter other(f->store.path());
         int refused = 0;
         QObject context;
@@ -709,8 +710,8 @@ private slots:
                 importer.cancel();
         });
         const MarkdownImporter::Result result = run({m_dir->filePath("locked")});
-        importer.setLockWaits({});
-        importer.setClock([] { return MarkdownImporter::Clock::now(); });
+        importer.lockWait().setWaits({});
+        importer.lockWait().setClock([] { return ImportLockWait::Clock::now(); });
         QCOMPARE(refused, 3);
         QCOMPARE(other.holdsTheLock(), then != QLatin1String("release"));
         if (other.holdsTheLock())
@@ -751,6 +752,30 @@ private slots:
                  qPrintable(f->prompts.summaries.first()));
     }
 
+    // The pauses between attempts grow to the longest; the wait ends once
+    // the lock has kept the run out for the longest wait, and begins anew
+    // after an attempt that got in.
+    void lockWaitPausesGrowUntilTheLongestWait()
+    {
+        ImportLockWait wait;
+        ImportLockWait::Clock::time_point now{};
+        wait.setClock([&now] { return now; });
+        QList<std::optional<int>> pauses;
+        for (int i = 0; i < 5; ++i) {
+            pauses.append(wait.refused());
+            now += std::chrono::seconds(1);
+        }
+        QCOMPARE(pauses, (QList<std::optional<int>>{250, 500, 1000, 2000, 2000}));
+        now += std::chrono::seconds(24);
+        QCOMPARE(wait.refused(), std::optional<int>(2000));
+        now += std::chrono::seconds(1);
+        QCOMPARE(wait.refused(), std::nullopt);
+        QVERIFY(wait.isWaiting());
+        wait.gotIn();
+        QVERIFY(!wait.isWaiting());
+        QCOMPARE(wait.refused(), std::optional<int>(250));
+    }
+
     // With nothing to store, an import under another program's lock never
     // asks for the lock: it ends at once, nothing refused, with the summary
     // the files found call for (none for an empty folder).
@@ -773,13 +798,13 @@ private slots:
             QCOMPARE(mkfifo(QFile::encodeName(m_dir->filePath("empty/f.md")).constData(), 0600), 0);
         MarkdownImporter &importer = f->controller.importer();
         // An attempt refused would wait for ever: the clock stands still.
-        importer.setClock([] { return MarkdownImporter::Clock::time_point{}; });
+        importer.lockWait().setClock([] { return ImportLockWait::Clock::time_point{}; });
         OtherStoreWriter other(f->store.path());
         StdoutCapture output;
         QSignalSpy finished(&importer, &MarkdownImporter::finished);
         f->controller.importPaths({m_dir->filePath("empty")});
         const bool ended = finished.wait(20000);
-        importer.setClock([] { return MarkdownImporter::Clock::now(); });
+        importer.lockWait().setClock([] { return ImportLockWait::Clock::now(); });
         QVERIFY(ended);
         QVERIFY(other.holdsTheLock());
         QVERIFY2(!output.text().contains(u"locked"_qs), qPrintable(output.text()));
