@@ -5,7 +5,6 @@
 #include "Base/Log.h"
 #include "Library/ImportFileReader.h"
 #include "Library/ImportImagePass.h"
-#include "Library/LocalFileOpening.h"
 #include "Library/NoteListViewModel.h"
 #include "Library/RefusedFilesText.h"
 #include "Platform/FileSizeLimits.h"
@@ -15,12 +14,12 @@
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Model/Repositories/NoteTextSave.h"
 #include "Store/Sqlite/DeferredCheckpoints.h"
+#include "Store/Sqlite/SqliteBusyWait.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -104,6 +103,8 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
     m_endingMilliseconds = 0;
     m_tagPath = tagPath;
     m_cancelled = false;
+    m_lockedOut.reset();
+    m_lockWait.gotIn();
     // Files still being read for an earlier run count on that run's own.
     m_held = std::make_shared<ReadAheadBudget>(m_readAheadBytes);
     for (const QString &path : paths) {
@@ -112,13 +113,18 @@ void MarkdownImporter::start(const QStringList &paths, const std::optional<QStri
             m_queue.append({path, QString(), true});
             continue;
         }
-        // Without QDir::Hidden hidden files and folders are skipped; without
-        // QDir::System no FIFO, socket or device is listed.
-        QDirIterator walk(path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (walk.hasNext()) {
-            const QString file = walk.next();
-            if (LocalFileOpening::accepts(LocalFileOpening::Entry::openDialogOrFolder, file))
-                m_queue.append({file, info.absoluteFilePath(), false});
+        const QString root = info.absoluteFilePath();
+        const ImportFolderWalk::Walk walk = ImportFolderWalk::walk(root, m_lister);
+        for (const QString &file : walk.files)
+            m_queue.append({file, root, false});
+        // A folder that could not be listed is named at once: its files are
+        // not among those taken up.
+        for (const LocalMarkdownFile::Refusal &folder : walk.unreadFolders) {
+            Log::line(QStringLiteral("Error importing folder ") + folder.fileName +
+                      QStringLiteral(": ") + folder.detail);
+            SkippedFile skipped{folder.fileName, folder.failure, folder.detail, {}};
+            skipped.folder = true;
+            m_result.skippedFiles.append(skipped);
         }
     }
     m_running = true;
@@ -134,15 +140,17 @@ void MarkdownImporter::readAhead()
     // Files being read count for nothing until they are read, so at most
     // one per reading thread is under way; files read wait to be stored
     // while what they hold stays within the budget.
+    // The file a lock kept out comes first, already read.
+    const qsizetype first = m_next + (m_lockedOut ? 1 : 0);
     std::size_t underWay = 0;
     for (const std::future<PreparedImportFile> &file : m_ahead) {
         if (file.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             ++underWay;
     }
     while (m_ahead.size() < readAheadFiles && underWay < std::size_t(readerThreads) &&
-           m_next + qsizetype(m_ahead.size()) < m_queue.size() &&
+           first + qsizetype(m_ahead.size()) < m_queue.size() &&
            (m_ahead.empty() || m_held->held() < m_held->limit())) {
-        const Item &item = m_queue[m_next + qsizetype(m_ahead.size())];
+        const Item &item = m_queue[first + qsizetype(m_ahead.size())];
         auto promise = std::make_shared<std::promise<PreparedImportFile>>();
         m_ahead.push_back(promise->get_future());
         ++underWay;
@@ -179,28 +187,35 @@ PreparedImportFile MarkdownImporter::takeNext()
 void MarkdownImporter::cancel()
 {
     m_cancelled = true;
+    // A run waiting for another program's lock ends now, not at its next
+    // attempt.
+    if (m_running && m_lockWait.isWaiting())
+        m_nextSlice.start(0);
 }
 
 void MarkdownImporter::step()
 {
+    if (m_cancelled) {
+        finish();
+        return;
+    }
     QElapsedTimer slice;
     slice.start();
     // The notes of one slice share a transaction (each note inside it in a
     // savepoint of its own, still stored whole or not at all): a commit per
     // note cost more than storing it. They are counted and listed once the
-    // slice is committed.
+    // slice is committed. It begins with the slice's first note, so files
+    // that cannot be read, or none at all, never wait for the store.
     SqliteConnection *db = m_model.repository() ? &m_model.repository()->context() : nullptr;
+    // Another program's lock holds the window no longer than it holds the
+    // window's other actions.
+    std::optional<SqliteBusyWait> lockWait;
+    if (db)
+        lockWait.emplace(*db, m_lockWait.waits().attemptMilliseconds);
     std::optional<SqliteTransaction> batch;
     std::optional<DeferredSearchIndexing> indexing;
-    if (db) {
-        try {
-            batch.emplace(*db);
-            indexing.emplace(*db);
-        } catch (const AppError &error) {
-            Log::line(QStringLiteral("Error importing note: ") + error.message());
-            m_lastFailure = StoreFailureReason::of(error);
-        }
-    }
+    bool batchTried = false;
+    bool lockedOut = false;
     struct Stored
     {
         QString name;
@@ -218,12 +233,37 @@ void MarkdownImporter::step()
         // Files are read (their images decoded too) ahead on other
         // threads; the window's thread only waits for the next one while
         // its slice lasts.
-        readAhead();
-        const auto waitFor = std::chrono::milliseconds(budget - slice.elapsed());
-        if (m_ahead.front().wait_for(std::max(waitFor, std::chrono::milliseconds(0))) !=
-            std::future_status::ready)
-            break;
-        const PreparedImportFile file = takeNext();
+        PreparedImportFile file;
+        if (m_lockedOut) {
+            file = std::move(*m_lockedOut);
+            m_lockedOut.reset();
+        } else {
+            readAhead();
+            const auto waitFor = std::chrono::milliseconds(budget - slice.elapsed());
+            if (m_ahead.front().wait_for(std::max(waitFor, std::chrono::milliseconds(0))) !=
+                std::future_status::ready)
+                break;
+            file = takeNext();
+        }
+        if (file.text && db && !batchTried) {
+            batchTried = true;
+            try {
+                batch.emplace(*db);
+                indexing.emplace(*db);
+            } catch (const AppError &error) {
+                indexing.reset();
+                batch.reset();
+                m_lastFailure = StoreFailureReason::of(error);
+                if (m_lastFailure == StoreFailureReason::Cause::storeHeld) {
+                    // The file is taken up again at the next attempt.
+                    m_lockMessage = error.message();
+                    m_lockedOut = std::move(file);
+                    lockedOut = true;
+                    break;
+                }
+                Log::line(QStringLiteral("Error importing note: ") + error.message());
+            }
+        }
         const Item item = m_queue[m_next++];
         const QString name = QFileInfo(item.path).fileName();
         ++m_result.totalFiles;
@@ -264,8 +304,10 @@ void MarkdownImporter::step()
         }
         m_endingMilliseconds = slice.elapsed() - ending;
     }
+    const bool gotIn = batch.has_value();
     indexing.reset();
     batch.reset();
+    lockWait.reset();
     for (const Stored &done : std::as_const(stored)) {
         if (batchLost) {
             m_result.skippedFiles.append(storeRefused(done.name));
@@ -278,22 +320,77 @@ void MarkdownImporter::step()
         m_model.prependNote(done.note);
     }
     emit progress(int(m_next), int(m_queue.size()));
-    if (m_next < m_queue.size() && !m_cancelled) {
-        m_nextSlice.start();
+    if (lockedOut) {
+        waitForLock();
         return;
     }
+    if (gotIn)
+        m_lockWait.gotIn();
+    if (m_next < m_queue.size() && !m_cancelled) {
+        m_nextSlice.start(0);
+        return;
+    }
+    finish();
+}
+
+void MarkdownImporter::waitForLock()
+{
+    if (!m_lockWait.isWaiting())
+        Log::line(QStringLiteral("Import waiting for the store: ") + m_lockMessage);
+    const std::optional<int> pause = m_lockWait.refused();
+    if (m_cancelled) {
+        finish();
+        return;
+    }
+    if (pause) {
+        // The window's events are handled during the pause.
+        m_nextSlice.start(*pause);
+        return;
+    }
+    // Held too long: every file not imported yet is named with the cause.
+    Log::line(QStringLiteral("Error importing note: ") + m_lockMessage);
+    m_lastFailure = StoreFailureReason::Cause::storeHeld;
+    m_lockedOut.reset();
+    for (; m_next < m_queue.size(); ++m_next) {
+        ++m_result.totalFiles;
+        m_result.skippedFiles.append(storeRefused(QFileInfo(m_queue[m_next].path).fileName()));
+    }
+    finish();
+}
+
+void MarkdownImporter::finish()
+{
     m_result.cancelled = m_cancelled;
     m_result.foundFiles = int(m_queue.size());
     m_running = false;
     // Files read ahead of a stop are dropped unused.
     m_reader.clear();
     m_ahead.clear();
+    m_lockedOut.reset();
+    m_lockWait.gotIn();
     m_checkpoints.reset();
     emit finished(m_result);
 }
 
 QString MarkdownImporter::SkippedFile::reason() const
 {
+    if (folder) {
+        switch (failure) {
+        case LocalMarkdownFile::ReadFailure::permissionDenied:
+            return AppLanguage::pick(QStringLiteral("brak uprawnień do odczytu folderu"),
+                                     QStringLiteral("no permission to read the folder"));
+        case LocalMarkdownFile::ReadFailure::missing:
+            return AppLanguage::pick(QStringLiteral("folder zniknął w trakcie importu"),
+                                     QStringLiteral("the folder was gone during the import"));
+        default:
+            break;
+        }
+        // The system's words, for a failure no plainer phrase names.
+        const QString unreadable = AppLanguage::pick(QStringLiteral("nie można odczytać folderu"),
+                                                     QStringLiteral("the folder cannot be read"));
+        return detail.isEmpty() ? unreadable
+                                : unreadable + QStringLiteral(" (") + detail + QLatin1Char(')');
+    }
     if (failure != LocalMarkdownFile::ReadFailure::none)
         return RefusedFilesText::reason({name, failure, detail});
     return AppLanguage::pick(QStringLiteral("baza notatek go nie przyjęła (%1)"),
@@ -316,6 +413,11 @@ std::optional<Note> MarkdownImporter::importNote(const QString &text, const QStr
                                                  const QString &sourcePath, const QString &root,
                                                  const std::optional<QString> &tagPath, int *images)
 {
+    // Asked for by the window, as a new note is: another program's lock
+    // refuses it soon instead of holding the window.
+    std::optional<SqliteBusyWait> lockWait;
+    if (m_model.repository())
+        lockWait.emplace(m_model.repository()->context(), m_lockWait.waits().attemptMilliseconds);
     return importNote(text, title, sourcePath, root, tagPath, images, nullptr);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Library/ImportFileReader.h"
+#include "Library/ImportFolderWalk.h"
+#include "Library/ImportLockWait.h"
 #include "Library/LocalMarkdownFile.h"
 #include "Library/ReadAheadBudget.h"
 #include "Store/Model/Note.h"
@@ -25,18 +27,26 @@ class NoteListViewModel;
 // its files a few at a time between events, so the window stays
 // responsive, reports its progress and can be cancelled, keeping what was
 // imported so far.
+//
+// While another program holds the store's write lock, a slice waits for it
+// no longer than the window's other actions do, and is tried again after a
+// pause (the window's events go on meanwhile) until the lock is released;
+// a lock held past the longest wait stops the run, and the files it did not
+// get to are named with that cause.
 class MarkdownImporter : public QObject
 {
     Q_OBJECT
 public:
     // A file the import left out, and why: its text could not be read,
-    // or (failure `none`) the store refused its note.
+    // or (failure `none`) the store refused its note. Or a folder whose
+    // files could not be listed, with the reading's failure.
     struct SkippedFile
     {
         QString name;
         LocalMarkdownFile::ReadFailure failure = LocalMarkdownFile::ReadFailure::none;
         QString detail;
         StoreFailureReason::Cause storeCause = StoreFailureReason::Cause::other;
+        bool folder = false;
 
         // In the interface language, as the open alert gives it.
         QString reason() const;
@@ -64,9 +74,12 @@ public:
     // Files and folders as chosen; a folder's Markdown files are found
     // below it, hidden items skipped, and those that lead out of it through
     // a symlink skipped too. Only regular files of at most FileSizeLimits::
-    // maxTextFileBytes are ever read.
+    // maxTextFileBytes are ever read; anything else found by its name (a
+    // FIFO, a device) and every folder that could not be listed is named
+    // among the skipped files.
     void start(const QStringList &paths, const std::optional<QString> &tagPath);
-    // Stops after the file being imported.
+    // Stops after the file being imported; at once while the run waits for
+    // another program's lock.
     void cancel();
     bool isRunning() const { return m_running; }
     // How much the files read ahead and not yet stored may hold, their
@@ -79,6 +92,10 @@ public:
     // reading threads hold at most before the window's thread takes any).
     void waitForReadAhead() { m_reader.waitForDone(); }
     int fileCount() const { return int(m_queue.size()); }
+    // Tests: the waits for another program's lock, the clock they are
+    // measured by, and how folders are listed (from the next run on).
+    ImportLockWait &lockWait() { return m_lockWait; }
+    void setFolderLister(ImportFolderWalk::Lister lister) { m_lister = std::move(lister); }
     // The summary shown at the end; empty when there is nothing to report.
     static QString summaryText(const Result &result);
 
@@ -110,6 +127,10 @@ private:
         bool chosenFile = false;
     };
     void step();
+    // The slice was kept out by another program's lock: the next attempt
+    // after a pause, or the end of the run once the lock was held too long.
+    void waitForLock();
+    void finish();
     void readAhead();
     PreparedImportFile takeNext();
     // A file whose note the store refused, for the last failure's cause.
@@ -130,7 +151,8 @@ private:
     // How long the last slice took to index and commit its notes.
     qint64 m_endingMilliseconds = 0;
     // Reads the next files of the queue ahead; m_ahead holds them in order,
-    // the first one m_queue[m_next].
+    // the first one m_queue[m_next] (m_queue[m_next + 1] while m_lockedOut
+    // holds the file a lock kept out).
     QThreadPool m_reader;
     QTimer m_nextSlice;
     std::deque<std::future<PreparedImportFile>> m_ahead;
@@ -140,5 +162,12 @@ private:
     std::shared_ptr<ReadAheadBudget> m_held = std::make_shared<ReadAheadBudget>(0);
     // While a run lasts.
     std::optional<DeferredCheckpoints> m_checkpoints;
+    // The file taken up when another program's lock kept its slice out,
+    // stored first at the next attempt.
+    std::optional<PreparedImportFile> m_lockedOut;
+    ImportLockWait m_lockWait;
+    // SQLite's words for the lock, for the log.
+    QString m_lockMessage;
+    ImportFolderWalk::Lister m_lister = FolderListing::read;
     StoreFailureReason::Cause m_lastFailure = StoreFailureReason::Cause::other;
 };

@@ -1,5 +1,7 @@
+#include "Library/FolderListing.h"
 #include "Library/ImportFileReader.h"
 #include "Library/ImportImagePass.h"
+#include "Library/ImportLockWait.h"
 #include "Library/MarkdownImporter.h"
 #include "NoteListFixture.h"
 #include "Platform/FileSizeLimits.h"
@@ -11,6 +13,8 @@
 #include "Store/Sqlite/StoreFailureReason.h"
 #include "Store/Text/NoteText.h"
 #include "Support/OpenedFileNames.h"
+#include "Support/OtherStoreWriter.h"
+#include "Support/StdoutCapture.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 #include "Support/TinyFileSystem.h"
@@ -22,7 +26,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -147,7 +155,6 @@ private slots:
         write("notes/e.pdf", "%PDF");
         write("notes/.hidden.md", "# hidden");
         write("notes/.git/x.md", "# hidden folder");
-        QCOMPARE(mkfifo(m_dir->filePath("notes/pipe.md").toLocal8Bit().constData(), 0600), 0);
         const MarkdownImporter::Result result = run({m_dir->filePath("notes")});
         QCOMPARE(result.totalFiles, 4);
         QCOMPARE(result.importedFiles, 4);
@@ -172,6 +179,144 @@ private slots:
         const MarkdownImporter::Result result = run({m_dir->filePath("notes")});
         QCOMPARE(result.importedFiles, openDialogOrFolder ? 1 : 0);
         QCOMPARE(notes(), openDialogOrFolder ? 1 : 0);
+    }
+
+    // An entry of a folder that is no regular file but bears a Markdown
+    // name is named among the skipped files with why, and never opened
+    // (opening a FIFO to read would wait for a writer for ever).
+    void entriesThatAreNoFilesAreNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("polish");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("FIFO") << "fifo"
+                              << "to nie jest zwykły plik"
+                              << "it is not a regular file";
+        QTest::newRow("link to nothing") << "dangling"
+                                         << "nie można go odczytać"
+                                         << "it cannot be read";
+    }
+    void entriesThatAreNoFilesAreNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, polish);
+        QFETCH(QString, english);
+        write("notes/a.md", "# A");
+        const QString entry = m_dir->filePath("notes/f.md");
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(m_dir->filePath("notes/gone.md"), entry));
+        const MarkdownImporter::Result result = run({m_dir->filePath("notes")});
+        QCOMPARE(result.totalFiles, 2);
+        QCOMPARE(result.importedFiles, 1);
+        QCOMPARE(notes(), 1);
+        QCOMPARE(f->prompts.summaries,
+                 QStringList{u"Zaimportowano 1 z 2 plików.\n\nPominięte:\n  • f.md: "_qs + polish});
+        f->settings.settings().setAppLanguage(QStringLiteral("en"));
+        QCOMPARE(MarkdownImporter::summaryText(result),
+                 u"Imported 1 of 2 file(s).\n\nSkipped:\n  • f.md: "_qs + english);
+    }
+
+    // A folder whose names cannot be read is named among the skipped files
+    // with why; the files of every other folder are imported. The system
+    // refuses root nothing, so the listing is refused here by a lister that
+    // stands in for the system's (whose own refusal the next test shows).
+    void foldersThatCannotBeListedAreNamed_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<int>("errorNumber");
+        // Whether the names read before the failure are given.
+        QTest::addColumn<bool>("partly");
+        QTest::addColumn<int>("imported");
+        QTest::addColumn<QString>("polish");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("a subfolder without permission")
+            << "notes/private" << EACCES << false << 2
+            << "private: brak uprawnień do odczytu folderu"
+            << "private: no permission to read the folder";
+        QTest::newRow("the chosen folder without permission")
+            << "notes" << EPERM << false << 0 << "notes: brak uprawnień do odczytu folderu"
+            << "notes: no permission to read the folder";
+        QTest::newRow("a subfolder removed meanwhile")
+            << "notes/private" << ENOENT << false << 2
+            << "private: folder zniknął w trakcie importu"
+            << "private: the folder was gone during the import";
+        QTest::newRow("a subfolder read in part")
+            << "notes/private" << EIO << true << 3
+            << u"private: nie można odczytać folderu (%1)"_qs.arg(qt_error_string(EIO))
+            << u"private: the folder cannot be read (%1)"_qs.arg(qt_error_string(EIO));
+    }
+    void foldersThatCannotBeListedAreNamed()
+    {
+        QFETCH(QString, refused);
+        QFETCH(int, errorNumber);
+        QFETCH(bool, partly);
+        QFETCH(int, imported);
+        QFETCH(QString, polish);
+        QFETCH(QString, english);
+        write("notes/a.md", "# A");
+        write("notes/private/b.md", "# B");
+        write("notes/open/c.md", "# C");
+        const QString refusedPath = QDir::cleanPath(m_dir->filePath(refused));
+        f->controller.importer().setFolderLister([&](const QString &folder) {
+            if (folder != refusedPath)
+                return FolderListing::read(folder);
+            FolderListing listing = partly ? FolderListing::read(folder) : FolderListing();
+            listing.errorNumber = errorNumber;
+            return listing;
+        });
+        const MarkdownImporter::Result result = run({m_dir->filePath("notes")});
+        f->controller.importer().setFolderLister(FolderListing::read);
+        // A folder is not a file: the count is of the files found.
+        QCOMPARE(result.importedFiles, imported);
+        QCOMPARE(result.totalFiles, imported);
+        QCOMPARE(notes(), imported);
+        QCOMPARE(f->prompts.summaries,
+                 QStringList{u"Zaimportowano %1 z %1 plików.\n\nPominięte:\n  • "_qs.arg(imported) +
+                             polish});
+        f->settings.settings().setAppLanguage(QStringLiteral("en"));
+        QCOMPARE(MarkdownImporter::summaryText(result),
+                 u"Imported %1 of %1 file(s).\n\nSkipped:\n  • "_qs.arg(imported) + english);
+    }
+
+    // The system's own refusal: a folder its owner alone may read, listed
+    // by another user (a child process that gives up root first).
+    void folderListingTellsWhyItCannotReadAFolder()
+    {
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString open = base.filePath(QStringLiteral("open"));
+        const QString closed = base.filePath(QStringLiteral("closed"));
+        QVERIFY(QDir().mkdir(open) && QDir().mkdir(closed));
+        QFile(open + u"/a.md"_qs).open(QIODevice::WriteOnly);
+        QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0) == 0);
+        const auto listedBy = [](const QString &folder) -> int {
+            if (::geteuid() != 0)
+                return FolderListing::read(folder).errorNumber;
+            const QByteArray path = QFile::encodeName(folder);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(255);
+                const FolderListing listing = FolderListing::read(QFile::decodeName(path));
+                ::_exit(listing.errorNumber == 0 && listing.names.isEmpty()
+                            ? 254
+                            : std::min(listing.errorNumber, 253));
+            }
+            int status = 0;
+            if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+                return -1;
+            return WEXITSTATUS(status);
+        };
+        const int openError = listedBy(open);
+        if (openError == 255 || openError == EACCES)
+            QSKIP("no other user can reach the temporary folder here");
+        QCOMPARE(openError, 0);
+        QCOMPARE(listedBy(closed), EACCES);
+        QCOMPARE(listedBy(open + u"/a.md"_qs), ENOTDIR);
     }
 
     void unreadableFilesAreListed()
@@ -351,8 +496,8 @@ private slots:
         const QStringList stored = contents();
         QCOMPARE(stored.size(), 2);
         // The word count is the stored text's, link rewritten or not.
-        QCOMPARE(wordCounts(), (QList<int>{NoteText::wordCount(stored[0]),
-                                           NoteText::wordCount(stored[1])}));
+        QCOMPARE(wordCounts(),
+                 (QList<int>{NoteText::wordCount(stored[0]), NoteText::wordCount(stored[1])}));
         static const QRegularExpression link(
             QStringLiteral("^# T\\n!\\[Diagram\\]\\(attachment://([0-9A-F-]{36})\\)(.*)\\n$"));
         const bool expected[] = {fromFolder, alone};
@@ -523,6 +668,149 @@ private slots:
                                 "\n  • b.md: the notes store did not take it (the disk is full)"));
     }
 
+    // Another program holds the store's write lock from the start: each
+    // attempt is refused at once (the wait is set to nothing here) and the
+    // window's events go on between attempts, the test's own among them.
+    // Released, the import goes on and stores every file once; held past
+    // the longest wait, it ends naming every file with the cause; stopped,
+    // it ends at once. Either way nothing is half stored.
+    void anImportWaitsForAnotherProgramsLock_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("released") << "release";
+        QTest::newRow("held past the longest wait") << "hold";
+        QTest::newRow("stopped") << "stop";
+    }
+    void anImportWaitsForAnotherProgramsLock()
+    {
+        QFETCH(QString, then);
+        const QStringList names{u"a.md"_qs, u"b.md"_qs, u"c.md"_qs};
+        for (const QString &name : names)
+            write(u"locked/"_qs + name, (u"# "_qs + name + u"\ntekst\n"_qs).toUtf8());
+        MarkdownImporter &importer = f->controller.importer();
+        ImportLockWait::Waits waits;
+        waits.attemptMilliseconds = 0;
+        waits.firstPauseMilliseconds = 0;
+        waits.longestPauseMilliseconds = 0;
+        waits.longestMilliseconds = 60000;
+        importer.lockWait().setWaits(waits);
+        ImportLockWait::Clock::time_point now{};
+        importer.lockWait().setClock([&now] { return now; });
+        OtherStoreWriter other(f->store.path());
+        int refused = 0;
+        QObject context;
+        connect(&importer, &MarkdownImporter::progress, &context, [&] {
+            if (!other.holdsTheLock() || ++refused != 3)
+                return;
+            if (then == QLatin1String("release"))
+                other.release();
+            else if (then == QLatin1String("hold"))
+                now += std::chrono::milliseconds(waits.longestMilliseconds);
+            else
+                importer.cancel();
+        });
+        const MarkdownImporter::Result result = run({m_dir->filePath("locked")});
+        importer.lockWait().setWaits({});
+        importer.lockWait().setClock([] { return ImportLockWait::Clock::now(); });
+        QCOMPARE(refused, 3);
+        QCOMPARE(other.holdsTheLock(), then != QLatin1String("release"));
+        if (other.holdsTheLock())
+            other.release();
+        if (then == QLatin1String("release")) {
+            QCOMPARE(result.importedFiles, 3);
+            QVERIFY(result.skippedFiles.isEmpty());
+            QStringList texts = contents();
+            texts.sort();
+            QCOMPARE(
+                texts,
+                (QStringList{u"# a.md\ntekst\n"_qs, u"# b.md\ntekst\n"_qs, u"# c.md\ntekst\n"_qs}));
+            QCOMPARE(f->prompts.summaries, QStringList{u"Zaimportowano 3 z 3 plików."_qs});
+            return;
+        }
+        QCOMPARE(result.importedFiles, 0);
+        QCOMPARE(notes(), 0);
+        QCOMPARE(f->controller.model().count(), 0);
+        if (then == QLatin1String("stop")) {
+            QVERIFY(result.cancelled);
+            QCOMPARE(f->prompts.summaries,
+                     QStringList{u"Import przerwany: zaimportowano 0 z 3 plików."_qs});
+            return;
+        }
+        QCOMPARE(result.totalFiles, 3);
+        QStringList skipped;
+        for (const MarkdownImporter::SkippedFile &file : result.skippedFiles) {
+            skipped.append(file.name);
+            QCOMPARE(file.reason(),
+                     u"baza notatek go nie przyjęła (inny program trzyma bazę "
+                     u"notatek)"_qs);
+        }
+        skipped.sort();
+        QCOMPARE(skipped, names);
+        QCOMPARE(f->prompts.summaries.size(), 1);
+        QVERIFY2(f->prompts.summaries.first().startsWith(u"Zaimportowano 0 z 3 plików.\n\n"
+                                                         u"Pominięte:\n  • "_qs),
+                 qPrintable(f->prompts.summaries.first()));
+    }
+
+    // The pauses between attempts grow to the longest; the wait ends once
+    // the lock has kept the run out for the longest wait, and begins anew
+    // after an attempt that got in.
+    void lockWaitPausesGrowUntilTheLongestWait()
+    {
+        ImportLockWait wait;
+        ImportLockWait::Clock::time_point now{};
+        wait.setClock([&now] { return now; });
+        QList<std::optional<int>> pauses;
+        for (int i = 0; i < 5; ++i) {
+            pauses.append(wait.refused());
+            now += std::chrono::seconds(1);
+        }
+        QCOMPARE(pauses, (QList<std::optional<int>>{250, 500, 1000, 2000, 2000}));
+        now += std::chrono::seconds(24);
+        QCOMPARE(wait.refused(), std::optional<int>(2000));
+        now += std::chrono::seconds(1);
+        QCOMPARE(wait.refused(), std::nullopt);
+        QVERIFY(wait.isWaiting());
+        wait.gotIn();
+        QVERIFY(!wait.isWaiting());
+        QCOMPARE(wait.refused(), std::optional<int>(250));
+    }
+
+    // With nothing to store, an import under another program's lock never
+    // asks for the lock: it ends at once, nothing refused, with the summary
+    // the files found call for (none for an empty folder).
+    void anImportWithNothingToStoreEndsUnderALock_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QStringList>("summaries");
+        QTest::newRow("an empty folder") << false << QStringList();
+        QTest::newRow("a folder with a FIFO alone")
+            << true
+            << QStringList{u"Zaimportowano 0 z 1 plików.\n\nPominięte:\n  • f.md: to nie jest "
+                           u"zwykły plik"_qs};
+    }
+    void anImportWithNothingToStoreEndsUnderALock()
+    {
+        QFETCH(bool, fifo);
+        QFETCH(QStringList, summaries);
+        QVERIFY(QDir().mkpath(m_dir->filePath("empty")));
+        if (fifo)
+            QCOMPARE(mkfifo(QFile::encodeName(m_dir->filePath("empty/f.md")).constData(), 0600), 0);
+        MarkdownImporter &importer = f->controller.importer();
+        // An attempt refused would wait for ever: the clock stands still.
+        importer.lockWait().setClock([] { return ImportLockWait::Clock::time_point{}; });
+        OtherStoreWriter other(f->store.path());
+        StdoutCapture output;
+        QSignalSpy finished(&importer, &MarkdownImporter::finished);
+        f->controller.importPaths({m_dir->filePath("empty")});
+        const bool ended = finished.wait(20000);
+        importer.lockWait().setClock([] { return ImportLockWait::Clock::now(); });
+        QVERIFY(ended);
+        QVERIFY(other.holdsTheLock());
+        QVERIFY2(!output.text().contains(u"locked"_qs), qPrintable(output.text()));
+        QCOMPARE(f->prompts.summaries, summaries);
+    }
+
     void failedNoteLeavesNothingBehind()
     {
         write("root/a.png", png());
@@ -631,8 +919,9 @@ private slots:
             write(QStringLiteral("held/pics/%1.png").arg(i), noisePng(random, 256));
             const QString note = write(QStringLiteral("held/n%1.md").arg(i),
                                        QStringLiteral("# N\n![p](pics/%1.png)\n").arg(i).toUtf8());
-            largest = std::max(largest, ImportFileReader::heldBytes(ImportFileReader::read(
-                                            note, m_dir->filePath(QStringLiteral("held")))));
+            largest = std::max(largest,
+                               ImportFileReader::heldBytes(ImportFileReader::read(
+                                   note, m_dir->filePath(QStringLiteral("held")))));
         }
         QVERIFY(largest > 150 * 1024);
         MarkdownImporter &importer = f->controller.importer();
