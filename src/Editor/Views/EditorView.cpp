@@ -237,14 +237,31 @@ void EditorView::showNoteOrEmptyState()
 }
 
 // A change of mode replaces the content: the views of the previous mode go,
-// the new ones start from the model's current values.
+// the new ones start from the model's current values. Keys that went to the
+// note go to its new views; keys that went elsewhere in the window (the
+// notes list, the search field, the assistant) stay there.
 void EditorView::showContentForMode()
 {
+    const bool noteHadKeys = noteHasKeys();
     if (m_content)
         delete m_content;
     if (!m_model.hasNote())
         return;
     makeContentForMode();
+    if (!noteHadKeys)
+        return;
+    if (QWidget *target = noteFocusTarget())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+bool EditorView::noteHasKeys() const
+{
+    // The window's focus, kept while another window is active. None at all
+    // is what deleting a focused view leaves: typing would reach nothing.
+    const QWidget *focus = window()->focusWidget();
+    if (!focus)
+        return true;
+    return m_content && (focus == m_content || m_content->isAncestorOf(focus));
 }
 
 void EditorView::makeContentForMode()
@@ -261,6 +278,9 @@ void EditorView::makeContentForMode()
         break;
     }
     m_contentLayout->addWidget(m_content);
+    // Shown now rather than when the layout gets to it: a view made
+    // without a parent stays hidden until then, and takes no focus.
+    m_content->show();
 }
 
 void EditorView::prepareNoteViews()
@@ -326,6 +346,11 @@ QWidget *EditorView::noteFocusTarget() const
 
 void EditorView::focusNoteText()
 {
+    // A new note has nothing to preview and everything to type: preview
+    // alone gives way to the source editor, which the preview command
+    // brings back from.
+    if (m_model.hasNote() && m_appState.editorMode() == EditorMode::preview)
+        m_appState.setEditorMode(EditorMode::editor);
     QWidget *target = noteFocusTarget();
     if (!target)
         return;

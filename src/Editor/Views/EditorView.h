@@ -56,9 +56,10 @@ public:
 
     void openReaderMode();
     void sendAsEmail();
-    // Gives the keys to the open note: its source text (split mode: the
-    // source pane) with the caret at the end of the first line, or in
-    // preview-only mode the preview, which has no text to type into.
+    // Gives the keys to the open note, as one just made is written at once:
+    // its source text (split mode: the source pane) with the caret at the
+    // end of the first line. Preview-only mode, which has no text to type
+    // into, changes to the source editor first.
     void focusNoteText();
     // Makes the note's views for the current mode while no note is open,
     // their web page included, so that opening the first note only fills
@@ -79,6 +80,8 @@ private:
     void setEmailBusy(bool busy);
     // Where the note's keys go: the source text, or the preview alone.
     QWidget *noteFocusTarget() const;
+    // Whether the window's keys go to the note's views, or to nothing.
+    bool noteHasKeys() const;
     void retranslate();
     QWidget *makeEmptyState();
 
