@@ -186,30 +186,40 @@ private slots:
 
     // The view commands replace the note's views: keys that went to the
     // note (or, once its focused view was gone, to nothing) go to the new
-    // views, the source text wherever it is shown; keys that went to the
-    // notes list stay there.
+    // views, the source text wherever it is shown, with the caret where the
+    // note's last source view left it; keys that went to the notes list
+    // stay there. "zz" is typed at once after the commands; %1 is the
+    // note's one line.
     void modeCommandsKeepTheKeysWithTheirOwner_data()
     {
         QTest::addColumn<QString>("startMode");
         QTest::addColumn<QString>("startFocus");
         QTest::addColumn<QList<int>>("commands");
         QTest::addColumn<QString>("endFocus");
+        QTest::addColumn<QString>("typed");
         const int preview = Qt::Key_P;
         const int split = Qt::Key_L;
         QTest::newRow("preview and back to the editor")
-            << u"editor"_qs << u"text"_qs << QList<int>{preview, preview} << u"text"_qs;
+            << u"editor"_qs << u"text"_qs << QList<int>{preview, preview} << u"text"_qs
+            << u"%1zz\n"_qs;
         QTest::newRow("preview alone keeps the keys for scrolling")
-            << u"editor"_qs << u"text"_qs << QList<int>{preview} << u"preview"_qs;
+            << u"editor"_qs << u"text"_qs << QList<int>{preview} << u"preview"_qs
+            << u"%1\n"_qs;
         QTest::newRow("split and back to the editor")
-            << u"editor"_qs << u"text"_qs << QList<int>{split, split} << u"text"_qs;
+            << u"editor"_qs << u"text"_qs << QList<int>{split, split} << u"text"_qs
+            << u"%1zz\n"_qs;
         QTest::newRow("split to preview to editor")
-            << u"split"_qs << u"text"_qs << QList<int>{preview, preview} << u"text"_qs;
-        QTest::newRow("preview to split")
-            << u"preview"_qs << u"preview"_qs << QList<int>{split} << u"text"_qs;
+            << u"split"_qs << u"text"_qs << QList<int>{preview, preview} << u"text"_qs
+            << u"%1zz\n"_qs;
+        QTest::newRow("preview to split, no caret yet")
+            << u"preview"_qs << u"preview"_qs << QList<int>{split} << u"text"_qs
+            << u"zz%1\n"_qs;
         QTest::newRow("keys that went nowhere")
-            << u"preview"_qs << u"nothing"_qs << QList<int>{preview} << u"text"_qs;
+            << u"preview"_qs << u"nothing"_qs << QList<int>{preview} << u"text"_qs
+            << u"zz%1\n"_qs;
         QTest::newRow("the list keeps its keys")
-            << u"editor"_qs << u"list"_qs << QList<int>{preview, preview, split} << u"list"_qs;
+            << u"editor"_qs << u"list"_qs << QList<int>{preview, preview, split} << u"list"_qs
+            << u"%1\n"_qs;
     }
     void modeCommandsKeepTheKeysWithTheirOwner()
     {
@@ -217,30 +227,29 @@ private slots:
         QFETCH(QString, startFocus);
         QFETCH(QList<int>, commands);
         QFETCH(QString, endFocus);
+        QFETCH(QString, typed);
         EditorFixture f(modeNamed(startMode));
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         f.openFirstNote();
-        const QString before = f.editorModel.content();
-        if (startFocus == u"text")
-            f.editor->findChild<MarkdownTextView *>()->setFocus(Qt::OtherFocusReason);
-        else if (startFocus == u"preview")
+        const QString title = f.editorModel.content().trimmed();
+        if (auto *text = f.editor->findChild<MarkdownTextView *>()) {
+            text->setFocus(Qt::OtherFocusReason);
+            f.press(Qt::Key_End); // the caret ends the title
+        }
+        if (startFocus == u"preview")
             f.editor->findChild<WebEnginePreview *>()->setFocus(Qt::OtherFocusReason);
         else if (startFocus == u"nothing")
             f.focus()->clearFocus();
+        else if (startFocus == u"list")
+            f.list()->setFocus(Qt::OtherFocusReason);
         QTRY_COMPARE(f.focusRole(), startFocus);
 
         for (const int key : commands)
             f.press(Qt::Key(key), Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.focusRole(), endFocus);
-        // Typed at once, the keys land where the focus is.
         QTest::keyClicks(f.focus(), u"zz"_qs);
-        if (endFocus == u"text") {
-            QTRY_COMPARE(f.editorModel.content().size(), before.size() + 2);
-            QVERIFY(f.editorModel.content().contains(u"zz"_qs));
-        } else {
-            QCoreApplication::processEvents();
-            QCOMPARE(f.editorModel.content(), before);
-        }
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(f.editorModel.content(), typed.arg(title));
     }
 
     // Ctrl+N makes a note whose title is typed next, whatever the mode:

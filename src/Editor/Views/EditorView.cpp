@@ -243,15 +243,38 @@ void EditorView::showNoteOrEmptyState()
 void EditorView::showContentForMode()
 {
     const bool noteHadKeys = noteHasKeys();
+    keepSelection();
     if (m_content)
         delete m_content;
     if (!m_model.hasNote())
         return;
     makeContentForMode();
+    // The caret and selection come back where the note's last source view
+    // left them, so that typing goes on where it stopped.
+    const std::optional<Note> note = m_model.currentNote();
+    if (MarkdownTextView *text = textView(); text && note && note->id == m_keptSelectionNote)
+        text->setSelectedRange(m_keptSelection);
     if (!noteHadKeys)
         return;
     if (QWidget *target = noteFocusTarget())
         target->setFocus(Qt::OtherFocusReason);
+}
+
+MarkdownTextView *EditorView::textView() const
+{
+    if (auto *split = qobject_cast<SplitEditorView *>(m_content.data()))
+        return split->textView();
+    return qobject_cast<MarkdownTextView *>(m_content.data());
+}
+
+void EditorView::keepSelection()
+{
+    const MarkdownTextView *text = textView();
+    const std::optional<Note> note = m_model.currentNote();
+    if (!text || !note)
+        return;
+    m_keptSelection = text->selectedRange();
+    m_keptSelectionNote = note->id;
 }
 
 bool EditorView::noteHasKeys() const
@@ -337,8 +360,8 @@ QWidget *EditorView::noteFocusTarget() const
 {
     if (!m_model.hasNote() || !m_content)
         return nullptr;
-    if (auto *split = qobject_cast<SplitEditorView *>(m_content.data()))
-        return split->textView();
+    if (MarkdownTextView *text = textView())
+        return text;
     if (auto *preview = qobject_cast<PreviewView *>(m_content.data()))
         return preview->webView();
     return m_content;

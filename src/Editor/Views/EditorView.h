@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Editor/Text/TextEditPlan.h"
+
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +14,7 @@ class AppState;
 class EditorHeaderView;
 class EditorViewModel;
 class ImageFileDialog;
+class MarkdownTextView;
 class QSplitter;
 class QTimer;
 class QStackedWidget;
@@ -82,6 +86,11 @@ private:
     QWidget *noteFocusTarget() const;
     // Whether the window's keys go to the note's views, or to nothing.
     bool noteHasKeys() const;
+    // The note's source view, alone or in the split, if the mode has one.
+    MarkdownTextView *textView() const;
+    // Notes where the caret and selection of the source view about to go
+    // are, for the next source view of the same note.
+    void keepSelection();
     void retranslate();
     QWidget *makeEmptyState();
 
@@ -105,5 +114,7 @@ private:
     EditorHeaderView *m_header;
     QVBoxLayout *m_contentLayout;
     QPointer<QWidget> m_content;
+    TextRange m_keptSelection;
+    QUuid m_keptSelectionNote;
     QPointer<QWidget> m_assistantPanel;
 };
