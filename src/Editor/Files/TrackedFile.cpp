@@ -2,6 +2,7 @@
 
 #include "Base/AppLanguage.h"
 #include "Base/FileFailureText.h"
+#include "Base/Log.h"
 #include "Base/UserFileWriter.h"
 #include "Editor/Files/LocalFileError.h"
 #include "Platform/FileSizeLimits.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -58,6 +60,9 @@ TrackedFile::DiskText TrackedFile::readDiskText() const
     case RegularFile::Failure::none:
         break;
     case RegularFile::Failure::unreadable:
+        // The system's words for the log; the notice names the cause.
+        Log::line(QStringLiteral("Could not read ") + path() + QStringLiteral(": ") +
+                  QString::fromLocal8Bit(std::strerror(contents.errorNumber)));
         throw LocalFileError::cannotRead(path(),
                                          FileFailureText::reading(path(), contents.errorNumber));
     case RegularFile::Failure::notRegularFile:
