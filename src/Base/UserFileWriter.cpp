@@ -1,6 +1,8 @@
 #include "Base/UserFileWriter.h"
 
 #include "Base/AppLanguage.h"
+#include "Base/FileFailureText.h"
+#include "Base/Log.h"
 #include "Platform/AtomicFileWriter.h"
 
 #include <QFileInfo>
@@ -11,8 +13,11 @@ bool write(const QString &path, const QByteArray &bytes, QString *reason)
 {
     QString error;
     AtomicFileWriter::Failure failure = AtomicFileWriter::Failure::none;
-    if (AtomicFileWriter::write(path, bytes, &error, &failure))
+    int errorNumber = 0;
+    if (AtomicFileWriter::write(path, bytes, &error, &failure, &errorNumber))
         return true;
+    // The system's words, for the log; the user reads the cause.
+    Log::line(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + error);
     if (!reason)
         return false;
     const QString name = QFileInfo(path).fileName();
@@ -32,7 +37,7 @@ bool write(const QString &path, const QByteArray &bytes, QString *reason)
         break;
     case AtomicFileWriter::Failure::none:
     case AtomicFileWriter::Failure::system:
-        *reason = error;
+        *reason = FileFailureText::writing(path, errorNumber);
         break;
     }
     return false;

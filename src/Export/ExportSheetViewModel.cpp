@@ -150,7 +150,10 @@ void ExportSheetViewModel::saveExport(const QByteArray &bytes, ExportFormat form
     // failed write leaves an existing file as it was.
     QString reason;
     if (!UserFileWriter::write(path, bytes, &reason)) {
-        setErrorMessage(reason);
+        setErrorMessage(
+            AppLanguage::pick(QStringLiteral("Nie udało się zapisać eksportu „%1”: %2."),
+                              QStringLiteral("The export could not be saved as “%1”: %2."))
+                .arg(path, reason));
         return;
     }
     emit dismissRequested();

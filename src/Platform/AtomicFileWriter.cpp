@@ -25,6 +25,13 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
+bool failWith(QString *error, int *errorNumber, int number)
+{
+    if (errorNumber)
+        *errorNumber = number;
+    return fail(error, FileDescriptorIO::errorText(number));
+}
+
 bool modePermitsWriting(const struct stat &st)
 {
     const uid_t user = ::geteuid();
@@ -50,7 +57,7 @@ bool mustWriteInPlace(const struct stat &old, const QByteArray &folder)
 enum class Outcome { written, failed, writeInPlace };
 
 Outcome replaceByRename(const QString &path, const QByteArray &bytes, const struct stat *old,
-                        QString *error)
+                        QString *error, int *errorNumber)
 {
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
@@ -65,14 +72,14 @@ Outcome replaceByRename(const QString &path, const QByteArray &bytes, const stru
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     0666);
         if (fd < 0 && (errno != EEXIST || attempt == 100)) {
-            fail(error, FileDescriptorIO::errorText(errno));
+            failWith(error, errorNumber, errno);
             return Outcome::failed;
         }
     }
     const auto abandon = [&](int number) {
         ::close(fd);
         ::unlink(temporary.constData());
-        fail(error, FileDescriptorIO::errorText(number));
+        failWith(error, errorNumber, number);
         return Outcome::failed;
     };
 
@@ -104,13 +111,13 @@ Outcome replaceByRename(const QString &path, const QByteArray &bytes, const stru
     if (::close(fd) != 0) {
         const int number = errno;
         ::unlink(temporary.constData());
-        fail(error, FileDescriptorIO::errorText(number));
+        failWith(error, errorNumber, number);
         return Outcome::failed;
     }
     if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
         const int number = errno;
         ::unlink(temporary.constData());
-        fail(error, FileDescriptorIO::errorText(number));
+        failWith(error, errorNumber, number);
         return Outcome::failed;
     }
     // The rename reaches the disk with its folder: flushed, a crash after
@@ -139,8 +146,11 @@ bool permitsWriting(const QString &path)
         ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-bool write(const QString &path, const QByteArray &bytes, QString *error, Failure *failure)
+bool write(const QString &path, const QByteArray &bytes, QString *error, Failure *failure,
+           int *errorNumber)
 {
+    if (errorNumber)
+        *errorNumber = 0;
     if (failure)
         *failure = Failure::system;
     const auto refuse = [&](Failure kind, const QString &reason) {
@@ -162,10 +172,10 @@ bool write(const QString &path, const QByteArray &bytes, QString *error, Failure
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     Outcome outcome = Outcome::writeInPlace;
     if (!hadFile || !mustWriteInPlace(old, folder))
-        outcome = replaceByRename(path, bytes, hadFile ? &old : nullptr, error);
+        outcome = replaceByRename(path, bytes, hadFile ? &old : nullptr, error, errorNumber);
     if (outcome == Outcome::writeInPlace) {
-        outcome =
-            InPlaceFileWriter::write(path, bytes, quint64(old.st_dev), quint64(old.st_ino), error)
+        outcome = InPlaceFileWriter::write(path, bytes, quint64(old.st_dev), quint64(old.st_ino),
+                                           error, errorNumber)
             ? Outcome::written
             : Outcome::failed;
     }

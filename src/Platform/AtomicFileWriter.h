@@ -43,10 +43,11 @@ enum class Failure {
 };
 
 // True when the file now holds exactly the bytes; otherwise false with the
-// reason (in English) in `error` and its kind in `failure` when they are
-// given.
+// reason (in English) in `error`, its kind in `failure` and, for a system
+// failure, the system's errno in `errorNumber` (0 when the file was
+// replaced while it was being written in place) when they are given.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr,
-           Failure *failure = nullptr);
+           Failure *failure = nullptr, int *errorNumber = nullptr);
 
 // Whether the mode bits of an existing file allow the program to write it
 // (root included); true for a path where no file exists yet.

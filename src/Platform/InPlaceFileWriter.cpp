@@ -22,6 +22,13 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
+bool failWith(QString *error, int *errorNumber, int number)
+{
+    if (errorNumber)
+        *errorNumber = number;
+    return fail(error, FileDescriptorIO::errorText(number));
+}
+
 // Puts the old bytes back over the start of the file and its old length,
 // after a write that did not go through. Best effort: the write's own
 // error is what the caller reports.
@@ -34,7 +41,7 @@ void restore(int fd, const QByteArray &oldStart, off_t oldSize)
 } // namespace
 
 bool write(const QString &path, const QByteArray &bytes, quint64 device, quint64 inode,
-           QString *error)
+           QString *error, int *errorNumber)
 {
     const QByteArray native = QFile::encodeName(path);
     // Not blocking on a FIFO, never through a link, whatever took the
@@ -49,10 +56,10 @@ bool write(const QString &path, const QByteArray &bytes, quint64 device, quint64
         canRestore = false;
     }
     if (fd < 0)
-        return fail(error, FileDescriptorIO::errorText(errno));
+        return failWith(error, errorNumber, errno);
     const auto abandon = [&](int number) {
         ::close(fd);
-        return fail(error, FileDescriptorIO::errorText(number));
+        return failWith(error, errorNumber, number);
     };
 
     struct stat st;
@@ -60,6 +67,8 @@ bool write(const QString &path, const QByteArray &bytes, quint64 device, quint64
         return abandon(errno);
     if (!S_ISREG(st.st_mode) || quint64(st.st_dev) != device || quint64(st.st_ino) != inode) {
         ::close(fd);
+        if (errorNumber)
+            *errorNumber = 0;
         return fail(error, QStringLiteral("the file was replaced while it was being saved"));
     }
     const off_t oldSize = st.st_size;
@@ -91,7 +100,7 @@ bool write(const QString &path, const QByteArray &bytes, quint64 device, quint64
     if (st.st_size != newSize)
         return abandon(EIO);
     if (::close(fd) != 0)
-        return fail(error, FileDescriptorIO::errorText(errno));
+        return failWith(error, errorNumber, errno);
     return true;
 }
 

@@ -20,8 +20,10 @@
 namespace InPlaceFileWriter {
 
 // True when the file now holds exactly the bytes; otherwise false with
-// the reason (in English, from the system) in `error` when it is given.
+// the reason (in English, from the system) in `error` and the system's
+// errno in `errorNumber` (0 when the file was replaced while it was being
+// written) when they are given.
 bool write(const QString &path, const QByteArray &bytes, quint64 device, quint64 inode,
-           QString *error = nullptr);
+           QString *error = nullptr, int *errorNumber = nullptr);
 
 } // namespace InPlaceFileWriter

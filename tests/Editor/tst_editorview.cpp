@@ -391,9 +391,9 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
-    // A new note takes the keys: the source text where there is one, with
-    // the caret after the heading mark (above the tag line of a note made
-    // under a tag), else the preview; a field elsewhere in the window keeps
+    // A new note takes the keys: the source text, with the caret after the
+    // heading mark (above the tag line of a note made under a tag), shown
+    // in place of the preview alone; a field elsewhere in the window keeps
     // none of them.
     void focusGoesToTheNoteText_data()
     {
@@ -411,8 +411,8 @@ private slots:
         QTest::newRow("split, made under a tag")
             << int(EditorMode::split) << u"MarkdownTextView"_qs << u"# \n#praca/projekt\n"_qs
             << u"# Title\n#praca/projekt\n"_qs;
-        QTest::newRow("preview only")
-            << int(EditorMode::preview) << u"WebEnginePreview"_qs << u"# \n"_qs << QString();
+        QTest::newRow("preview only: the source editor comes back")
+            << int(EditorMode::preview) << u"MarkdownTextView"_qs << u"# \n"_qs << u"# Title\n"_qs;
     }
     void focusGoesToTheNoteText()
     {
@@ -448,10 +448,8 @@ private slots:
         QVERIFY2(target, qPrintable(QApplication::focusWidget()->metaObject()->className()));
         if (mode == EditorMode::split)
             QCOMPARE(target, s.view.findChild<SplitEditorView *>()->textView());
-        if (mode != EditorMode::preview) {
-            QTest::keyClicks(QApplication::focusWidget(), u"Title"_qs);
-            QTRY_COMPARE(s.f.model.content(), typed);
-        }
+        QTest::keyClicks(QApplication::focusWidget(), u"Title"_qs);
+        QTRY_COMPARE(s.f.model.content(), typed);
     }
 
     void emptyStateIconFollowsTheLook()

@@ -1,3 +1,4 @@
+#include "Base/AppLanguage.h"
 #include "EditorFixture.h"
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Support/StdoutCapture.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 
@@ -347,6 +349,40 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("secret\n"));
         QCOMPARE(storedText(), QString());
+    }
+
+    // Saving again over a folder that took the file's place is refused;
+    // the notice names the file and why, all in the interface language.
+    void aRefusedSaveAgainIsToldInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("notice"); // %1 the file's path
+        QTest::newRow("Polish")
+            << false
+            << "Nie udało się zapisać pliku (nie można zapisać pliku %1: „tracked.md” nie jest "
+               "zwykłym plikiem (może to być folder, potok, urządzenie lub gniazdo), więc nie "
+               "zostanie zastąpiony). Tekst pozostaje w edytorze i w notatce.";
+        QTest::newRow("English")
+            << true
+            << "The file could not be written (cannot write file %1: “tracked.md” is not a "
+               "regular file (it may be a folder, a pipe, a device or a socket), so it is not "
+               "replaced). The text stays in the editor and in the note.";
+    }
+    void aRefusedSaveAgainIsToldInTheInterfaceLanguage()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, notice);
+        const auto polish = qScopeGuard([] { AppLanguage::setCurrent(AppLanguage::Polish); });
+        AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
+        open("old\n");
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        QTRY_COMPARE_WITH_TIMEOUT(f->model.notice().kind, EditorNotice::Kind::fileReplaced,
+                                  timeout);
+        f->model.runNoticeAction(EditorNotice::Action::saveAgain);
+        QCOMPARE(f->model.notice().kind, EditorNotice::Kind::fileWriteFailed);
+        QCOMPARE(f->model.notice().text(), notice.arg(path));
+        QVERIFY(QFileInfo(path).isDir());
     }
 
     void anOutsideWriteJustBeforeOurSaveIsNotOverwritten_data()

@@ -5,8 +5,10 @@
 #include "Export/Views/ExportSheetView.h"
 #include "Export/Views/FileDialogSaveChooser.h"
 #include "Rendering/ThemeManager.h"
+#include "Support/StdoutCapture.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
+#include "Support/TinyFileSystem.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -16,6 +18,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -291,6 +295,64 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old contents"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"old.html"});
+    }
+
+    // A write the system refuses is told with the file's path and the cause
+    // in the interface language, not in the system's English words.
+    void aRefusedWriteNamesTheFileAndTheCause_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message"); // %1 the file, %2 its folder
+        QTest::newRow("a folder that does not exist")
+            << "no folder"
+            << "pl"
+            << "Nie udało się zapisać eksportu „%1”: folder „%2” nie istnieje.";
+        QTest::newRow("a folder that does not exist, English")
+            << "no folder"
+            << "en"
+            << "The export could not be saved as “%1”: the folder “%2” does not exist.";
+        QTest::newRow("a full disk")
+            << "full"
+            << "pl"
+            << "Nie udało się zapisać eksportu „%1”: na dysku zabrakło miejsca na „out.txt”.";
+        QTest::newRow("a full disk, English")
+            << "full"
+            << "en"
+            << "The export could not be saved as “%1”: the disk has no room left for "
+               "“out.txt”.";
+    }
+    void aRefusedWriteNamesTheFileAndTheCause()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        m_settings->settings().setAppLanguage(language);
+        QTemporaryDir folder;
+        std::unique_ptr<TinyFileSystem> disk;
+        QString path = folder.filePath(QStringLiteral("gone/out.txt"));
+        if (situation == QLatin1String("full")) {
+            disk = std::make_unique<TinyFileSystem>();
+            if (!disk->isMounted())
+                QSKIP("needs the right to mount a small file system");
+            disk->fill();
+            path = disk->filePath(QStringLiteral("out.txt"));
+        }
+        m_chooser.answer = path;
+
+        auto model = makeModel(note(QStringLiteral("F")));
+        model->setFormat(ExportFormat::txt);
+        StdoutCapture output;
+        model->performExport();
+        m_exporters.last()->complete(ExportResult::success(QByteArray(64 * 1024, 'x')));
+        QTRY_VERIFY(!model->isExporting());
+        QCOMPARE(model->errorMessage(), message.arg(path, QFileInfo(path).absolutePath()));
+        QVERIFY(!QFileInfo::exists(path));
+        // The system's own words are kept in the log.
+        QVERIFY2(output.text().contains(situation == QLatin1String("full")
+                                            ? QLatin1String("No space left on device")
+                                            : QLatin1String("No such file or directory")),
+                 qPrintable(output.text()));
     }
 
     // Only a regular file is replaced by an export: a pipe, a link to a

@@ -1,6 +1,7 @@
 #include "Base/AppLanguage.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Model/Schema/PersistenceController.h"
+#include "Store/Model/Schema/StoreLoadError.h"
 #include "Store/Sqlite/SqliteBusyWait.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
@@ -10,7 +11,9 @@
 #include "Support/TemporaryStore.h"
 #include "Support/TinyFileSystem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -119,6 +122,63 @@ private slots:
             QVERIFY2(!shown.contains(failure->message()), qPrintable(shown));
             QVERIFY(!shown.contains(QLatin1String("database")));
         }
+    }
+
+    // A store that will not open names the cause, and the file beside it
+    // that is the cause, in the interface language; SQLite's "unable to open
+    // database file" goes to the log only.
+    void aStoreThatWillNotOpenNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("cause"); // %1 the store's path
+        QTest::newRow("a path longer than the store opens")
+            << "long path" << false
+            << "ścieżka jest dłuższa, niż przyjmuje baza notatek (limit: 504 B)";
+        QTest::newRow("a path longer than the store opens, English")
+            << "long path" << true
+            << "the path is longer than the notes store accepts (limit: 504 bytes)";
+        QTest::newRow("a folder in place of its log")
+            << "folder log" << false
+            << "w miejscu pliku „%1-wal”, który baza notatek trzyma obok siebie, jest folder";
+        QTest::newRow("a folder in place of its log, English")
+            << "folder log" << true
+            << "“%1-wal”, a file the notes store keeps beside it, is a folder";
+    }
+    void aStoreThatWillNotOpenNamesTheCause()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, english);
+        QFETCH(QString, cause);
+        AppLanguage::setCurrent(english ? AppLanguage::English : AppLanguage::Polish);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        if (situation == QLatin1String("long path")) {
+            // 558 characters in all, each name within the system's limit.
+            for (int level = 0; level < 4; ++level)
+                folder += u'/' + QString(125, QChar(u'a' + level));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QString path = folder + QStringLiteral("/qelFolian.sqlite");
+        if (situation == QLatin1String("folder log")) {
+            {
+                PersistenceController made(path);
+            }
+            QFile::remove(path + QStringLiteral("-wal"));
+            QVERIFY(QDir().mkdir(path + QStringLiteral("-wal")));
+        }
+        StdoutCapture output;
+        try {
+            PersistenceController controller(path);
+            QFAIL("the store was opened");
+        } catch (const StoreLoadError &error) {
+            QCOMPARE(error.cause(), cause.arg(path));
+            QVERIFY(error.message().contains(path));
+            QVERIFY2(!error.message().contains(QLatin1String("unable")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY2(output.text().contains(QLatin1String("unable to open database file")),
+                 qPrintable(output.text()));
     }
 
     // A failure that is not the store's has no cause to name.

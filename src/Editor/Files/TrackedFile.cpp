@@ -1,5 +1,8 @@
 #include "Editor/Files/TrackedFile.h"
 
+#include "Base/AppLanguage.h"
+#include "Base/FileFailureText.h"
+#include "Base/Log.h"
 #include "Base/UserFileWriter.h"
 #include "Editor/Files/LocalFileError.h"
 #include "Platform/FileSizeLimits.h"
@@ -22,8 +25,10 @@ constexpr int defaultReloadDelayMs = 100;
 
 LocalFileError tooLarge(const QString &path)
 {
-    return LocalFileError::cannotRead(
-        path, QStringLiteral("larger than %1 MB").arg(FileSizeLimits::maxTextFileMegabytes));
+    return LocalFileError::cannotRead(path,
+                                      AppLanguage::pick(QStringLiteral("jest większy niż %1 MB"),
+                                                        QStringLiteral("it is larger than %1 MB"))
+                                          .arg(FileSizeLimits::maxTextFileMegabytes));
 }
 
 } // namespace
@@ -55,10 +60,16 @@ TrackedFile::DiskText TrackedFile::readDiskText() const
     case RegularFile::Failure::none:
         break;
     case RegularFile::Failure::unreadable:
-        throw LocalFileError::cannotRead(
-            path(), QString::fromLocal8Bit(std::strerror(contents.errorNumber)));
+        // The system's words for the log; the notice names the cause.
+        Log::line(QStringLiteral("Could not read ") + path() + QStringLiteral(": ") +
+                  QString::fromLocal8Bit(std::strerror(contents.errorNumber)));
+        throw LocalFileError::cannotRead(path(),
+                                         FileFailureText::reading(path(), contents.errorNumber));
     case RegularFile::Failure::notRegularFile:
-        throw LocalFileError::cannotRead(path(), QStringLiteral("not a regular file"));
+        throw LocalFileError::cannotRead(
+            path(),
+            AppLanguage::pick(QStringLiteral("to nie jest zwykły plik"),
+                              QStringLiteral("it is not a regular file")));
     case RegularFile::Failure::tooLarge:
         disk.presence = Presence::tooLarge;
         return disk;
@@ -102,7 +113,7 @@ QByteArray TrackedFile::syncedBookmarkData() const
 TrackedFile::WriteResult TrackedFile::write(const QString &text, QString *diskText)
 {
     if (!m_hasBeenRead)
-        throw LocalFileError::cannotWrite(path(), QStringLiteral("the file was not read"));
+        throw LocalFileError::cannotWrite(path(), LocalFileError::notRead());
 
     const Identity now = identityOf(path());
     if (!now.exists) {
@@ -155,7 +166,7 @@ TrackedFile::WriteResult TrackedFile::write(const QString &text, QString *diskTe
 void TrackedFile::writeAgain(const QString &text)
 {
     if (!m_hasBeenRead)
-        throw LocalFileError::cannotWrite(path(), QStringLiteral("the file was not read"));
+        throw LocalFileError::cannotWrite(path(), LocalFileError::notRead());
     commit(text);
     setPresence(Presence::present);
 }

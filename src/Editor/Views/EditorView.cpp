@@ -237,14 +237,54 @@ void EditorView::showNoteOrEmptyState()
 }
 
 // A change of mode replaces the content: the views of the previous mode go,
-// the new ones start from the model's current values.
+// the new ones start from the model's current values. Keys that went to the
+// note go to its new views; keys that went elsewhere in the window (the
+// notes list, the search field, the assistant) stay there.
 void EditorView::showContentForMode()
 {
+    const bool noteHadKeys = noteHasKeys();
+    keepSelection();
     if (m_content)
         delete m_content;
     if (!m_model.hasNote())
         return;
     makeContentForMode();
+    // The caret and selection come back where the note's last source view
+    // left them, so that typing goes on where it stopped.
+    const std::optional<Note> note = m_model.currentNote();
+    if (MarkdownTextView *text = textView(); text && note && note->id == m_keptSelectionNote)
+        text->setSelectedRange(m_keptSelection);
+    if (!noteHadKeys)
+        return;
+    if (QWidget *target = noteFocusTarget())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+MarkdownTextView *EditorView::textView() const
+{
+    if (auto *split = qobject_cast<SplitEditorView *>(m_content.data()))
+        return split->textView();
+    return qobject_cast<MarkdownTextView *>(m_content.data());
+}
+
+void EditorView::keepSelection()
+{
+    const MarkdownTextView *text = textView();
+    const std::optional<Note> note = m_model.currentNote();
+    if (!text || !note)
+        return;
+    m_keptSelection = text->selectedRange();
+    m_keptSelectionNote = note->id;
+}
+
+bool EditorView::noteHasKeys() const
+{
+    // The window's focus, kept while another window is active. None at all
+    // is what deleting a focused view leaves: typing would reach nothing.
+    const QWidget *focus = window()->focusWidget();
+    if (!focus)
+        return true;
+    return m_content && (focus == m_content || m_content->isAncestorOf(focus));
 }
 
 void EditorView::makeContentForMode()
@@ -261,6 +301,9 @@ void EditorView::makeContentForMode()
         break;
     }
     m_contentLayout->addWidget(m_content);
+    // Shown now rather than when the layout gets to it: a view made
+    // without a parent stays hidden until then, and takes no focus.
+    m_content->show();
 }
 
 void EditorView::prepareNoteViews()
@@ -317,8 +360,8 @@ QWidget *EditorView::noteFocusTarget() const
 {
     if (!m_model.hasNote() || !m_content)
         return nullptr;
-    if (auto *split = qobject_cast<SplitEditorView *>(m_content.data()))
-        return split->textView();
+    if (MarkdownTextView *text = textView())
+        return text;
     if (auto *preview = qobject_cast<PreviewView *>(m_content.data()))
         return preview->webView();
     return m_content;
@@ -326,6 +369,11 @@ QWidget *EditorView::noteFocusTarget() const
 
 void EditorView::focusNoteText()
 {
+    // A new note has nothing to preview and everything to type: preview
+    // alone gives way to the source editor, which the preview command
+    // brings back from.
+    if (m_model.hasNote() && m_appState.editorMode() == EditorMode::preview)
+        m_appState.setEditorMode(EditorMode::editor);
     QWidget *target = noteFocusTarget();
     if (!target)
         return;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Editor/Text/TextEditPlan.h"
+
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +14,7 @@ class AppState;
 class EditorHeaderView;
 class EditorViewModel;
 class ImageFileDialog;
+class MarkdownTextView;
 class QSplitter;
 class QTimer;
 class QStackedWidget;
@@ -56,9 +60,10 @@ public:
 
     void openReaderMode();
     void sendAsEmail();
-    // Gives the keys to the open note: its source text (split mode: the
-    // source pane) with the caret at the end of the first line, or in
-    // preview-only mode the preview, which has no text to type into.
+    // Gives the keys to the open note, as one just made is written at once:
+    // its source text (split mode: the source pane) with the caret at the
+    // end of the first line. Preview-only mode, which has no text to type
+    // into, changes to the source editor first.
     void focusNoteText();
     // Makes the note's views for the current mode while no note is open,
     // their web page included, so that opening the first note only fills
@@ -79,6 +84,13 @@ private:
     void setEmailBusy(bool busy);
     // Where the note's keys go: the source text, or the preview alone.
     QWidget *noteFocusTarget() const;
+    // Whether the window's keys go to the note's views, or to nothing.
+    bool noteHasKeys() const;
+    // The note's source view, alone or in the split, if the mode has one.
+    MarkdownTextView *textView() const;
+    // Notes where the caret and selection of the source view about to go
+    // are, for the next source view of the same note.
+    void keepSelection();
     void retranslate();
     QWidget *makeEmptyState();
 
@@ -102,5 +114,7 @@ private:
     EditorHeaderView *m_header;
     QVBoxLayout *m_contentLayout;
     QPointer<QWidget> m_content;
+    TextRange m_keptSelection;
+    QUuid m_keptSelectionNote;
     QPointer<QWidget> m_assistantPanel;
 };

@@ -91,7 +91,7 @@ void SqliteConnection::execute(const QString &sql)
             message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
         const SqliteError error = SqliteError::fromConnection(m_db, rc);
-        throw SqliteError(error.extendedCode(), text, error.systemErrno());
+        throw SqliteError(error.extendedCode(), text, error.systemErrno(), error.file());
     }
 }
 

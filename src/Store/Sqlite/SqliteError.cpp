@@ -22,13 +22,34 @@ int folderRefusal(const QString &file)
     return ::access(folder.constData(), W_OK) == 0 ? 0 : errno;
 }
 
+// A file SQLite keeps beside the store that is a folder, or empty. SQLite
+// reports it as the store it could not open.
+QString folderBeside(const QString &store)
+{
+    if (store.isEmpty())
+        return QString();
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QString companion = store + QLatin1String(suffix);
+        if (QFileInfo(companion).isDir())
+            return companion;
+    }
+    return QString();
+}
+
 } // namespace
 
-SqliteError::SqliteError(int code, const QString &message, int systemErrno)
+SqliteError::SqliteError(int code, const QString &message, int systemErrno, const QString &file)
     : AppError(message)
     , m_extendedCode(code)
     , m_systemErrno(systemErrno)
+    , m_file(file)
 {
+}
+
+int SqliteError::longestStorePath()
+{
+    const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    return (vfs ? vfs->mxPathname : 512) - 8;
 }
 
 SqliteError SqliteError::fromConnection(sqlite3 *db, int code, const QString &openedPath)
@@ -40,13 +61,22 @@ SqliteError SqliteError::fromConnection(sqlite3 *db, int code, const QString &op
         ? sqlite3_extended_errcode(db)
         : code;
     int systemErrno = db ? sqlite3_system_errno(db) : 0;
+    QString about;
     if (db && (extended & 0xff) == SQLITE_CANTOPEN) {
         // A connection that failed to open names no file of its own.
         const char *file = sqlite3_db_filename(db, "main");
-        const QString path =
-            file && *file ? QString::fromUtf8(file) : openedPath;
-        if (const int refusal = folderRefusal(path))
+        const QString path = file && *file ? QString::fromUtf8(file) : openedPath;
+        // SQLite gives no errno for a path beyond its limit.
+        const bool tooLong = !path.isEmpty() &&
+            QFile::encodeName(QFileInfo(path).absoluteFilePath()).size() > longestStorePath();
+        if (const int refusal = folderRefusal(path)) {
             systemErrno = refusal;
+        } else if (tooLong) {
+            systemErrno = ENAMETOOLONG;
+        } else if (const QString folder = folderBeside(path); !folder.isEmpty()) {
+            systemErrno = EISDIR;
+            about = folder;
+        }
     }
-    return SqliteError(extended, QString::fromUtf8(text), systemErrno);
+    return SqliteError(extended, QString::fromUtf8(text), systemErrno, about);
 }

@@ -11,8 +11,10 @@ struct sqlite3;
 class SqliteError : public AppError
 {
 public:
-    // `code` may be an extended result code.
-    SqliteError(int code, const QString &message, int systemErrno = 0);
+    // `code` may be an extended result code; `file` names the file the
+    // failure is about when it is not the store itself.
+    SqliteError(int code, const QString &message, int systemErrno = 0,
+                const QString &file = QString());
 
     // The error of the last call on a connection; `openedPath` names the
     // file a connection that failed to open was asked for.
@@ -24,8 +26,17 @@ public:
     int extendedCode() const noexcept { return m_extendedCode; }
     // The errno of the system call that failed, 0 when none is known.
     int systemErrno() const noexcept { return m_systemErrno; }
+    // The file beside the store that SQLite could not use (its log, say),
+    // or empty.
+    const QString &file() const noexcept { return m_file; }
+
+    // The longest path, in bytes, that SQLite opens a store at: the files
+    // it keeps beside the store take a suffix of up to eight bytes
+    // ("-journal") within its limit for any path.
+    static int longestStorePath();
 
 private:
     int m_extendedCode;
     int m_systemErrno;
+    QString m_file;
 };

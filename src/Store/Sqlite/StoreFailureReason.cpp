@@ -35,6 +35,10 @@ StoreFailureReason::Cause StoreFailureReason::classify(int extendedCode, int sys
     // An I/O error or a file that would not open: the system's errno of
     // that call tells the disk's state more exactly.
     switch (systemErrno) {
+    case ENAMETOOLONG:
+        return Cause::pathTooLong;
+    case EISDIR:
+        return Cause::folderInPlaceOfFile;
     case ENOSPC:
     case EDQUOT:
         return Cause::diskFull;
@@ -75,8 +79,32 @@ QString StoreFailureReason::text(Cause cause)
     case Cause::noteMissing:
         return AppLanguage::pick("notatki nie ma już w bazie",
                                  "the note is no longer in the store");
+    case Cause::pathTooLong:
+        return AppLanguage::pick(
+                   QStringLiteral("ścieżka jest dłuższa, niż przyjmuje baza notatek (limit: %1 B)"),
+                   QStringLiteral("the path is longer than the notes store accepts (limit: %1 "
+                                  "bytes)"))
+            .arg(SqliteError::longestStorePath());
+    case Cause::folderInPlaceOfFile:
+        return AppLanguage::pick(
+            "w miejscu pliku, który baza notatek trzyma obok siebie, jest folder",
+            "a folder is where the notes store keeps a file beside it");
     case Cause::other:
         break;
     }
     return AppLanguage::pick("baza notatek zgłosiła błąd", "the notes store reported an error");
+}
+
+QString StoreFailureReason::describe(const std::exception &error)
+{
+    const Cause cause = of(error);
+    const auto *store = dynamic_cast<const SqliteError *>(&error);
+    if (cause == Cause::folderInPlaceOfFile && store && !store->file().isEmpty()) {
+        return AppLanguage::pick(
+                   QStringLiteral("w miejscu pliku „%1”, który baza notatek trzyma obok siebie, "
+                                  "jest folder"),
+                   QStringLiteral("“%1”, a file the notes store keeps beside it, is a folder"))
+            .arg(store->file());
+    }
+    return text(cause);
 }

@@ -22,6 +22,10 @@ public:
         notAStore,
         // The note asked for is no longer in the store.
         noteMissing,
+        // The store's path is longer than SQLite opens.
+        pathTooLong,
+        // A folder is where the store keeps a file beside it (its log).
+        folderInPlaceOfFile,
         other,
     };
 
@@ -34,4 +38,7 @@ public:
     // The cause as a clause in the interface language, without a capital
     // or a full stop, to stand in a sentence: "the disk is full".
     static QString text(Cause cause);
+    // The cause of any failure as a clause, naming the file beside the
+    // store that it is about where there is one.
+    static QString describe(const std::exception &error);
 };

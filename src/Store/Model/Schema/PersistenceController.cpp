@@ -104,13 +104,9 @@ PersistenceController::PersistenceController(const QString &storePath)
         m_connection.reset();
         StoreFileGuard::unwatch(storePath);
         // "unable to open database file" tells a user nothing about a
-        // read-only disk or a full one: a common cause is named in the
-        // interface language, SQLite's words go to the log.
-        const StoreFailureReason::Cause cause = StoreFailureReason::of(error);
-        fail(storePath,
-             cause == StoreFailureReason::Cause::other ? error.message()
-                                                        : StoreFailureReason::text(cause),
-             error.message());
+        // read-only disk or a full one: the cause is named in the interface
+        // language, SQLite's words go to the log.
+        fail(storePath, StoreFailureReason::describe(error), error.message());
     }
 }
 
