@@ -13,6 +13,12 @@
 //                               closed, beside the same closed tables;
 //   nested_raw_ordered_lists    "<ol start="7"><li>word " never closed,
 //                               beside closed one-item lists;
+//   nested_raw_bulleted_lists   "<ul>word " never closed (text where only
+//                               items may stand), beside closed ones;
+//   nested_raw_description_lists "<dl><dt>word " never closed, beside
+//                               closed ones;
+//   nested_raw_details          "<details>word " never closed (no summary),
+//                               beside closed ones;
 //   nested_raw_quotes           "<blockquote>word " never closed, beside
 //                               closed quotations;
 //   quoted_preformatted_lines   one quoted code block of thousands of lines,
@@ -107,6 +113,29 @@ const std::vector<Shape> &shapes()
          [](qsizetype size) {
              return withLastParagraph(
                  inBlocks(QStringLiteral("<ol start=\"7\"><li>word</li></ol>\n"), 4, size));
+         }},
+        {"nested_raw_bulleted_lists",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("<ul>word "), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(inBlocks(QStringLiteral("<ul>word</ul>\n"), 4, size));
+         }},
+        {"nested_raw_description_lists",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("<dl><dt>word "), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(
+                 inBlocks(QStringLiteral("<dl><dt>word</dt></dl>\n"), 4, size));
+         }},
+        {"nested_raw_details",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("<details>word "), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(
+                 inBlocks(QStringLiteral("<details>word</details>\n"), 4, size));
          }},
         {"nested_raw_quotes",
          [](qsizetype size) {
