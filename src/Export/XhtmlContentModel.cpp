@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <unordered_map>
 #include <vector>
 
 namespace XhtmlContentModel {
@@ -155,16 +156,13 @@ bool belongs(xmlNodePtr node, const QString &name, const QString &parent, const 
 // themselves: only list items in a list, groups of terms and descriptions
 // in a description list, the parts of a table in their order, cells in a
 // row. Text other than white space is allowed in none of them.
-bool holdsWhatItMay(xmlNodePtr node, const QString &name)
+// `firstElement` is the element's first child element.
+bool holdsWhatItMay(xmlNodePtr node, const QString &name, xmlNodePtr firstElement)
 {
     // Details open with their summary; a text direction override names its
     // direction.
-    if (name == QStringLiteral("details")) {
-        xmlNodePtr first = node->children;
-        while (first && !isElement(first))
-            first = first->next;
-        return first && nameOf(first) == QStringLiteral("summary");
-    }
+    if (name == QStringLiteral("details"))
+        return firstElement && nameOf(firstElement) == QStringLiteral("summary");
     if (name == QStringLiteral("bdo"))
         return xmlHasProp(node, reinterpret_cast<const xmlChar *>("dir")) != nullptr;
     static const Names checked =
@@ -388,18 +386,25 @@ private:
         return first ? first : next;
     }
 
-    // Each child where its kind may stand, in one pass over them; gives the
-    // elements among them, as they then stand, whose place depends on their
-    // parent. An element whose content was repaired and that is then
-    // replaced by that content (a list or table that holds what it may not)
-    // leaves children that were repaired in a context at least as strict as
-    // their new one: only their own place is looked at again, not what they
-    // hold, so repairs never read a subtree twice however many levels give
-    // way.
-    std::vector<xmlNodePtr> children(xmlNodePtr parent, const Context &context)
+    // What a repair of an element's children leaves: the elements among
+    // them whose place depends on their parent, in order, and the first
+    // element among them.
+    struct Repaired
+    {
+        std::vector<xmlNodePtr> placed;
+        xmlNodePtr firstElement = nullptr;
+    };
+
+    // Each child where its kind may stand, in one pass over them. An
+    // element whose content was repaired and that is then replaced by that
+    // content (a list or table that holds what it may not) leaves children
+    // that were repaired in a context at least as strict as their new one:
+    // only their own place is looked at again, not what they hold, so
+    // repairs never read a subtree twice however many levels give way.
+    Repaired children(xmlNodePtr parent, const Context &context)
     {
         const QString parentName = nameOf(parent);
-        std::vector<xmlNodePtr> placed;
+        Repaired repaired;
         xmlNodePtr node = parent->children;
         while (node) {
             if (!isElement(node)) {
@@ -412,13 +417,17 @@ private:
                 node = unwrap(node);
                 continue;
             }
-            std::vector<xmlNodePtr> inner = children(node, inside(context, name));
-            if (!holdsWhatItMay(node, name)) {
+            Repaired inner = children(node, inside(context, name));
+            if (!holdsWhatItMay(node, name, inner.firstElement)) {
                 xmlNodePtr first = node->children;
                 xmlNodePtr after = node->next;
                 unwrap(node);
-                if (first)
-                    placeMoved(first, after, inner, parentName, context, placed);
+                if (first) {
+                    xmlNodePtr firstKept = placeMoved(parent, first, after, inner, parentName,
+                                                      context, repaired.placed);
+                    if (!repaired.firstElement)
+                        repaired.firstElement = firstKept;
+                }
                 node = after;
                 continue;
             }
@@ -426,22 +435,37 @@ private:
                 !xmlHasProp(node, reinterpret_cast<const xmlChar *>("alt")))
                 xmlSetProp(node, reinterpret_cast<const xmlChar *>("alt"),
                            reinterpret_cast<const xmlChar *>(""));
-            if (placedByParent(name))
-                placed.push_back(node);
+            if (placedByParent(name)) {
+                repaired.placed.push_back(node);
+                // Kept in case it gives way later, where it is moved to.
+                if (!inner.placed.empty())
+                    m_placedIn.emplace(node, std::move(inner.placed));
+            }
+            if (!repaired.firstElement)
+                repaired.firstElement = node;
             node = node->next;
         }
-        return placed;
+        return repaired;
+    }
+
+    static xmlNodePtr firstElementFrom(xmlNodePtr node, xmlNodePtr end)
+    {
+        while (node && node != end && !isElement(node))
+            node = node->next;
+        return node != end ? node : nullptr;
     }
 
     // Looks again at the place of the repaired nodes from `first` up to
-    // `end` that an element left where it stood: the elements among them
-    // that stand where they may not give way in turn (and what they held
-    // after them). Context only ever adds limits on the way down, but for
-    // phrasing: outside phrasing only the elements placed by their parent
-    // can stand wrong, and only those (`byParent`, in order) are looked at.
-    void placeMoved(xmlNodePtr first, xmlNodePtr end, const std::vector<xmlNodePtr> &byParent,
-                    const QString &parentName, const Context &context,
-                    std::vector<xmlNodePtr> &placed)
+    // `end` in `parent` that an element (whose repair `moved` tells) left where it
+    // stood: the elements among them that stand where they may not give way
+    // in turn, and what they held after them. Context only ever adds limits
+    // on the way down, but for phrasing: outside phrasing only the elements
+    // placed by their parent can stand wrong, and only those are looked
+    // at. Gives the first element left in the run.
+    xmlNodePtr placeMoved(xmlNodePtr parent, xmlNodePtr first, xmlNodePtr end,
+                          const Repaired &moved,
+                          const QString &parentName, const Context &context,
+                          std::vector<xmlNodePtr> &placed)
     {
         if (context.phrasingOnly) {
             for (xmlNodePtr node = first; node && node != end;) {
@@ -451,31 +475,46 @@ private:
                 }
                 const QString name = nameOf(node);
                 if (!belongs(node, name, parentName, context)) {
+                    first = node == first ? nullptr : first;
                     node = unwrap(node);
+                    if (!first)
+                        first = node;
                     continue;
                 }
                 if (placedByParent(name))
                     placed.push_back(node);
                 node = node->next;
             }
-            return;
+            return first ? firstElementFrom(first, end) : nullptr;
         }
-        for (xmlNodePtr node : byParent) {
+        // Where the first element stood, when it gives way: what stood
+        // before it stays (text, or what came before the run).
+        bool firstKept = true;
+        xmlNodePtr beforeFirst = nullptr;
+        for (xmlNodePtr node : moved.placed) {
             const QString name = nameOf(node);
             if (belongs(node, name, parentName, context)) {
                 placed.push_back(node);
                 continue;
             }
-            std::vector<xmlNodePtr> held;
-            for (xmlNodePtr child = node->children; child; child = child->next) {
-                if (isElement(child) && placedByParent(nameOf(child)))
-                    held.push_back(child);
+            if (node == moved.firstElement) {
+                firstKept = false;
+                beforeFirst = node->prev;
+            }
+            Repaired held;
+            if (const auto found = m_placedIn.find(node); found != m_placedIn.end()) {
+                held.placed = std::move(found->second);
+                m_placedIn.erase(found);
             }
             const xmlNodePtr after = node->next;
-            const xmlNodePtr moved = unwrap(node);
-            if (moved != after)
-                placeMoved(moved, after, held, parentName, context, placed);
+            const xmlNodePtr start = unwrap(node);
+            if (start != after)
+                placeMoved(parent, start, after, held, parentName, context, placed);
         }
+        if (firstKept)
+            return moved.firstElement;
+        // The first element gave way: the first left is found by looking.
+        return firstElementFrom(beforeFirst ? beforeFirst->next : parent->children, end);
     }
 
     // Every node's parent as it stands, where some still name an element
@@ -495,6 +534,9 @@ private:
     }
 
     std::vector<xmlNodePtr> m_replaced;
+    // The elements placed by their parent among the children of such an
+    // element, as its repair left them.
+    std::unordered_map<xmlNodePtr, std::vector<xmlNodePtr>> m_placedIn;
 };
 
 } // namespace
