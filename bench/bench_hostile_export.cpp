@@ -13,6 +13,12 @@
 //                               closed, beside the same closed tables;
 //   nested_raw_ordered_lists    "<ol start="7"><li>word " never closed,
 //                               beside closed one-item lists;
+//   nested_raw_bulleted_lists   "<ul>word " never closed (text where only
+//                               items may stand), beside closed ones;
+//   nested_raw_description_lists "<dl><dt>word " never closed, beside
+//                               closed ones;
+//   nested_raw_details          "<details>word " never closed (no summary),
+//                               beside closed ones;
 //   nested_raw_quotes           "<blockquote>word " never closed, beside
 //                               closed quotations;
 //   quoted_preformatted_lines   one quoted code block of thousands of lines,
@@ -36,6 +42,7 @@
 #include "Export/EmailComposer.h"
 #include "Export/XhtmlChapter.h"
 #include "HostileShapes.h"
+#include "ShapeBesideOrdinary.h"
 #include "MachineFigures.h"
 #include "Platform/MarkdownDocument.h"
 #include "Rendering/MarkdownParserService.h"
@@ -108,6 +115,29 @@ const std::vector<Shape> &shapes()
              return withLastParagraph(
                  inBlocks(QStringLiteral("<ol start=\"7\"><li>word</li></ol>\n"), 4, size));
          }},
+        {"nested_raw_bulleted_lists",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("<ul>word "), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(inBlocks(QStringLiteral("<ul>word</ul>\n"), 4, size));
+         }},
+        {"nested_raw_description_lists",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("<dl><dt>word "), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(
+                 inBlocks(QStringLiteral("<dl><dt>word</dt></dl>\n"), 4, size));
+         }},
+        {"nested_raw_details",
+         [](qsizetype size) {
+             return withLastParagraph(repeated(QStringLiteral("<details>word "), size));
+         },
+         [](qsizetype size) {
+             return withLastParagraph(
+                 inBlocks(QStringLiteral("<details>word</details>\n"), 4, size));
+         }},
         {"nested_raw_quotes",
          [](qsizetype size) {
              return withLastParagraph(repeated(QStringLiteral("<blockquote>word "), size));
@@ -162,12 +192,6 @@ QString emailPage(const QString &markdown)
                                                 Theme::light().typography);
 }
 
-struct Path
-{
-    const char *name;
-    std::function<void(const QString &)> run;
-};
-
 const std::vector<Path> &paths()
 {
     static const std::vector<Path> list{
@@ -188,34 +212,6 @@ const std::vector<Path> &paths()
     return list;
 }
 
-void BM_ShapeBesideOrdinary(benchmark::State &state, const Shape &shape, const Path &path)
-{
-    const QString shaped = shape.shaped(state.range(0));
-    const QString ordinary = shape.ordinary(state.range(0));
-    TimedSide shapedSide;
-    TimedSide ordinarySide;
-    // One pair first, not timed: the first run of a path on a large note
-    // pays for memory the process has not touched yet, and whichever side
-    // ran first would carry it.
-    path.run(shaped);
-    path.run(ordinary);
-    qint64 pairs = 0;
-    for (auto _ : state) {
-        runAlternating(
-            pairs, [&] { shapedSide.time([&] { path.run(shaped); }); },
-            [&] { ordinarySide.time([&] { path.run(ordinary); }); });
-    }
-    const auto average = [&state](const char *name, double value) {
-        state.counters[name] = benchmark::Counter(value, benchmark::Counter::kAvgIterations);
-    };
-    average("shaped_wall_ms", shapedSide.wallMs);
-    average("shaped_cpu_ms", shapedSide.cpuMs);
-    average("ordinary_wall_ms", ordinarySide.wallMs);
-    average("ordinary_cpu_ms", ordinarySide.cpuMs);
-    state.counters["cpu_ratio"] =
-        ordinarySide.cpuMs > 0 ? shapedSide.cpuMs / ordinarySide.cpuMs : 0.0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,7 +219,7 @@ int main(int argc, char **argv)
     for (const Shape &shape : shapes()) {
         for (const Path &path : paths()) {
             const std::string name = std::string(shape.name) + "/" + path.name;
-            benchmark::RegisterBenchmark(name.c_str(), BM_ShapeBesideOrdinary, shape, path)
+            benchmark::RegisterBenchmark(name.c_str(), shapeBesideOrdinary, shape, path)
                 ->Arg(10 << 10)
                 ->Arg(40 << 10)
                 ->Arg(160 << 10)

@@ -12,6 +12,7 @@
 // are the preview's HTML, the plain text and the e-mail page's HTML.
 #include "AlternatingPair.h"
 #include "HostileShapes.h"
+#include "ShapeBesideOrdinary.h"
 #include "MachineFigures.h"
 #include "Platform/MarkdownDocument.h"
 #include "Rendering/HtmlImagePasses.h"
@@ -147,12 +148,6 @@ const std::vector<Shape> &shapes()
     return list;
 }
 
-struct Path
-{
-    const char *name;
-    std::function<void(const QString &)> run;
-};
-
 NoteHtmlBody::ImageSources storedImagesOnly()
 {
     NoteHtmlBody::ImageSources sources;
@@ -183,29 +178,6 @@ const std::vector<Path> &paths()
     return list;
 }
 
-void BM_ShapeBesideOrdinary(benchmark::State &state, const Shape &shape, const Path &path)
-{
-    const QString shaped = shape.shaped(state.range(0));
-    const QString ordinary = shape.ordinary(state.range(0));
-    TimedSide shapedSide;
-    TimedSide ordinarySide;
-    qint64 pairs = 0;
-    for (auto _ : state) {
-        runAlternating(
-            pairs, [&] { shapedSide.time([&] { path.run(shaped); }); },
-            [&] { ordinarySide.time([&] { path.run(ordinary); }); });
-    }
-    const auto average = [&state](const char *name, double value) {
-        state.counters[name] = benchmark::Counter(value, benchmark::Counter::kAvgIterations);
-    };
-    average("shaped_wall_ms", shapedSide.wallMs);
-    average("shaped_cpu_ms", shapedSide.cpuMs);
-    average("ordinary_wall_ms", ordinarySide.wallMs);
-    average("ordinary_cpu_ms", ordinarySide.cpuMs);
-    state.counters["cpu_ratio"] =
-        ordinarySide.cpuMs > 0 ? shapedSide.cpuMs / ordinarySide.cpuMs : 0.0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,7 +186,7 @@ int main(int argc, char **argv)
         for (const Path &path : paths()) {
             const std::string name =
                 std::string("BM_ShapeBesideOrdinary/") + shape.name + "/" + path.name;
-            benchmark::RegisterBenchmark(name.c_str(), BM_ShapeBesideOrdinary, shape, path)
+            benchmark::RegisterBenchmark(name.c_str(), shapeBesideOrdinary, shape, path)
                 ->Arg(10 << 10)
                 ->Arg(40 << 10)
                 ->Arg(160 << 10)

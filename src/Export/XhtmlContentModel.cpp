@@ -5,6 +5,9 @@
 #include <QSet>
 #include <QString>
 
+#include <unordered_map>
+#include <vector>
+
 namespace XhtmlContentModel {
 
 namespace {
@@ -153,16 +156,13 @@ bool belongs(xmlNodePtr node, const QString &name, const QString &parent, const 
 // themselves: only list items in a list, groups of terms and descriptions
 // in a description list, the parts of a table in their order, cells in a
 // row. Text other than white space is allowed in none of them.
-bool holdsWhatItMay(xmlNodePtr node, const QString &name)
+// `firstElement` is the element's first child element.
+bool holdsWhatItMay(xmlNodePtr node, const QString &name, xmlNodePtr firstElement)
 {
     // Details open with their summary; a text direction override names its
     // direction.
-    if (name == QStringLiteral("details")) {
-        xmlNodePtr first = node->children;
-        while (first && !isElement(first))
-            first = first->next;
-        return first && nameOf(first) == QStringLiteral("summary");
-    }
+    if (name == QStringLiteral("details"))
+        return firstElement && nameOf(firstElement) == QStringLiteral("summary");
     if (name == QStringLiteral("bdo"))
         return xmlHasProp(node, reinterpret_cast<const xmlChar *>("dir")) != nullptr;
     static const Names checked =
@@ -272,89 +272,278 @@ bool apartBefore(xmlNodePtr node)
     return isSpace(before->content[xmlStrlen(before->content) - 1]);
 }
 
-// A line break where a block, a row or a cell stood: white space between
-// the words around it, and a new line in preformatted text, as the block
-// showed it.
-void separateBefore(xmlNodePtr node)
+// The elements whose place depends on their parent's kind (or on the
+// elements beside them), beyond what the context allows.
+bool placedByParent(const QString &name)
 {
-    if (!apartBefore(node))
-        HtmlTree::insertBefore(xmlNewDocText(node->doc, reinterpret_cast<const xmlChar *>("\n")), node);
+    static const Names set =
+        names({"li", "dt", "dd", "tr", "td", "th", "thead", "tbody", "tfoot", "colgroup",
+               "caption", "col", "rt", "rp", "summary", "legend", "figcaption"});
+    return set.contains(name);
 }
 
-// Puts the element's children in its place and frees it; returns the first
-// of them, or what followed the element when it had none. Where the element
-// was a block, a row or a cell, the words inside it stay apart from the
-// words around it.
-xmlNodePtr unwrap(xmlNodePtr node)
+// One repair of a body. An element replaced by its content stays, childless
+// and out of the tree, until the repair ends: the children it gave up keep
+// it as their parent meanwhile, and it names the element it stood in. Its
+// children then move in one splice however many they are, where moving
+// them one by one would move the same long run again at every level of a
+// deep nest that gives way; every parent is set once at the end.
+class Repair
 {
-    const QString name = nameOf(node);
-    const bool block = !phrasing().contains(name) && name != QStringLiteral("ins") &&
-        name != QStringLiteral("del");
-    if (block)
-        separateBefore(node);
-    xmlNodePtr first = node->children;
-    while (xmlNodePtr child = node->children) {
-        xmlUnlinkNode(child);
-        HtmlTree::insertBefore(child, node);
+public:
+    void run(xmlNodePtr body)
+    {
+        children(body, Context{});
+        setParents(body);
+        for (xmlNodePtr node : m_replaced)
+            xmlFreeNode(node);
     }
-    const xmlNodePtr next = node->next;
-    if (block && next)
-        separateBefore(next);
-    xmlUnlinkNode(node);
-    xmlFreeNode(node);
-    return first ? first : next;
-}
 
-// Each child where its kind may stand, in one pass over them. An element
-// whose content was repaired and that is then replaced by that content
-// (a list or table that holds what it may not) leaves children that were
-// repaired in a context at least as strict as their new one: only their
-// own place is looked at again, not what they hold, so repairs never read
-// a subtree twice however many levels give way.
-void repairChildren(xmlNodePtr parent, const Context &context)
-{
-    const QString parentName = nameOf(parent);
-    xmlNodePtr node = parent->children;
-    // The nodes from here up to `repairedEnd` (null: the last) are repaired.
-    bool repaired = false;
-    xmlNodePtr repairedEnd = nullptr;
-    while (node) {
-        if (repaired && node == repairedEnd)
-            repaired = false;
-        if (!isElement(node)) {
-            node = node->next;
-            continue;
+private:
+    bool isReplaced(xmlNodePtr node) const { return node && node->_private == &m_replaced; }
+
+    // The element the node stands in.
+    xmlNodePtr parentOf(xmlNodePtr node)
+    {
+        xmlNodePtr parent = node->parent;
+        if (!isReplaced(parent))
+            return parent;
+        while (isReplaced(parent))
+            parent = parent->parent;
+        // Later questions about these nodes go straight there.
+        for (xmlNodePtr step = node; step->parent != parent;) {
+            xmlNodePtr up = step->parent;
+            step->parent = parent;
+            step = up;
         }
+        return parent;
+    }
+
+    // Links `node`, unlinked, in right before `next`.
+    void linkBefore(xmlNodePtr node, xmlNodePtr next)
+    {
+        xmlNodePtr parent = parentOf(next);
+        node->parent = parent;
+        node->prev = next->prev;
+        node->next = next;
+        if (next->prev)
+            next->prev->next = node;
+        else
+            parent->children = node;
+        next->prev = node;
+    }
+
+    // A line break where a block, a row or a cell stood: white space between
+    // the words around it, and a new line in preformatted text, as the block
+    // showed it.
+    void separateBefore(xmlNodePtr node)
+    {
+        if (!apartBefore(node))
+            linkBefore(xmlNewDocText(node->doc, reinterpret_cast<const xmlChar *>("\n")), node);
+    }
+
+    // Puts the element's children in its place and takes it out; returns the
+    // first of them, or what followed the element when it had none. Where
+    // the element was a block, a row or a cell, the words inside it stay
+    // apart from the words around it.
+    xmlNodePtr unwrap(xmlNodePtr node)
+    {
         const QString name = nameOf(node);
-        if (!belongs(node, name, parentName, context)) {
-            // Its content is looked at again, where it now stands.
-            node = unwrap(node);
-            continue;
+        const bool block = !phrasing().contains(name) && name != QStringLiteral("ins") &&
+            name != QStringLiteral("del");
+        if (block)
+            separateBefore(node);
+        xmlNodePtr parent = parentOf(node);
+        xmlNodePtr first = node->children;
+        if (first) {
+            xmlNodePtr last = node->last;
+            first->prev = node->prev;
+            if (node->prev)
+                node->prev->next = first;
+            else
+                parent->children = first;
+            last->next = node;
+            node->prev = last;
+            node->children = nullptr;
+            node->last = nullptr;
         }
-        if (repaired) {
-            node = node->next;
-            continue;
-        }
-        repairChildren(node, inside(context, name));
-        if (!holdsWhatItMay(node, name)) {
-            repaired = true;
-            repairedEnd = node->next;
-            node = unwrap(node);
-            continue;
-        }
-        if (name == QStringLiteral("img") &&
-            !xmlHasProp(node, reinterpret_cast<const xmlChar *>("alt")))
-            xmlSetProp(node, reinterpret_cast<const xmlChar *>("alt"),
-                       reinterpret_cast<const xmlChar *>(""));
-        node = node->next;
+        const xmlNodePtr next = node->next;
+        if (block && next)
+            separateBefore(next);
+        if (node->prev)
+            node->prev->next = node->next;
+        else
+            parent->children = node->next;
+        if (node->next)
+            node->next->prev = node->prev;
+        else
+            parent->last = node->prev;
+        node->prev = nullptr;
+        node->next = nullptr;
+        node->parent = parent;
+        node->_private = &m_replaced;
+        m_replaced.push_back(node);
+        return first ? first : next;
     }
-}
+
+    // What a repair of an element's children leaves: the elements among
+    // them whose place depends on their parent, in order, and the first
+    // element among them.
+    struct Repaired
+    {
+        std::vector<xmlNodePtr> placed;
+        xmlNodePtr firstElement = nullptr;
+    };
+
+    // Each child where its kind may stand, in one pass over them. An
+    // element whose content was repaired and that is then replaced by that
+    // content (a list or table that holds what it may not) leaves children
+    // that were repaired in a context at least as strict as their new one:
+    // only their own place is looked at again, not what they hold, so
+    // repairs never read a subtree twice however many levels give way.
+    Repaired children(xmlNodePtr parent, const Context &context)
+    {
+        const QString parentName = nameOf(parent);
+        Repaired repaired;
+        xmlNodePtr node = parent->children;
+        while (node) {
+            if (!isElement(node)) {
+                node = node->next;
+                continue;
+            }
+            const QString name = nameOf(node);
+            if (!belongs(node, name, parentName, context)) {
+                // Its content is looked at again, where it now stands.
+                node = unwrap(node);
+                continue;
+            }
+            Repaired inner = children(node, inside(context, name));
+            if (!holdsWhatItMay(node, name, inner.firstElement)) {
+                xmlNodePtr first = node->children;
+                xmlNodePtr after = node->next;
+                unwrap(node);
+                if (first) {
+                    xmlNodePtr firstKept = placeMoved(parent, first, after, inner, parentName,
+                                                      context, repaired.placed);
+                    if (!repaired.firstElement)
+                        repaired.firstElement = firstKept;
+                }
+                node = after;
+                continue;
+            }
+            if (name == QStringLiteral("img") &&
+                !xmlHasProp(node, reinterpret_cast<const xmlChar *>("alt")))
+                xmlSetProp(node, reinterpret_cast<const xmlChar *>("alt"),
+                           reinterpret_cast<const xmlChar *>(""));
+            if (placedByParent(name)) {
+                repaired.placed.push_back(node);
+                // Kept in case it gives way later, where it is moved to.
+                if (!inner.placed.empty())
+                    m_placedIn.emplace(node, std::move(inner.placed));
+            }
+            if (!repaired.firstElement)
+                repaired.firstElement = node;
+            node = node->next;
+        }
+        return repaired;
+    }
+
+    static xmlNodePtr firstElementFrom(xmlNodePtr node, xmlNodePtr end)
+    {
+        while (node && node != end && !isElement(node))
+            node = node->next;
+        return node != end ? node : nullptr;
+    }
+
+    // Looks again at the place of the repaired nodes from `first` up to
+    // `end` in `parent` that an element (whose repair `moved` tells) left where it
+    // stood: the elements among them that stand where they may not give way
+    // in turn, and what they held after them. Context only ever adds limits
+    // on the way down, but for phrasing: outside phrasing only the elements
+    // placed by their parent can stand wrong, and only those are looked
+    // at. Gives the first element left in the run.
+    xmlNodePtr placeMoved(xmlNodePtr parent, xmlNodePtr first, xmlNodePtr end,
+                          const Repaired &moved,
+                          const QString &parentName, const Context &context,
+                          std::vector<xmlNodePtr> &placed)
+    {
+        if (context.phrasingOnly) {
+            for (xmlNodePtr node = first; node && node != end;) {
+                if (!isElement(node)) {
+                    node = node->next;
+                    continue;
+                }
+                const QString name = nameOf(node);
+                if (!belongs(node, name, parentName, context)) {
+                    first = node == first ? nullptr : first;
+                    node = unwrap(node);
+                    if (!first)
+                        first = node;
+                    continue;
+                }
+                if (placedByParent(name))
+                    placed.push_back(node);
+                node = node->next;
+            }
+            return first ? firstElementFrom(first, end) : nullptr;
+        }
+        // Where the first element stood, when it gives way: what stood
+        // before it stays (text, or what came before the run).
+        bool firstKept = true;
+        xmlNodePtr beforeFirst = nullptr;
+        for (xmlNodePtr node : moved.placed) {
+            const QString name = nameOf(node);
+            if (belongs(node, name, parentName, context)) {
+                placed.push_back(node);
+                continue;
+            }
+            if (node == moved.firstElement) {
+                firstKept = false;
+                beforeFirst = node->prev;
+            }
+            Repaired held;
+            if (const auto found = m_placedIn.find(node); found != m_placedIn.end()) {
+                held.placed = std::move(found->second);
+                m_placedIn.erase(found);
+            }
+            const xmlNodePtr after = node->next;
+            const xmlNodePtr start = unwrap(node);
+            if (start != after)
+                placeMoved(parent, start, after, held, parentName, context, placed);
+        }
+        if (firstKept)
+            return moved.firstElement;
+        // The first element gave way: the first left is found by looking.
+        return firstElementFrom(beforeFirst ? beforeFirst->next : parent->children, end);
+    }
+
+    // Every node's parent as it stands, where some still name an element
+    // that gave them up.
+    static void setParents(xmlNodePtr root)
+    {
+        std::vector<xmlNodePtr> pending{root};
+        while (!pending.empty()) {
+            xmlNodePtr parent = pending.back();
+            pending.pop_back();
+            for (xmlNodePtr child = parent->children; child; child = child->next) {
+                child->parent = parent;
+                if (child->children)
+                    pending.push_back(child);
+            }
+        }
+    }
+
+    std::vector<xmlNodePtr> m_replaced;
+    // The elements placed by their parent among the children of such an
+    // element, as its repair left them.
+    std::unordered_map<xmlNodePtr, std::vector<xmlNodePtr>> m_placedIn;
+};
 
 } // namespace
 
 void repair(xmlNodePtr body)
 {
-    repairChildren(body, Context{});
+    Repair().run(body);
 }
 
 } // namespace XhtmlContentModel

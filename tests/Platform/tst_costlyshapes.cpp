@@ -77,19 +77,6 @@ QString repeated(const QString &piece, int count)
     return piece.repeated(count);
 }
 
-// The library's reading without the table extension: every table a
-// paragraph of its lines.
-std::unique_ptr<cmark_node, Freed> readingWithoutTables(const QByteArray &text)
-{
-    std::unique_ptr<cmark_parser, void (*)(cmark_parser *)> parser(
-        cmark_parser_new(CMARK_OPT_SMART), cmark_parser_free);
-    cmark_gfm_core_extensions_ensure_registered();
-    for (const char *name : {"strikethrough", "tasklist"})
-        cmark_parser_attach_syntax_extension(parser.get(), cmark_find_syntax_extension(name));
-    cmark_parser_feed(parser.get(), text.constData(), size_t(text.size()));
-    return std::unique_ptr<cmark_node, Freed>(cmark_parser_finish(parser.get()));
-}
-
 // A row of `cells` cells "x" with a pipe at each end.
 QString row(int cells, const QString &cell = "x")
 {
@@ -119,8 +106,11 @@ private slots:
 
     void longRowsReadAsTheLibraryDoes_data();
     void longRowsReadAsTheLibraryDoes();
-    void tablesTooWideReadAsText_data();
-    void tablesTooWideReadAsText();
+    void wideTablesReadAsTheLibraryDoes_data();
+    void wideTablesReadAsTheLibraryDoes();
+    void wideTableCellsKeepTheirPlaces();
+    void tableTooWideReadAsWritten();
+    void shortRowsFilledUpToABound();
     void cutsOnlyRowsTooLong();
 };
 
@@ -334,52 +324,192 @@ void CostlyShapesTest::longRowsReadAsTheLibraryDoes()
     QCOMPARE(actual, expected);
 }
 
-// A table of more columns than any table keeps is read as its lines' text,
-// as a paragraph.
-void CostlyShapesTest::tablesTooWideReadAsText_data()
+// Cells without a separator at either end.
+QString bareRow(int cells, const QString &cell = "x")
 {
-    QTest::addColumn<QString>("text");
-    const int wide = WideTableRows::maxCells + 1;
-    QTest::newRow("one column too many") << row(wide, "c") + row(wide, "-") + row(wide);
-    QTest::newRow("thousands of columns")
-        << row(3000, "c") + row(3000, "-") + row(3000) + "\nafter\n";
-    QTest::newRow("after a paragraph line")
-        << "intro\n" + row(wide, "c") + row(wide, "-") + row(2) + "\n|a|b|\n|-|-|\n|c|d|\n";
-    QTest::newRow("in a quotation") << "> " + row(wide, "c") + "> " + row(wide, "-") + "> x\n";
-    QTest::newRow("header and delimiter row only") << "intro\n" + row(wide, "c") + row(wide, "-");
+    QStringList list;
+    for (int index = 0; index < cells; ++index)
+        list << cell;
+    return list.join('|') + "\n";
 }
 
-void CostlyShapesTest::tablesTooWideReadAsText()
+// The cells of each of the table's rows.
+QList<int> cellsPerRow(cmark_node *table)
+{
+    QList<int> counts;
+    for (cmark_node *row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
+        int cells = 0;
+        for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
+            ++cells;
+        counts << cells;
+    }
+    return counts;
+}
+
+cmark_node *firstTable(const MarkdownDocumentParse &parse)
+{
+    if (parse.parts().empty())
+        return nullptr;
+    cmark_iter *iter = cmark_iter_new(cmark_node_parent(parse.parts().front().first));
+    cmark_node *found = nullptr;
+    while (!found && cmark_iter_next(iter) != CMARK_EVENT_DONE) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (QByteArray(cmark_node_get_type_string(node)) == "table")
+            found = node;
+    }
+    cmark_iter_free(iter);
+    return found;
+}
+
+// Tables of any width read as the library reads them: the same cells, the
+// same alignments, the same inline content, and the lines that make no
+// table the same text.
+void CostlyShapesTest::wideTablesReadAsTheLibraryDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    const int cut = WideTableRows::maxCells;
+    for (const int width : {cut - 1, cut, cut + 1, cut + 2, cut + 3, 300}) {
+        const QString name = QString::number(width) + " columns, ";
+        QTest::newRow(qPrintable(name + "outer separators"))
+            << row(width, "c") + row(width, "-") + row(width) + row(width + 7, "y") + row(3, "z");
+        QTest::newRow(qPrintable(name + "no outer separators"))
+            << bareRow(width, "c") + bareRow(width, "-") + bareRow(width) + bareRow(width + 7, "y") +
+                bareRow(3, "z");
+        QTest::newRow(qPrintable(name + "only the header opens with one"))
+            << row(width, "c") + bareRow(width, "-") + bareRow(width + 3) + row(width);
+        QTest::newRow(qPrintable(name + "only the delimiter row opens with one"))
+            << bareRow(width, "c") + row(width, "-") + row(width + 3) + bareRow(width);
+    }
+    const int wide = 300;
+    QTest::newRow("alignments past the cut")
+        << row(wide, "c") + repeated("|:-|-:|:-:| --- ", wide / 4) + "|\n" + row(wide);
+    QTest::newRow("escaped separators and code spans past the cut")
+        << row(wide, "c") + row(wide, "-") + row(wide, "a\\|b") + row(wide, "`x\\|y` \\\\| z") +
+            row(wide, " `p|q` ");
+    QTest::newRow("inline content, quotes and dashes past the cut")
+        << row(wide, "*c*") + row(wide, "-") + row(wide, "\"x\" y's -- [l](/u) **b** ~~s~~") +
+            row(wide, "[ref] <b>raw</b> x---y");
+    QTest::newRow("link defined after the table")
+        << row(wide, "[ref]") + row(wide, "-") + row(wide, "[ref]") + "\n[ref]: /address\n";
+    QTest::newRow("white space around cells")
+        << row(wide, "  c \t") + row(wide, " :--: ") + row(wide, "\t x  ");
+    QTest::newRow("short and empty rows")
+        << row(wide, "c") + row(wide, "-") + row(2) + "x\n" + "|\n" + row(wide / 2) + "\nafter\n";
+    QTest::newRow("header and delimiter row only") << row(wide, "c") + row(wide, "-");
+    QTest::newRow("no final line break") << row(wide, "c") + row(wide, "-") + repeated("|x", wide);
+    QTest::newRow("line breaks CR LF")
+        << QString(row(wide, "c") + row(wide, "-") + row(wide)).replace("\n", "\r\n");
+    QTest::newRow("after a paragraph line")
+        << "intro\n" + row(wide, "c") + row(wide, "-") + row(wide) + "\n|a|b|\n|-|-|\n|c|d|\n";
+    QTest::newRow("in a quotation")
+        << "> " + row(wide, "c") + "> " + row(wide, "-") + "> " + row(wide) + "> " + row(4);
+    QTest::newRow("in a list item")
+        << "- " + row(wide, "c") + "  " + row(wide, "-") + "  " + row(wide) + "- next\n";
+    QTest::newRow("in a code block") << "```\n" + row(wide, "c") + row(wide, "-") + "```\n";
+    QTest::newRow("two wide tables")
+        << row(wide, "c") + row(wide, "-") + row(wide) + "\n" + bareRow(wide + 9, "d") +
+            bareRow(wide + 9, "-:") + bareRow(wide + 9);
+    QTest::newRow("header has a cell more than the delimiter row")
+        << row(wide + 1, "c") + row(wide, "---") + row(wide) + "\nafter\n";
+    QTest::newRow("delimiter row holds a cell that is no delimiter past the cut")
+        << row(wide, "c") + row(wide - 1, "---") + "|x|\n" + row(wide);
+}
+
+void CostlyShapesTest::wideTablesReadAsTheLibraryDoes()
 {
     QFETCH(QString, text);
     const MarkdownDocumentParse parse(text, MarkdownParseOptions::None);
-    // The wide table's lines become paragraph text; a narrow table after it
-    // stays a table.
-    QByteArray expected;
-    const QStringList pieces = text.split("\n\n");
-    for (const QString &piece : pieces) {
-        const bool narrow = piece.startsWith("|a|b|");
-        const auto reading =
-            narrow ? libraryReading(piece.toUtf8()) : readingWithoutTables(piece.toUtf8());
-        QByteArray where;
-        renderLibraryBlocks(reading.get(), expected, where);
+    const auto library = libraryReading(text.toUtf8());
+    QCOMPARE(documentHtml(parse), html(library.get(), CMARK_OPT_DEFAULT));
+}
+
+// Where a cell of a wide table stands in the text, as the library tells it.
+void CostlyShapesTest::wideTableCellsKeepTheirPlaces()
+{
+    const int wide = 300;
+    const QString text = "> " + row(wide, "c") + "> " + row(wide, " :- ") + ">   " +
+        row(wide, " x ") + "> " + bareRow(wide, "y");
+    const MarkdownDocumentParse parse(text, MarkdownParseOptions::None);
+    const auto library = libraryReading(text.toUtf8());
+    const auto cellPlaces = [](cmark_node *root) {
+        QByteArrayList found;
+        const QByteArray all = places(root);
+        for (const QByteArray &line : all.split('\n')) {
+            if (line.contains("<table_cell"))
+                found << line.trimmed();
+        }
+        return found;
+    };
+    QCOMPARE(cellPlaces(cmark_node_parent(parse.parts().front().first)),
+             cellPlaces(library.get()));
+}
+
+// A table wider than the library's tables can count is its lines' text as
+// written: no dash made of its delimiter row, no word lost.
+void CostlyShapesTest::tableTooWideReadAsWritten()
+{
+    const int columns = WideTableRows::maxColumns;
+    const QString delimiter = repeated("|---", columns + 1) + "|";
+    const QString text = row(columns + 1, "c") + delimiter + "\n" + row(2) + "\nafter\n";
+    const MarkdownDocumentParse parse(text, MarkdownParseOptions::None);
+    QVERIFY(!firstTable(parse));
+    const QByteArray out = documentHtml(parse);
+    QVERIFY(out.contains(QString(row(columns + 1, "c") + delimiter + "\n|x|x|").toUtf8()));
+    QVERIFY(!out.contains("\xE2\x80\x94"));
+    QVERIFY(!out.contains("\xE2\x80\x93"));
+    QVERIFY(out.contains("<p>after</p>"));
+
+    // The widest table kept is a table of all its columns.
+    const QString widest = row(columns, "c") + row(columns, "-") + row(columns + 3) + row(1);
+    const MarkdownDocumentParse kept(widest, MarkdownParseOptions::None);
+    cmark_node *table = firstTable(kept);
+    QVERIFY(table);
+    QCOMPARE(int(cmark_gfm_extensions_get_table_columns(table)), columns);
+    QCOMPARE(cellsPerRow(table), (QList<int>{columns, columns, columns}));
+}
+
+// Rows far shorter than their wide table are filled with empty cells up to
+// a bound for the whole reading; past it they keep only their own.
+void CostlyShapesTest::shortRowsFilledUpToABound()
+{
+    const int columns = 1000;
+    const int rows = WideTableRows::maxFilledCells / (columns - 1) + 10;
+    const QString text = row(columns, "c") + row(columns, "-") + repeated("x\n", rows);
+    const MarkdownDocumentParse parse(text, MarkdownParseOptions::None);
+    cmark_node *table = firstTable(parse);
+    QVERIFY(table);
+    const QList<int> cells = cellsPerRow(table);
+    QCOMPARE(cells.size(), rows + 1);
+    QCOMPARE(cells.front(), columns);
+    qint64 filled = 0;
+    for (qsizetype index = 1; index < cells.size(); ++index) {
+        QVERIFY(cells[index] >= 1);
+        filled += cells[index] - 1;
     }
-    QCOMPARE(documentHtml(parse), expected);
-    QVERIFY(!documentHtml(parse).contains("<th>c</th>"));
+    QVERIFY(filled <= WideTableRows::maxFilledCells);
+    QVERIFY(filled > WideTableRows::maxFilledCells - columns);
+    QCOMPARE(cells.back(), 1);
 }
 
 void CostlyShapesTest::cutsOnlyRowsTooLong()
 {
+    // A row that opens with a separator keeps one more, so that it keeps
+    // as many cells as one that does not.
     const int kept = WideTableRows::maxCells + 1;
     const std::string shortRow = "|a|b|\n";
     const std::string longRow = (QString("|x").repeated(kept + 5) + "|").toStdString();
+    const std::string bare = (QString("x|").repeated(kept + 5)).toStdString();
     const std::string escaped = (QString("x\\|").repeated(kept + 5)).toStdString();
-    const std::string text = shortRow + longRow + "\r\n" + escaped + "\n" + longRow;
+    const std::string quoted = "> - " + longRow;
+    const std::string text =
+        shortRow + longRow + "\r\n" + escaped + "\n" + bare + "\n" + quoted + "\n" + longRow;
     const WideTableRows::Cut cut = WideTableRows::cut(text);
-    QCOMPARE(cut.lines, (std::vector<int>{2, 4}));
-    const std::string keptRow = (QString("|x").repeated(kept - 1) + "|").toStdString();
+    QCOMPARE(cut.lines, (std::vector<int>{2, 4, 5, 6}));
+    const std::string keptRow = (QString("|x").repeated(kept) + "|").toStdString();
+    const std::string keptBare = (QString("x|").repeated(kept)).toStdString();
     QCOMPARE(QString::fromStdString(cut.text),
-             QString::fromStdString(shortRow + keptRow + "\r\n" + escaped + "\n" + keptRow));
+             QString::fromStdString(shortRow + keptRow + "\r\n" + escaped + "\n" + keptBare +
+                                    "\n> - " + keptRow + "\n" + keptRow + "\n"));
     const std::vector<int> only{4};
     QCOMPARE(WideTableRows::cut(text, &only).lines, only);
     QVERIFY(WideTableRows::cut(shortRow + escaped).lines.empty());

@@ -25,6 +25,9 @@ void MarkdownDocumentReader::read(MarkdownParseOptions options)
     const WideTableRows::Cut cut = WideTableRows::cut(m_text);
     const std::string_view fed = cut.lines.empty() ? m_text : std::string_view(cut.text);
     cmark_parser_feed(parser, fed.data(), fed.size());
+    bool kept = true;
+    if (!cut.lines.empty())
+        kept = WideTableRows::widen(parser, m_text, cut).kept;
     // Without any at sign there is no directive to look for.
     const bool directives = options == MarkdownParseOptions::BlockDirectives &&
         m_text.find('@') != std::string_view::npos && findDirectiveLines();
@@ -34,18 +37,12 @@ void MarkdownDocumentReader::read(MarkdownParseOptions options)
     // blocks already closed; readDirectives checks it against the
     // finished parse.
     std::vector<LineRole> rolesBeforeInlines;
-    if (directives && !BlockLines::hasOpenCode(parser->root) && classifyLines(parser->root) &&
-        skipSeparatedParagraphs(parser->root))
+    if (kept && directives && !BlockLines::hasOpenCode(parser->root) &&
+        classifyLines(parser->root) && skipSeparatedParagraphs(parser->root))
         rolesBeforeInlines = m_roles;
     Tree whole(QuoteRunGuard::finish(parser, fed));
-    if (!cut.lines.empty()) {
-        std::vector<int> rows;
-        std::vector<int> wideTables;
-        if (!WideTableRows::rowsKept(whole.get(), cut.lines, rows, wideTables)) {
-            whole = parseText(m_text, true);
-            rolesBeforeInlines.clear();
-        }
-    }
+    if (!kept)
+        whole = parseText(m_text, true);
     if (directives && readDirectives(whole, rolesBeforeInlines))
         return;
     if (whole->first_child)
@@ -72,20 +69,22 @@ MarkdownDocumentReader::Tree MarkdownDocumentReader::parseText(std::string_view 
     WideTableRows::Cut cut = WideTableRows::cut(text);
     if (cut.lines.empty())
         return parseAsWritten(text, smart);
-    // Each round keeps cutting only the lines read as body rows, and reads
-    // the tables too wide to keep as text; a few rounds settle any text.
+    // Each round cuts again only the lines read as rows of tables the tree
+    // held whole, and reads as text the tables that are none or too wide
+    // to keep; a few rounds settle any text.
     std::string written;
     for (int round = 0; round < 4; ++round) {
-        Tree tree = parseAsWritten(cut.text, smart);
-        std::vector<int> rows;
-        std::vector<int> wideTables;
-        if (WideTableRows::rowsKept(tree.get(), cut.lines, rows, wideTables))
+        cmark_parser *parser = CmarkParsers::reused(smart);
+        cmark_parser_feed(parser, cut.text.data(), cut.text.size());
+        const WideTableRows::Reading reading = WideTableRows::widen(parser, text, cut);
+        Tree tree(smart ? QuoteRunGuard::finish(parser, cut.text) : cmark_parser_finish(parser));
+        if (reading.kept)
             return tree;
-        if (!wideTables.empty()) {
-            written = WideTableRows::withoutTables(text, wideTables);
+        if (!reading.notTables.empty() || !reading.tooWide.empty()) {
+            written = WideTableRows::asText(text, reading.notTables, reading.tooWide);
             text = written;
         }
-        cut = WideTableRows::cut(text, &rows);
+        cut = WideTableRows::cut(text, &reading.rows);
         if (cut.lines.empty())
             break;
     }

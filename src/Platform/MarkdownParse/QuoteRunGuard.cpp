@@ -1,5 +1,7 @@
 #include "Platform/MarkdownParse/QuoteRunGuard.h"
 
+#include "Platform/MarkdownParse/TreeWalk.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 #include <cmark-gfm/cmark_ctype.h>
@@ -164,20 +166,11 @@ void settleBlock(cmark_node *node)
 
 void QuoteRunGuard::settle(cmark_node *root)
 {
-    cmark_node *node = root;
-    while (node) {
+    TreeWalk::eachNode(root, [](cmark_node *node) {
         if (readsInlines(node) && node->content.size > 0)
             settleBlock(node);
-        if (node->first_child) {
-            node = node->first_child;
-            continue;
-        }
-        while (node != root && !node->next)
-            node = node->parent;
-        if (node == root)
-            break;
-        node = node->next;
-    }
+        return true;
+    });
 }
 
 cmark_node *QuoteRunGuard::finish(cmark_parser *parser, std::string_view text)
