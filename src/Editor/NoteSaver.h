@@ -84,9 +84,8 @@ public:
     QList<QUuid> notesNotStored() const;
     // Whether a save waits, is being written or was refused.
     bool hasUnstored() const { return !m_unstored.isEmpty(); }
-    // The writer: quitting asks it to try refused saves again at once, and
-    // tests hold its thread at a known point.
-    NoteWriteQueue &writes() { return m_writes; }
+    // Tries the saves the store refused again now (quitting asks for it).
+    void retryNow() { m_writes.retryNow(); }
 
 signals:
     // A save was stored: `newest` when no later save of the note is on
@@ -101,6 +100,9 @@ signals:
     void unstoredChanged();
 
 private:
+    // Tests reach the writer through this one seam.
+    friend class NoteSaverProbe;
+
     struct Unstored
     {
         Save save;

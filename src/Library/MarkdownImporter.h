@@ -78,7 +78,6 @@ public:
     // Returns once the files being read ahead are read (tests: what the
     // reading threads hold at most before the window's thread takes any).
     void waitForReadAhead() { m_reader.waitForDone(); }
-    int fileCount() const { return int(m_queue.size()); }
     // The summary shown at the end; empty when there is nothing to report.
     static QString summaryText(const Result &result);
 

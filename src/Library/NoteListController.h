@@ -55,9 +55,6 @@ public:
     void refresh();
     // Runs the entered query now instead of when typing pauses (Enter).
     void searchNow();
-    // Whether a search still waits for the typing pause or for its answer:
-    // until then the list may change for the query entered.
-    bool isSearchPending() const;
 
     // Creates a note for the current filter and selects it.
     void createNewNote();
@@ -104,6 +101,12 @@ signals:
     void searchAnswered();
 
 private:
+    // Tests see whether a search is under way through this one seam.
+    friend class NoteListProbe;
+
+    // Whether a search still waits for the typing pause or for its answer:
+    // until then the list may change for the query entered.
+    bool isSearchPending() const;
     // Tells the user why the store refused the last change, when it did.
     void tellRefusal();
     void onFilterChange();

@@ -124,7 +124,6 @@ public:
     // The notes whose newest text the store refused: their rows say that
     // it is not saved.
     void setNotesNotStored(const QList<QUuid> &ids);
-    bool isTextNotStored(const QUuid &id) const { return m_notStored.contains(id); }
 
     // Why the last operation that failed was refused.
     StoreFailureReason::Cause lastFailure() const { return m_lastFailure; }

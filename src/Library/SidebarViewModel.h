@@ -73,8 +73,6 @@ public:
     void request(SidebarParts parts);
     // Whether a requested read has not come back yet.
     bool readPending() const;
-    // The thread the parts are read on, if it could be started (for tests).
-    SidebarReadWorker *readWorker() const { return m_worker.get(); }
 
     // The folder changes below wait only briefly for another program's
     // write lock; a change the store refuses changes nothing, and
@@ -110,6 +108,9 @@ signals:
     void trashCountChanged();
 
 private:
+    // Tests reach the reading thread through this one seam.
+    friend class SidebarProbe;
+
     template <typename Operation>
     bool run(const char *errorPrefix, Operation operation);
     // run() for a change: waits briefly for another program's lock and

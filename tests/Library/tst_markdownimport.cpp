@@ -10,6 +10,7 @@
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/StoreFailureReason.h"
 #include "Store/Text/NoteText.h"
+#include "Support/NoteListProbe.h"
 #include "Support/OpenedFileNames.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
@@ -741,7 +742,7 @@ private slots:
         write("more/a.md", "# Zebra z importu\n");
         write("more/b.md", "# Koń\n");
         run({m_dir->filePath("more")});
-        QTRY_VERIFY(!f->controller.isSearchPending());
+        QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         QCOMPARE(f->controller.model().count(), 2);
         QStringList titles{f->controller.model().row(0).title, f->controller.model().row(1).title};
         titles.sort();

@@ -15,6 +15,7 @@
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Sqlite/StoreFailureReason.h"
+#include "Support/NoteListProbe.h"
 #include "Support/OpenedFileNames.h"
 #include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
@@ -584,7 +585,7 @@ private slots:
             repository().update(saved);
         } else if (meanwhile == QLatin1String("sort")) {
             f->state.setSortOption(SortOption::title);
-            QTRY_VERIFY(!f->controller.isSearchPending());
+            QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         }
         f->state.setSearchQuery(QString());
         QCOMPARE(titles(), after);
@@ -619,7 +620,7 @@ private slots:
         f->state.setSearchQuery(QStringLiteral("oth"));
         f->state.setSidebarFilter(SidebarFilter::trash());
         QCOMPARE(titles(), QStringList());
-        QTRY_VERIFY(!f->controller.isSearchPending());
+        QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         QCOMPARE(titles(), QStringList());
         f->state.setSearchQuery(QString());
         f->state.setSidebarFilter(SidebarFilter::allNotes());
@@ -646,7 +647,7 @@ private slots:
         f->state.setSearchQuery(QStringLiteral("z"));
         f->controller.searchNow();
         f->state.setSearchQuery(QStringLiteral("za"));
-        QTRY_VERIFY(!f->controller.isSearchPending());
+        QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         QCOMPARE(answered.count(), 1);
         QCOMPARE(titles(), QStringList{"Zażółć"});
     }
@@ -811,7 +812,7 @@ private slots:
         // Trashed before the answer comes back: that answer may have been
         // read before the trash, and must not bring the note back.
         f->controller.moveToTrash(trashed);
-        QTRY_VERIFY(!f->controller.isSearchPending());
+        QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         QCOMPARE(titles(), QStringList{"zebra"});
         QVERIFY(f->controller.model().contains(kept));
     }

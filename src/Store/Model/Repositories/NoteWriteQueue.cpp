@@ -91,49 +91,6 @@ void NoteWriteQueue::retryNow()
     m_wake.notify_all();
 }
 
-int NoteWriteQueue::queuedCount() const
-{
-    const std::lock_guard lock(m_mutex);
-    return int(m_queued.size());
-}
-
-bool NoteWriteQueue::isBusy() const
-{
-    const std::lock_guard lock(m_mutex);
-    return !m_queued.empty() || m_writing || !m_kept.empty();
-}
-
-void NoteWriteQueue::finish()
-{
-    {
-        std::unique_lock lock(m_mutex);
-        m_drained.wait(lock, [this] { return m_queued.empty() && !m_writing; });
-    }
-    deliver();
-}
-
-void NoteWriteQueue::setBeforeEachJob(std::function<void()> hook)
-{
-    const std::lock_guard lock(m_mutex);
-    m_beforeEachJob = std::move(hook);
-}
-
-void NoteWriteQueue::setLockWaitObserver(
-    std::function<void(Clock::time_point limit, bool stopping)> observer)
-{
-    const std::lock_guard lock(m_mutex);
-    m_lockWaitObserver = std::move(observer);
-}
-
-void NoteWriteQueue::setWaits(int busyMilliseconds, int firstRetryMilliseconds,
-                              int longestRetryMilliseconds)
-{
-    const std::lock_guard lock(m_mutex);
-    m_busyWait = std::chrono::milliseconds(busyMilliseconds);
-    m_firstRetry = std::chrono::milliseconds(firstRetryMilliseconds);
-    m_longestRetry = std::chrono::milliseconds(longestRetryMilliseconds);
-}
-
 // Moves the kept writes whose pause is over (or all of them) to the queue.
 void NoteWriteQueue::queueKeptWrites(bool all)
 {

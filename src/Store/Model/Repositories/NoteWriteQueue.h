@@ -116,26 +116,12 @@ public:
     void enqueue(quint64 ticket, NoteTextSave save);
     // Tries the writes kept after a failure again now.
     void retryNow();
-    // How many writes wait to start (at most one per note).
-    int queuedCount() const;
-    // Whether a write is queued, being written or kept after a failure.
-    bool isBusy() const;
-
-    // For tests: waits until no write is queued or being written, then
-    // hands over the outcomes not handed over yet, in order. Writes kept
-    // after a failure do not count until their retry starts.
-    void finish();
-    // For tests: runs on the writing thread before each attempt; when it
-    // throws, the attempt fails with that error (the store refuses it).
-    void setBeforeEachJob(std::function<void()> hook);
-    // For tests: the wait for another writer's lock and the retry pauses.
-    void setWaits(int busyMilliseconds, int firstRetryMilliseconds, int longestRetryMilliseconds);
-    // For tests: runs on the writing thread each time a write starts
-    // waiting for another writer's lock, with the moment the wait ends at
-    // the latest and whether the queue is stopping.
-    void setLockWaitObserver(std::function<void(Clock::time_point limit, bool stopping)> observer);
 
 private:
+    // Tests wait for the queue, set its waits and watch its attempts
+    // through this one seam.
+    friend class NoteWriteQueueProbe;
+
     struct Entry
     {
         QUuid noteID;
@@ -168,11 +154,16 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Told when the queue empties and no write is under way.
     std::condition_variable m_drained;
     std::deque<Entry> m_queued;
     std::deque<Entry> m_kept;
     std::deque<Outcome> m_finished;
     std::vector<Dropped> m_dropped;
+    // Hooks a test sets: run on the writing thread before each attempt
+    // (one that throws fails the attempt with its error), and as a write
+    // starts waiting for another writer's lock (with when that wait ends
+    // at the latest and whether the queue is stopping).
     std::function<void()> m_beforeEachJob;
     std::function<void(Clock::time_point, bool)> m_lockWaitObserver;
     std::chrono::milliseconds m_busyWait{busyMilliseconds};

@@ -49,18 +49,16 @@ public:
     static QString defaultStorePath();
 
     SqliteConnection &viewContext() { return *m_connection; }
-    // Copies the store's log back into it, off the committing thread.
-    BackgroundCheckpoint &backgroundCheckpoint() { return *m_copier; }
     const QString &storePath() const { return m_storePath; }
-
-    // Always false: nothing is mirrored to a cloud service on this platform.
-    bool iCloudEnabled() const { return false; }
 
     // The name a log file of the store at storePath is set aside under, at
     // the moment `stamp` ("20261214T101500Z").
     static QString setAsideName(const QString &logPath, const QString &stamp);
 
 private:
+    // Tests reach the log copier through this one seam.
+    friend class BackgroundCheckpointProbe;
+
     void closeReplacedStore();
 
     QString m_storePath;
