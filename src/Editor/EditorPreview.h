@@ -71,6 +71,7 @@ private:
     void setPage(const QString &page);
     void setBody(const QString &body);
     void show(const QString &body, const QByteArray &bodyUtf8, const QString &page);
+    // The worker hands back the newest render's answer only, once.
     void onRendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,
                     const QString &page);
 

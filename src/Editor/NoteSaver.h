@@ -106,7 +106,8 @@ private:
     struct Unstored
     {
         Save save;
-        quint64 ticket = 0;
+        // The save's number: saves are numbered in the order they are made.
+        quint64 number = 0;
         // Kept while newer saves of the note replace the refused one, so
         // that the note counts as not stored until the store takes one.
         std::optional<Failure> failure;
@@ -118,7 +119,7 @@ private:
 
     TrackedFileSession &m_fileSession;
     QHash<QUuid, Unstored> m_unstored;
-    quint64 m_lastTicket = 0;
+    quint64 m_lastNumber = 0;
     // Last: its thread ends before anything above goes.
     NoteWriteQueue m_writes;
 };

@@ -135,9 +135,8 @@ void NoteListController::initialLoad(SqliteConnection &context)
         connect(m_searchWorker.get(), &NoteSearchWorker::found, this,
                 &NoteListController::showSearchResults);
         connect(m_searchWorker.get(), &NoteSearchWorker::failed, this,
-                [this](quint64 ticket, const QString &message) {
-                    if (ticket == m_searchWorker->newest())
-                        Log::line(QStringLiteral("Error searching: ") + message);
+                [](quint64, const QString &message) {
+                    Log::line(QStringLiteral("Error searching: ") + message);
                 });
     } catch (const AppError &error) {
         // Searches then run on the window's thread, as before.
@@ -219,11 +218,9 @@ void NoteListController::searchAgainIfAnswerPending()
 // whole answer. The same query searched again (a folder changed, an import
 // ended) waits for the whole answer instead: its head would cut the list
 // the user is in, and the whole answer changes it in place.
-void NoteListController::showSearchHead(quint64 ticket, const QList<QUuid> &ids)
+void NoteListController::showSearchHead(quint64, const QList<QUuid> &ids)
 {
-    // Only the newest search's answer comes, its head never after the whole.
-    if (ticket != m_searchWorker->newest() || !m_searchWorker->isSearching() ||
-        m_appState.searchQuery().isEmpty() || !m_replacingList)
+    if (m_appState.searchQuery().isEmpty() || !m_replacingList)
         return;
     m_model.showSearchHead(ids);
     m_headShown = true;
@@ -234,9 +231,9 @@ void NoteListController::showSearchHead(quint64 ticket, const QList<QUuid> &ids)
         emit searchAnswerShown();
 }
 
-void NoteListController::showSearchResults(quint64 ticket, const QList<QUuid> &ids)
+void NoteListController::showSearchResults(quint64, const QList<QUuid> &ids)
 {
-    if (ticket != m_searchWorker->newest() || m_appState.searchQuery().isEmpty())
+    if (m_appState.searchQuery().isEmpty())
         return;
     const bool headShown = std::exchange(m_headShown, false);
     m_model.showSearchResults(ids);

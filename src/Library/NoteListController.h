@@ -116,6 +116,8 @@ private:
     void onSearchChange();
     void startSearch();
     void cancelSearch();
+    // The worker hands back the newest search's answers only, its head
+    // never after the whole.
     void showSearchHead(quint64 ticket, const QList<QUuid> &ids);
     void showSearchResults(quint64 ticket, const QList<QUuid> &ids);
     void onSelectionChange();

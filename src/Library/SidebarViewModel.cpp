@@ -199,11 +199,8 @@ void SidebarViewModel::request(SidebarParts parts)
     m_worker->read({parts, m_readMarks, m_tagTree});
 }
 
-void SidebarViewModel::takeReading(quint64 ticket, const SidebarReading &reading)
+void SidebarViewModel::takeReading(quint64, const SidebarReading &reading)
 {
-    // Only the newest read's answer comes back, once.
-    if (ticket != m_worker->newest())
-        return;
     const SidebarParts parts = m_awaitedParts & reading.parts;
     m_awaitedParts = {};
     // Whether the answer brings this part: a failed read is reported, keeps

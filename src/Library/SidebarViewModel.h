@@ -125,6 +125,7 @@ private:
     // store's mark, and an answer still awaited no longer brings that part.
     template <typename Load>
     void reloadIfChanged(SidebarPart part, Load load);
+    // The worker hands back the newest read's answer only, once.
     void takeReading(quint64 ticket, const SidebarReading &reading);
     void takeCounts(const NoteCounts &counts);
 

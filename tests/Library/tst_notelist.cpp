@@ -23,11 +23,13 @@
 #include "Support/TinyFileSystem.h"
 
 #include <QAbstractItemModelTester>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
 
 Q_DECLARE_METATYPE(StoreFailureReason::Cause)
@@ -719,38 +721,54 @@ private slots:
         QCOMPARE(replaced.count(), 0);
     }
 
-    // Answers to a query no longer entered, and a head coming after its own
-    // whole answer, never change the list: sent here as the search thread
-    // would send them late.
+    // Answers to a query no longer entered never change the list: the
+    // answer, head and whole, of a query the user typed past is already on
+    // its way to the window when the next query is asked, and is dropped.
     void aNewerQueryReplacesBothPartsOfAnOlderAnswer()
     {
         const auto [za, ze] = broadAnswers();
         f->controller.initialLoad(db());
         auto *worker = f->controller.findChild<NoteSearchWorker *>();
         QVERIFY(worker);
-        QSignalSpy sent(worker, &NoteSearchWorker::found);
         QSignalSpy answered(&f->controller, &NoteListController::searchAnswered);
         f->state.setSearchQuery(QStringLiteral("za"));
         f->controller.searchNow();
         QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 20000);
-        const quint64 older = sent.last().at(0).toULongLong();
         QCOMPARE(model().noteIDs(), za);
 
+        // The thread is held after its next search, whose answer then waits
+        // on the window's thread until the newer query has been asked.
+        // Shared: the thread may run the hook once more after this test.
+        struct Hold
+        {
+            std::atomic<int> searches = 0;
+            QSemaphore searched;
+            QSemaphore proceed;
+        };
+        const auto hold = std::make_shared<Hold>();
+        worker->setAfterEachSearch([hold](SqliteConnection &) {
+            if (hold->searches++ == 0) {
+                hold->searched.release();
+                hold->proceed.tryAcquire(1, 20000);
+            }
+        });
+        QList<QUuid> shown;
+        const auto look = [&] { shown += model().noteIDs(); };
+        connect(&model(), &QAbstractItemModel::modelReset, this, look);
+        connect(&model(), &QAbstractItemModel::rowsInserted, this, look);
+        connect(&model(), &QAbstractItemModel::dataChanged, this, look);
         f->state.setSearchQuery(QStringLiteral("ze"));
         f->controller.searchNow();
-        emit worker->foundHead(older, za.mid(0, 3));
-        emit worker->found(older, za.mid(0, 4));
-        QCOMPARE(model().noteIDs(), za);
-        QVERIFY(model().isComplete());
+        QVERIFY(hold->searched.tryAcquire(1, 20000));
+        f->state.setSearchQuery(QStringLiteral("za"));
+        f->controller.searchNow();
+        hold->proceed.release();
 
         QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, 20000);
-        const quint64 newest = sent.last().at(0).toULongLong();
-        QVERIFY(newest > older);
-        QCOMPARE(model().noteIDs(), ze);
-        emit worker->foundHead(newest, ze.mid(0, 3));
-        emit worker->foundHead(older, za.mid(0, 3));
-        QCOMPARE(model().noteIDs(), ze);
+        QCOMPARE(model().noteIDs(), za);
         QVERIFY(model().isComplete());
+        for (const QUuid &id : ze)
+            QVERIFY(!shown.contains(id));
     }
 
     // The model completes a head in place, and tells its count once whole,

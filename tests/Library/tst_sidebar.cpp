@@ -74,7 +74,7 @@ class SidebarTest : public QObject
 
     std::unique_ptr<LibraryFixture> f;
     std::unique_ptr<SidebarController> m_controller;
-    quint64 m_lastTicket = 0;
+    quint64 m_lastSaveNumber = 0;
 
     SidebarViewModel &model() { return m_controller->model(); }
     SqliteConnection &db() { return f->store.db(); }
@@ -134,7 +134,7 @@ class SidebarTest : public QObject
     void saveText(NoteWriteQueue &writes, Note note, const QString &text)
     {
         note.content = text;
-        writes.enqueue(++m_lastTicket, {note, text, NoteTextSave::Source::asIs});
+        writes.enqueue(++m_lastSaveNumber, {note, text, NoteTextSave::Source::asIs});
         NoteWriteQueueProbe::finish(writes);
     }
 

@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(storedText(a), big + QStringLiteral("200"));
         QCOMPARE(storedText(b), big + QStringLiteral("201"));
         QCOMPARE(outcomes.size(), 3);
-        QCOMPARE(outcomes.at(0).ticket, quint64(0));
+        QCOMPARE(outcomes.at(0).number, quint64(0));
         for (const NoteWriteQueue::Outcome &o : outcomes)
             QCOMPARE(o.result, Result::stored);
     }
@@ -289,7 +289,7 @@ private slots:
         // Back in its place: the kept write lands in it.
         QCOMPARE(::rename(kept.constData(), path.constData()), 0);
         QVERIFY(waitForOutcome(Result::stored, a.id));
-        QCOMPARE(outcomes.last().ticket, quint64(2));
+        QCOMPARE(outcomes.last().number, quint64(2));
         QCOMPARE(outcomes.first().result, Result::storeReplaced);
         NoteWriteQueueProbe::finish(*queue);
         QCOMPARE(storedText(a), QStringLiteral("typed after it went"));

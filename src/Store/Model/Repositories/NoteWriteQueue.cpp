@@ -63,12 +63,12 @@ std::vector<NoteWriteQueue::Dropped> NoteWriteQueue::stop()
     return std::exchange(m_dropped, {});
 }
 
-void NoteWriteQueue::enqueue(quint64 ticket, NoteTextSave save)
+void NoteWriteQueue::enqueue(quint64 number, NoteTextSave save)
 {
     {
         const std::lock_guard lock(m_mutex);
         const QUuid noteID = save.note.id;
-        Entry entry{noteID, ticket, std::move(save), 0, {}};
+        Entry entry{noteID, number, std::move(save), 0, {}};
         const auto sameNote = [&noteID](const Entry &other) { return other.noteID == noteID; };
         const auto queued = std::find_if(m_queued.begin(), m_queued.end(), sameNote);
         if (queued != m_queued.end())
@@ -161,7 +161,7 @@ void NoteWriteQueue::attempt(Entry entry, std::unique_lock<std::mutex> &lock, bo
     const bool failed =
         outcome.result == Result::notStored || outcome.result == Result::storeReplaced;
     if (failed && lastRound) {
-        m_dropped.push_back({entry.noteID, entry.ticket, outcome.error.value_or(QString())});
+        m_dropped.push_back({entry.noteID, entry.number, outcome.error.value_or(QString())});
     } else if (failed) {
         // Kept unless a newer write of the same note came meanwhile.
         const QUuid noteID = entry.noteID;
@@ -187,7 +187,7 @@ NoteWriteQueue::Outcome NoteWriteQueue::perform(Entry &entry, const std::functio
 {
     Outcome outcome;
     outcome.noteID = entry.noteID;
-    outcome.ticket = entry.ticket;
+    outcome.number = entry.number;
     outcome.source = entry.save.source;
     const auto replaced = [&outcome] {
         outcome.result = Result::storeReplaced;

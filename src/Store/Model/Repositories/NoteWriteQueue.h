@@ -63,7 +63,7 @@ public:
     {
         QUuid noteID;
         // The number the write was queued with.
-        quint64 ticket = 0;
+        quint64 number = 0;
         // Where the written save's text came from.
         NoteTextSave::Source source = NoteTextSave::Source::edit;
         // The note as the save derived it for storing.
@@ -81,7 +81,7 @@ public:
     struct Dropped
     {
         QUuid noteID;
-        quint64 ticket = 0;
+        quint64 number = 0;
         QString error;
     };
     using Clock = std::chrono::steady_clock;
@@ -108,12 +108,12 @@ public:
     // nothing.
     std::vector<Dropped> stop();
 
-    // Queues the save, numbered `ticket`, in place of a write of the same
+    // Queues the save, numbered `number`, in place of a write of the same
     // note that has not started or was not stored; writes kept after a
     // failure are tried again with it. The writing thread derives the
     // save's title, word count and tags (NoteTextSave::derive) and stores
     // its text (NoteRepository::updateText), at each attempt.
-    void enqueue(quint64 ticket, NoteTextSave save);
+    void enqueue(quint64 number, NoteTextSave save);
     // Tries the writes kept after a failure again now.
     void retryNow();
 
@@ -125,7 +125,7 @@ private:
     struct Entry
     {
         QUuid noteID;
-        quint64 ticket = 0;
+        quint64 number = 0;
         NoteTextSave save;
         int failures = 0;
         Clock::time_point retryAt;
