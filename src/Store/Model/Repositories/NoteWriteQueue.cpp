@@ -6,10 +6,7 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 
-#include <QFile>
-
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
@@ -28,16 +25,11 @@ NoteWriteQueue::NoteWriteQueue(SqliteConnection &store, OutcomeHandler handler, 
     : QObject(parent)
     , m_path(store.path())
     , m_handler(std::move(handler))
-{
     // The file the program opened: every write checks that the store's
     // path still leads to it, so that nothing is "stored" into a file
     // another program removed or put something else in the place of.
-    struct stat file;
-    if (::stat(QFile::encodeName(m_path).constData(), &file) == 0) {
-        m_device = file.st_dev;
-        m_inode = file.st_ino;
-        m_knowsFile = true;
-    }
+    , m_storeFile(FileIdentity::of(m_path))
+{
     m_thread = std::thread([this] { run(); });
 }
 
@@ -236,12 +228,7 @@ void NoteWriteQueue::openConnection()
 
 bool NoteWriteQueue::storeIsStillOurs() const
 {
-    if (!m_knowsFile)
-        return true;
-    struct stat file;
-    if (::stat(QFile::encodeName(m_path).constData(), &file) != 0)
-        return false;
-    return file.st_dev == m_device && file.st_ino == m_inode;
+    return !m_storeFile || FileIdentity::of(m_path) == m_storeFile;
 }
 
 int NoteWriteQueue::onBusy(void *queue, int count)

@@ -2,13 +2,12 @@
 
 #include "Store/Model/Note.h"
 #include "Store/Model/Repositories/NoteTextSave.h"
+#include "Store/Sqlite/FileIdentity.h"
 #include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QObject>
 #include <QString>
 #include <QUuid>
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -144,9 +143,7 @@ private:
     const QString m_path;
     OutcomeHandler m_handler;
     // The store file as the program opened it.
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-    bool m_knowsFile = false;
+    std::optional<FileIdentity> m_storeFile;
     // Opened, and used, on the writing thread only.
     std::unique_ptr<SqliteConnection> m_connection;
     std::unique_ptr<NoteRepository> m_repository;
