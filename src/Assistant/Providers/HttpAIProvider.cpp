@@ -35,3 +35,14 @@ AIHttpRequest HttpAIProvider::request(const QUrl &vendorHost, const QString &enc
     request.limits = m_endpoint.limits;
     return request;
 }
+
+QList<AIMessage> HttpAIProvider::messagesToSend(const QList<AIMessage> &messages)
+{
+    QList<AIMessage> sent;
+    sent.reserve(messages.size());
+    for (const AIMessage &message : messages) {
+        if (message.role != AIMessage::Role::system && !message.content.isEmpty())
+            sent.append(message);
+    }
+    return sent;
+}

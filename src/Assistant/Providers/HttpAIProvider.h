@@ -31,6 +31,13 @@ protected:
                           QList<std::pair<QByteArray, QByteArray>> headers,
                           const QByteArray &body) const;
 
+    // The conversation's messages a request carries, in order: none of the
+    // system's (the system prompt is sent apart) and none whose text is
+    // empty. An empty reply (stopped before its first chunk) stays in the
+    // chat, but a service refuses a message without text, and every later
+    // request would fail with it; a text of white space only is sent.
+    static QList<AIMessage> messagesToSend(const QList<AIMessage> &messages);
+
 private:
     QString m_apiKey;
     QString m_model;
