@@ -14,6 +14,7 @@
 #include "Support/OpenedFileNames.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
+#include "Support/TinyDiskNoteList.h"
 #include "Support/TinyFileSystem.h"
 
 #include <QBuffer>
@@ -492,16 +493,14 @@ private slots:
     // stays as it is.
     void notesTheStoreRefusesAreListedWithTheCause()
     {
-        TinyFileSystem disk(1024);
-        if (!disk.isMounted())
+        TinyDiskNoteList tiny;
+        if (!tiny.disk.isMounted())
             QSKIP("needs the right to mount a small file system");
-        TemporarySettings settings;
-        AppState state;
-        AppNotifications notifications;
-        FakeNoteListPrompts prompts;
-        PendingLocalFiles pending;
-        NoteListController controller{state, notifications, pending, prompts};
-        PersistenceController store(disk.filePath(QStringLiteral("qelFolian.sqlite")));
+        TinyFileSystem &disk = tiny.disk;
+        TemporarySettings &settings = tiny.settings;
+        FakeNoteListPrompts &prompts = tiny.prompts;
+        NoteListController &controller = tiny.controller;
+        PersistenceController &store = *tiny.store;
         controller.initialLoad(store.viewContext());
         const QString a =
             write(QStringLiteral("a.md"), QByteArray("# A\n") + QByteArray(64 * 1024, 'a'));

@@ -20,7 +20,7 @@
 #include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
-#include "Support/TinyFileSystem.h"
+#include "Support/TinyDiskNoteList.h"
 
 #include <QAbstractItemModelTester>
 #include <QSemaphore>
@@ -336,16 +336,13 @@ private slots:
     {
         QFETCH(bool, localFile);
         QFETCH(StoreFailureReason::Cause, cause);
-        TinyFileSystem disk(1024);
-        if (!disk.isMounted())
+        TinyDiskNoteList tiny;
+        if (!tiny.disk.isMounted())
             QSKIP("needs the right to mount a small file system");
-        TemporarySettings settings;
-        AppState state;
-        AppNotifications notifications;
-        FakeNoteListPrompts prompts;
-        PendingLocalFiles pending;
-        NoteListController controller{state, notifications, pending, prompts};
-        PersistenceController store(disk.filePath(QStringLiteral("qelFolian.sqlite")));
+        AppState &state = tiny.state;
+        FakeNoteListPrompts &prompts = tiny.prompts;
+        NoteListController &controller = tiny.controller;
+        PersistenceController &store = *tiny.store;
         NoteEntity kept = TemporaryStore::newNote(QStringLiteral("kept"), QStringLiteral("# kept"));
         kept.insert(store.viewContext());
         controller.initialLoad(store.viewContext());
@@ -355,14 +352,14 @@ private slots:
 
         std::unique_ptr<OtherStoreWriter> other;
         if (cause == StoreFailureReason::Cause::diskFull)
-            disk.fill();
+            tiny.disk.fill();
         else
             other = std::make_unique<OtherStoreWriter>(store.storePath());
         StdoutCapture output;
         QSignalSpy inserted(&controller.model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy created(&controller, &NoteListController::noteCreated);
         if (localFile)
-            emit notifications.openLocalFile(opened);
+            emit tiny.notifications.openLocalFile(opened);
         else
             controller.createNewNote();
 
@@ -377,7 +374,7 @@ private slots:
         QCOMPARE(state.selectedNoteID(), kept.id);
         // Once the store takes writes again, it holds nothing of it.
         other.reset();
-        disk.free();
+        tiny.disk.free();
         QCOMPARE(count(store.viewContext(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
     }
 
