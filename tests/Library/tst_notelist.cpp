@@ -986,7 +986,7 @@ private slots:
         f->pendingLocalFiles.append(late);
         emit f->notifications.openLocalFile(late);
         QVERIFY(f->pendingLocalFiles.takeAll().isEmpty());
-        f->controller.processPendingLocalFileRequests();
+        f->controller.localFiles().processPendingLocalFileRequests();
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 3);
         QCOMPARE(f->state.selectedNote()->title, QStringLiteral("Three"));
     }
@@ -996,19 +996,19 @@ private slots:
         const QString path = file(QStringLiteral("a.md"), QStringLiteral("# A"));
         QVERIFY(QFile::link(path, m_files.filePath(QStringLiteral("link.md"))));
         f->controller.initialLoad(db());
-        f->controller.openLocalFile(request(path, QStringLiteral("# A")));
+        f->controller.localFiles().openLocalFile(request(path, QStringLiteral("# A")));
         const QUuid id = f->state.selectedNoteID();
         const QByteArray bookmark = *repository().fetchByID(id)->bookmarkData;
 
         // Selected: the editor is asked to read the file again, nothing else.
         QSignalSpy reload(&f->notifications, &AppNotifications::reloadCurrentNoteFromDisk);
-        f->controller.openLocalFile(
+        f->controller.localFiles().openLocalFile(
             request(m_files.filePath(QStringLiteral("link.md")), QStringLiteral("# A")));
         QCOMPARE(reload.count(), 1);
 
         f->state.setSidebarFilter(SidebarFilter::allNotes());
         f->state.setSelectedNoteID({});
-        f->controller.openLocalFile(
+        f->controller.localFiles().openLocalFile(
             request(m_files.path() + QStringLiteral("/./a.md"), QStringLiteral("# A")));
         QCOMPARE(f->state.selectedNoteID(), id);
         QCOMPARE(f->state.sidebarFilter(), SidebarFilter::localFiles());
@@ -1046,7 +1046,7 @@ private slots:
         imported.insert(db());
         f->prompts.upgrade = NoteListPrompts::UpgradeChoice(choice);
         f->controller.initialLoad(db());
-        f->controller.openLocalFile(request(path, QStringLiteral("# A\nfile")));
+        f->controller.localFiles().openLocalFile(request(path, QStringLiteral("# A\nfile")));
 
         QTEST(f->prompts.upgradeQuestions, "questions");
         QFile written(path);
@@ -1145,7 +1145,7 @@ private slots:
         // Files handed over from the desktop are told the same way.
         f->settings.settings().setAppLanguage(QStringLiteral("en"));
         using Failure = LocalMarkdownFile::ReadFailure;
-        f->controller.reportNotOpened(
+        f->controller.localFiles().reportNotOpened(
             {{QStringLiteral("a.md"), Failure::notUtf8, {}},
              {QStringLiteral("b.md"), Failure::permissionDenied, {}},
              {QStringLiteral("c.md"), Failure::notRegularFile, {}},
@@ -1158,7 +1158,7 @@ private slots:
                                 "  • c.md: it is not a regular file\n"
                                 "  • d.md: the file is larger than 5 MB\n"
                                 "  • e.md: it cannot be read (Input/output error)"));
-        f->controller.reportNotOpened({});
+        f->controller.localFiles().reportNotOpened({});
         QCOMPARE(f->prompts.notOpened.size(), 2);
     }
 

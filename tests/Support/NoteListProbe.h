@@ -10,6 +10,6 @@ public:
     // until then the list may change for the query entered.
     static bool isSearchPending(const NoteListController &controller)
     {
-        return controller.isSearchPending();
+        return controller.m_search.isPending();
     }
 };
