@@ -2,9 +2,7 @@
 
 #include "Base/Log.h"
 #include "Editor/Files/TrackedFileSession.h"
-#include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Text/NoteText.h"
-#include "Store/Text/TagExtraction.h"
 
 #include <algorithm>
 
