@@ -50,13 +50,13 @@ private slots:
             << QList<AIMessage>{message(R::assistant, "A"), message(R::user, "B"),
                                 message(R::user, "C")}
             << "s" << QJsonArray{turn("assistant", "A"), turn("user", "B"), turn("user", "C")};
-        QTest::newRow("an empty reply left out, a blank one sent")
+        QTest::newRow("empty and blank replies left out")
             << QList<AIMessage>{message(R::user, "Pierwsze"), message(R::assistant, ""),
                                 message(R::user, "Drugie"), message(R::assistant, " \n"),
                                 message(R::user, "  Trzecie  ")}
             << "s"
             << QJsonArray{turn("user", "Pierwsze"), turn("user", "Drugie"),
-                          turn("assistant", " \n"), turn("user", "  Trzecie  ")};
+                          turn("user", "  Trzecie  ")};
     }
     void requestOnTheWire()
     {

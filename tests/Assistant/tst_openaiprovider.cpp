@@ -48,19 +48,11 @@ private slots:
         QTest::newRow("system messages of the conversation not sent")
             << "gpt-4o-mini"
             << QList<AIMessage>{message(R::user, "A"), message(R::system, "x"),
-                                message(R::assistant, "C"), message(R::user, "B")}
+                                message(R::assistant, ""), message(R::user, "B")}
             << "Instrukcje"
             << "max_tokens"
-            << QJsonArray{turn("system", "Instrukcje"), turn("user", "A"), turn("assistant", "C"),
+            << QJsonArray{turn("system", "Instrukcje"), turn("user", "A"), turn("assistant", ""),
                           turn("user", "B")};
-        QTest::newRow("an empty reply left out, a blank one sent")
-            << "gpt-4o"
-            << QList<AIMessage>{message(R::user, "A"), message(R::assistant, ""),
-                                message(R::user, "B"), message(R::assistant, " \n")}
-            << "s"
-            << "max_tokens"
-            << QJsonArray{turn("system", "s"), turn("user", "A"), turn("user", "B"),
-                          turn("assistant", " \n")};
         QTest::newRow("empty conversation sends the system entry")
             << "gpt-4-turbo" << QList<AIMessage>{} << "s"
             << "max_tokens" << QJsonArray{turn("system", "s")};

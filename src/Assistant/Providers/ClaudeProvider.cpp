@@ -23,7 +23,7 @@ AIHttpRequest ClaudeProvider::makeRequest(const QList<AIMessage> &messages,
                                           const QString &systemPrompt, int maxTokens) const
 {
     QJsonArray turns;
-    for (const AIMessage &message : messagesToSend(messages)) {
+    for (const AIMessage &message : messagesToSend(messages, WordlessMessages::blankLeftOut)) {
         turns.append(QJsonObject{
             {QStringLiteral("role"),
              message.role == AIMessage::Role::user ? QStringLiteral("user")

@@ -34,7 +34,7 @@ AIHttpRequest OpenAIProvider::makeRequest(const QList<AIMessage> &messages,
         {QStringLiteral("role"), QStringLiteral("system")},
         {QStringLiteral("content"), systemPrompt},
     }};
-    for (const AIMessage &message : messagesToSend(messages)) {
+    for (const AIMessage &message : messagesToSend(messages, WordlessMessages::sent)) {
         turns.append(QJsonObject{
             {QStringLiteral("role"),
              message.role == AIMessage::Role::user ? QStringLiteral("user")
