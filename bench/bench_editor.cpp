@@ -22,6 +22,8 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
+#include "Support/NoteSaverProbe.h"
+#include "Support/NoteWriteQueueProbe.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -142,7 +144,7 @@ void BM_Editor_RenderAndSave_1MB_TenImages(benchmark::State &state)
         f.model->contentDidChange(f.text + (++i % 2 ? QStringLiteral("x") : QString()));
         f.model->renderPreview();
         f.model->saveBeforeLeaving();
-        f.model->saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(f.model->saver()));
     }
     state.counters["body_MB"] = double(f.model->htmlBody().size()) * 2 / 1e6;
 }

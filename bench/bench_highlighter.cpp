@@ -39,6 +39,9 @@
 #include "Store/Model/Entities/NoteEntity.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Model/Schema/PersistenceController.h"
+#include "Support/NoteSaverProbe.h"
+#include "Support/NoteWriteQueueProbe.h"
+#include "Support/PreviewViewCoordinatorProbe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -496,7 +499,7 @@ struct EditorWindow
             window = std::move(splitView);
             window->resize(1800, 700);
             window->show();
-            while (!preview->coordinator()->initialLoadDone())
+            while (!PreviewViewCoordinatorProbe::initialLoadDone(*preview->coordinator()))
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         } else {
             auto text = std::make_unique<MarkdownTextView>();
@@ -576,7 +579,7 @@ void BM_KeystrokeInWindow(benchmark::State &state)
     typeUntimed(*plain, plainPosition, nullptr);
     editor.model.renderPreview();
     editor.model.saveBeforeLeaving();
-    editor.model.saver().writes().finish();
+    NoteWriteQueueProbe::finish(NoteSaverProbe::writes(editor.model.saver()));
     Spent ours;
     Spent theirs;
     bool oursFirst = true;
@@ -600,7 +603,7 @@ void BM_KeystrokeInWindow(benchmark::State &state)
         state.PauseTiming();
         editor.model.renderPreview();
         editor.model.saveBeforeLeaving();
-        editor.model.saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(editor.model.saver()));
         QElapsedTimer quiet;
         quiet.start();
         while (quiet.elapsed() < 200)

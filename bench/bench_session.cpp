@@ -33,6 +33,8 @@
 #include "Editor/Views/MarkdownTextView.h"
 #include "Editor/Views/ReaderWindow.h"
 #include "Platform/Views/PageSchemeHandler.h"
+#include "Support/NoteSaverProbe.h"
+#include "Support/NoteWriteQueueProbe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -386,7 +388,7 @@ private:
                                .arg(i));
         }
         m_app.editor.saveBeforeLeaving();
-        m_app.editor.saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(m_app.editor.saver()));
         pump(10);
     }
 

@@ -279,8 +279,8 @@ int main(int argc, char *argv[])
     QObject::connect(&quitGuard, &QuitGuard::quit, &app, &QApplication::quit);
     QObject::connect(&appDelegate, &AppDelegate::raiseWindowRequested, &window,
                      &MainWindow::bringToFront);
-    QObject::connect(&appDelegate, &AppDelegate::filesNotOpened, &noteList,
-                     &NoteListController::reportNotOpened);
+    QObject::connect(&appDelegate, &AppDelegate::filesNotOpened, &noteList.localFiles(),
+                     &LocalFileOpener::reportNotOpened);
     QObject::connect(&instance, &SingleInstance::pathsReceived, &window,
                      [&](const QStringList &received) {
                          if (received.isEmpty())

@@ -33,7 +33,7 @@ bool QuitGuard::requestQuit()
     // A store that refused a save is asked again; its answer comes later,
     // so the question is asked at once, and ends by itself once the store
     // has taken everything.
-    m_editor.saver().writes().retryNow();
+    m_editor.saver().retryNow();
     if (m_editor.saver().anyFailure()) {
         ask();
         return false;
@@ -53,7 +53,7 @@ void QuitGuard::quitOnSignal()
     }
     m_state = State::signalled;
     m_editor.saveBeforeLeaving();
-    m_editor.saver().writes().retryNow();
+    m_editor.saver().retryNow();
     if (!m_editor.hasUnstoredText()) {
         finish();
         return;

@@ -45,7 +45,6 @@ public:
 
     quint64 newest() const { return m_thread.newest(); }
     bool isAwaiting() const { return m_thread.isAwaiting(); }
-    bool isBusy() const { return m_thread.isBusy(); }
     void dropAnswers() { m_thread.dropAnswers(); }
     void stop() { m_thread.stop(); }
 

@@ -35,15 +35,12 @@ quint64 RequestThread::ask(Work work)
     const quint64 ticket = ++m_newest;
     m_shared->newest.store(ticket);
     m_awaited = ticket;
-    ++m_unfinished;
     QMetaObject::invokeMethod(m_context, [this, ticket, shared = m_shared,
                                           work = std::move(work)] {
         // A newer request is already waiting: this answer would be dropped.
         const Turn turn(this, ticket, shared);
         if (!turn.isStale())
             work(turn);
-        // After every answer this request sent.
-        QMetaObject::invokeMethod(this, &RequestThread::workEnded, Qt::QueuedConnection);
     });
     return ticket;
 }
@@ -52,11 +49,7 @@ void RequestThread::post(Job job)
 {
     if (m_stopped)
         return;
-    ++m_unfinished;
-    QMetaObject::invokeMethod(m_context, [this, job = std::move(job)] {
-        job();
-        QMetaObject::invokeMethod(this, &RequestThread::workEnded, Qt::QueuedConnection);
-    });
+    QMetaObject::invokeMethod(m_context, std::move(job));
 }
 
 void RequestThread::dropAnswers()
@@ -76,10 +69,8 @@ void RequestThread::stop()
     m_shared->newest.store(std::numeric_limits<quint64>::max());
     m_thread.quit();
     m_thread.wait();
-    // Answers and ends of work already on their way are dropped with the
-    // rest.
+    // Answers already on their way are dropped with the rest.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    m_unfinished = 0;
 }
 
 void RequestThread::deliver(quint64 ticket, bool last, const Delivery &delivery)
@@ -89,12 +80,6 @@ void RequestThread::deliver(quint64 ticket, bool last, const Delivery &delivery)
     if (last)
         m_awaited = 0;
     delivery();
-}
-
-void RequestThread::workEnded()
-{
-    if (m_unfinished > 0)
-        --m_unfinished;
 }
 
 void RequestThread::Turn::send(Delivery delivery) const

@@ -46,9 +46,6 @@ public:
     // Whether the newest request is still to be answered: not once its
     // last answer is taken, its answers dropped, or the thread stopped.
     bool isAwaiting() const { return m_awaited != 0; }
-    // Whether a request or job is queued or under way, or an answer of one
-    // is still on its way to the owner's thread.
-    bool isBusy() const { return m_unfinished != 0; }
     // No answer to a request asked so far is taken; one under way is stale.
     void dropAnswers();
     // Ends the thread and waits for it; idempotent.
@@ -61,7 +58,6 @@ private:
     };
 
     void deliver(quint64 ticket, bool last, const Delivery &delivery);
-    void workEnded();
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     QThread m_thread;
@@ -69,7 +65,6 @@ private:
     QObject *m_context = nullptr;
     quint64 m_newest = 0;
     quint64 m_awaited = 0;
-    int m_unfinished = 0;
     bool m_stopped = false;
 };
 

@@ -71,12 +71,9 @@ void EditorPreview::renderInBackground(const QString &markdown)
     m_worker->render(markdown, m_awaitedCSS);
 }
 
-void EditorPreview::onRendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,
+void EditorPreview::onRendered(quint64, const QString &body, const QByteArray &bodyUtf8,
                                const QString &page)
 {
-    // Only the newest render's body comes back, once.
-    if (ticket != m_worker->newest())
-        return;
     // The theme changed while the page was made: it is made again here.
     const QString css = ThemeManager::css(m_themes.currentTheme());
     show(body, bodyUtf8, css == m_awaitedCSS ? page : PreviewPage::build(css, body));

@@ -46,8 +46,6 @@ public:
     void renderInBackground(const QString &markdown);
     // Whether a render off this thread is still awaited.
     bool isRendering() const;
-    // For tests: the thread's worker; none when the text is rendered at once.
-    PreviewBodyWorker *backgroundWorker() { return m_worker.get(); }
     // Forgets the encoded images of the note shown so far.
     void forgetImages();
     // Empties the page and the body and forgets the images.
@@ -67,9 +65,13 @@ signals:
     void bodyChanged();
 
 private:
+    // Tests reach the rendering thread through this one seam.
+    friend class EditorPreviewProbe;
+
     void setPage(const QString &page);
     void setBody(const QString &body);
     void show(const QString &body, const QByteArray &bodyUtf8, const QString &page);
+    // The worker hands back the newest render's answer only, once.
     void onRendered(quint64 ticket, const QString &body, const QByteArray &bodyUtf8,
                     const QString &page);
 

@@ -2,9 +2,7 @@
 
 #include "Base/Log.h"
 #include "Editor/Files/TrackedFileSession.h"
-#include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Text/NoteText.h"
-#include "Store/Text/TagExtraction.h"
 
 #include <algorithm>
 
@@ -69,8 +67,8 @@ void NoteSaver::store(Save save)
     const bool wasEmpty = m_unstored.isEmpty();
     Unstored &entry = m_unstored[id];
     entry.save = save;
-    entry.ticket = ++m_lastTicket;
-    m_writes.enqueue(entry.ticket, std::move(save));
+    entry.number = ++m_lastNumber;
+    m_writes.enqueue(entry.number, std::move(save));
     if (wasEmpty)
         emit unstoredChanged();
 }
@@ -127,7 +125,7 @@ void NoteSaver::onOutcome(const NoteWriteQueue::Outcome &outcome)
 {
     using Result = NoteWriteQueue::Result;
     const auto entry = m_unstored.find(outcome.noteID);
-    const bool newest = entry != m_unstored.end() && entry->ticket == outcome.ticket;
+    const bool newest = entry != m_unstored.end() && entry->number == outcome.number;
     switch (outcome.result) {
     case Result::stored: {
         // A save as is is not announced, also when a newer save of the

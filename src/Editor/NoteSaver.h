@@ -84,9 +84,8 @@ public:
     QList<QUuid> notesNotStored() const;
     // Whether a save waits, is being written or was refused.
     bool hasUnstored() const { return !m_unstored.isEmpty(); }
-    // The writer: quitting asks it to try refused saves again at once, and
-    // tests hold its thread at a known point.
-    NoteWriteQueue &writes() { return m_writes; }
+    // Tries the saves the store refused again now (quitting asks for it).
+    void retryNow() { m_writes.retryNow(); }
 
 signals:
     // A save was stored: `newest` when no later save of the note is on
@@ -101,10 +100,14 @@ signals:
     void unstoredChanged();
 
 private:
+    // Tests reach the writer through this one seam.
+    friend class NoteSaverProbe;
+
     struct Unstored
     {
         Save save;
-        quint64 ticket = 0;
+        // The save's number: saves are numbered in the order they are made.
+        quint64 number = 0;
         // Kept while newer saves of the note replace the refused one, so
         // that the note counts as not stored until the store takes one.
         std::optional<Failure> failure;
@@ -116,7 +119,7 @@ private:
 
     TrackedFileSession &m_fileSession;
     QHash<QUuid, Unstored> m_unstored;
-    quint64 m_lastTicket = 0;
+    quint64 m_lastNumber = 0;
     // Last: its thread ends before anything above goes.
     NoteWriteQueue m_writes;
 };

@@ -47,6 +47,20 @@ bool accepts(Entry entry, const QString &path)
     return false;
 }
 
+QStringList namePatterns(Entry entry)
+{
+    QStringList patterns;
+    for (const Type &type : types) {
+        if (!(entry == Entry::givenToProgram ? type.givenToProgram : type.openDialogOrFolder))
+            continue;
+        QString pattern = QStringLiteral("?*.");
+        for (const QChar letter : QString(type.extension))
+            pattern += QLatin1Char('[') + letter.toLower() + letter.toUpper() + QLatin1Char(']');
+        patterns.append(pattern);
+    }
+    return patterns;
+}
+
 Opening open(const QString &path, const BookmarkMaker &makeBookmark)
 {
     Opening opening;

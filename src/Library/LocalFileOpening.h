@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,11 @@ enum class Entry {
 // extension is what follows the last dot of the file name, in any case; a
 // name whose only dot is its first character (".md") has none.
 bool accepts(Entry entry, const QString &path);
+
+// The file-name patterns of the types `entry` takes, for a file dialog's
+// filter: a pattern matches a name exactly when accepts() takes it (at
+// least one character before the dot, each letter in either case).
+QStringList namePatterns(Entry entry);
 
 // Makes a file's bookmark data; throws AppError when it cannot.
 using BookmarkMaker = std::function<QByteArray(const QString &path)>;

@@ -91,7 +91,6 @@ public:
     // Returns once the files being read ahead are read (tests: what the
     // reading threads hold at most before the window's thread takes any).
     void waitForReadAhead() { m_reader.waitForDone(); }
-    int fileCount() const { return int(m_queue.size()); }
     // Tests: the waits for another program's lock, the clock they are
     // measured by, and how folders are listed (from the next run on).
     ImportLockWait &lockWait() { return m_lockWait; }

@@ -1,22 +1,9 @@
 #include "Library/NoteListController.h"
 
-#include "Base/AppError.h"
-#include "Base/AppLanguage.h"
-#include "Base/Log.h"
-#include "Library/LocalFileOpening.h"
-#include "Library/LocalMarkdownFile.h"
 #include "Library/NoteListPrompts.h"
-#include "Library/NoteSearchWorker.h"
-#include "Library/RefusedFilesText.h"
 #include "State/AppNotifications.h"
 #include "State/AppState.h"
-#include "State/PendingLocalFiles.h"
-#include "Store/Bookmarks/BookmarkManager.h"
-#include "Store/Model/Repositories/NoteRepository.h"
-#include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/StoreFailureReason.h"
-
-#include <utility>
 
 NoteListController::NoteListController(AppState &appState, AppNotifications &notifications,
                                        PendingLocalFiles &pendingLocalFiles,
@@ -38,12 +25,6 @@ NoteListController::NoteListController(AppState &appState, AppNotifications &not
             &NoteListViewModel::setNotesNotStored);
     connect(&notifications, &AppNotifications::createNewNote, this,
             &NoteListController::createNewNote);
-    connect(&notifications, &AppNotifications::openMarkdownPreview, this, [this] {
-        Log::line(QStringLiteral("[Local Files] .openMarkdownPreview notification received"));
-        openMarkdownFiles();
-    });
-    connect(&notifications, &AppNotifications::openLocalFile, this,
-            &NoteListController::handleOpenLocalFile);
     connect(&notifications, &AppNotifications::folderDidChange, this,
             &NoteListController::handleFolderDidChange);
     connect(&notifications, &AppNotifications::importExternalFile, this,
@@ -51,9 +32,9 @@ NoteListController::NoteListController(AppState &appState, AppNotifications &not
     connect(&notifications, &AppNotifications::noteAction, this,
             &NoteListController::handleNoteAction);
     connect(&m_importer, &MarkdownImporter::finished, this, &NoteListController::finishImport);
-    m_searchSettle.setSingleShot(true);
-    m_searchSettle.setInterval(searchSettleMilliseconds);
-    connect(&m_searchSettle, &QTimer::timeout, this, &NoteListController::startSearch);
+    connect(&m_replacement, &ListReplacement::replaced, this, &NoteListController::listReplaced);
+    connect(&m_search, &NoteListSearch::answerShown, this, &NoteListController::searchAnswerShown);
+    connect(&m_search, &NoteListSearch::answered, this, &NoteListController::searchAnswered);
 }
 
 NoteListController::~NoteListController() = default;
@@ -125,134 +106,25 @@ void NoteListController::finishImport(const MarkdownImporter::Result &result)
 void NoteListController::initialLoad(SqliteConnection &context)
 {
     m_model.configure(context);
-    m_searchWorker.reset();
-    try {
-        // A child, which a test finds to watch answers leave its thread.
-        m_searchWorker = std::make_unique<NoteSearchWorker>(
-            context.path(), NoteSearchWorker::afterStartUp, NoteSearchWorker::firstScreens, this);
-        connect(m_searchWorker.get(), &NoteSearchWorker::foundHead, this,
-                &NoteListController::showSearchHead);
-        connect(m_searchWorker.get(), &NoteSearchWorker::found, this,
-                &NoteListController::showSearchResults);
-        connect(m_searchWorker.get(), &NoteSearchWorker::failed, this,
-                [this](quint64 ticket, const QString &message) {
-                    if (ticket == m_searchWorker->newest())
-                        Log::line(QStringLiteral("Error searching: ") + message);
-                });
-    } catch (const AppError &error) {
-        // Searches then run on the window's thread, as before.
-        Log::line(QStringLiteral("Error searching: ") + error.message());
-    }
-    m_loaded = true;
+    m_search.start(context);
     refresh();
-    processPendingLocalFileRequests();
+    m_localFiles.listLoaded();
 }
 
 void NoteListController::refresh()
 {
     if (!m_appState.searchQuery().isEmpty()) {
-        startSearch();
+        m_search.run();
         return;
     }
-    cancelSearch();
+    m_search.cancel();
     m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
-    announceReplacedList();
-}
-
-void NoteListController::announceReplacedList()
-{
-    if (!std::exchange(m_replacingList, false))
-        return;
-    emit listReplaced();
+    m_replacement.announce();
 }
 
 void NoteListController::searchNow()
 {
-    if (m_searchSettle.isActive())
-        startSearch();
-}
-
-void NoteListController::startSearch()
-{
-    m_searchSettle.stop();
-    const QString query = m_appState.searchQuery();
-    if (query.isEmpty())
-        return;
-    m_searchedQuery = query;
-    m_headShown = false;
-    if (m_searchWorker && m_model.isConfigured()) {
-        m_searchWorker->search(query);
-    } else {
-        if (m_searchWorker)
-            m_searchWorker->dropAnswers();
-        m_model.search(query);
-        announceReplacedList();
-        emit searchAnswerShown();
-        emit searchAnswered();
-    }
-}
-
-bool NoteListController::isSearchPending() const
-{
-    return m_searchSettle.isActive() || (m_searchWorker && m_searchWorker->isSearching());
-}
-
-void NoteListController::cancelSearch()
-{
-    m_searchSettle.stop();
-    if (m_searchWorker)
-        m_searchWorker->dropAnswers();
-}
-
-// A note that left the store's search (trashed or deleted) while an answer
-// was on its way: that answer was read before and could bring it back, so
-// the query is asked again.
-void NoteListController::searchAgainIfAnswerPending()
-{
-    if (!m_appState.searchQuery().isEmpty() && m_searchWorker && m_searchWorker->isSearching() &&
-        !m_searchSettle.isActive())
-        startSearch();
-}
-
-// The head of the newest search's answer: shown at once when the list is
-// being replaced (another query), the rest of the list following with the
-// whole answer. The same query searched again (a folder changed, an import
-// ended) waits for the whole answer instead: its head would cut the list
-// the user is in, and the whole answer changes it in place.
-void NoteListController::showSearchHead(quint64 ticket, const QList<QUuid> &ids)
-{
-    // Only the newest search's answer comes, its head never after the whole.
-    if (ticket != m_searchWorker->newest() || !m_searchWorker->isSearching() ||
-        m_appState.searchQuery().isEmpty() || !m_replacingList)
-        return;
-    m_model.showSearchHead(ids);
-    m_headShown = true;
-    const QUuid selected = m_appState.selectedNoteID();
-    m_selectedAfterHead = !selected.isNull() && !ids.contains(selected);
-    announceReplacedList();
-    if (m_searchedQuery == m_appState.searchQuery())
-        emit searchAnswerShown();
-}
-
-void NoteListController::showSearchResults(quint64 ticket, const QList<QUuid> &ids)
-{
-    if (ticket != m_searchWorker->newest() || m_appState.searchQuery().isEmpty())
-        return;
-    const bool headShown = std::exchange(m_headShown, false);
-    m_model.showSearchResults(ids);
-    // The head showed the new list from its top without the selected note,
-    // which the whole answer may bring: it is scrolled into view then.
-    if (headShown && std::exchange(m_selectedAfterHead, false) &&
-        m_model.contains(m_appState.selectedNoteID()))
-        m_replacingList = true;
-    announceReplacedList();
-    // While typing pauses, the answer to the query before the last key may
-    // still come: it is shown, but it answers another query.
-    if (m_searchedQuery == m_appState.searchQuery()) {
-        if (!headShown)
-            emit searchAnswerShown();
-        emit searchAnswered();
-    }
+    m_search.runNow();
 }
 
 void NoteListController::clearSelection()
@@ -264,19 +136,19 @@ void NoteListController::clearSelection()
 void NoteListController::onFilterChange()
 {
     // A new filter shows its own list, also while a query is entered.
-    m_replacingList = true;
-    cancelSearch();
+    m_replacement.begin();
+    m_search.cancel();
     m_model.loadNotes(m_appState.sidebarFilter(), m_appState.sortOption());
     const QUuid selected = m_appState.selectedNoteID();
     if (!selected.isNull() && !m_model.contains(selected))
         clearSelection();
-    announceReplacedList();
+    m_replacement.announce();
 }
 
 void NoteListController::onSortChange()
 {
     // With a query entered the results stay: the field still shows it.
-    m_replacingList = true;
+    m_replacement.begin();
     refresh();
 }
 
@@ -284,11 +156,11 @@ void NoteListController::onSearchChange()
 {
     // Clearing the field shows the list at once; a query waits until the
     // typing pauses.
-    m_replacingList = true;
+    m_replacement.begin();
     if (m_appState.searchQuery().isEmpty())
         refresh();
     else
-        m_searchSettle.start();
+        m_search.runAfterPause();
 }
 
 void NoteListController::onSelectionChange()
@@ -324,7 +196,7 @@ void NoteListController::handleNoteAction(const NoteAction &action)
     case NoteActionType::moveToTrash:
         if (!m_model.moveToTrash(action.noteID))
             return tellRefusal();
-        searchAgainIfAnswerPending();
+        m_search.runAgainIfAnswerPending();
         break;
     }
     clearSelection();
@@ -358,8 +230,7 @@ void NoteListController::createNewNote()
 
 void NoteListController::tellRefusal()
 {
-    if (const std::optional<StoreFailureReason::Cause> cause = m_model.takeRefusal())
-        m_prompts.showChangeRefused(StoreFailureReason::text(*cause));
+    m_prompts.tellRefusal(m_model.takeRefusal());
 }
 
 void NoteListController::togglePin(const QUuid &id)
@@ -377,7 +248,7 @@ void NoteListController::toggleArchive(const QUuid &id)
 void NoteListController::moveToTrash(const QUuid &id)
 {
     if (m_model.moveToTrash(id))
-        searchAgainIfAnswerPending();
+        m_search.runAgainIfAnswerPending();
     tellRefusal();
 }
 
@@ -396,7 +267,7 @@ void NoteListController::deletePermanently(const QUuid &id)
     // The editor must not keep a note that no longer exists.
     const bool deleted = m_model.deletePermanently(id);
     if (deleted)
-        searchAgainIfAnswerPending();
+        m_search.runAgainIfAnswerPending();
     if (deleted && m_appState.selectedNoteID() == id)
         clearSelection();
     tellRefusal();
@@ -439,128 +310,4 @@ void NoteListController::removeFromAllFolders(const QUuid &noteID)
 void NoteListController::revealInFileManager(const QString &path)
 {
     m_prompts.revealInFileManager(path);
-}
-
-void NoteListController::openMarkdownFiles()
-{
-    using LocalFileOpening::Entry;
-    QList<LocalMarkdownFile::Refusal> refused;
-    for (const QString &path : m_prompts.chooseFilesToOpen()) {
-        if (!LocalFileOpening::accepts(Entry::openDialogOrFolder, path))
-            continue;
-        const LocalFileOpening::Opening opening =
-            LocalFileOpening::open(path, &BookmarkManager::makeBookmarkData);
-        if (opening.request) {
-            openLocalFile(*opening.request);
-            continue;
-        }
-        if (opening.bookmarkFailed)
-            Log::line(QStringLiteral("[Local Files] Bookmark creation failed for ") +
-                      opening.refusal.fileName + QStringLiteral(": ") + opening.refusal.detail);
-        refused.append(opening.refusal);
-    }
-    reportNotOpened(refused);
-}
-
-void NoteListController::reportNotOpened(const QList<LocalMarkdownFile::Refusal> &refusals)
-{
-    if (!refusals.isEmpty())
-        m_prompts.showFilesNotOpened(RefusedFilesText::notOpened(refusals));
-}
-
-void NoteListController::handleOpenLocalFile(const LocalFileOpenRequest &request)
-{
-    // Before the first load the request waits in the queue, which that load
-    // opens. After it, taken from the queue first, so that the same file is
-    // not opened a second time.
-    if (!m_loaded)
-        return;
-    m_pendingLocalFiles.removeMatching(request.url);
-    openLocalFile(request);
-}
-
-void NoteListController::processPendingLocalFileRequests()
-{
-    for (const LocalFileOpenRequest &request : m_pendingLocalFiles.takeAll())
-        openLocalFile(request);
-}
-
-bool NoteListController::upgradeImportedNote(Note &note, const LocalFileOpenRequest &request)
-{
-    // Text edited in the app since the import is not thrown away unasked:
-    // the file's text wins only when the two are the same.
-    QByteArray bookmark = request.bookmarkData;
-    if (note.content != request.content) {
-        switch (m_prompts.chooseUpgradeText(note.title, request.url.fileName())) {
-        case NoteListPrompts::UpgradeChoice::cancel:
-            return false;
-        case NoteListPrompts::UpgradeChoice::useFile:
-            break;
-        case NoteListPrompts::UpgradeChoice::keepNoteText: {
-            const QString path = request.url.toLocalFile();
-            QString error;
-            if (!LocalMarkdownFile::writeText(path, note.content, &error)) {
-                Log::line(QStringLiteral("Error upgrading note to local file: ") + error);
-                return false;
-            }
-            // The file was replaced whole: bookmark the new one.
-            try {
-                bookmark = BookmarkManager::makeBookmarkData(path);
-            } catch (const AppError &failure) {
-                Log::line(QStringLiteral("Error upgrading note to local file: ") +
-                          failure.message());
-                return false;
-            }
-            break;
-        }
-        }
-    }
-    // A failed store keeps the note shown, with the new bookmark.
-    m_model.upgradeToLocalFile(note, bookmark);
-    tellRefusal();
-    return true;
-}
-
-void NoteListController::openLocalFile(const LocalFileOpenRequest &request)
-{
-    NoteRepository *repository = m_model.repository();
-    if (!repository)
-        return;
-    // One file, one note: a symlink or a "./" form finds the note of the
-    // file it names.
-    const QString path = LocalMarkdownFile::canonicalPath(request.url.toLocalFile());
-    std::optional<Note> note;
-    try {
-        note = repository->fetchBySourceFilePath(path);
-        if (!note && path != request.url.toLocalFile())
-            note = repository->fetchBySourceFilePath(request.url.toLocalFile());
-    } catch (const AppError &error) {
-        // Not "no note": that would track the file a second time.
-        Log::line(QStringLiteral("[Local Files] Error looking up note for ") +
-                  request.url.fileName() + QStringLiteral(": ") + error.message());
-        return;
-    }
-    if (note) {
-        if (!note->tracksFile()) {
-            if (!upgradeImportedNote(*note, request))
-                return;
-        }
-    } else {
-        note = m_model.createLocalFileNote(request.content, path, request.bookmarkData);
-        if (!note) {
-            // Nothing is shown for a note the store did not take; the
-            // user is told why, as for a new note.
-            m_prompts.showNoteNotCreated(StoreFailureReason::text(m_model.lastFailure()));
-            return;
-        }
-    }
-
-    if (m_appState.selectedNoteID() == note->id) {
-        emit m_notifications.reloadCurrentNoteFromDisk();
-        return;
-    }
-    m_appState.setSidebarFilter(SidebarFilter::localFiles());
-    m_model.loadNotes(SidebarFilter::localFiles(), m_appState.sortOption());
-    m_appState.setSelectedNoteID(note->id);
-    m_appState.setSelectedNote(note);
 }

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "Library/LocalMarkdownFile.h"
+#include "Library/ListReplacement.h"
+#include "Library/LocalFileOpener.h"
 #include "Library/MarkdownImporter.h"
+#include "Library/NoteListSearch.h"
 #include "Library/NoteListViewModel.h"
 #include "State/ExternalFileImportRequest.h"
-#include "State/LocalFileOpenRequest.h"
 #include "State/NoteAction.h"
 
 #include <QObject>
-#include <QTimer>
 #include <QUuid>
 
-#include <memory>
 #include <optional>
 
 class AppNotifications;
 class AppState;
 class NoteListPrompts;
-class NoteSearchWorker;
 class PendingLocalFiles;
 class SqliteConnection;
 struct Note;
@@ -26,8 +24,9 @@ struct Note;
 // step with the sidebar filter, the sort option and the search text, binds
 // the list's selection to the shared selection, follows saved notes,
 // folder changes and the editor's note actions, creates notes, runs the
-// context menu's actions and opens Markdown files for editing in place.
-// The column's widgets only show the model and forward the user's acts.
+// context menu's actions and the import. The search (NoteListSearch) and
+// the opening of files from disk (LocalFileOpener) are its parts. The
+// column's widgets only show the model and forward the user's acts.
 class NoteListController : public QObject
 {
     Q_OBJECT
@@ -36,11 +35,6 @@ public:
                        PendingLocalFiles &pendingLocalFiles, NoteListPrompts &prompts,
                        QObject *parent = nullptr);
     ~NoteListController() override;
-
-    // How long typing in the search field must pause before the query runs.
-    // Short: a query still running when the next key comes is stopped at
-    // once, so an early start costs the search's thread only.
-    static constexpr int searchSettleMilliseconds = 60;
 
     NoteListViewModel &model() { return m_model; }
 
@@ -55,9 +49,6 @@ public:
     void refresh();
     // Runs the entered query now instead of when typing pauses (Enter).
     void searchNow();
-    // Whether a search still waits for the typing pause or for its answer:
-    // until then the list may change for the query entered.
-    bool isSearchPending() const;
 
     // Creates a note for the current filter and selects it.
     void createNewNote();
@@ -84,11 +75,7 @@ public:
     void importPaths(const QStringList &paths);
 
     // Files edited in place.
-    void openMarkdownFiles();
-    void openLocalFile(const LocalFileOpenRequest &request);
-    void processPendingLocalFileRequests();
-    // Tells the user which files were not opened, and why.
-    void reportNotOpened(const QList<LocalMarkdownFile::Refusal> &refusals);
+    LocalFileOpener &localFiles() { return m_localFiles; }
 
 signals:
     // A note was created and selected: the user is about to write it.
@@ -104,28 +91,22 @@ signals:
     void searchAnswered();
 
 private:
+    // Tests see whether a search is under way through this one seam.
+    friend class NoteListProbe;
+
     // Tells the user why the store refused the last change, when it did.
     void tellRefusal();
     void onFilterChange();
-    // Tells the views once the list the user asked for is in the model.
-    void announceReplacedList();
     void onSortChange();
     void onSearchChange();
-    void startSearch();
-    void cancelSearch();
-    void showSearchHead(quint64 ticket, const QList<QUuid> &ids);
-    void showSearchResults(quint64 ticket, const QList<QUuid> &ids);
     void onSelectionChange();
     void handleNoteDidUpdate(const Note &note);
     void handleNoteAction(const NoteAction &action);
-    void handleOpenLocalFile(const LocalFileOpenRequest &request);
     void handleFolderDidChange();
     void handleImportExternalFile(const ExternalFileImportRequest &request);
     void afterFolderChange();
     void finishImport(const MarkdownImporter::Result &result);
     void clearSelection();
-    void searchAgainIfAnswerPending();
-    bool upgradeImportedNote(Note &note, const LocalFileOpenRequest &request);
     std::optional<QString> filterTagPath() const;
 
     AppState &m_appState;
@@ -135,16 +116,9 @@ private:
 
     NoteListViewModel m_model;
     MarkdownImporter m_importer{m_model};
-    bool m_loaded = false;
-    // Set by a change of filter, sort order or query until its list is in.
-    bool m_replacingList = false;
-    QTimer m_searchSettle;
-    // Numbers the searches and answers only the newest one.
-    std::unique_ptr<NoteSearchWorker> m_searchWorker;
-    // The query of the newest search asked for.
-    QString m_searchedQuery;
-    // Whether the list shows the head of the newest search's answer, and
-    // whether the selected note was left out of that head.
-    bool m_headShown = false;
-    bool m_selectedAfterHead = false;
+    // Begun by a change of filter, sort order or query until its list is in.
+    ListReplacement m_replacement;
+    NoteListSearch m_search{m_appState, m_model, m_replacement, this};
+    LocalFileOpener m_localFiles{m_appState, m_notifications, m_pendingLocalFiles, m_prompts,
+                                 m_model};
 };

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Store/Sqlite/StoreFailureReason.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the notes list asks of the user and of the desktop: questions, file
 // choosers and the file manager. The window supplies the real dialogs; tests
@@ -37,6 +41,12 @@ public:
     // link) that the store refused; the note stays as it was. `cause` as
     // above.
     virtual void showChangeRefused(const QString &cause) = 0;
+    // showChangeRefused() when the store refused a change (`cause`).
+    void tellRefusal(const std::optional<StoreFailureReason::Cause> &cause)
+    {
+        if (cause)
+            showChangeRefused(StoreFailureReason::text(*cause));
+    }
 
     // Shows the file selected in the desktop's file manager.
     virtual void revealInFileManager(const QString &path) = 0;

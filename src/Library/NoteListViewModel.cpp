@@ -1,7 +1,6 @@
 #include "Library/NoteListViewModel.h"
 
 #include "Base/AppError.h"
-#include "Base/Log.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NewNote.h"
@@ -46,30 +45,6 @@ NoteListViewModel::NoteListViewModel(QObject *parent)
 
 NoteListViewModel::~NoteListViewModel() = default;
 
-template <typename Operation>
-bool NoteListViewModel::run(const char *errorPrefix, Operation operation) const
-{
-    try {
-        operation();
-        return true;
-    } catch (const AppError &error) {
-        Log::line(QString::fromUtf8(errorPrefix) + error.message());
-        m_lastFailure = StoreFailureReason::of(error);
-    }
-    return false;
-}
-
-template <typename Operation>
-bool NoteListViewModel::change(const char *errorPrefix, Operation operation)
-{
-    m_refusal.reset();
-    const SqliteBusyWait shortWait(*m_context, windowBusyMilliseconds);
-    if (run(errorPrefix, operation))
-        return true;
-    m_refusal = m_lastFailure;
-    return false;
-}
-
 void NoteListViewModel::configure(SqliteConnection &context)
 {
     m_context = &context;
@@ -93,7 +68,8 @@ void NoteListViewModel::loadNotes(const SidebarFilter &filter, SortOption sort)
         // Without a mark the list is read again next time.
     }
     QList<QUuid> ids;
-    if (!run("Error loading notes: ", [&] { ids = m_rowRepository->fetchIDs(filter, sort); }))
+    if (!m_calls.run("Error loading notes: ",
+                     [&] { ids = m_rowRepository->fetchIDs(filter, sort); }))
         return;
     setIDs(std::move(ids));
     m_shownLoad.reset();
@@ -141,7 +117,7 @@ void NoteListViewModel::search(const QString &query)
     if (!m_rowRepository)
         return;
     QList<QUuid> ids;
-    if (run("Error searching: ", [&] { ids = m_rowRepository->searchIDs(query); })) {
+    if (m_calls.run("Error searching: ", [&] { ids = m_rowRepository->searchIDs(query); })) {
         keepLoadedList();
         setIDs(std::move(ids));
     }
@@ -176,8 +152,8 @@ void NoteListViewModel::placeIDs(QList<QUuid> ids)
         if (m_rows.isEmpty())
             return;
         QList<NoteRow> fresh;
-        if (!run("Error loading notes: ",
-                 [&] { fresh = m_rowRepository->fetchRows(m_rows.keys()); }))
+        if (!m_calls.run("Error loading notes: ",
+                         [&] { fresh = m_rowRepository->fetchRows(m_rows.keys()); }))
             return;
         QHash<QUuid, NoteRow> previous = std::exchange(m_rows, {});
         for (NoteRow &row : fresh) {
@@ -248,9 +224,9 @@ std::optional<Note> NoteListViewModel::createNote(const std::optional<QString> &
         return std::nullopt;
     // The window asked for it: another program's write lock fails it soon
     // instead of holding the window.
-    const SqliteBusyWait shortWait(*m_context, windowBusyMilliseconds);
+    const SqliteBusyWait shortWait(*m_context, SqliteBusyWait::windowMilliseconds);
     std::optional<Note> created;
-    run("Error creating note: ", [&] {
+    m_calls.run("Error creating note: ", [&] {
         NewNote draft;
         // The tag is written on a line of its own below the heading: a
         // note's tags are read from its text at every save, so the link
@@ -284,7 +260,8 @@ void NoteListViewModel::insertFront(const Note &note)
 
 bool NoteListViewModel::togglePin(const QUuid &id)
 {
-    if (!m_repository || !change("Error toggling pin: ", [&] { m_repository->togglePin(id); }))
+    if (!m_repository ||
+        !m_calls.change(*m_context, "Error toggling pin: ", [&] { m_repository->togglePin(id); }))
         return false;
     const int at = indexOf(id);
     if (at < 0)
@@ -298,8 +275,9 @@ bool NoteListViewModel::togglePin(const QUuid &id)
 
 bool NoteListViewModel::toggleArchive(const QUuid &id)
 {
-    if (!m_repository ||
-        !change("Error toggling archive: ", [&] { m_repository->toggleArchive(id); }))
+    if (!m_repository || !m_calls.change(*m_context, "Error toggling archive: ", [&] {
+            m_repository->toggleArchive(id);
+        }))
         return false;
     removeID(id);
     return true;
@@ -308,7 +286,7 @@ bool NoteListViewModel::toggleArchive(const QUuid &id)
 bool NoteListViewModel::tracksFile(const QUuid &id) const
 {
     std::optional<NoteRow> stored;
-    run("Error loading notes: ", [&] { stored = m_rowRepository->fetchRow(id); });
+    m_calls.run("Error loading notes: ", [&] { stored = m_rowRepository->fetchRow(id); });
     return stored && stored->tracksFile();
 }
 
@@ -318,7 +296,8 @@ bool NoteListViewModel::moveToTrash(const QUuid &id)
         return false;
     if (tracksFile(id))
         return stopTracking(id);
-    if (!change("Error moving to trash: ", [&] { m_repository->moveToTrash(id); }))
+    if (!m_calls.change(*m_context,
+                        "Error moving to trash: ", [&] { m_repository->moveToTrash(id); }))
         return false;
     removeID(id);
     return true;
@@ -326,8 +305,9 @@ bool NoteListViewModel::moveToTrash(const QUuid &id)
 
 bool NoteListViewModel::restoreFromTrash(const QUuid &id)
 {
-    if (!m_repository ||
-        !change("Error restoring from trash: ", [&] { m_repository->restoreFromTrash(id); }))
+    if (!m_repository || !m_calls.change(*m_context, "Error restoring from trash: ", [&] {
+            m_repository->restoreFromTrash(id);
+        }))
         return false;
     removeID(id);
     return true;
@@ -335,7 +315,8 @@ bool NoteListViewModel::restoreFromTrash(const QUuid &id)
 
 bool NoteListViewModel::deletePermanently(const QUuid &id)
 {
-    if (!m_repository || !change("Error deleting note: ", [&] { m_repository->deleteNote(id); }))
+    if (!m_repository ||
+        !m_calls.change(*m_context, "Error deleting note: ", [&] { m_repository->deleteNote(id); }))
         return false;
     removeID(id);
     return true;
@@ -345,7 +326,9 @@ bool NoteListViewModel::stopTracking(const QUuid &id)
 {
     if (!m_repository || !tracksFile(id))
         return false;
-    if (!change("Error stopping tracking of local file: ", [&] { m_repository->deleteNote(id); }))
+    if (!m_calls.change(*m_context, "Error stopping tracking of local file: ", [&] {
+            m_repository->deleteNote(id);
+        }))
         return false;
     removeID(id);
     return true;
@@ -357,9 +340,9 @@ std::optional<Note> NoteListViewModel::createLocalFileNote(const QString &text, 
     if (!m_repository)
         return std::nullopt;
     // The window asked for it, as for a new note.
-    const SqliteBusyWait shortWait(*m_context, windowBusyMilliseconds);
+    const SqliteBusyWait shortWait(*m_context, SqliteBusyWait::windowMilliseconds);
     std::optional<Note> created;
-    run("Error creating local file note: ", [&] {
+    m_calls.run("Error creating local file note: ", [&] {
         NewNote draft;
         draft.text = text;
         draft.title = NoteText::extractTitle(text);
@@ -380,28 +363,31 @@ bool NoteListViewModel::upgradeToLocalFile(Note &note, const QByteArray &bookmar
         return false;
     note.bookmarkData = bookmarkData;
     note.content.clear();
-    return change("Error upgrading note to local file: ", [&] { m_repository->update(note); });
+    return m_calls.change(
+        *m_context, "Error upgrading note to local file: ", [&] { m_repository->update(note); });
 }
 
 bool NoteListViewModel::addToFolder(const QUuid &noteID, const QUuid &folderID)
 {
-    return m_folderRepository && change("Error adding note to folder: ", [&] {
-               m_folderRepository->addNoteToFolder(noteID, folderID);
-           });
+    return m_folderRepository && m_calls.change(*m_context, "Error adding note to folder: ", [&] {
+        m_folderRepository->addNoteToFolder(noteID, folderID);
+    });
 }
 
 bool NoteListViewModel::removeFromFolder(const QUuid &noteID, const QUuid &folderID)
 {
-    return m_folderRepository && change("Error removing note from folder: ", [&] {
-               m_folderRepository->removeNoteFromFolder(noteID, folderID);
-           });
+    return m_folderRepository &&
+        m_calls.change(*m_context, "Error removing note from folder: ", [&] {
+            m_folderRepository->removeNoteFromFolder(noteID, folderID);
+        });
 }
 
 bool NoteListViewModel::removeFromAllFolders(const QUuid &noteID)
 {
-    return m_folderRepository && change("Error removing note from all folders: ", [&] {
-               m_folderRepository->removeNoteFromAllFolders(noteID);
-           });
+    return m_folderRepository &&
+        m_calls.change(*m_context, "Error removing note from all folders: ", [&] {
+            m_folderRepository->removeNoteFromAllFolders(noteID);
+        });
 }
 
 bool NoteListViewModel::replaceNote(const Note &note)
@@ -442,7 +428,7 @@ void NoteListViewModel::loadPageAround(int at) const
             wanted.append(m_ids[i]);
     }
     QList<NoteRow> rows;
-    if (!run("Error loading notes: ", [&] { rows = m_rowRepository->fetchRows(wanted); }))
+    if (!m_calls.run("Error loading notes: ", [&] { rows = m_rowRepository->fetchRows(wanted); }))
         return;
     for (NoteRow &row : rows) {
         const QUuid id = row.id;
@@ -488,7 +474,7 @@ std::optional<Note> NoteListViewModel::fetchNote(const QUuid &id, const QString 
 {
     std::optional<Note> note;
     if (m_repository)
-        run(errorPrefix.toUtf8().constData(), [&] { note = m_repository->fetchByID(id); });
+        m_calls.run(errorPrefix.toUtf8().constData(), [&] { note = m_repository->fetchByID(id); });
     return note;
 }
 

@@ -4,9 +4,9 @@
 #include "Store/Model/NoteRow.h"
 #include "Store/Model/SidebarFilter.h"
 #include "Store/Model/SortOption.h"
-#include "Store/Sqlite/SqliteBusyWait.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/StoreFailureReason.h"
+#include "Store/Sqlite/WindowStoreCalls.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -77,11 +77,6 @@ public:
     // count is then not yet the answer's.
     bool isComplete() const { return m_complete; }
 
-    // How long a change the window asks for (a new note, a pin, a folder
-    // link) waits for another program's write lock before it is refused,
-    // so that the window is never held longer.
-    static constexpr int windowBusyMilliseconds = SqliteBusyWait::windowMilliseconds;
-
     // A new note "# \n", with the tag of that path (created when missing)
     // and in that folder when it exists, stored whole or not at all and
     // listed first. The tag is also written into the text, on the line
@@ -124,12 +119,11 @@ public:
     // The notes whose newest text the store refused: their rows say that
     // it is not saved.
     void setNotesNotStored(const QList<QUuid> &ids);
-    bool isTextNotStored(const QUuid &id) const { return m_notStored.contains(id); }
 
     // Why the last operation that failed was refused.
-    StoreFailureReason::Cause lastFailure() const { return m_lastFailure; }
+    StoreFailureReason::Cause lastFailure() const { return m_calls.lastFailure(); }
     // Why the store refused the last change, once: none when it took it.
-    std::optional<StoreFailureReason::Cause> takeRefusal() { return std::exchange(m_refusal, {}); }
+    std::optional<StoreFailureReason::Cause> takeRefusal() { return m_calls.takeRefusal(); }
 
     int count() const { return int(m_ids.size()); }
     const QList<QUuid> &noteIDs() const { return m_ids; }
@@ -175,12 +169,6 @@ private:
     bool tracksFile(const QUuid &id) const;
     void loadPageAround(int index) const;
     void keepRowsAround(int index) const;
-    template <typename Operation>
-    bool run(const char *errorPrefix, Operation operation) const;
-    // run() for a change the window asked for: another program's write
-    // lock refuses it soon, and the refusal is kept for takeRefusal().
-    template <typename Operation>
-    bool change(const char *errorPrefix, Operation operation);
 
     std::unique_ptr<NoteRepository> m_repository;
     std::unique_ptr<AttachmentRepository> m_attachmentRepository;
@@ -193,8 +181,9 @@ private:
     // asked for stay.
     mutable QHash<QUuid, NoteRow> m_rows;
     QSet<QUuid> m_notStored;
-    mutable StoreFailureReason::Cause m_lastFailure = StoreFailureReason::Cause::other;
-    std::optional<StoreFailureReason::Cause> m_refusal;
+    // Every call into the store: its failure logged and kept, a change's
+    // brief wait for another program's lock.
+    mutable WindowStoreCalls m_calls;
     // What the list shows when a load filled it: its filter, sort and mark
     // (the ids and rows are the list's own).
     std::optional<LoadedList> m_shownLoad;

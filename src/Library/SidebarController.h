@@ -33,8 +33,6 @@ public:
     // and on a thread of its own (SidebarViewModel::request). A saved note
     // and a new filter take the same route, asking for fewer parts.
     void scheduleRefresh();
-    // Whether a refresh waits to start or its answer has not come back.
-    bool isRefreshPending() const { return m_refreshTimer.isActive() || m_model.readPending(); }
 
     void selectFilter(const SidebarFilter &filter);
     bool isChosen(const SidebarFilter &filter) const;
@@ -77,6 +75,9 @@ signals:
     void changeRefused(const QString &cause);
 
 private:
+    // Tests see whether a refresh is under way through this one seam.
+    friend class SidebarProbe;
+
     void finishFiling();
     void tellRefusal();
     void schedule(SidebarParts parts);

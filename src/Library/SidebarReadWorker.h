@@ -41,9 +41,6 @@ public:
     bool isReading() const { return m_thread.isAwaiting(); }
     // No read asked for so far is answered.
     void dropAnswers() { m_thread.dropAnswers(); }
-    // Whether a read is queued or under way, or its answer, taken or
-    // dropped, still on its way (for tests).
-    bool isBusy() const { return m_thread.isBusy(); }
     // Lets the worker's thread free a tree the caller no longer needs: a
     // large one takes a while to take apart.
     void release(QList<Tag> tree);
@@ -56,5 +53,8 @@ signals:
     void done(quint64 ticket, const SidebarReading &reading);
 
 private:
+    // Tests wait for the worker's thread through this one seam.
+    friend class SidebarProbe;
+
     NewestRequestThread<SidebarReadRunner> m_thread;
 };

@@ -6,7 +6,6 @@
 #include "Library/SidebarReading.h"
 #include "Store/Model/Repositories/FolderRepository.h"
 #include "Store/Model/Repositories/NoteRowRepository.h"
-#include "Store/Sqlite/SqliteBusyWait.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Text/TagTree.h"
@@ -56,32 +55,6 @@ SidebarViewModel::~SidebarViewModel() = default;
 bool SidebarViewModel::readPending() const
 {
     return m_worker && m_worker->isReading();
-}
-
-template <typename Operation>
-bool SidebarViewModel::run(const char *errorPrefix, Operation operation)
-{
-    try {
-        operation();
-        return true;
-    } catch (const AppError &error) {
-        Log::line(QString::fromUtf8(errorPrefix) + error.message());
-        m_lastFailure = StoreFailureReason::of(error);
-    }
-    return false;
-}
-
-template <typename Operation>
-bool SidebarViewModel::change(const char *errorPrefix, Operation operation)
-{
-    m_refusal.reset();
-    // The window asked for it: another program's write lock refuses it
-    // soon instead of holding the window.
-    const SqliteBusyWait shortWait(*m_context, SqliteBusyWait::windowMilliseconds);
-    if (run(errorPrefix, operation))
-        return true;
-    m_refusal = m_lastFailure;
-    return false;
 }
 
 template <typename Load>
@@ -142,7 +115,7 @@ void SidebarViewModel::updateCounts()
     reloadIfChanged(SidebarPart::counts, [this] {
         NoteCounts counts;
         // A count that cannot be taken is reported, not shown as 0.
-        if (!run("Error counting notes: ", [&] { counts = m_rowRepository->counts(); }))
+        if (!m_calls.run("Error counting notes: ", [&] { counts = m_rowRepository->counts(); }))
             return false;
         takeCounts(counts);
         return true;
@@ -158,7 +131,7 @@ void SidebarViewModel::loadTags()
         // is saved; reading the links of the live notes gives the same paths
         // as reading their texts, without reading the texts.
         QStringList paths;
-        if (!run("Error loading tags: ", [&] { paths = m_rowRepository->liveTagPaths(); }))
+        if (!m_calls.run("Error loading tags: ", [&] { paths = m_rowRepository->liveTagPaths(); }))
             return false;
         assign(this, m_tagTree, TagTree::buildTagTree(paths), &SidebarViewModel::tagTreeChanged);
         return true;
@@ -171,8 +144,8 @@ void SidebarViewModel::loadFolders()
         return;
     reloadIfChanged(SidebarPart::folders, [this] {
         QList<Folder> folders;
-        if (!run("Error loading folders: ",
-                 [&] { folders = m_folderRepository->fetchRootFolders(); }))
+        if (!m_calls.run("Error loading folders: ",
+                         [&] { folders = m_folderRepository->fetchRootFolders(); }))
             return false;
         assign(this, m_folders, folders, &SidebarViewModel::foldersChanged);
         return true;
@@ -199,11 +172,8 @@ void SidebarViewModel::request(SidebarParts parts)
     m_worker->read({parts, m_readMarks, m_tagTree});
 }
 
-void SidebarViewModel::takeReading(quint64 ticket, const SidebarReading &reading)
+void SidebarViewModel::takeReading(quint64, const SidebarReading &reading)
 {
-    // Only the newest read's answer comes back, once.
-    if (ticket != m_worker->newest())
-        return;
     const SidebarParts parts = m_awaitedParts & reading.parts;
     m_awaitedParts = {};
     // Whether the answer brings this part: a failed read is reported, keeps
@@ -244,8 +214,9 @@ std::optional<Folder> SidebarViewModel::createFolder(const QString &name,
     if (!m_folderRepository)
         return std::nullopt;
     std::optional<Folder> created;
-    if (!change("Error creating folder: ",
-                [&] { created = m_folderRepository->createFolder(name, parentID); }))
+    if (!m_calls.change(*m_context, "Error creating folder: ", [&] {
+            created = m_folderRepository->createFolder(name, parentID);
+        }))
         return std::nullopt;
     loadFolders();
     return created;
@@ -253,8 +224,9 @@ std::optional<Folder> SidebarViewModel::createFolder(const QString &name,
 
 bool SidebarViewModel::renameFolder(const QUuid &id, const QString &newName)
 {
-    if (!m_folderRepository ||
-        !change("Error renaming folder: ", [&] { m_folderRepository->renameFolder(id, newName); }))
+    if (!m_folderRepository || !m_calls.change(*m_context, "Error renaming folder: ", [&] {
+            m_folderRepository->renameFolder(id, newName);
+        }))
         return false;
     loadFolders();
     return true;
@@ -262,8 +234,9 @@ bool SidebarViewModel::renameFolder(const QUuid &id, const QString &newName)
 
 bool SidebarViewModel::deleteFolder(const QUuid &id)
 {
-    if (!m_folderRepository ||
-        !change("Error deleting folder: ", [&] { m_folderRepository->deleteFolder(id); }))
+    if (!m_folderRepository || !m_calls.change(*m_context, "Error deleting folder: ", [&] {
+            m_folderRepository->deleteFolder(id);
+        }))
         return false;
     loadFolders();
     return true;
@@ -294,7 +267,8 @@ bool SidebarViewModel::noteIsInOtherFolder(const QUuid &noteID, const QUuid &fol
     if (!m_rowRepository)
         return false;
     QList<QUuid> folders;
-    if (!run("Error loading folders: ", [&] { folders = m_rowRepository->folderIDs(noteID); }))
+    if (!m_calls.run("Error loading folders: ",
+                     [&] { folders = m_rowRepository->folderIDs(noteID); }))
         return false;
     for (const QUuid &id : folders) {
         if (id != folderID)
@@ -310,7 +284,7 @@ int SidebarViewModel::fileEach(const QList<QUuid> &noteIDs, const char *errorPre
         return 0;
     // One transaction for the whole drop: another program's lock is waited
     // for once, and a refusal leaves every note as it was.
-    const bool filed = change(errorPrefix, [&] {
+    const bool filed = m_calls.change(*m_context, errorPrefix, [&] {
         SqliteTransaction transaction(*m_context);
         for (const QUuid &id : noteIDs)
             each(id);

@@ -6,6 +6,7 @@
 #include "Store/Model/Tag.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/StoreFailureReason.h"
+#include "Store/Sqlite/WindowStoreCalls.h"
 
 #include <QList>
 #include <QObject>
@@ -73,8 +74,6 @@ public:
     void request(SidebarParts parts);
     // Whether a requested read has not come back yet.
     bool readPending() const;
-    // The thread the parts are read on, if it could be started (for tests).
-    SidebarReadWorker *readWorker() const { return m_worker.get(); }
 
     // The folder changes below wait only briefly for another program's
     // write lock; a change the store refuses changes nothing, and
@@ -83,7 +82,7 @@ public:
     bool renameFolder(const QUuid &id, const QString &newName);
     bool deleteFolder(const QUuid &id);
     // Why the store refused the last change, once: none when it took it.
-    std::optional<StoreFailureReason::Cause> takeRefusal() { return std::exchange(m_refusal, {}); }
+    std::optional<StoreFailureReason::Cause> takeRefusal() { return m_calls.takeRefusal(); }
 
     // The folder with that id and every folder below it, in the loaded tree;
     // empty when it is not there.
@@ -110,12 +109,9 @@ signals:
     void trashCountChanged();
 
 private:
-    template <typename Operation>
-    bool run(const char *errorPrefix, Operation operation);
-    // run() for a change: waits briefly for another program's lock and
-    // keeps a refusal for takeRefusal().
-    template <typename Operation>
-    bool change(const char *errorPrefix, Operation operation);
+    // Tests reach the reading thread through this one seam.
+    friend class SidebarProbe;
+
     template <typename Each>
     int fileEach(const QList<QUuid> &noteIDs, const char *errorPrefix, Each each);
 
@@ -124,6 +120,7 @@ private:
     // store's mark, and an answer still awaited no longer brings that part.
     template <typename Load>
     void reloadIfChanged(SidebarPart part, Load load);
+    // The worker hands back the newest read's answer only, once.
     void takeReading(quint64 ticket, const SidebarReading &reading);
     void takeCounts(const NoteCounts &counts);
 
@@ -144,6 +141,7 @@ private:
     qint64 m_localFilesCount = 0;
     qint64 m_archivedCount = 0;
     qint64 m_trashCount = 0;
-    StoreFailureReason::Cause m_lastFailure = StoreFailureReason::Cause::other;
-    std::optional<StoreFailureReason::Cause> m_refusal;
+    // Every call into the store: its failure logged and kept, a change's
+    // brief wait for another program's lock.
+    WindowStoreCalls m_calls;
 };

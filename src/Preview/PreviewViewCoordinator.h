@@ -50,13 +50,10 @@ public:
     // mailto, or does nothing.
     bool decideNavigation(PreviewEngine::NavigationType type, const QUrl &url);
 
-    const QString &lastFullHTML() const { return m_lastFullHTML; }
-    const QString &lastBody() const { return m_lastBody; }
-    bool initialLoadDone() const { return m_initialLoadDone; }
-    const std::optional<QString> &pendingBody() const { return m_pendingBody; }
-    const std::optional<double> &pendingScrollPercent() const { return m_pendingScrollPercent; }
-
 private:
+    // Tests see the last page and the body held back through this one seam.
+    friend class PreviewViewCoordinatorProbe;
+
     void startLoad(const QString &html);
     // Brings the loaded page's CSS in step with a page built with other CSS
     // (a new theme) without reloading it, so the reader keeps their place.

@@ -7,6 +7,7 @@
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/ThemeManager.h"
+#include "Support/PreviewViewCoordinatorProbe.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
@@ -62,7 +63,7 @@ private slots:
         QCOMPARE(view.sectionList()->item(0)->text(), QStringLiteral("Nagłówki"));
         QCOMPARE(view.sourceView()->toPlainText(), GuideSection(GuideSection::headings).markdown());
         QVERIFY(view.sourceView()->isReadOnly());
-        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(),
+        QCOMPARE(PreviewViewCoordinatorProbe::lastFullHTML(*view.previewView()->coordinator()),
                  expectedPage(GuideSection::headings));
         QVERIFY(view.minimumWidth() >= 800 && view.minimumHeight() >= 500);
         // Every topic has an icon, from the bundled drawings where the
@@ -78,7 +79,9 @@ private slots:
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(view.previewView()->coordinator()->initialLoadDone(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PreviewViewCoordinatorProbe::initialLoadDone(*view.previewView()->coordinator()),
+            30000);
         // The six headings, dark on the light theme's page, without another
         // topic chosen or the window resized first.
         auto darkPixels = [&view] {
@@ -136,7 +139,9 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.sectionList()->setCurrentRow(int(GuideSection::tables));
-        QTRY_VERIFY_WITH_TIMEOUT(view.previewView()->coordinator()->initialLoadDone(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PreviewViewCoordinatorProbe::initialLoadDone(*view.previewView()->coordinator()),
+            30000);
         // One question at a time; an answer that comes late finds its box.
         const auto measure = [&view] {
             auto answer = std::make_shared<std::optional<QString>>();
@@ -201,16 +206,20 @@ private slots:
     {
         MarkdownGuideView view(*themes);
         view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(view.previewView()->coordinator()->initialLoadDone(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PreviewViewCoordinatorProbe::initialLoadDone(*view.previewView()->coordinator()),
+            30000);
 
         view.sectionList()->setCurrentRow(3);
         QCOMPARE(view.viewModel().selectedSection(), GuideSection(GuideSection::taskLists));
         QCOMPARE(view.sourceView()->toPlainText(),
                  GuideSection(GuideSection::taskLists).markdown());
-        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(),
+        QCOMPARE(PreviewViewCoordinatorProbe::lastFullHTML(*view.previewView()->coordinator()),
                  expectedPage(GuideSection::taskLists));
 
-        QTRY_VERIFY_WITH_TIMEOUT(view.previewView()->coordinator()->initialLoadDone(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PreviewViewCoordinatorProbe::initialLoadDone(*view.previewView()->coordinator()),
+            30000);
         int boxes = -1;
         view.previewView()->webView()->page()->runJavaScript(
             QStringLiteral("document.querySelectorAll('input[type=checkbox][disabled]').length"),
@@ -223,7 +232,7 @@ private slots:
         MarkdownGuideView view(*themes);
         view.sectionList()->setCurrentRow(9);
         themes->setCurrentTheme(Theme::dark());
-        QCOMPARE(view.previewView()->coordinator()->lastFullHTML(),
+        QCOMPARE(PreviewViewCoordinatorProbe::lastFullHTML(*view.previewView()->coordinator()),
                  MarkdownGuideViewModel::page(GuideSection(GuideSection::tables).markdown(),
                                               Theme::dark()));
     }
@@ -245,14 +254,14 @@ private slots:
         MarkdownGuideView guide(*themes);
         guide.show();
         guide.sectionList()->setCurrentRow(5);
-        QCOMPARE(guide.previewView()->coordinator()->lastFullHTML(),
+        QCOMPARE(PreviewViewCoordinatorProbe::lastFullHTML(*guide.previewView()->coordinator()),
                  expectedPage(GuideSection::allCases().at(5)));
         guide.close();
         QVERIFY(!guide.isVisible());
         QCOMPARE(guide.viewModel().selectedSection(), GuideSection(GuideSection::headings));
         QCOMPARE(guide.sectionList()->currentRow(), 0);
         QCOMPARE(guide.sourceView()->toPlainText(), GuideSection(GuideSection::headings).markdown());
-        QCOMPARE(guide.previewView()->coordinator()->lastFullHTML(),
+        QCOMPARE(PreviewViewCoordinatorProbe::lastFullHTML(*guide.previewView()->coordinator()),
                  expectedPage(GuideSection::headings));
     }
 

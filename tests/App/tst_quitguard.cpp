@@ -8,6 +8,8 @@
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/StoreFailureReason.h"
+#include "Support/NoteSaverProbe.h"
+#include "Support/NoteWriteQueueProbe.h"
 #include "Support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -44,8 +46,8 @@ struct Fixture : MainWindowGround
     Fixture()
     {
         window.setQuitGuard(&guard);
-        editor.saver().writes().setWaits(50, 10, 40);
-        editor.saver().writes().setBeforeEachJob([this] {
+        NoteWriteQueueProbe::setWaits(NoteSaverProbe::writes(editor.saver()), 50, 10, 40);
+        NoteWriteQueueProbe::setBeforeEachJob(NoteSaverProbe::writes(editor.saver()), [this] {
             if (holding)
                 held.acquire();
             if (refusing)

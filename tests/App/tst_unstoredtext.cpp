@@ -11,6 +11,8 @@
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
+#include "Support/NoteSaverProbe.h"
+#include "Support/NoteWriteQueueProbe.h"
 #include "Support/OtherStoreWriter.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
@@ -47,7 +49,7 @@ struct Session
         QObject::connect(&state, &AppState::selectedNoteChanged, &editor,
                          [this] { EditorScreenRules::selectedNoteChanged(editor, state.selectedNote()); });
         // The writer's waits made short; the editor's pause is its own.
-        editor.saver().writes().setWaits(50, 10, 40);
+        NoteWriteQueueProbe::setWaits(NoteSaverProbe::writes(editor.saver()), 50, 10, 40);
     }
 
     Note insert(const QString &content)
@@ -60,6 +62,13 @@ struct Session
     QString storedText(const QUuid &id)
     {
         return NoteRepository(store.db()).fetchByID(id)->content;
+    }
+    // Whether the note's row in the list shows that its text is not saved.
+    bool rowShowsNotSaved(const QUuid &id)
+    {
+        NoteListViewModel &rows = list.model();
+        return rows.data(rows.index(rows.indexOf(id)), NoteListViewModel::TextNotStoredRole)
+            .toBool();
     }
 };
 
@@ -101,10 +110,11 @@ private slots:
         QCOMPARE(s.editor.note()->id, a.id);
 
         std::atomic<bool> refusing = !locked;
-        s.editor.saver().writes().setBeforeEachJob([&refusing] {
-            if (refusing)
-                throw SqliteError(SQLITE_FULL, QStringLiteral("database or disk is full"));
-        });
+        NoteWriteQueueProbe::setBeforeEachJob(
+            NoteSaverProbe::writes(s.editor.saver()), [&refusing] {
+                if (refusing)
+                    throw SqliteError(SQLITE_FULL, QStringLiteral("database or disk is full"));
+            });
         std::unique_ptr<OtherStoreWriter> other;
         if (locked)
             other = std::make_unique<OtherStoreWriter>(s.store.path());
@@ -114,8 +124,8 @@ private slots:
         s.editor.contentDidChange(QStringLiteral("# A\n\ntyped"));
         QTRY_COMPARE_WITH_TIMEOUT(s.editor.notice().kind, EditorNotice::Kind::saveFailed, 60000);
         QVERIFY(s.editor.noticeText().contains(error));
-        QVERIFY(s.list.model().isTextNotStored(a.id));
-        QVERIFY(!s.list.model().isTextNotStored(b.id));
+        QVERIFY(s.rowShowsNotSaved(a.id));
+        QVERIFY(!s.rowShowsNotSaved(b.id));
 
         // More typing, still inside its pause, and the way out.
         const QString typed = QStringLiteral("# A\n\ntyped, and typed on");
@@ -152,7 +162,7 @@ private slots:
         if (other)
             QVERIFY(other->holdsTheLock());
         QCOMPARE(s.storedText(a.id), QStringLiteral("# A\n"));
-        QVERIFY(s.list.model().isTextNotStored(a.id));
+        QVERIFY(s.rowShowsNotSaved(a.id));
 
         // The note opened again shows the newest text, and that it is not
         // stored.
@@ -170,7 +180,7 @@ private slots:
         if (other)
             other->release();
         QTRY_COMPARE_WITH_TIMEOUT(s.storedText(a.id), typed, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!s.list.model().isTextNotStored(a.id), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.rowShowsNotSaved(a.id), 60000);
         if (wayOut == QLatin1String("quit")) {
             QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, 60000);
         } else {
@@ -209,7 +219,7 @@ private slots:
         QVERIFY(s.editor.noticeText().contains(QStringLiteral("usunięta lub zastąpiona")));
         QCOMPARE(updates.count(), 1);
         QCOMPARE(s.editor.content(), QStringLiteral("# A\n\nstored, then typed"));
-        QVERIFY(s.list.model().isTextNotStored(a.id));
+        QVERIFY(s.rowShowsNotSaved(a.id));
         QVERIFY(!s.guard.requestQuit());
         QVERIFY(s.guard.questionText().contains(QStringLiteral("usunięta lub zastąpiona")));
         // The text never reaches a replaced store, so the program will not

@@ -1,5 +1,5 @@
-// The Claude provider: its request on the wire, its events and its error
-// bodies, played against a local HTTP server.
+// The Claude provider: its request on the wire and its events, played
+// against a local HTTP server (its error bodies: tst_providererrorbodies).
 
 #include "Assistant/Providers/ClaudeProvider.h"
 #include "Assistant/Support/StreamRecorder.h"
@@ -122,65 +122,6 @@ private slots:
         QCOMPARE(chunk.has_value(), text.isValid());
         if (chunk)
             QCOMPARE(*chunk, text.toString());
-    }
-
-    void errorBodies_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("service error object")
-            << 401
-            << QByteArray(
-                   R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})")
-            << "HTTP 401: invalid x-api-key";
-        QTest::newRow("pretty-printed over several lines")
-            << 429 << QByteArray("{\n  \"error\": {\n    \"message\": \"Rate limit\"\n  }\n}\n")
-            << "HTTP 429: Rate limit";
-        QTest::newRow("empty message kept")
-            << 400 << QByteArray(R"({"error":{"message":""}})") << "HTTP 400: ";
-        QTest::newRow("HTML gateway page")
-            << 502 << QByteArray("<html>\n<head><title>502 Bad Gateway</title></head>\n</html>\n")
-            << "HTTP 502";
-        QTest::newRow("broken JSON")
-            << 500 << QByteArray("{\"error\":{\"message\":\"x\"") << "HTTP 500";
-        QTest::newRow("JSON array")
-            << 500 << QByteArray(R"([{"error":{"message":"x"}}])") << "HTTP 500";
-        QTest::newRow("message not a string")
-            << 500 << QByteArray(R"({"error":{"message":7}})") << "HTTP 500";
-        QTest::newRow("empty body") << 503 << QByteArray() << "HTTP 503";
-        const QByteArray longMessage(580, 'm');
-        QTest::newRow("one long line kept whole")
-            << 400 << QByteArray("{\"error\":{\"message\":\"" + longMessage + "\"}}")
-            << "HTTP 400: " + QString::fromLatin1(longMessage);
-        // Two lines of 300 characters reach the limit; a third line would
-        // break the JSON and is never read.
-        const QByteArray firstLine = R"({"error":{"message":"m"}})" + QByteArray(275, ' ');
-        QTest::newRow("reading stops after the limit")
-            << 400 << firstLine + "\n" + QByteArray(300, ' ') + "\n" + "garbage"
-            << "HTTP 400: m";
-        QTest::newRow("object cut at the limit") << 400
-                                                 << QByteArray("{\"error\":{\"note\":\"") +
-                QByteArray(490, 'x') + "\",\n\"message\":\"m\"}}"
-                                                 << "HTTP 400";
-    }
-    void errorBodies()
-    {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(QString, error);
-        FakeHttpServer server;
-        const ClaudeProvider provider(key, QStringLiteral("m"), AIEndpoint{server.baseURL()});
-        StreamRecorder recorder(provider.streamMessage(
-            {message(AIMessage::Role::user, QStringLiteral("q"))}, QString(), 10));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->respond(status, body);
-        QVERIFY(recorder.waitForEnd());
-        QCOMPARE(recorder.errorKind(), AIError::Kind::httpError);
-        QCOMPARE(recorder.stream().error()->statusCode(), status);
-        QCOMPARE(recorder.errorText(), error);
-        QVERIFY(recorder.chunks.isEmpty());
     }
 };
 

@@ -1,5 +1,5 @@
-// The OpenAI provider: its request on the wire, its events and its error
-// bodies, played against a local HTTP server.
+// The OpenAI provider: its request on the wire and its events, played
+// against a local HTTP server (its error bodies: tst_providererrorbodies).
 
 #include "Assistant/Providers/OpenAIProvider.h"
 #include "Assistant/Support/StreamRecorder.h"
@@ -142,44 +142,6 @@ private slots:
         QCOMPARE(chunk.has_value(), text.isValid());
         if (chunk)
             QCOMPARE(*chunk, text.toString());
-    }
-
-    void errorBodies_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("service error object")
-            << 401
-            << QByteArray(
-                   "{\n    \"error\": {\n        \"message\": \"Incorrect API key provided.\",\n"
-                   "        \"type\": \"invalid_request_error\"\n    }\n}\n")
-            << "HTTP 401: Incorrect API key provided.";
-        QTest::newRow("HTML gateway page")
-            << 502 << QByteArray("<html><body>Bad gateway</body></html>") << "HTTP 502";
-        QTest::newRow("broken JSON") << 500 << QByteArray(R"({"error":)") << "HTTP 500";
-        QTest::newRow("JSON array")
-            << 500 << QByteArray(R"([{"error":{"message":"x"}}])") << "HTTP 500";
-        const QByteArray longMessage(600, 'm');
-        QTest::newRow("long line kept whole")
-            << 400 << QByteArray("{\"error\":{\"message\":\"" + longMessage + "\"}}")
-            << "HTTP 400: " + QString::fromLatin1(longMessage);
-    }
-    void errorBodies()
-    {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(QString, error);
-        FakeHttpServer server;
-        const OpenAIProvider provider(key, QStringLiteral("gpt-4o"), AIEndpoint{server.baseURL()});
-        StreamRecorder recorder(provider.streamMessage(
-            {message(AIMessage::Role::user, QStringLiteral("q"))}, QString(), 10));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->respond(status, body);
-        QVERIFY(recorder.waitForEnd());
-        QCOMPARE(recorder.errorKind(), AIError::Kind::httpError);
-        QCOMPARE(recorder.errorText(), error);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "Base/NewestRequestThread.h"
+#include "Support/RequestThreadSettling.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -127,7 +128,7 @@ private slots:
         }
         QCOMPARE(thread.isAwaiting(), !answered.isEmpty());
         go.release();
-        QTRY_VERIFY_WITH_TIMEOUT(!thread.isBusy(), 20000);
+        QVERIFY(settle(thread));
         QCOMPARE(trace.entries(), ran);
         QCOMPARE(delivered, answered);
         QVERIFY(!thread.isAwaiting());
@@ -155,7 +156,7 @@ private slots:
             turn.answer(take(QStringLiteral("last")));
             turn.send(take(QStringLiteral("after")));
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!thread.isBusy(), 20000);
+        QVERIFY(settle(thread));
         QCOMPARE(delivered, QStringList({"a", "b", "last"}));
         QCOMPARE(awaitingThen, QList<bool>({true, true, false}));
     }
@@ -195,10 +196,8 @@ private slots:
         QVERIFY(trace.destroyedOnItsThread);
         QCoreApplication::sendPostedEvents();
         QVERIFY(!delivered);
-        if (!destroy) {
+        if (!destroy)
             QVERIFY(!thread->isAwaiting());
-            QVERIFY(!thread->isBusy());
-        }
     }
 
     // An answer already on its way to the owner's thread is dropped when a
@@ -239,8 +238,9 @@ private slots:
             thread->stop();
         else
             thread.reset();
-        if (thread)
-            QTRY_VERIFY_WITH_TIMEOUT(!thread->isBusy(), 20000);
+        // A stopped thread runs nothing more: what it sent is queued.
+        if (then == QLatin1String("ask") || then == QLatin1String("drop"))
+            QVERIFY(settle(*thread));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(delivered, answered);
     }
@@ -257,7 +257,6 @@ private slots:
         QCOMPARE(thread.ask([&ran](Runner &, const Turn &) { ran = true; }), 0ULL);
         thread.post([&ran](Runner &) { ran = true; });
         QVERIFY(!thread.isAwaiting());
-        QVERIFY(!thread.isBusy());
         thread.stop();
         QCoreApplication::sendPostedEvents();
         QVERIFY(!ran);

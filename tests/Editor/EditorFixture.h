@@ -7,6 +7,8 @@
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Sqlite/SqliteStatement.h"
+#include "Support/NoteSaverProbe.h"
+#include "Support/NoteWriteQueueProbe.h"
 #include "Support/TemporaryStore.h"
 
 #include <QSignalSpy>
@@ -20,7 +22,7 @@ inline void saveTypingNow(EditorViewModel &model)
     if (model.hasPendingEdit())
         model.renderPreview();
     model.saveBeforeLeaving();
-    model.saver().writes().finish();
+    NoteWriteQueueProbe::finish(NoteSaverProbe::writes(model.saver()));
 }
 
 // An editor model over a real temporary store, its own settings file and
@@ -62,7 +64,7 @@ struct EditorFixture
     // stores them off this thread).
     Note stored(const QUuid &id)
     {
-        model.saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(model.saver()));
         return *NoteRepository(store.db()).fetchByID(id);
     }
 

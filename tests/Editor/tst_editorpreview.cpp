@@ -5,6 +5,7 @@
 #include "Rendering/HtmlImagePasses.h"
 #include "Rendering/ThemeManager.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
+#include "Support/EditorPreviewProbe.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
 #include "Support/WriteAttempt.h"
@@ -60,8 +61,8 @@ private slots:
         // replaced; no event of this thread runs meanwhile, so it arrives
         // only after what replaced it.
         QSemaphore renderedOne;
-        QVERIFY(preview.backgroundWorker());
-        preview.backgroundWorker()->setAfterEachRender(
+        QVERIFY(EditorPreviewProbe::backgroundWorker(preview));
+        EditorPreviewProbe::backgroundWorker(preview)->setAfterEachRender(
             [&](SqliteConnection &) { renderedOne.release(); });
         preview.renderInBackground(QStringLiteral("# Older"));
         QVERIFY(renderedOne.tryAcquire(1, 60000));

@@ -19,6 +19,7 @@
 #include "State/AppState.h"
 #include "Support/AlertCloser.h"
 #include "Support/Ink.h"
+#include "Support/PreviewViewCoordinatorProbe.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -484,7 +485,8 @@ private slots:
         s.select(QStringLiteral("# Title\n\nBody"));
         PreviewView *preview = nullptr;
         QTRY_VERIFY((preview = s.view.findChild<PreviewView *>()) != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PreviewViewCoordinatorProbe::initialLoadDone(*preview->coordinator()), 30000);
         const QString background =
             QStringLiteral("getComputedStyle(document.body).backgroundColor");
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(preview->webView(), background),
@@ -526,7 +528,7 @@ private slots:
             if (!QTest::qWaitFor([&] {
                     preview = s.view.findChild<PreviewView *>();
                     return preview && preview->isVisible() &&
-                        preview->coordinator()->initialLoadDone();
+                        PreviewViewCoordinatorProbe::initialLoadDone(*preview->coordinator());
                 }, 30000))
                 return static_cast<WebEnginePreview *>(nullptr);
             return preview->webView();
@@ -587,7 +589,8 @@ private slots:
         s.select(QStringLiteral("# Alpha"));
         PreviewView *preview = nullptr;
         QTRY_VERIFY((preview = s.view.findChild<PreviewView *>()) != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PreviewViewCoordinatorProbe::initialLoadDone(*preview->coordinator()), 30000);
         auto *pages = PageSchemeHandler::forProfile(preview->webView()->page()->profile());
         const QUrl alphaPage = preview->webView()->pageUrl();
         QVERIFY(pages->holdsPage(alphaPage));
@@ -600,7 +603,8 @@ private slots:
         s.select(QStringLiteral("# Beta"));
         QTRY_VERIFY((preview = s.view.findChild<PreviewView *>()) != nullptr);
         QTRY_VERIFY(preview->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PreviewViewCoordinatorProbe::initialLoadDone(*preview->coordinator()), 30000);
         QCOMPARE(evaluate(preview->webView(), QStringLiteral("document.body.innerText")),
                  QStringLiteral("Beta"));
     }
@@ -640,7 +644,8 @@ private slots:
         if (text)
             QCOMPARE(text->text(), QStringLiteral("# Title\n\nFirst body"));
         if (preview) {
-            QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                PreviewViewCoordinatorProbe::initialLoadDone(*preview->coordinator()), 30000);
             QTRY_COMPARE_WITH_TIMEOUT(
                 evaluate(preview->webView(), QStringLiteral("document.body.innerText")),
                 QStringLiteral("Title\n\nFirst body"), 10000);
@@ -660,7 +665,8 @@ private slots:
         s.select(QStringLiteral("# Title\n\nBody"));
         PreviewView *preview = nullptr;
         QTRY_VERIFY((preview = s.view.findChild<PreviewView *>()) != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(preview->coordinator()->initialLoadDone(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PreviewViewCoordinatorProbe::initialLoadDone(*preview->coordinator()), 30000);
         QTRY_COMPARE(
             evaluate(preview->webView(),
                      QStringLiteral("getComputedStyle(document.documentElement).colorScheme")),

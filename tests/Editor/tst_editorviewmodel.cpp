@@ -8,6 +8,8 @@
 #include "Store/Bookmarks/BookmarkManager.h"
 #include "Store/Model/Repositories/AttachmentRepository.h"
 #include "Store/Sqlite/StoreFailureReason.h"
+#include "Support/NoteSaverProbe.h"
+#include "Support/NoteWriteQueueProbe.h"
 #include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
@@ -67,7 +69,7 @@ struct HeldWrites
 
     explicit HeldWrites(NoteWriteQueue &writes)
     {
-        writes.setBeforeEachJob([this] {
+        NoteWriteQueueProbe::setBeforeEachJob(writes, [this] {
             thread = QThread::currentThread();
             entered.release();
             proceed.acquire();
@@ -347,7 +349,8 @@ private slots:
             written.append(f->insertNote(QStringLiteral("before")));
         OtherStoreWriter other(f->store.path());
         // Waits that never end by themselves: only the end stops them.
-        f->model.saver().writes().setWaits(10, 60 * 60 * 1000, 60 * 60 * 1000);
+        NoteWriteQueueProbe::setWaits(NoteSaverProbe::writes(f->model.saver()), 10, 60 * 60 * 1000,
+                                      60 * 60 * 1000);
         QSignalSpy unsaved(&f->notifications, &AppNotifications::unsavedNotesChanged);
         for (int i = 0; i < notes; ++i) {
             f->model.load(written[i]);
@@ -422,7 +425,7 @@ private slots:
     {
         const Note note = f->insertNote(QStringLiteral("before"));
         f->model.load(note);
-        HeldWrites held(f->model.saver().writes());
+        HeldWrites held(NoteSaverProbe::writes(f->model.saver()));
         f->model.contentDidChange(QStringLiteral("# After\n\nfour words right here"));
         QVERIFY(letThePauseEnd(f->model));
         QVERIFY(held.waitUntilEntered());
@@ -464,7 +467,7 @@ private slots:
         const Note note = f->insertNote(QStringLiteral("before"));
         const Note other = f->insertNote(QStringLiteral("other"));
         f->model.load(note);
-        HeldWrites held(f->model.saver().writes());
+        HeldWrites held(NoteSaverProbe::writes(f->model.saver()));
         f->model.contentDidChange(QStringLiteral("typed"));
         QVERIFY(letThePauseEnd(f->model));
         QVERIFY(held.waitUntilEntered());
@@ -513,7 +516,7 @@ private slots:
     {
         const Note note = f->insertNote(QStringLiteral("before"));
         f->model.load(note);
-        HeldWrites held(f->model.saver().writes());
+        HeldWrites held(NoteSaverProbe::writes(f->model.saver()));
         f->model.contentDidChange(QStringLiteral("first"));
         QVERIFY(letThePauseEnd(f->model));
         QVERIFY(held.waitUntilEntered());
@@ -522,7 +525,7 @@ private slots:
         QVERIFY(letThePauseEnd(f->model));
 
         held.proceed.release(2);
-        f->model.saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(f->model.saver()));
         QCOMPARE(f->updates.count(), 2);
         QCOMPARE(f->updates.at(0).at(0).value<Note>().content, QStringLiteral("first"));
         QCOMPARE(f->lastUpdate().content, QStringLiteral("second #tag"));

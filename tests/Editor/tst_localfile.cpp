@@ -1,6 +1,8 @@
 #include "Base/AppLanguage.h"
 #include "EditorFixture.h"
 #include "Store/Bookmarks/BookmarkManager.h"
+#include "Support/NoteSaverProbe.h"
+#include "Support/NoteWriteQueueProbe.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 #include "Support/TinyFileSystem.h"
@@ -116,7 +118,7 @@ private:
         model->fileSession().setReloadDelay(10);
         model->load(f->stored(note.id));
         // What the load stores has landed.
-        model->saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(model->saver()));
         return model;
     }
 
@@ -174,7 +176,7 @@ private slots:
             f->model.content(), QStringLiteral("# Changed outside\n\nthree more words\n"), timeout);
         QVERIFY(f->model.htmlBody().contains(QStringLiteral("Changed outside")));
         // The text taken in is stored off this thread.
-        f->model.saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(f->model.saver()));
         QCOMPARE(f->updates.count(), 1);
         const Note updated = f->lastUpdate();
         QCOMPARE(updated.title, QStringLiteral("Changed outside"));
@@ -451,7 +453,7 @@ private slots:
     // while that store is still being written is announced, once.
     void aStoreAsIsStaysUnannouncedBehindANewerEdit()
     {
-        f->model.saver().writes().setBeforeEachJob([this] {
+        NoteWriteQueueProbe::setBeforeEachJob(NoteSaverProbe::writes(f->model.saver()), [this] {
             m_writing.release();
             m_proceed.acquire();
         });
@@ -460,7 +462,7 @@ private slots:
         type(QStringLiteral("# Typed\n"), false);
         f->model.saveBeforeLeaving();
         m_proceed.release(2);
-        f->model.saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(f->model.saver()));
         QCOMPARE(f->updates.count(), 1);
         QCOMPARE(f->lastUpdate().title, QStringLiteral("Typed"));
         QCOMPARE(f->stored(note.id).title, QStringLiteral("Typed"));
@@ -486,7 +488,7 @@ private slots:
         f->model.reloadFromDisk();
         QCOMPARE(f->model.content(), QStringLiteral("base\ntheirs\n"));
         QCOMPARE(f->model.notice().kind, EditorNotice::Kind::none);
-        f->model.saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(f->model.saver()));
         QCOMPARE(f->lastUpdate().title, QStringLiteral("base"));
     }
 
@@ -709,7 +711,7 @@ private slots:
         model->runNoticeAction(EditorNotice::Action::keepEditorText);
         QCOMPARE(model->notice().kind, EditorNotice::Kind::none);
         QCOMPARE(bytes(), shown.toUtf8());
-        model->saver().writes().finish();
+        NoteWriteQueueProbe::finish(NoteSaverProbe::writes(model->saver()));
         QCOMPARE(storedText(), QString());
         const std::unique_ptr<EditorViewModel> again = restart();
         QCOMPARE(again->notice().kind, EditorNotice::Kind::none);

@@ -6,6 +6,7 @@
 #include "Preview/PreviewViewCoordinator.h"
 #include "Preview/Views/PreviewView.h"
 #include "Preview/Views/WebEnginePreview.h"
+#include "Support/PreviewViewCoordinatorProbe.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -125,7 +126,8 @@ private slots:
 
         SplitEditorView split(f.model);
         QVERIFY(shownAtEditorSize(split));
-        QTRY_VERIFY_WITH_TIMEOUT(split.preview()->coordinator()->initialLoadDone(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PreviewViewCoordinatorProbe::initialLoadDone(*split.preview()->coordinator()), 60000);
         MarkdownTextView *view = split.textView();
         view->setFocus();
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);

@@ -12,11 +12,13 @@
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/StoreFailureReason.h"
 #include "Store/Text/NoteText.h"
+#include "Support/NoteListProbe.h"
 #include "Support/OpenedFileNames.h"
 #include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
+#include "Support/TinyDiskNoteList.h"
 #include "Support/TinyFileSystem.h"
 
 #include <QBuffer>
@@ -636,16 +638,14 @@ private slots:
     // stays as it is.
     void notesTheStoreRefusesAreListedWithTheCause()
     {
-        TinyFileSystem disk(1024);
-        if (!disk.isMounted())
+        TinyDiskNoteList tiny;
+        if (!tiny.disk.isMounted())
             QSKIP("needs the right to mount a small file system");
-        TemporarySettings settings;
-        AppState state;
-        AppNotifications notifications;
-        FakeNoteListPrompts prompts;
-        PendingLocalFiles pending;
-        NoteListController controller{state, notifications, pending, prompts};
-        PersistenceController store(disk.filePath(QStringLiteral("qelFolian.sqlite")));
+        TinyFileSystem &disk = tiny.disk;
+        TemporarySettings &settings = tiny.settings;
+        FakeNoteListPrompts &prompts = tiny.prompts;
+        NoteListController &controller = tiny.controller;
+        PersistenceController &store = *tiny.store;
         controller.initialLoad(store.viewContext());
         const QString a =
             write(QStringLiteral("a.md"), QByteArray("# A\n") + QByteArray(64 * 1024, 'a'));
@@ -1030,7 +1030,7 @@ private slots:
         write("more/a.md", "# Zebra z importu\n");
         write("more/b.md", "# Koń\n");
         run({m_dir->filePath("more")});
-        QTRY_VERIFY(!f->controller.isSearchPending());
+        QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         QCOMPARE(f->controller.model().count(), 2);
         QStringList titles{f->controller.model().row(0).title, f->controller.model().row(1).title};
         titles.sort();

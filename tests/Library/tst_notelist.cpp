@@ -15,18 +15,21 @@
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
 #include "Store/Sqlite/StoreFailureReason.h"
+#include "Support/NoteListProbe.h"
 #include "Support/OpenedFileNames.h"
 #include "Support/OtherStoreWriter.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
-#include "Support/TinyFileSystem.h"
+#include "Support/TinyDiskNoteList.h"
 
 #include <QAbstractItemModelTester>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
 
 Q_DECLARE_METATYPE(StoreFailureReason::Cause)
@@ -333,16 +336,13 @@ private slots:
     {
         QFETCH(bool, localFile);
         QFETCH(StoreFailureReason::Cause, cause);
-        TinyFileSystem disk(1024);
-        if (!disk.isMounted())
+        TinyDiskNoteList tiny;
+        if (!tiny.disk.isMounted())
             QSKIP("needs the right to mount a small file system");
-        TemporarySettings settings;
-        AppState state;
-        AppNotifications notifications;
-        FakeNoteListPrompts prompts;
-        PendingLocalFiles pending;
-        NoteListController controller{state, notifications, pending, prompts};
-        PersistenceController store(disk.filePath(QStringLiteral("qelFolian.sqlite")));
+        AppState &state = tiny.state;
+        FakeNoteListPrompts &prompts = tiny.prompts;
+        NoteListController &controller = tiny.controller;
+        PersistenceController &store = *tiny.store;
         NoteEntity kept = TemporaryStore::newNote(QStringLiteral("kept"), QStringLiteral("# kept"));
         kept.insert(store.viewContext());
         controller.initialLoad(store.viewContext());
@@ -352,14 +352,14 @@ private slots:
 
         std::unique_ptr<OtherStoreWriter> other;
         if (cause == StoreFailureReason::Cause::diskFull)
-            disk.fill();
+            tiny.disk.fill();
         else
             other = std::make_unique<OtherStoreWriter>(store.storePath());
         StdoutCapture output;
         QSignalSpy inserted(&controller.model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy created(&controller, &NoteListController::noteCreated);
         if (localFile)
-            emit notifications.openLocalFile(opened);
+            emit tiny.notifications.openLocalFile(opened);
         else
             controller.createNewNote();
 
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(state.selectedNoteID(), kept.id);
         // Once the store takes writes again, it holds nothing of it.
         other.reset();
-        disk.free();
+        tiny.disk.free();
         QCOMPARE(count(store.viewContext(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 1);
     }
 
@@ -584,7 +584,7 @@ private slots:
             repository().update(saved);
         } else if (meanwhile == QLatin1String("sort")) {
             f->state.setSortOption(SortOption::title);
-            QTRY_VERIFY(!f->controller.isSearchPending());
+            QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         }
         f->state.setSearchQuery(QString());
         QCOMPARE(titles(), after);
@@ -619,7 +619,7 @@ private slots:
         f->state.setSearchQuery(QStringLiteral("oth"));
         f->state.setSidebarFilter(SidebarFilter::trash());
         QCOMPARE(titles(), QStringList());
-        QTRY_VERIFY(!f->controller.isSearchPending());
+        QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         QCOMPARE(titles(), QStringList());
         f->state.setSearchQuery(QString());
         f->state.setSidebarFilter(SidebarFilter::allNotes());
@@ -646,7 +646,7 @@ private slots:
         f->state.setSearchQuery(QStringLiteral("z"));
         f->controller.searchNow();
         f->state.setSearchQuery(QStringLiteral("za"));
-        QTRY_VERIFY(!f->controller.isSearchPending());
+        QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         QCOMPARE(answered.count(), 1);
         QCOMPARE(titles(), QStringList{"Zażółć"});
     }
@@ -718,38 +718,54 @@ private slots:
         QCOMPARE(replaced.count(), 0);
     }
 
-    // Answers to a query no longer entered, and a head coming after its own
-    // whole answer, never change the list: sent here as the search thread
-    // would send them late.
+    // Answers to a query no longer entered never change the list: the
+    // answer, head and whole, of a query the user typed past is already on
+    // its way to the window when the next query is asked, and is dropped.
     void aNewerQueryReplacesBothPartsOfAnOlderAnswer()
     {
         const auto [za, ze] = broadAnswers();
         f->controller.initialLoad(db());
         auto *worker = f->controller.findChild<NoteSearchWorker *>();
         QVERIFY(worker);
-        QSignalSpy sent(worker, &NoteSearchWorker::found);
         QSignalSpy answered(&f->controller, &NoteListController::searchAnswered);
         f->state.setSearchQuery(QStringLiteral("za"));
         f->controller.searchNow();
         QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 20000);
-        const quint64 older = sent.last().at(0).toULongLong();
         QCOMPARE(model().noteIDs(), za);
 
+        // The thread is held after its next search, whose answer then waits
+        // on the window's thread until the newer query has been asked.
+        // Shared: the thread may run the hook once more after this test.
+        struct Hold
+        {
+            std::atomic<int> searches = 0;
+            QSemaphore searched;
+            QSemaphore proceed;
+        };
+        const auto hold = std::make_shared<Hold>();
+        worker->setAfterEachSearch([hold](SqliteConnection &) {
+            if (hold->searches++ == 0) {
+                hold->searched.release();
+                hold->proceed.tryAcquire(1, 20000);
+            }
+        });
+        QList<QUuid> shown;
+        const auto look = [&] { shown += model().noteIDs(); };
+        connect(&model(), &QAbstractItemModel::modelReset, this, look);
+        connect(&model(), &QAbstractItemModel::rowsInserted, this, look);
+        connect(&model(), &QAbstractItemModel::dataChanged, this, look);
         f->state.setSearchQuery(QStringLiteral("ze"));
         f->controller.searchNow();
-        emit worker->foundHead(older, za.mid(0, 3));
-        emit worker->found(older, za.mid(0, 4));
-        QCOMPARE(model().noteIDs(), za);
-        QVERIFY(model().isComplete());
+        QVERIFY(hold->searched.tryAcquire(1, 20000));
+        f->state.setSearchQuery(QStringLiteral("za"));
+        f->controller.searchNow();
+        hold->proceed.release();
 
         QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, 20000);
-        const quint64 newest = sent.last().at(0).toULongLong();
-        QVERIFY(newest > older);
-        QCOMPARE(model().noteIDs(), ze);
-        emit worker->foundHead(newest, ze.mid(0, 3));
-        emit worker->foundHead(older, za.mid(0, 3));
-        QCOMPARE(model().noteIDs(), ze);
+        QCOMPARE(model().noteIDs(), za);
         QVERIFY(model().isComplete());
+        for (const QUuid &id : ze)
+            QVERIFY(!shown.contains(id));
     }
 
     // The model completes a head in place, and tells its count once whole,
@@ -811,7 +827,7 @@ private slots:
         // Trashed before the answer comes back: that answer may have been
         // read before the trash, and must not bring the note back.
         f->controller.moveToTrash(trashed);
-        QTRY_VERIFY(!f->controller.isSearchPending());
+        QTRY_VERIFY(!NoteListProbe::isSearchPending(f->controller));
         QCOMPARE(titles(), QStringList{"zebra"});
         QVERIFY(f->controller.model().contains(kept));
     }
@@ -970,7 +986,7 @@ private slots:
         f->pendingLocalFiles.append(late);
         emit f->notifications.openLocalFile(late);
         QVERIFY(f->pendingLocalFiles.takeAll().isEmpty());
-        f->controller.processPendingLocalFileRequests();
+        f->controller.localFiles().processPendingLocalFileRequests();
         QCOMPARE(count(db(), QStringLiteral("SELECT count(*) FROM NoteEntity")), 3);
         QCOMPARE(f->state.selectedNote()->title, QStringLiteral("Three"));
     }
@@ -980,19 +996,19 @@ private slots:
         const QString path = file(QStringLiteral("a.md"), QStringLiteral("# A"));
         QVERIFY(QFile::link(path, m_files.filePath(QStringLiteral("link.md"))));
         f->controller.initialLoad(db());
-        f->controller.openLocalFile(request(path, QStringLiteral("# A")));
+        f->controller.localFiles().openLocalFile(request(path, QStringLiteral("# A")));
         const QUuid id = f->state.selectedNoteID();
         const QByteArray bookmark = *repository().fetchByID(id)->bookmarkData;
 
         // Selected: the editor is asked to read the file again, nothing else.
         QSignalSpy reload(&f->notifications, &AppNotifications::reloadCurrentNoteFromDisk);
-        f->controller.openLocalFile(
+        f->controller.localFiles().openLocalFile(
             request(m_files.filePath(QStringLiteral("link.md")), QStringLiteral("# A")));
         QCOMPARE(reload.count(), 1);
 
         f->state.setSidebarFilter(SidebarFilter::allNotes());
         f->state.setSelectedNoteID({});
-        f->controller.openLocalFile(
+        f->controller.localFiles().openLocalFile(
             request(m_files.path() + QStringLiteral("/./a.md"), QStringLiteral("# A")));
         QCOMPARE(f->state.selectedNoteID(), id);
         QCOMPARE(f->state.sidebarFilter(), SidebarFilter::localFiles());
@@ -1030,7 +1046,7 @@ private slots:
         imported.insert(db());
         f->prompts.upgrade = NoteListPrompts::UpgradeChoice(choice);
         f->controller.initialLoad(db());
-        f->controller.openLocalFile(request(path, QStringLiteral("# A\nfile")));
+        f->controller.localFiles().openLocalFile(request(path, QStringLiteral("# A\nfile")));
 
         QTEST(f->prompts.upgradeQuestions, "questions");
         QFile written(path);
@@ -1129,7 +1145,7 @@ private slots:
         // Files handed over from the desktop are told the same way.
         f->settings.settings().setAppLanguage(QStringLiteral("en"));
         using Failure = LocalMarkdownFile::ReadFailure;
-        f->controller.reportNotOpened(
+        f->controller.localFiles().reportNotOpened(
             {{QStringLiteral("a.md"), Failure::notUtf8, {}},
              {QStringLiteral("b.md"), Failure::permissionDenied, {}},
              {QStringLiteral("c.md"), Failure::notRegularFile, {}},
@@ -1142,7 +1158,7 @@ private slots:
                                 "  • c.md: it is not a regular file\n"
                                 "  • d.md: the file is larger than 5 MB\n"
                                 "  • e.md: it cannot be read (Input/output error)"));
-        f->controller.reportNotOpened({});
+        f->controller.localFiles().reportNotOpened({});
         QCOMPARE(f->prompts.notOpened.size(), 2);
     }
 

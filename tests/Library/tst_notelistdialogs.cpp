@@ -2,10 +2,12 @@
 #include "Base/AppLanguage.h"
 #include "Base/Views/TitleRoom.h"
 #include "Library/Views/NoteListDialogs.h"
+#include "Support/OpenedFileNames.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
@@ -20,7 +22,25 @@ struct Seen
     QStringList texts;
     int width = 0;
     QFont font;
+    // A file dialog's name filters.
+    QStringList nameFilters;
 };
+
+// Whether one of a file dialog's name filters (the patterns in its last
+// parentheses) takes the file name, as a file dialog matches them.
+bool filtersTake(const QStringList &filters, const QString &name)
+{
+    for (const QString &filter : filters) {
+        const QString patterns = filter.section(QLatin1Char('('), -1).chopped(1);
+        for (const QString &pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QRegularExpression wildcard(
+                QRegularExpression::wildcardToRegularExpression(pattern));
+            if (wildcard.match(name).hasMatch())
+                return true;
+        }
+    }
+    return false;
+}
 
 // Runs one of the list's dialogs, notes its title and the texts it shows,
 // and closes it.
@@ -37,6 +57,8 @@ Seen look(const std::function<void()> &run)
         seen.title = dialog->windowTitle();
         seen.width = dialog->width();
         seen.font = dialog->font();
+        if (const auto *files = qobject_cast<QFileDialog *>(dialog))
+            seen.nameFilters = files->nameFilters();
         for (const QLabel *label : dialog->findChildren<QLabel *>()) {
             if (label->isVisible())
                 seen.texts << label->text();
@@ -128,6 +150,23 @@ private slots:
             const int needed = TitleRoom::width(seen.font, {title + u" — qel Folian"_qs});
             QVERIFY2(seen.width >= needed, qPrintable(u"%1 < %2"_qs.arg(seen.width).arg(needed)));
         }
+    }
+
+    // The open and import dialogs' first filter offers exactly the files the
+    // program takes from them, whatever the case of their names.
+    void fileDialogsOfferTheFilesTheyTake_data() { OpenedFileNames::addRows(); }
+    void fileDialogsOfferTheFilesTheyTake()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, openDialogOrFolder);
+        NoteListDialogs dialogs;
+        const Seen opening = look([&] { dialogs.chooseFilesToOpen(); });
+        const Seen importing = look([&] { dialogs.chooseImportFiles(); });
+        QCOMPARE(opening.nameFilters.size(), 2);
+        QCOMPARE(importing.nameFilters, opening.nameFilters);
+        QCOMPARE(filtersTake({opening.nameFilters.first()}, name), openDialogOrFolder);
+        // The second filter takes every file.
+        QVERIFY(filtersTake({opening.nameFilters.last()}, name));
     }
 };
 

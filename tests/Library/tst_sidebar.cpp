@@ -14,7 +14,9 @@
 #include "Store/Sqlite/StoreFailureReason.h"
 #include "Store/Text/TagExtraction.h"
 #include "Store/Text/TagTree.h"
+#include "Support/NoteWriteQueueProbe.h"
 #include "Support/OtherStoreWriter.h"
+#include "Support/SidebarProbe.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 #include "Support/WriteAttempt.h"
@@ -72,7 +74,7 @@ class SidebarTest : public QObject
 
     std::unique_ptr<LibraryFixture> f;
     std::unique_ptr<SidebarController> m_controller;
-    quint64 m_lastTicket = 0;
+    quint64 m_lastSaveNumber = 0;
 
     SidebarViewModel &model() { return m_controller->model(); }
     SqliteConnection &db() { return f->store.db(); }
@@ -110,7 +112,7 @@ class SidebarTest : public QObject
     void announceSave(const Note &note)
     {
         emit f->notifications.noteDidUpdate(note);
-        QTRY_VERIFY(!m_controller->isRefreshPending());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller));
     }
 
     // The store's writer as the editor uses it: a text it stored is
@@ -132,8 +134,8 @@ class SidebarTest : public QObject
     void saveText(NoteWriteQueue &writes, Note note, const QString &text)
     {
         note.content = text;
-        writes.enqueue(++m_lastTicket, {note, text, NoteTextSave::Source::asIs});
-        writes.finish();
+        writes.enqueue(++m_lastSaveNumber, {note, text, NoteTextSave::Source::asIs});
+        NoteWriteQueueProbe::finish(writes);
     }
 
     // What a sidebar set up afresh on the store shows, read at once.
@@ -222,10 +224,10 @@ private slots:
         m_controller->initialLoad(db());
         // The reading thread's first look at the store.
         m_controller->scheduleRefresh();
-        QTRY_VERIFY(!m_controller->isRefreshPending());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller));
         SidebarParts read;
         const QMetaObject::Connection reads =
-            connect(model().readWorker(), &SidebarReadWorker::done, this,
+            connect(SidebarProbe::readWorker(model()), &SidebarReadWorker::done, this,
                     [&](quint64, const SidebarReading &reading) {
                         read |= reading.parts & ~reading.unchanged;
                     });
@@ -244,7 +246,7 @@ private slots:
         emit f->notifications.noteDidUpdate(Note());
         emit f->notifications.noteDidUpdate(Note());
         m_controller->scheduleRefresh();
-        QTRY_VERIFY(!m_controller->isRefreshPending());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller));
         QCOMPARE(int(read), 0);
 
         {
@@ -252,7 +254,7 @@ private slots:
             other.execute(QStringLiteral("UPDATE NoteEntity SET isArchived = 1"));
         }
         emit f->notifications.noteDidUpdate(Note());
-        QTRY_VERIFY(!m_controller->isRefreshPending());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller));
         QCOMPARE(int(read), int(SidebarParts(SidebarPart::counts) | SidebarPart::tags));
         QCOMPARE(model().archivedCount(), 1);
         QCOMPARE(model().allNotesCount(), 0);
@@ -320,7 +322,7 @@ private slots:
         const std::unique_ptr<NoteWriteQueue> writes = editorWrites();
         const Note note = *NoteRepository(db()).fetchByID(id);
         QSignalSpy tags(&model(), &SidebarViewModel::tagTreeChanged);
-        QSignalSpy answers(model().readWorker(), &SidebarReadWorker::done);
+        QSignalSpy answers(SidebarProbe::readWorker(model()), &SidebarReadWorker::done);
         int queries = 0;
         sqlite3_trace_v2(
             db().handle(), SQLITE_TRACE_STMT,
@@ -333,7 +335,7 @@ private slots:
         saveText(*writes, note, QStringLiteral("#b"));
         emit f->notifications.noteDidUpdate(note);
         QCOMPARE(paths(model().tagTree()), QStringList({"a"}));
-        QTRY_VERIFY(!m_controller->isRefreshPending());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller));
         sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
         QCOMPARE(paths(model().tagTree()), QStringList({"b"}));
         QCOMPARE(tags.count(), 1);
@@ -398,7 +400,7 @@ private slots:
             // As the list does: its own write, then the same refresh route.
             NoteRepository(db()).toggleArchive(edited);
             m_controller->scheduleRefresh();
-            QTRY_VERIFY(!m_controller->isRefreshPending());
+            QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller));
             QCOMPARE(model().folders().value(0).noteCount, 1);
         }
         if (stopsTrackingItsFile)
@@ -413,14 +415,14 @@ private slots:
         saveText(*writes, note, text);
         if (refused) {
             // Nothing was stored, so nothing is announced or read again.
-            QVERIFY(!m_controller->isRefreshPending());
+            QVERIFY(!SidebarProbe::isRefreshPending(*m_controller));
             QCOMPARE(paths(model().tagTree()), QStringList({"a", "shared"}));
             verifyShowsTheStore();
             db().execute(QStringLiteral("DROP TRIGGER refuse"));
             writes->retryNow();
-            writes->finish();
+            NoteWriteQueueProbe::finish(*writes);
         }
-        QTRY_VERIFY(!m_controller->isRefreshPending());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller));
         QTEST(QStringList(paths(model().tagTree())), "tags");
         QTEST(model().localFilesCount(), "localFiles");
         QCOMPARE(tagChanges.count(), tagsChange ? 1 : 0);
@@ -473,8 +475,8 @@ private slots:
     {
         const QUuid id = save(QStringLiteral("#a"));
         m_controller->initialLoad(db());
-        QVERIFY(model().readWorker());
-        HeldReads held(*model().readWorker());
+        QVERIFY(SidebarProbe::readWorker(model()));
+        HeldReads held(*SidebarProbe::readWorker(model()));
         const Note note = storeText(id, QStringLiteral("#b/c"));
         int tagReads = 0;
         sqlite3_trace_v2(
@@ -490,10 +492,10 @@ private slots:
         emit f->notifications.noteDidUpdate(note);
         QTRY_COMPARE(held.built.available(), 1);
         QCoreApplication::processEvents();
-        QVERIFY(m_controller->isRefreshPending());
+        QVERIFY(SidebarProbe::isRefreshPending(*m_controller));
         QCOMPARE(paths(model().tagTree()), QStringList({"a"}));
         held.proceed.release();
-        QTRY_VERIFY(!m_controller->isRefreshPending());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller));
         sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
         QCOMPARE(paths(model().tagTree()), QStringList({"b", "  c"}));
         QCOMPARE(changed.count(), 1);
@@ -544,10 +546,10 @@ private slots:
         QFETCH(bool, overtakenByALoad);
         const QUuid id = save(QStringLiteral("#a"));
         m_controller->initialLoad(db());
-        HeldReads held(*model().readWorker());
+        HeldReads held(*SidebarProbe::readWorker(model()));
         storeText(id, QStringLiteral("#old"));
         QSignalSpy changed(&model(), &SidebarViewModel::tagTreeChanged);
-        QSignalSpy answers(model().readWorker(), &SidebarReadWorker::done);
+        QSignalSpy answers(SidebarProbe::readWorker(model()), &SidebarReadWorker::done);
         model().request(SidebarPart::tags);
         QVERIFY(held.built.tryAcquire(1, 10000));
 
@@ -563,7 +565,7 @@ private slots:
         held.proceed.release();
         // The held answer comes back first and is dropped before it leaves
         // the worker; then the newer one, if asked, is the only answer.
-        QTRY_VERIFY(!model().readWorker()->isBusy());
+        QVERIFY(SidebarProbe::settle(*SidebarProbe::readWorker(model())));
         QCOMPARE(answers.count(), overtakenByALoad ? 0 : 1);
         QVERIFY(!model().readPending());
         QCOMPARE(paths(model().tagTree()), QStringList({"new"}));
@@ -578,7 +580,7 @@ private slots:
     {
         const QUuid id = save(QStringLiteral("#a #keep/kid"));
         m_controller->initialLoad(db());
-        HeldReads held(*model().readWorker());
+        HeldReads held(*SidebarProbe::readWorker(model()));
         QList<QStringList> before;
         QList<bool> foundThere;
         connect(&model(), &SidebarViewModel::tagTreeChanged, this, [&] {
@@ -594,7 +596,8 @@ private slots:
         held.stopHolding();
         model().request(SidebarPart::tags);
         held.proceed.release();
-        QTRY_VERIFY(!model().readPending() && !model().readWorker()->isBusy());
+        QVERIFY(SidebarProbe::settle(*SidebarProbe::readWorker(model())));
+        QTRY_VERIFY(!model().readPending());
         QCOMPARE(paths(model().tagTree()), QStringList({"keep", "  kid", "  more", "new"}));
         QCOMPARE(before, QList<QStringList>({{"a", "keep", "  kid"}}));
         QCOMPARE(foundThere, QList<bool>({true}));
@@ -615,7 +618,7 @@ private slots:
         const QUuid id = save(QStringLiteral("#a"));
         const Folder folder = FolderRepository(db()).createFolder(QStringLiteral("F"));
         m_controller->initialLoad(db());
-        HeldReads held(*model().readWorker());
+        HeldReads held(*SidebarProbe::readWorker(model()));
         FolderRepository(db()).addNoteToFolder(id, folder.id);
         model().request(SidebarPart::folders);
         QVERIFY(held.built.tryAcquire(1, 10000));

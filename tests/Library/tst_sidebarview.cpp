@@ -10,6 +10,7 @@
 #include "Store/Model/Repositories/NoteRepository.h"
 #include "Store/Text/TagTree.h"
 #include "Support/Ink.h"
+#include "Support/SidebarProbe.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -267,12 +268,12 @@ private slots:
         m_view->tagRows().setSliceSize(sliceSize);
         m_view->tagRows().setInPlaceLimit(0);
         saveNoteText(QStringLiteral("#b/x/deep #a #b/y #c/z #b/x/other"));
-        QTRY_VERIFY(!m_controller->isRefreshPending() && !m_view->tagRows().isBusy());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller) && !m_view->tagRows().isBusy());
         row(QStringLiteral("#b"))->setExpanded(true);
         row(QStringLiteral("#x"))->setExpanded(true);
 
         saveNoteText(QStringLiteral("#b/x/deep #a #b/y #c/z #b/x/other #b/x/more"));
-        QTRY_VERIFY(!m_controller->isRefreshPending() && !m_view->tagRows().isBusy());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller) && !m_view->tagRows().isBusy());
         const QStringList expected = {
             "#a a",
             "#b b open",
@@ -293,7 +294,7 @@ private slots:
     void aSaveChangesOnlyTheRowsOfTagsThatChanged()
     {
         saveNoteText(QStringLiteral("#keep/kid #other #old #work/a"));
-        QTRY_VERIFY(!m_controller->isRefreshPending() && !m_view->tagRows().isBusy());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller) && !m_view->tagRows().isBusy());
         row(QStringLiteral("#keep"))->setExpanded(true);
         tree()->setFocus(Qt::TabFocusReason);
         tree()->setCurrentItem(row(QStringLiteral("#kid")));
@@ -335,7 +336,7 @@ private slots:
     void aNewerTagTreeReplacesOneBeingMade()
     {
         saveNoteText(QStringLiteral("#old/kid"));
-        QTRY_VERIFY(!m_controller->isRefreshPending() && !m_view->tagRows().isBusy());
+        QTRY_VERIFY(!SidebarProbe::isRefreshPending(*m_controller) && !m_view->tagRows().isBusy());
         m_view->tagRows().setSliceSize(1);
         m_view->tagRows().show(TagTree::buildTagTree({"one", "two", "three"}));
         QVERIFY(m_view->tagRows().isBusy());

@@ -2,6 +2,7 @@
 #include "Preview/PreviewScripts.h"
 #include "Preview/PreviewViewCoordinator.h"
 #include "Support/PostedCalls.h"
+#include "Support/PreviewViewCoordinatorProbe.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
 
@@ -118,10 +119,10 @@ private slots:
         QCOMPARE(web.loads, QStringList{QStringLiteral("page A")});
         QVERIFY(web.scripts.isEmpty());
         QVERIFY(web.handlers.contains(QStringLiteral("scrollHandler")));
-        QVERIFY(!coordinator->initialLoadDone());
+        QVERIFY(!PreviewViewCoordinatorProbe::initialLoadDone(*coordinator));
 
         coordinator->loadFinished();
-        QVERIFY(coordinator->initialLoadDone());
+        QVERIFY(PreviewViewCoordinatorProbe::initialLoadDone(*coordinator));
         QVERIFY(web.scripts.isEmpty());
     }
 
@@ -175,7 +176,7 @@ private slots:
         coordinator->update(fields(html, body, 0.25, ScrollSource(source)));
         QCOMPARE(web.scriptTexts(), scripts);
         QCOMPARE(web.loads, loads);
-        QCOMPARE(coordinator->initialLoadDone(), loads.isEmpty());
+        QCOMPARE(PreviewViewCoordinatorProbe::initialLoadDone(*coordinator), loads.isEmpty());
     }
 
     void sameBodyIsNotSentTwice()
@@ -184,7 +185,7 @@ private slots:
         coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
         coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
         QCOMPARE(web.scriptTexts(), QStringList{fetch(QStringLiteral("b"))});
-        QCOMPARE(coordinator->lastBody(), QStringLiteral("b"));
+        QCOMPARE(PreviewViewCoordinatorProbe::lastBody(*coordinator), QStringLiteral("b"));
     }
 
     void updatesDuringTheFirstLoadKeepOnlyTheLast()
@@ -204,15 +205,17 @@ private slots:
 
         QCOMPARE(web.loads, QStringList{QStringLiteral("page A")});
         QVERIFY(web.scripts.isEmpty());
-        QCOMPARE(coordinator->pendingBody(), std::optional<QString>(QStringLiteral("d")));
-        QCOMPARE(coordinator->pendingScrollPercent(), std::optional<double>(0.4));
+        QCOMPARE(PreviewViewCoordinatorProbe::pendingBody(*coordinator),
+                 std::optional<QString>(QStringLiteral("d")));
+        QCOMPARE(PreviewViewCoordinatorProbe::pendingScrollPercent(*coordinator),
+                 std::optional<double>(0.4));
 
         coordinator->loadFinished();
         // The page scrolls once it has put the body in place.
         QCOMPARE(web.scriptTexts(), QStringList{fetch(QStringLiteral("d"), 0.4)});
         QCOMPARE(web.offered, QList<QByteArray>{"d"});
-        QVERIFY(!coordinator->pendingBody());
-        QVERIFY(!coordinator->pendingScrollPercent());
+        QVERIFY(!PreviewViewCoordinatorProbe::pendingBody(*coordinator));
+        QVERIFY(!PreviewViewCoordinatorProbe::pendingScrollPercent(*coordinator));
         QCOMPARE(web.loads.size(), 1);
     }
 
@@ -227,10 +230,10 @@ private slots:
 
         QCOMPARE(web.loads, (QStringList{QStringLiteral("page A"), QStringLiteral("page B")}));
         QVERIFY(web.scripts.isEmpty());
-        QVERIFY(!coordinator->initialLoadDone());
+        QVERIFY(!PreviewViewCoordinatorProbe::initialLoadDone(*coordinator));
 
         coordinator->loadFinished();
-        QVERIFY(coordinator->initialLoadDone());
+        QVERIFY(PreviewViewCoordinatorProbe::initialLoadDone(*coordinator));
         QCOMPARE(web.scriptTexts(), QStringList{QStringLiteral("scrollToPercent(0.0);")});
     }
 
@@ -260,8 +263,8 @@ private slots:
             QStringLiteral("JS update failed: ReferenceError: fetchContent is not defined\n"));
 
         QTRY_COMPARE(web.loads, QStringList{QStringLiteral("page B")});
-        QVERIFY(!coordinator->initialLoadDone());
-        QCOMPARE(coordinator->lastFullHTML(), QStringLiteral("page B"));
+        QVERIFY(!PreviewViewCoordinatorProbe::initialLoadDone(*coordinator));
+        QCOMPARE(PreviewViewCoordinatorProbe::lastFullHTML(*coordinator), QStringLiteral("page B"));
         // No scroll position is carried over the reload.
         coordinator->loadFinished();
         QCOMPARE(web.scripts.size(), 1);
@@ -327,7 +330,7 @@ private slots:
         web.scripts.first().completion(std::nullopt);
         QVERIFY(PostedCalls::runThoseAlreadyPosted());
         QVERIFY(web.loads.isEmpty());
-        QVERIFY(coordinator->initialLoadDone());
+        QVERIFY(PreviewViewCoordinatorProbe::initialLoadDone(*coordinator));
         QVERIFY(output.text().isEmpty());
     }
 
@@ -411,7 +414,8 @@ private slots:
         QCOMPARE(web.loads, QStringList{QStringLiteral("page A")});
         coordinator->update(fields(QStringLiteral("page B"), QStringLiteral("b")));
         QCOMPARE(web.loads.size(), 1);
-        QCOMPARE(coordinator->pendingBody(), std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(PreviewViewCoordinatorProbe::pendingBody(*coordinator),
+                 std::optional<QString>(QStringLiteral("b")));
     }
 
     void scrollReportsAreClampedAndPassedOn_data()

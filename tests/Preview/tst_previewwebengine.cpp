@@ -6,6 +6,7 @@
 #include "Preview/Views/WebEnginePreview.h"
 #include "Rendering/HexColor.h"
 #include "Rendering/ThemeManager.h"
+#include "Support/PreviewViewCoordinatorProbe.h"
 #include "Support/RealDisplay.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TestEnvironment.h"
@@ -113,7 +114,8 @@ private slots:
         PreviewView view(fields(body));
         view.resize(800, 600);
         view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
         QVERIFY(fields(body).html.toUtf8().size() > 2 * 1024 * 1024);
         QCOMPARE(
             evaluate(view, QStringLiteral("document.getElementById('end').textContent")).toString(),
@@ -140,7 +142,7 @@ private slots:
         view.webView()->page()->triggerAction(QWebEnginePage::Reload);
         QTRY_COMPARE_WITH_TIMEOUT(refused.urls.size(), 1, 10000);
         QCOMPARE(evaluate(view, QStringLiteral("window.sameDocument")).toInt(), 42);
-        QVERIFY(view.coordinator()->initialLoadDone());
+        QVERIFY(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()));
     }
 
     // The engine's part of a load waits for the next turn of the event loop:
@@ -193,7 +195,8 @@ private slots:
             layout->addWidget(view);
         }
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(view->coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view->coordinator()),
+                                 kLoadTimeout);
         // The page's text must reach the view's pixels without a resize or a
         // second load: the view's own picture, and on a real display what
         // the window shows.
@@ -232,7 +235,8 @@ private slots:
         view.resize(800, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
 
         QVERIFY(evaluate(view, QStringLiteral("document.body.scrollHeight - window.innerHeight"))
                     .toDouble() > 0);
@@ -250,7 +254,8 @@ private slots:
         view.resize(800, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
 
         PreviewViewFields follow = fields(tallBody(), 0.5, ScrollSource::editor);
         follow.onScrollChanged = f.onScrollChanged;
@@ -289,7 +294,8 @@ private slots:
         view.resize(800, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
         const QString background =
             QStringLiteral("getComputedStyle(document.body).backgroundColor");
         QCOMPARE(evaluate(view, background).toString(),
@@ -324,7 +330,8 @@ private slots:
                 .arg(remote);
         PreviewView view(fields(body));
         view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
         // The page's load waits for its images and style sheets, the ones
         // that fail and their error events included: once it is complete,
         // each of them has been tried and refused.
@@ -362,7 +369,8 @@ private slots:
         first.bodyHTML = QStringLiteral("<p>plain</p>");
         PreviewView view(first);
         view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
         view.apply(first); // sends the first body, which fails
         StdoutCapture output;
         PreviewViewFields second = first;
@@ -373,7 +381,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             output.text().contains(QStringLiteral("JS update failed: ReferenceError")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
-            view.coordinator()->initialLoadDone() &&
+            PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()) &&
                 evaluate(view, QStringLiteral("document.getElementById('second') ? 'yes' : 'no'"))
                         .toString() == QStringLiteral("yes"),
             kLoadTimeout);
@@ -387,7 +395,8 @@ private slots:
         PreviewView view(fields(tallBody()));
         view.resize(800, 600);
         view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
         evaluate(view, QStringLiteral("window.sameDocument = 5; window.scrollTo(0, 700);"));
         PageSchemeHandler *handler = PageSchemeHandler::forProfile(view.webView()->page()->profile());
 
@@ -416,7 +425,8 @@ private slots:
     {
         PreviewView view(fields(QStringLiteral("<p id=\"w\">old</p>")));
         view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
         evaluate(view, QStringLiteral("window.sameDocument = 6;"));
         PageSchemeHandler *handler = PageSchemeHandler::forProfile(view.webView()->page()->profile());
         StdoutCapture output;
@@ -425,7 +435,7 @@ private slots:
         handler->withdrawBody(view.webView()->bodyUrl());
         QTRY_VERIFY_WITH_TIMEOUT(output.text().contains(QStringLiteral("could not fetch")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
-            view.coordinator()->initialLoadDone() &&
+            PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()) &&
                 evaluate(view, QStringLiteral("document.getElementById('w').textContent"))
                         .toString() == QStringLiteral("new"),
             kLoadTimeout);
@@ -482,7 +492,8 @@ private slots:
         view.resize(800, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
         const QUrl page = view.webView()->pageUrl();
         QCOMPARE(page.scheme(), QString::fromLatin1(PageSchemeHandler::schemeName()));
         const RefusedLoads refused(view.webView()->page());
@@ -533,7 +544,8 @@ private slots:
         view.resize(800, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(view.coordinator()->initialLoadDone(), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(PreviewViewCoordinatorProbe::initialLoadDone(*view.coordinator()),
+                                 kLoadTimeout);
         const QUrl page = view.webView()->pageUrl();
 
         // The click's own following would have happened within the click:

@@ -66,7 +66,7 @@ private slots:
     void storeCommitsLeaveTheCopyToAnotherThread()
     {
         TemporaryStore store;
-        BackgroundCheckpoint &copier = store.controller().backgroundCheckpoint();
+        BackgroundCheckpoint &copier = BackgroundCheckpointProbe::of(store.controller());
         const qint64 empty = databaseBytes(store.path());
         {
             const BackgroundCheckpointProbe::Hold held(copier);
@@ -125,7 +125,7 @@ private slots:
     void innerDeferralHandsBackToTheStores()
     {
         TemporaryStore store;
-        BackgroundCheckpoint &copier = store.controller().backgroundCheckpoint();
+        BackgroundCheckpoint &copier = BackgroundCheckpointProbe::of(store.controller());
         const qint64 empty = databaseBytes(store.path());
         {
             DeferredCheckpoints inner(store.db(), 1'000'000);
@@ -151,7 +151,7 @@ private slots:
         const qint64 empty = databaseBytes(store.path());
         DeferredCheckpoints deferred(store.db(), 100);
         writeMuch(store);
-        BackgroundCheckpointProbe::waitForDone(store.controller().backgroundCheckpoint());
+        BackgroundCheckpointProbe::waitForDone(BackgroundCheckpointProbe::of(store.controller()));
         QVERIFY(databaseBytes(store.path()) > empty + 1'000'000);
     }
 

@@ -2,8 +2,9 @@
 #include "Store/Model/Repositories/NoteWriteQueue.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
-#include "Support/StdoutCapture.h"
+#include "Support/NoteWriteQueueProbe.h"
 #include "Support/OtherStoreWriter.h"
+#include "Support/StdoutCapture.h"
 #include "Support/TemporaryStore.h"
 
 #include <QFile>
@@ -53,7 +54,7 @@ private:
             store->db(), [this](const NoteWriteQueue::Outcome &o) { outcomes.append(o); });
         // Short pauses keep the retries quick; the lock's wait is what a
         // test needs it to be.
-        queue->setWaits(50, 10, 40);
+        NoteWriteQueueProbe::setWaits(*queue, 50, 10, 40);
     }
 
     QString storedText(const Note &note)
@@ -97,7 +98,7 @@ private slots:
     {
         QSemaphore entered;
         QSemaphore proceed;
-        queue->setBeforeEachJob([&] {
+        NoteWriteQueueProbe::setBeforeEachJob(*queue, [&] {
             entered.release();
             proceed.acquire();
         });
@@ -118,15 +119,15 @@ private slots:
         for (int i = 1; i <= 200; ++i)
             save(a, i);
         save(b, 201);
-        QCOMPARE(queue->queuedCount(), 2);
+        QCOMPARE(NoteWriteQueueProbe::queuedCount(*queue), 2);
         QCOMPARE(heldTexts(), 3); // the one being written, a's newest, b's
 
         proceed.release(3);
-        queue->finish();
+        NoteWriteQueueProbe::finish(*queue);
         QCOMPARE(storedText(a), big + QStringLiteral("200"));
         QCOMPARE(storedText(b), big + QStringLiteral("201"));
         QCOMPARE(outcomes.size(), 3);
-        QCOMPARE(outcomes.at(0).ticket, quint64(0));
+        QCOMPARE(outcomes.at(0).number, quint64(0));
         for (const NoteWriteQueue::Outcome &o : outcomes)
             QCOMPARE(o.result, Result::stored);
     }
@@ -148,19 +149,19 @@ private slots:
         QFETCH(bool, newerOfTheSameNote);
         std::atomic<bool> refuse = true;
         std::atomic<int> attempts = 0;
-        queue->setBeforeEachJob([&] {
+        NoteWriteQueueProbe::setBeforeEachJob(*queue, [&] {
             ++attempts;
             if (refuse)
                 throw SqliteError(SQLITE_FULL, QStringLiteral("database or disk is full"));
         });
         if (!byItself)
-            queue->setWaits(50, 60 * 60 * 1000, 60 * 60 * 1000);
+            NoteWriteQueueProbe::setWaits(*queue, 50, 60 * 60 * 1000, 60 * 60 * 1000);
         queue->enqueue(1, writeText(a, QStringLiteral("typed")));
         QVERIFY(waitForOutcome(Result::notStored, a.id));
         QCOMPARE(*outcomes.first().error, QStringLiteral("database or disk is full"));
         QCOMPARE(storedText(a), QStringLiteral("a"));
-        QVERIFY(queue->isBusy());
-        QCOMPARE(queue->queuedCount(), 0);
+        QVERIFY(NoteWriteQueueProbe::isBusy(*queue));
+        QCOMPARE(NoteWriteQueueProbe::queuedCount(*queue), 0);
 
         refuse = false;
         if (newerOfTheSameNote)
@@ -168,10 +169,10 @@ private slots:
         else if (!byItself)
             queue->enqueue(2, writeText(b, QStringLiteral("b typed")));
         QVERIFY(waitForOutcome(Result::stored, a.id));
-        queue->finish();
+        NoteWriteQueueProbe::finish(*queue);
         QCOMPARE(storedText(a),
                  newerOfTheSameNote ? QStringLiteral("typed on") : QStringLiteral("typed"));
-        QVERIFY(!queue->isBusy());
+        QVERIFY(!NoteWriteQueueProbe::isBusy(*queue));
         // The refused write was not tried again once a newer one came.
         if (newerOfTheSameNote)
             QCOMPARE(attempts.load(), 2);
@@ -193,9 +194,9 @@ private slots:
         QCOMPARE(storedText(a), QStringLiteral("typed under the lock"));
 
         OtherStoreWriter again(store->path());
-        queue->setWaits(60 * 60 * 1000, 10, 40);
+        NoteWriteQueueProbe::setWaits(*queue, 60 * 60 * 1000, 10, 40);
         QSemaphore entered;
-        queue->setBeforeEachJob([&] { entered.release(); });
+        NoteWriteQueueProbe::setBeforeEachJob(*queue, [&] { entered.release(); });
         queue->enqueue(2, writeText(b, QStringLiteral("lost at the end")));
         QVERIFY(entered.tryAcquire(1, 60000));
         StdoutCapture out;
@@ -224,18 +225,19 @@ private slots:
             written.append(*NoteRepository(store->db())
                                 .fetchByID(store->insertNote(QStringLiteral("n"), {}).id));
         OtherStoreWriter other(store->path());
-        queue->setWaits(0, 60 * 60 * 1000, 60 * 60 * 1000);
+        NoteWriteQueueProbe::setWaits(*queue, 0, 60 * 60 * 1000, 60 * 60 * 1000);
         for (int i = 0; i < notes; ++i)
             queue->enqueue(quint64(i + 1), writeText(written[i], QStringLiteral("x")));
-        queue->finish();
+        NoteWriteQueueProbe::finish(*queue);
 
         std::mutex mutex;
         QList<NoteWriteQueue::Clock::time_point> limits;
-        queue->setLockWaitObserver([&](NoteWriteQueue::Clock::time_point limit, bool stopping) {
-            const std::lock_guard lock(mutex);
-            if (stopping)
-                limits.append(limit);
-        });
+        NoteWriteQueueProbe::setLockWaitObserver(
+            *queue, [&](NoteWriteQueue::Clock::time_point limit, bool stopping) {
+                const std::lock_guard lock(mutex);
+                if (stopping)
+                    limits.append(limit);
+            });
         const NoteWriteQueue::Clock::time_point asked = NoteWriteQueue::Clock::now();
         const std::vector<NoteWriteQueue::Dropped> dropped = queue->stop();
         QCOMPARE(int(dropped.size()), notes);
@@ -268,7 +270,7 @@ private slots:
     {
         QFETCH(bool, replaced);
         queue->enqueue(1, writeText(a, QStringLiteral("stored")));
-        queue->finish();
+        NoteWriteQueueProbe::finish(*queue);
         QCOMPARE(outcomes.last().result, Result::stored);
         outcomes.clear();
 
@@ -282,14 +284,14 @@ private slots:
         }
         queue->enqueue(2, writeText(a, QStringLiteral("typed after it went")));
         QVERIFY(waitForOutcome(Result::storeReplaced, a.id));
-        QVERIFY(queue->isBusy());
+        QVERIFY(NoteWriteQueueProbe::isBusy(*queue));
 
         // Back in its place: the kept write lands in it.
         QCOMPARE(::rename(kept.constData(), path.constData()), 0);
         QVERIFY(waitForOutcome(Result::stored, a.id));
-        QCOMPARE(outcomes.last().ticket, quint64(2));
+        QCOMPARE(outcomes.last().number, quint64(2));
         QCOMPARE(outcomes.first().result, Result::storeReplaced);
-        queue->finish();
+        NoteWriteQueueProbe::finish(*queue);
         QCOMPARE(storedText(a), QStringLiteral("typed after it went"));
     }
 
@@ -299,8 +301,8 @@ private slots:
         NoteRepository(store->db()).deleteNote(a.id);
         queue->enqueue(1, writeText(a, QStringLiteral("typed")));
         QVERIFY(waitForOutcome(Result::noteGone, a.id));
-        queue->finish();
-        QVERIFY(!queue->isBusy());
+        NoteWriteQueueProbe::finish(*queue);
+        QVERIFY(!NoteWriteQueueProbe::isBusy(*queue));
         QCOMPARE(outcomes.size(), 1);
     }
 };

@@ -5,6 +5,7 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/StoreFileState.h"
+#include "Support/BackgroundCheckpointProbe.h"
 #include "Support/StdoutCapture.h"
 #include "Support/TemporaryStore.h"
 #include "Support/TestEnvironment.h"
@@ -473,7 +474,7 @@ private slots:
             QVERIFY(log.size() > 32);
 
             if (copiedBy == QLatin1String("copier")) {
-                live.backgroundCheckpoint().start();
+                BackgroundCheckpointProbe::of(live).start();
                 QTRY_VERIFY(logLines.text().contains(QStringLiteral("written by another program")));
             } else if (copiedBy == QLatin1String("connection")) {
                 SqliteConnection other(path, SqliteConnection::Access::readWriteExisting);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/Model/Schema/PersistenceController.h"
 #include "Store/Sqlite/BackgroundCheckpoint.h"
 
 #include <mutex>
@@ -9,6 +10,9 @@
 class BackgroundCheckpointProbe
 {
 public:
+    // The store's copier of its log.
+    static BackgroundCheckpoint &of(PersistenceController &store) { return *store.m_copier; }
+
     // Returns once no copy is running or asked for.
     static void waitForDone(BackgroundCheckpoint &copier)
     {

@@ -99,11 +99,6 @@ QWidget *ContentView::noteListColumn() const
 {
     return m_splitter->widget(1);
 }
-QWidget *ContentView::editorColumn() const
-{
-    return m_splitter->widget(2);
-}
-
 void ContentView::applyThemeAppearance()
 {
     AppearancePalette::apply(m_themeManager.currentTheme().appearance == Theme::Appearance::Dark);

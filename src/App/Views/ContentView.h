@@ -24,7 +24,6 @@ public:
     QSplitter *splitter() const { return m_splitter; }
     QWidget *sidebarColumn() const;
     QWidget *noteListColumn() const;
-    QWidget *editorColumn() const;
 
     static constexpr int sidebarMinimumWidth = 200;
     static constexpr int sidebarIdealWidth = 240;

@@ -23,14 +23,7 @@ AIHttpRequest ClaudeProvider::makeRequest(const QList<AIMessage> &messages,
                                           const QString &systemPrompt, int maxTokens) const
 {
     QJsonArray turns;
-    for (const AIMessage &message : messages) {
-        if (message.role == AIMessage::Role::system)
-            continue;
-        // An empty reply (stopped before its first chunk) stays in the chat,
-        // but the service refuses a message without text, and every later
-        // request would fail with it.
-        if (message.content.trimmed().isEmpty())
-            continue;
+    for (const AIMessage &message : messagesToSend(messages, WordlessMessages::blankLeftOut)) {
         turns.append(QJsonObject{
             {QStringLiteral("role"),
              message.role == AIMessage::Role::user ? QStringLiteral("user")

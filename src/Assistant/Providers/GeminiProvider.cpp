@@ -66,9 +66,7 @@ AIHttpRequest GeminiProvider::makeRequest(const QList<AIMessage> &messages,
 {
     QJsonArray turns;
     QString lastRole;
-    for (const AIMessage &message : messages) {
-        if (message.role == AIMessage::Role::system || message.content.isEmpty())
-            continue;
+    for (const AIMessage &message : messagesToSend(messages, WordlessMessages::emptyLeftOut)) {
         const QString role = message.role == AIMessage::Role::user ? QStringLiteral("user")
                                                                    : QStringLiteral("model");
         const QJsonObject part{{QStringLiteral("text"), message.content}};

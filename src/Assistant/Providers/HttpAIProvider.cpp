@@ -35,3 +35,20 @@ AIHttpRequest HttpAIProvider::request(const QUrl &vendorHost, const QString &enc
     request.limits = m_endpoint.limits;
     return request;
 }
+
+QList<AIMessage> HttpAIProvider::messagesToSend(const QList<AIMessage> &messages,
+                                                WordlessMessages wordless)
+{
+    QList<AIMessage> sent;
+    sent.reserve(messages.size());
+    for (const AIMessage &message : messages) {
+        if (message.role == AIMessage::Role::system)
+            continue;
+        if (wordless == WordlessMessages::emptyLeftOut && message.content.isEmpty())
+            continue;
+        if (wordless == WordlessMessages::blankLeftOut && message.content.trimmed().isEmpty())
+            continue;
+        sent.append(message);
+    }
+    return sent;
+}

@@ -31,6 +31,18 @@ protected:
                           QList<std::pair<QByteArray, QByteArray>> headers,
                           const QByteArray &body) const;
 
+    // Which messages without words a service is not sent. Each service takes
+    // its own: one refuses a text of white space only, and an empty reply
+    // (stopped before its first chunk) stays in the chat, so sending it would
+    // make every later request fail.
+    enum class WordlessMessages { sent, emptyLeftOut, blankLeftOut };
+
+    // The conversation's messages a request carries, in order: none of the
+    // system's (the system prompt is sent apart), and those without words
+    // as the service takes them.
+    static QList<AIMessage> messagesToSend(const QList<AIMessage> &messages,
+                                           WordlessMessages wordless);
+
 private:
     QString m_apiKey;
     QString m_model;

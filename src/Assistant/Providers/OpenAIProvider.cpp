@@ -34,9 +34,7 @@ AIHttpRequest OpenAIProvider::makeRequest(const QList<AIMessage> &messages,
         {QStringLiteral("role"), QStringLiteral("system")},
         {QStringLiteral("content"), systemPrompt},
     }};
-    for (const AIMessage &message : messages) {
-        if (message.role == AIMessage::Role::system)
-            continue;
+    for (const AIMessage &message : messagesToSend(messages, WordlessMessages::sent)) {
         turns.append(QJsonObject{
             {QStringLiteral("role"),
              message.role == AIMessage::Role::user ? QStringLiteral("user")

@@ -3,6 +3,7 @@
 #include "Base/AppLanguage.h"
 #include "Base/Views/FileManagerReveal.h"
 #include "Base/Views/TitleRoom.h"
+#include "Library/LocalFileOpening.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -81,14 +82,20 @@ NoteListPrompts::UpgradeChoice NoteListDialogs::chooseUpgradeText(const QString 
 
 namespace {
 
-// The file types the open and import dialogs offer.
-QStringList markdownFileFilters()
+// The file types the open and import dialogs offer: those the Open dialog
+// and an import take. Their patterns spell each letter in both cases, so
+// the dialog shows the filter's name only.
+void offerMarkdownFiles(QFileDialog &dialog)
 {
-    return {
-        AppLanguage::pick(QStringLiteral("Pliki Markdown i tekstowe"),
-                          QStringLiteral("Markdown and text files")) +
-            QStringLiteral(" (*.md *.markdown *.mdown *.mkd *.txt *.MD *.MARKDOWN *.TXT)"),
-        AppLanguage::pick(QStringLiteral("Wszystkie pliki (*)"), QStringLiteral("All files (*)"))};
+    const QString patterns =
+        LocalFileOpening::namePatterns(LocalFileOpening::Entry::openDialogOrFolder)
+            .join(QLatin1Char(' '));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters({AppLanguage::pick(QStringLiteral("Pliki Markdown i tekstowe"),
+                                             QStringLiteral("Markdown and text files")) +
+                               QStringLiteral(" (") + patterns + QLatin1Char(')'),
+                           AppLanguage::pick(QStringLiteral("Wszystkie pliki (*)"),
+                                             QStringLiteral("All files (*)"))});
 }
 
 // A file dialog with a short title; the longer prompt is a line of text
@@ -133,7 +140,7 @@ QStringList NoteListDialogs::chooseFilesToOpen()
         AppLanguage::pick(QStringLiteral("Wybierz pliki Markdown do otwarcia."),
                           QStringLiteral("Select Markdown files to open for editing.")));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(markdownFileFilters());
+    offerMarkdownFiles(dialog);
     dialog.setLabelText(QFileDialog::Accept,
                         AppLanguage::pick(QStringLiteral("Otwórz"), QStringLiteral("Open")));
     if (dialog.exec() != QDialog::Accepted)
@@ -146,7 +153,7 @@ QStringList NoteListDialogs::chooseImportFiles()
     QFileDialog dialog(m_parent);
     setTitleAndPrompt(dialog, importTitle(), importMessage());
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(markdownFileFilters());
+    offerMarkdownFiles(dialog);
     dialog.setLabelText(QFileDialog::Accept,
                         AppLanguage::pick(QStringLiteral("Importuj"), QStringLiteral("Import")));
     if (dialog.exec() != QDialog::Accepted)

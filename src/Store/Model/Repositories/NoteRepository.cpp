@@ -5,11 +5,11 @@
 #include "Store/Model/Entities/TagEntity.h"
 #include "Store/Model/Repositories/NewNote.h"
 #include "Store/Model/Repositories/NoteFetchRequest.h"
+#include "Store/Model/Repositories/NoteTextSave.h"
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 #include "Store/Sqlite/SqliteStatement.h"
 #include "Store/Sqlite/SqliteTransaction.h"
-#include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
 
 #include <sqlite3.h>
@@ -67,20 +67,24 @@ Note NoteRepository::create(const NewNote &draft)
     note.createdAt = QDateTime::currentDateTimeUtc();
     note.modifiedAt = note.createdAt;
     note.content = tracksFile ? QString() : draft.text;
-    note.title = draft.title ? *draft.title : NoteText::extractTitle(draft.text);
-    note.wordCount = draft.wordCount ? *draft.wordCount : NoteText::wordCount(draft.text);
     note.syncStatus = SyncStatus::pending;
     note.sourceFilePath = draft.sourceFilePath;
     note.bookmarkData = draft.bookmarkData;
-    // The tags of the content the store keeps, as every save links them.
+    // The title, word count and tags of the content the store keeps, as
+    // every later save of the text derives them.
+    QStringList textTags;
+    note = NoteTextSave{note, draft.text, NoteTextSave::Source::edit}.derive(textTags,
+                                                                             draft.wordCount);
+    if (draft.title)
+        note.title = *draft.title;
     QStringList tagPaths;
     if (draft.tagPath)
         tagPaths.append(*draft.tagPath);
-    const QStringList textTags =
-        draft.linksTextTags ? TagExtraction::extractTags(note.content) : QStringList();
-    for (const QString &path : textTags) {
-        if (!tagPaths.contains(path))
-            tagPaths.append(path);
+    if (draft.linksTextTags) {
+        for (const QString &path : std::as_const(textTags)) {
+            if (!tagPaths.contains(path))
+                tagPaths.append(path);
+        }
     }
 
     SqliteTransaction transaction(m_context);

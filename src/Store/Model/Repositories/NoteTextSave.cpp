@@ -14,7 +14,7 @@ Tag tagForPath(const QString &path)
 
 } // namespace
 
-Note NoteTextSave::derive(QStringList &storedTagPaths) const
+Note NoteTextSave::derive(QStringList &storedTagPaths, std::optional<int> wordCount) const
 {
     Note derived = note;
     storedTagPaths.clear();
@@ -23,7 +23,7 @@ Note NoteTextSave::derive(QStringList &storedTagPaths) const
         return derived;
     }
     derived.title = NoteText::extractTitle(text);
-    derived.wordCount = NoteText::wordCount(text);
+    derived.wordCount = wordCount ? *wordCount : NoteText::wordCount(text);
     if (source == Source::edit) {
         const QStringList tagPaths = TagExtraction::extractTags(text);
         derived.tags.clear();

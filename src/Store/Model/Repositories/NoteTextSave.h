@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // A note's text to be stored, as decided on the window's thread, and what
 // the store keeps for it: the text's title, word count and tags, worked out
 // off the window's thread where the writer stores it.
@@ -25,6 +27,7 @@ struct NoteTextSave
 
     // The note with the text's title, word count and tags, and the tag
     // paths the store links it to (those of the content it keeps). Any
-    // thread.
-    Note derive(QStringList &storedTagPaths) const;
+    // thread. `wordCount` is the text's, when counted already (an import
+    // counts it off the window's thread); it is counted here otherwise.
+    Note derive(QStringList &storedTagPaths, std::optional<int> wordCount = std::nullopt) const;
 };

@@ -6,10 +6,7 @@
 #include "Store/Sqlite/SqliteConnection.h"
 #include "Store/Sqlite/SqliteError.h"
 
-#include <QFile>
-
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
@@ -28,16 +25,11 @@ NoteWriteQueue::NoteWriteQueue(SqliteConnection &store, OutcomeHandler handler, 
     : QObject(parent)
     , m_path(store.path())
     , m_handler(std::move(handler))
-{
     // The file the program opened: every write checks that the store's
     // path still leads to it, so that nothing is "stored" into a file
     // another program removed or put something else in the place of.
-    struct stat file;
-    if (::stat(QFile::encodeName(m_path).constData(), &file) == 0) {
-        m_device = file.st_dev;
-        m_inode = file.st_ino;
-        m_knowsFile = true;
-    }
+    , m_storeFile(FileIdentity::of(m_path))
+{
     m_thread = std::thread([this] { run(); });
 }
 
@@ -63,12 +55,12 @@ std::vector<NoteWriteQueue::Dropped> NoteWriteQueue::stop()
     return std::exchange(m_dropped, {});
 }
 
-void NoteWriteQueue::enqueue(quint64 ticket, NoteTextSave save)
+void NoteWriteQueue::enqueue(quint64 number, NoteTextSave save)
 {
     {
         const std::lock_guard lock(m_mutex);
         const QUuid noteID = save.note.id;
-        Entry entry{noteID, ticket, std::move(save), 0, {}};
+        Entry entry{noteID, number, std::move(save), 0, {}};
         const auto sameNote = [&noteID](const Entry &other) { return other.noteID == noteID; };
         const auto queued = std::find_if(m_queued.begin(), m_queued.end(), sameNote);
         if (queued != m_queued.end())
@@ -89,49 +81,6 @@ void NoteWriteQueue::retryNow()
         queueKeptWrites(true);
     }
     m_wake.notify_all();
-}
-
-int NoteWriteQueue::queuedCount() const
-{
-    const std::lock_guard lock(m_mutex);
-    return int(m_queued.size());
-}
-
-bool NoteWriteQueue::isBusy() const
-{
-    const std::lock_guard lock(m_mutex);
-    return !m_queued.empty() || m_writing || !m_kept.empty();
-}
-
-void NoteWriteQueue::finish()
-{
-    {
-        std::unique_lock lock(m_mutex);
-        m_drained.wait(lock, [this] { return m_queued.empty() && !m_writing; });
-    }
-    deliver();
-}
-
-void NoteWriteQueue::setBeforeEachJob(std::function<void()> hook)
-{
-    const std::lock_guard lock(m_mutex);
-    m_beforeEachJob = std::move(hook);
-}
-
-void NoteWriteQueue::setLockWaitObserver(
-    std::function<void(Clock::time_point limit, bool stopping)> observer)
-{
-    const std::lock_guard lock(m_mutex);
-    m_lockWaitObserver = std::move(observer);
-}
-
-void NoteWriteQueue::setWaits(int busyMilliseconds, int firstRetryMilliseconds,
-                              int longestRetryMilliseconds)
-{
-    const std::lock_guard lock(m_mutex);
-    m_busyWait = std::chrono::milliseconds(busyMilliseconds);
-    m_firstRetry = std::chrono::milliseconds(firstRetryMilliseconds);
-    m_longestRetry = std::chrono::milliseconds(longestRetryMilliseconds);
 }
 
 // Moves the kept writes whose pause is over (or all of them) to the queue.
@@ -204,7 +153,7 @@ void NoteWriteQueue::attempt(Entry entry, std::unique_lock<std::mutex> &lock, bo
     const bool failed =
         outcome.result == Result::notStored || outcome.result == Result::storeReplaced;
     if (failed && lastRound) {
-        m_dropped.push_back({entry.noteID, entry.ticket, outcome.error.value_or(QString())});
+        m_dropped.push_back({entry.noteID, entry.number, outcome.error.value_or(QString())});
     } else if (failed) {
         // Kept unless a newer write of the same note came meanwhile.
         const QUuid noteID = entry.noteID;
@@ -230,7 +179,7 @@ NoteWriteQueue::Outcome NoteWriteQueue::perform(Entry &entry, const std::functio
 {
     Outcome outcome;
     outcome.noteID = entry.noteID;
-    outcome.ticket = entry.ticket;
+    outcome.number = entry.number;
     outcome.source = entry.save.source;
     const auto replaced = [&outcome] {
         outcome.result = Result::storeReplaced;
@@ -279,12 +228,7 @@ void NoteWriteQueue::openConnection()
 
 bool NoteWriteQueue::storeIsStillOurs() const
 {
-    if (!m_knowsFile)
-        return true;
-    struct stat file;
-    if (::stat(QFile::encodeName(m_path).constData(), &file) != 0)
-        return false;
-    return file.st_dev == m_device && file.st_ino == m_inode;
+    return !m_storeFile || FileIdentity::of(m_path) == m_storeFile;
 }
 
 int NoteWriteQueue::onBusy(void *queue, int count)

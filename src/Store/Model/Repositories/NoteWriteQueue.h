@@ -2,13 +2,12 @@
 
 #include "Store/Model/Note.h"
 #include "Store/Model/Repositories/NoteTextSave.h"
+#include "Store/Sqlite/FileIdentity.h"
 #include "Store/Sqlite/StoreFailureReason.h"
 
 #include <QObject>
 #include <QString>
 #include <QUuid>
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -63,7 +62,7 @@ public:
     {
         QUuid noteID;
         // The number the write was queued with.
-        quint64 ticket = 0;
+        quint64 number = 0;
         // Where the written save's text came from.
         NoteTextSave::Source source = NoteTextSave::Source::edit;
         // The note as the save derived it for storing.
@@ -81,7 +80,7 @@ public:
     struct Dropped
     {
         QUuid noteID;
-        quint64 ticket = 0;
+        quint64 number = 0;
         QString error;
     };
     using Clock = std::chrono::steady_clock;
@@ -108,38 +107,24 @@ public:
     // nothing.
     std::vector<Dropped> stop();
 
-    // Queues the save, numbered `ticket`, in place of a write of the same
+    // Queues the save, numbered `number`, in place of a write of the same
     // note that has not started or was not stored; writes kept after a
     // failure are tried again with it. The writing thread derives the
     // save's title, word count and tags (NoteTextSave::derive) and stores
     // its text (NoteRepository::updateText), at each attempt.
-    void enqueue(quint64 ticket, NoteTextSave save);
+    void enqueue(quint64 number, NoteTextSave save);
     // Tries the writes kept after a failure again now.
     void retryNow();
-    // How many writes wait to start (at most one per note).
-    int queuedCount() const;
-    // Whether a write is queued, being written or kept after a failure.
-    bool isBusy() const;
-
-    // For tests: waits until no write is queued or being written, then
-    // hands over the outcomes not handed over yet, in order. Writes kept
-    // after a failure do not count until their retry starts.
-    void finish();
-    // For tests: runs on the writing thread before each attempt; when it
-    // throws, the attempt fails with that error (the store refuses it).
-    void setBeforeEachJob(std::function<void()> hook);
-    // For tests: the wait for another writer's lock and the retry pauses.
-    void setWaits(int busyMilliseconds, int firstRetryMilliseconds, int longestRetryMilliseconds);
-    // For tests: runs on the writing thread each time a write starts
-    // waiting for another writer's lock, with the moment the wait ends at
-    // the latest and whether the queue is stopping.
-    void setLockWaitObserver(std::function<void(Clock::time_point limit, bool stopping)> observer);
 
 private:
+    // Tests wait for the queue, set its waits and watch its attempts
+    // through this one seam.
+    friend class NoteWriteQueueProbe;
+
     struct Entry
     {
         QUuid noteID;
-        quint64 ticket = 0;
+        quint64 number = 0;
         NoteTextSave save;
         int failures = 0;
         Clock::time_point retryAt;
@@ -158,9 +143,7 @@ private:
     const QString m_path;
     OutcomeHandler m_handler;
     // The store file as the program opened it.
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-    bool m_knowsFile = false;
+    std::optional<FileIdentity> m_storeFile;
     // Opened, and used, on the writing thread only.
     std::unique_ptr<SqliteConnection> m_connection;
     std::unique_ptr<NoteRepository> m_repository;
@@ -168,11 +151,16 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Told when the queue empties and no write is under way.
     std::condition_variable m_drained;
     std::deque<Entry> m_queued;
     std::deque<Entry> m_kept;
     std::deque<Outcome> m_finished;
     std::vector<Dropped> m_dropped;
+    // Hooks a test sets: run on the writing thread before each attempt
+    // (one that throws fails the attempt with its error), and as a write
+    // starts waiting for another writer's lock (with when that wait ends
+    // at the latest and whether the queue is stopping).
     std::function<void()> m_beforeEachJob;
     std::function<void(Clock::time_point, bool)> m_lockWaitObserver;
     std::chrono::milliseconds m_busyWait{busyMilliseconds};

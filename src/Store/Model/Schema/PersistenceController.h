@@ -56,18 +56,16 @@ public:
     static QString defaultStorePath();
 
     SqliteConnection &viewContext() { return *m_connection; }
-    // Copies the store's log back into it, off the committing thread.
-    BackgroundCheckpoint &backgroundCheckpoint() { return *m_copier; }
     const QString &storePath() const { return m_storePath; }
-
-    // Always false: nothing is mirrored to a cloud service on this platform.
-    bool iCloudEnabled() const { return false; }
 
     // The name a log left by an earlier run for another file was set aside
     // under as the store opened; empty when there was none.
     const QString &setAsideLog() const { return m_setAsideLog; }
 
 private:
+    // Tests reach the log copier through this one seam.
+    friend class BackgroundCheckpointProbe;
+
     void closeReplacedStore(bool copyIntoOpened);
 
     QString m_storePath;
