@@ -4,6 +4,7 @@
 #include "Store/Model/Schema/StoreLock.h"
 #include "Support/TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -224,9 +225,9 @@ private slots:
 
         StoreLock lock(store());
         RecordingPrompts prompts;
-        // What the launch had shown when the instance was resumed, or when a
-        // timer of the give-up time, started before the launch's own, fired:
-        // it was still waiting then only if it had said so and nothing more.
+        // What the launch had shown when the instance was resumed, or half
+        // way to giving up: it was still waiting then only if it had said so
+        // and nothing more.
         QStringList shownMeanwhile;
         QTimer meanwhile;
         meanwhile.setSingleShot(true);
@@ -239,17 +240,22 @@ private slots:
         if (resumeAfterMs >= 0)
             meanwhile.start(resumeAfterMs);
         else if (!userStops)
-            meanwhile.start(giveUpAfterMs);
+            meanwhile.start(giveUpAfterMs / 2);
         SingleInstance here(socket());
         LaunchGate gate(lock, here, paths, prompts,
                         quick(std::chrono::milliseconds(giveUpAfterMs)));
         if (userStops)
             prompts.onWaiting = [&gate] { gate.stopWaiting(); };
+        QElapsedTimer deciding;
+        deciding.start();
         QCOMPARE(int(gate.decide()), outcome);
         QVERIFY(!lock.isHeld());
         QCOMPARE(prompts.shown, shown);
         if (!userStops)
             QCOMPARE(shownMeanwhile, QStringList{QStringLiteral("waiting")});
+        // It gave up no sooner than it was told to.
+        if (outcome == int(LaunchGate::Outcome::notAnswering))
+            QVERIFY(deciding.elapsed() >= giveUpAfterMs);
         if (resumeAfterMs >= 0) {
             QTRY_VERIFY(instance->canReadLine());
             QCOMPARE(instance->readLine(), QByteArray("received /notes/b.md\n"));
