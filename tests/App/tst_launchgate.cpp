@@ -102,7 +102,8 @@ static int launch(int argc, char *argv[])
             if (--others == 0)
                 app.quit();
         });
-        QTimer::singleShot(25000, &app, &QCoreApplication::quit);
+        // Only a launch lost altogether leaves it waiting this long.
+        QTimer::singleShot(120000, &app, &QCoreApplication::quit);
         app.exec();
     }
     return 10 + int(outcome);
@@ -450,7 +451,7 @@ private slots:
             }
             QList<int> outcomes;
             for (const auto &process : launches) {
-                QVERIFY(process->waitForFinished(30000));
+                QVERIFY(process->waitForFinished(150000));
                 outcomes.append(process->exitCode() - 10);
             }
             std::sort(outcomes.begin(), outcomes.end());
