@@ -19,7 +19,10 @@
 # switched (preview, editor, split), then QF_PROBE_SAVES (default 8) keys
 # typed into the note a second apart, each saved after the typing pause
 # (the median and the longest of those saves' holds), and another folder
-# chosen right after. A gap under 8 ms is not logged and shows as 0.
+# chosen right after. A gap under 8 ms is not logged and shows as 0. A
+# window an act opens is waited for and closed only once it is there; an act
+# that does not happen (no window opened, it does not close, the main window
+# is gone) stops the probe with the act's name and a non-zero exit.
 #
 # The store is copied into a temporary home, so the given file is never
 # written; when the file is missing, a 50,000-note store is made there first
@@ -111,6 +114,14 @@ window_of() {
   return 1
 }
 
+# An act that did not happen stops the probe, named, before anything is
+# done to a window it did not mean (the trap ends the program and the
+# display).
+stop_at() {
+  echo "probe stopped at \"$1\": $2" >&2
+  exit 1
+}
+
 # The main window as it is now, brought to the front: Qt can make a window
 # anew (a web view shown in it for the first time), so its id is looked up
 # before each act.
@@ -124,8 +135,55 @@ front_main() {
     fi
     sleep 0.2
   done
-  echo "the main window is gone" >&2
-  return 1
+  stop_at "$1" "the main window is gone"
+}
+
+# A window of the program's other than the main one, shown (viewable) now,
+# whose title matches the pattern: its id, or nothing.
+shown_window() {
+  local id name
+  for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    name="$(xdotool getwindowname "$id" 2>/dev/null)" || continue
+    if [ -n "$name" ] && [ "$name" != "qel Folian" ] && [[ "$name" =~ $1 ]]; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 0
+}
+
+# Waits for the window an act opened (its title matching the pattern), at
+# most `seconds`; stops the probe, naming the act, when none came.
+wait_for_window() {
+  local act_name="$1" pattern="$2" seconds="$3" id tries
+  for tries in $(seq 1 $((seconds * 10))); do
+    id="$(shown_window "$pattern")"
+    if [ -n "$id" ]; then
+      opened="$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  stop_at "$act_name" "no window opened"
+}
+
+# Closes the window an act opened, as its user does (Alt+F4 once it is the
+# active window), and waits until it is off the screen; the main window is
+# never sent the key.
+close_opened() {
+  local act_name="$1" tries
+  if ! xdotool windowactivate --sync "$opened" 2>/dev/null ||
+    [ "$(xdotool getactivewindow 2>/dev/null)" != "$opened" ]; then
+    stop_at "$act_name" "the window it opened could not be brought to the front"
+  fi
+  xdotool key alt+F4
+  for tries in $(seq 1 50); do
+    if ! xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$opened"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  stop_at "$act_name" "the window it opened did not close"
 }
 
 # Notes one figure of the session: the act's name and "wall cpu [total]".
@@ -146,7 +204,7 @@ act() {
   local name="$1" settle="$2"
   shift 2
   local from to cpu_from cpu_to
-  front_main
+  front_main "$name"
   cpu_from="$(thread_cpu)"
   from="$(now_ms)"
   "$@"
@@ -172,7 +230,6 @@ click_at() {
 open_first_row() { click_at "${first_row[@]}"; }
 open_reader() { xdotool key --window "$main" ctrl+shift+r; }
 open_guide() { xdotool key --window "$main" ctrl+slash; }
-close_front() { xdotool key alt+F4; }
 search_typed() {
   xdotool key --window "$main" ctrl+shift+f
   sleep 0.3
@@ -192,7 +249,7 @@ toggle_split() { xdotool key --window "$main" ctrl+shift+l; }
 # typing pause (150 ms). Every save's longest gap, from its key to the next,
 # goes to $saves_log; the session's median and longest save to $results.
 typed_saves() {
-  front_main
+  front_main "Save after a typing pause"
   click_at "${note_text[@]}"
   sleep 1
   xdotool key End
@@ -237,25 +294,28 @@ session() {
   app=$!
   pids+=("$app")
   main="$(window_of 'qel Folian')"
-  front_main
+  front_main "Start-up"
   xdotool windowmove "$main" 0 0 windowsize --sync "$main" 1600 1000
   # Start-up, the web engine's start included, is not measured.
   sleep 4
   load >"$results.load"
   act "First note opened after start" 2 open_first_row
+  # A window an act opens is closed only once it is there: Alt+F4 sent
+  # before it shows would close the main window instead.
   act "Opening the reader" 3 open_reader
-  close_front
+  wait_for_window "Opening the reader" '.' 30
+  close_opened "Opening the reader"
   sleep 1
-  front_main
   act "Opening the Markdown guide" 3 open_guide
-  close_front
+  wait_for_window "Opening the Markdown guide" '^(Przewodnik Markdown|Markdown Guide)' 30
+  close_opened "Opening the Markdown guide"
   sleep 1
-  front_main
   act "Search as typed" 1.5 search_typed
   act "Opening the first row after a search" 2 open_first_row
   # The reader once more, now for that other note.
   act "Opening the reader again" 3 open_reader
-  close_front
+  wait_for_window "Opening the reader again" '.' 30
+  close_opened "Opening the reader again"
   sleep 1
   act "Clearing the search" 2 clear_search
   act "Folder filter" 2 folder_filter

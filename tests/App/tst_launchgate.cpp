@@ -4,6 +4,7 @@
 #include "Store/Model/Schema/StoreLock.h"
 #include "Support/TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -101,7 +102,8 @@ static int launch(int argc, char *argv[])
             if (--others == 0)
                 app.quit();
         });
-        QTimer::singleShot(25000, &app, &QCoreApplication::quit);
+        // Only a launch lost altogether leaves it waiting this long.
+        QTimer::singleShot(120000, &app, &QCoreApplication::quit);
         app.exec();
     }
     return 10 + int(outcome);
@@ -224,9 +226,9 @@ private slots:
 
         StoreLock lock(store());
         RecordingPrompts prompts;
-        // What the launch had shown when the instance was resumed, or when a
-        // timer of the give-up time, started before the launch's own, fired:
-        // it was still waiting then only if it had said so and nothing more.
+        // What the launch had shown when the instance was resumed, or half
+        // way to giving up: it was still waiting then only if it had said so
+        // and nothing more.
         QStringList shownMeanwhile;
         QTimer meanwhile;
         meanwhile.setSingleShot(true);
@@ -239,17 +241,22 @@ private slots:
         if (resumeAfterMs >= 0)
             meanwhile.start(resumeAfterMs);
         else if (!userStops)
-            meanwhile.start(giveUpAfterMs);
+            meanwhile.start(giveUpAfterMs / 2);
         SingleInstance here(socket());
         LaunchGate gate(lock, here, paths, prompts,
                         quick(std::chrono::milliseconds(giveUpAfterMs)));
         if (userStops)
             prompts.onWaiting = [&gate] { gate.stopWaiting(); };
+        QElapsedTimer deciding;
+        deciding.start();
         QCOMPARE(int(gate.decide()), outcome);
         QVERIFY(!lock.isHeld());
         QCOMPARE(prompts.shown, shown);
         if (!userStops)
             QCOMPARE(shownMeanwhile, QStringList{QStringLiteral("waiting")});
+        // It gave up no sooner than it was told to.
+        if (outcome == int(LaunchGate::Outcome::notAnswering))
+            QVERIFY(deciding.elapsed() >= giveUpAfterMs);
         if (resumeAfterMs >= 0) {
             QTRY_VERIFY(instance->canReadLine());
             QCOMPARE(instance->readLine(), QByteArray("received /notes/b.md\n"));
@@ -444,7 +451,7 @@ private slots:
             }
             QList<int> outcomes;
             for (const auto &process : launches) {
-                QVERIFY(process->waitForFinished(30000));
+                QVERIFY(process->waitForFinished(150000));
                 outcomes.append(process->exitCode() - 10);
             }
             std::sort(outcomes.begin(), outcomes.end());

@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -202,11 +201,14 @@ private slots:
         StopSignals stopSignals;
         QVERIFY(stopSignals.isListening());
         QObject::connect(&stopSignals, &StopSignals::received, &f.guard, &QuitGuard::quitOnSignal);
-        f.editor.contentDidChange(u"typed 50 ms before the signal"_qs);
-        QTimer::singleShot(50, [signal] { ::raise(signal); });
+        // A pause that never ends by itself: only the signal can store it.
+        f.editor.setDebounceInterval(60 * 60 * 1000);
+        f.editor.contentDidChange(u"typed just before the signal"_qs);
+        QCOMPARE(f.storedText(), u"before"_qs);
+        ::raise(signal);
         QTRY_COMPARE_WITH_TIMEOUT(f.quit.count(), 1, 60000);
         QCOMPARE(f.asked.count(), 0);
-        QCOMPARE(f.storedText(), u"typed 50 ms before the signal"_qs);
+        QCOMPARE(f.storedText(), u"typed just before the signal"_qs);
     }
 
     // A store that takes nothing does not keep a signalled program alive:

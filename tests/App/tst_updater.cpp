@@ -2,6 +2,7 @@
 #include "Support/TemporarySettings.h"
 #include "Support/TestEnvironment.h"
 
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -183,6 +184,8 @@ private slots:
         if (!canCheck) {
             QSignalSpy finished(&updater, &Updater::checkFinished);
             updater.checkForUpdates();
+            // No request was made, so no answer can come later either.
+            QVERIFY(!updater.findChild<QNetworkReply *>());
             QCoreApplication::processEvents();
             QCOMPARE(finished.count(), 0);
         }

@@ -6,6 +6,8 @@
 #include "Base/AppLanguage.h"
 #include "Support/FakeHttpServer.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -129,14 +131,22 @@ private slots:
         const QByteArray second = "data: " + ProviderWire::textEvent(type, QStringLiteral("👍"));
         const qsizetype inLetter = first.indexOf("\xc5\x82") + 1;
         const qsizetype inEmoji = second.indexOf("\xf0\x9f") + 2;
-        exchange->writeChunk(first.left(inLetter));
-        QTest::qWait(20);
-        exchange->writeChunk(first.mid(inLetter) + "\r");
-        QTest::qWait(20);
-        exchange->writeChunk("\n" + second.left(inEmoji));
-        QTest::qWait(20);
-        exchange->writeChunk(second.mid(inEmoji) + "\r");
-        QTest::qWait(20);
+        // Each piece is read before the next is written, so no two arrive
+        // together.
+        QNetworkReply *reply = recorder.stream().findChild<QNetworkReply *>();
+        QVERIFY(reply);
+        int reads = 0;
+        connect(reply, &QNetworkReply::readyRead, this, [&reads] { ++reads; });
+        const auto writeApart = [&](const QByteArray &piece) {
+            const int before = reads;
+            exchange->writeChunk(piece);
+            return QTest::qWaitFor([&] { return reads > before; });
+        };
+        QVERIFY(writeApart(first.left(inLetter)));
+        QVERIFY(writeApart(first.mid(inLetter) + "\r"));
+        QVERIFY(writeApart("\n" + second.left(inEmoji)));
+        QVERIFY(writeApart(second.mid(inEmoji) + "\r"));
+        QCOMPARE(recorder.chunks.size(), 1);
         exchange->writeChunk("\n");
         exchange->endBody();
         QVERIFY(recorder.waitForEnd());
@@ -317,7 +327,13 @@ private slots:
         StreamRecorder recorder(start(type, server.baseURL()));
         recorder.stream().cancel();
         QCOMPARE(recorder.endCount, 1);
-        QVERIFY(!server.nextExchange(300));
+        // A stream started after it is heard; by then the cancelled one
+        // has had its turn to send and has made no connection to send on.
+        StreamRecorder later(start(type, server.baseURL()));
+        QVERIFY(server.nextExchange());
+        QVERIFY(!recorder.stream().findChild<QNetworkAccessManager *>());
+        QVERIFY(!recorder.stream().findChild<QNetworkReply *>());
+        QCOMPARE(server.requestCount(), 1);
         QCOMPARE(recorder.endCount, 1);
     }
 
@@ -340,7 +356,9 @@ private slots:
     {
         QFETCH(AIProviderType, type);
         FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL(), std::chrono::milliseconds(300)));
+        // Long enough for the answer's first chunk to arrive before it on a
+        // busy machine: the silence that times out is the one after it.
+        StreamRecorder recorder(start(type, server.baseURL(), std::chrono::milliseconds(2000)));
         FakeHttpExchange *exchange = server.nextExchange();
         QVERIFY(exchange);
         exchange->writeHead(200);

@@ -28,6 +28,7 @@ private slots:
     void longCascadeFinishesInSlices();
     void closingFenceFarBelowColoursTheLinesAbove();
     void newStyleRecoloursEverything();
+    void aVeryLongLineIsColouredAndLaidOutOnce_data();
     void aVeryLongLineIsColouredAndLaidOutOnce();
 
 private:
@@ -206,11 +207,16 @@ void TestMarkdownHighlighter::longCascadeFinishesInSlices()
     QTextDocument doc;
     const MarkdownEditorStyle style = testStyle();
     MarkdownHighlighter highlighter(doc, style);
+    // Every change runs out of time after its first line, however fast the
+    // machine colours.
+    qint64 now = 0;
+    highlighter.setClock([&now] { return now += MarkdownHighlighter::changeBudgetMs + 1; });
     doc.setPlainText(note);
     QTRY_VERIFY_WITH_TIMEOUT(!highlighter.hasPendingWork(), 60000);
 
     // A fence at the top turns every pairing after it around.
     typeAt(doc, 0, u"```\n"_qs);
+    QVERIFY(highlighter.hasPendingWork());
     QTRY_VERIFY_WITH_TIMEOUT(!highlighter.hasPendingWork(), 60000);
     QString mismatch;
     QVERIFY2(matchesFullColouring(doc, style, &mismatch), qPrintable(mismatch));
@@ -249,11 +255,26 @@ void TestMarkdownHighlighter::newStyleRecoloursEverything()
 }
 
 // A note of 100,000 tags is one line of 700 KB, and laying it out is the
-// longest thing a change does to it. Opened, it is coloured and laid out
-// once more, not once per pass over it; a key typed in it colours it with
-// the keystroke, leaving nothing for a later slice to lay out again.
+// longest thing a change does to it. Opened, it is coloured with the text
+// while the change's budget lasts, or else in a slice that lays it out once
+// more, never once per pass over it; a key typed in it colours it with the
+// keystroke even once the change's budget is spent, leaving nothing for a
+// later slice to lay out again.
+void TestMarkdownHighlighter::aVeryLongLineIsColouredAndLaidOutOnce_data()
+{
+    QTest::addColumn<qint64>("millisecondsPerReading");
+    QTest::addColumn<bool>("sentToSlice");
+    QTest::addColumn<int>("laterPasses");
+    QTest::newRow("coloured on the spot") << qint64(0) << false << 0;
+    QTest::newRow("sent to a slice")
+        << qint64(MarkdownHighlighter::changeBudgetMs + 1) << true << 1;
+}
+
 void TestMarkdownHighlighter::aVeryLongLineIsColouredAndLaidOutOnce()
 {
+    QFETCH(qint64, millisecondsPerReading);
+    QFETCH(bool, sentToSlice);
+    QFETCH(int, laterPasses);
     QString note = u"# Tagi\n\n"_qs;
     for (int t = 0; t < 100'000; ++t)
         note += u"#t%1 "_qs.arg(t);
@@ -262,10 +283,14 @@ void TestMarkdownHighlighter::aVeryLongLineIsColouredAndLaidOutOnce()
     doc.setDocumentLayout(layout);
     MarkdownHighlighter highlighter(doc, testStyle());
     highlighter.setVisibleRange([] { return std::pair{0, 3000}; });
+    // Time stands still, or each reading finds the change past its budget.
+    qint64 now = 0;
+    highlighter.setClock([&now, millisecondsPerReading] { return now += millisecondsPerReading; });
     doc.setPlainText(note);
+    QCOMPARE(highlighter.hasPendingWork(), sentToSlice);
     layout->passes = 0;
     QTRY_VERIFY_WITH_TIMEOUT(!highlighter.hasPendingWork(), 60000);
-    QCOMPARE(layout->passes, 1);
+    QCOMPARE(layout->passes, laterPasses);
 
     const QTextBlock line = doc.findBlockByNumber(2);
     // The line shows the colours the rules give it, from end to end.

@@ -994,14 +994,19 @@ private slots:
         for (int i = 0; i < 400; ++i)
             paths.append(write(QStringLiteral("many/%1.md").arg(i),
                                QString(3000, QLatin1Char('w')).toUtf8()));
-        QSignalSpy finished(&f->controller.importer(), &MarkdownImporter::finished);
-        QSignalSpy progress(&f->controller.importer(), &MarkdownImporter::progress);
-        f->controller.importPaths({m_dir->filePath("many")});
-        QVERIFY(progress.wait(60000));
-        f->controller.importer().cancel();
-        QVERIFY(finished.wait(60000));
-        const auto result = finished.first().first().value<MarkdownImporter::Result>();
+        // Stopped as soon as a slice has stored notes (a slice whose first
+        // file was not read in its time stores none).
+        MarkdownImporter &importer = f->controller.importer();
+        int doneWhenStopped = -1;
+        connect(&importer, &MarkdownImporter::progress, &importer, [&](int done) {
+            if (doneWhenStopped < 0 && done > 0) {
+                doneWhenStopped = done;
+                importer.cancel();
+            }
+        });
+        const MarkdownImporter::Result result = run({m_dir->filePath("many")});
         QVERIFY(result.cancelled);
+        QCOMPARE(result.importedFiles, doneWhenStopped);
         QCOMPARE(notes(), result.importedFiles);
         QVERIFY(result.importedFiles < 400);
         // The summary says so, and counts against every file found.

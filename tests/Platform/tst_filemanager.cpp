@@ -102,16 +102,27 @@ private slots:
         QFETCH(bool, qtOpens);
         QStringList calls;
         QStringList arguments;
+        // Answers given a turn later, as the desktop gives them, and not
+        // given yet.
+        int unanswered = 0;
         const FileManager fileManager(
             [&](const QUrl &file, std::function<void(bool)> answered) {
                 calls << u"file manager"_qs;
                 arguments << file.toString();
-                QTimer::singleShot(0, [answered, fileManagerShows] { answered(fileManagerShows); });
+                ++unanswered;
+                QTimer::singleShot(0, [&unanswered, answered, fileManagerShows] {
+                    --unanswered;
+                    answered(fileManagerShows);
+                });
             },
             [&](const QString &program, const QStringList &args, std::function<void(int)> ended) {
                 calls << program;
                 arguments << args;
-                QTimer::singleShot(0, [ended, opener] { ended(opener); });
+                ++unanswered;
+                QTimer::singleShot(0, [&unanswered, ended, opener] {
+                    --unanswered;
+                    ended(opener);
+                });
             },
             [&](const QUrl &url) {
                 calls << u"Qt"_qs;
@@ -123,7 +134,9 @@ private slots:
                            [&outcomes](Outcome outcome) { outcomes << outcome; });
         // Nothing is decided before the event loop runs.
         QVERIFY(outcomes.isEmpty());
-        QTRY_COMPARE(outcomes.size(), 1);
+        // Once every way tried has answered, nothing more can come.
+        QTRY_VERIFY(!outcomes.isEmpty() && unanswered == 0);
+        QCOMPARE(outcomes.size(), 1);
         QFETCH(int, expected);
         QCOMPARE(outcomes.first(), Outcome(expected));
         QFETCH(QStringList, tried);
@@ -135,8 +148,6 @@ private slots:
                         u"/home/ala/notatki"_qs, u"file:///home/ala/notatki"_qs}
                 .mid(0, tried.size());
         QCOMPARE(arguments, expectedArguments);
-        QTest::qWait(0);
-        QCOMPARE(outcomes.size(), 1);
     }
 
     // The real call on the session bus, answered by a file manager that

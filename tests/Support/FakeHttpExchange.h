@@ -57,7 +57,7 @@ public:
     // Whether the client has closed the connection.
     bool isClosedByClient() const { return m_closedByClient; }
     // Waits until the client closes the connection.
-    bool waitForClientClose(int timeoutMs = 10000);
+    bool waitForClientClose(int timeoutMs = 60000);
 
 private:
     void write(const QByteArray &bytes);

@@ -3,7 +3,10 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 using namespace MarkdownHighlightRules;
@@ -28,12 +31,20 @@ int moved(int position, int from, int removed, int added)
     return from;
 }
 
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 MarkdownHighlighter::MarkdownHighlighter(QTextDocument &document, const MarkdownEditorStyle &style)
     : QSyntaxHighlighter(static_cast<QObject *>(nullptr))
     , m_fences(document)
     , m_style(style)
+    , m_clock(steadyMilliseconds)
 {
     setParent(&document);
     // A document tells of its changes only once it has a layout.
@@ -70,6 +81,11 @@ void MarkdownHighlighter::setVisibleRange(std::function<std::pair<int, int>()> v
     m_visibleRange = std::move(visibleRange);
 }
 
+void MarkdownHighlighter::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(steadyMilliseconds);
+}
+
 void MarkdownHighlighter::finishPendingWork()
 {
     m_sliceTimer.stop();
@@ -92,14 +108,14 @@ void MarkdownHighlighter::documentChanged(int from, int charsRemoved, int charsA
     m_runFrom = from;
     m_runEnd = from + charsAdded + 1;
     m_runBudgetMs = changeBudgetMs;
-    m_runTimer.start();
+    m_runStartedMs = m_clock();
 }
 
 void MarkdownHighlighter::highlightBlock(const QString &text)
 {
     const QTextBlock block = currentBlock();
     const LineState previous = LineState::fromInt(previousBlockState());
-    const bool overBudget = m_runTimer.isValid() && m_runTimer.elapsed() > m_runBudgetMs;
+    const bool overBudget = m_runStartedMs && m_clock() - *m_runStartedMs > m_runBudgetMs;
 
     if (overBudget && block.position() >= m_runEnd) {
         // A cascade past the changed lines: stop it here, keeping this

@@ -4,7 +4,6 @@
 #include "Editor/Highlighting/MarkdownHighlightRules.h"
 #include "Editor/Text/CodeFenceIndex.h"
 
-#include <QElapsedTimer>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 #include <QTimer>
@@ -40,6 +39,12 @@ public:
     // colour these first.
     void setVisibleRange(std::function<std::pair<int, int>()> visibleRange);
 
+    // Milliseconds from any fixed moment, read to tell when a change has
+    // used up its budget; a steady clock unless one is given (a test's
+    // clock decides whether a change runs out of time).
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
+
     bool hasPendingWork() const { return m_chainFrom >= 0 || m_dirtyFrom >= 0; }
     // Colours everything still waiting, now.
     void finishPendingWork();
@@ -65,7 +70,8 @@ private:
 
     // The run being coloured: the changed positions [m_runFrom, m_runEnd)
     // are always given their state, and a budget measured from its start.
-    QElapsedTimer m_runTimer;
+    Clock m_clock;
+    std::optional<qint64> m_runStartedMs;
     int m_runBudgetMs = changeBudgetMs;
     int m_runFrom = 0;
     int m_runEnd = 0;
