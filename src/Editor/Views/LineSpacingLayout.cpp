@@ -162,14 +162,13 @@ bool LineSpacingLayout::wrapsAnywhere(QStringView text)
 
 void LineSpacingLayout::withWrapOf(const QTextBlock &line, const std::function<void()> &layOut)
 {
-    QTextDocument *doc = document();
-    const QTextOption current = doc->defaultTextOption();
     // A short line wraps in the view's own mode, which is the document's
     // unless another line's is set for now.
     if (!m_ownOption && line.length() <= longRun) {
         layOut();
         return;
     }
+    const QTextOption current = document()->defaultTextOption();
     QTextOption wanted = m_ownOption.value_or(current);
     const QTextOption::WrapMode own = wanted.wrapMode();
     if ((own == QTextOption::WordWrap || own == QTextOption::WrapAtWordBoundaryOrAnywhere) &&
