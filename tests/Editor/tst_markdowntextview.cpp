@@ -73,6 +73,11 @@ private slots:
     void onlyTheCaretsLineKeepsItsShapes();
     void theCaretsLineIsDrawnAsIfShapedAfresh_data();
     void theCaretsLineIsDrawnAsIfShapedAfresh();
+    void eachLineWrapsInItsOwnMode_data();
+    void eachLineWrapsInItsOwnMode();
+    void anEditedLineWrapsAsItsNewText_data();
+    void anEditedLineWrapsAsItsNewText();
+    void aLineWrappedAnywhereKeepsColoursAndSpacing();
 };
 
 namespace {
@@ -123,6 +128,38 @@ bool pressKey(MarkdownTextView &view, const QString &action)
     else
         return false;
     return true;
+}
+
+// `length` hexadecimal digits, the same for every call: a line without a
+// break opportunity.
+QString hexDigits(qsizetype length)
+{
+    QString digits;
+    digits.reserve(length);
+    quint32 state = 12345;
+    while (digits.size() < length) {
+        state = state * 1103515245u + 12345u;
+        digits += QLatin1Char("0123456789abcdef"[(state >> 16) & 15]);
+    }
+    return digits;
+}
+
+// Polish prose of about `length` characters, words of ordinary length.
+QString prose(qsizetype length)
+{
+    const QString sentence = u"Zwykłe zdanie w notatce, pisane słowami różnej długości. "_qs;
+    return sentence.repeated(int(length / sentence.size()) + 1).left(length);
+}
+
+// The rows of a laid-out line, as they break its text.
+QStringList rowTexts(const QTextBlock &line)
+{
+    const QString text = line.text();
+    QStringList rows;
+    QTextLayout *layout = line.layout();
+    for (int i = 0; i < layout->lineCount(); ++i)
+        rows << text.mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
+    return rows;
 }
 
 QMimeData *pngClipboard()
@@ -1168,6 +1205,183 @@ void TestMarkdownTextView::theCaretsLineIsDrawnAsIfShapedAfresh()
     QVERIFY(view.textCursor().block().layout()->cacheEnabled());
     QCOMPARE(view.cursorRect(), fresh.cursorRect());
     QCOMPARE(view.grab().toImage(), fresh.grab().toImage());
+}
+
+// A line made of long runs without a break opportunity wraps anywhere: Qt's
+// word wrap spends about the square of such a run on it, and a line of
+// 400 KB without a space held the window for half a minute. Every other
+// line, those around it included, wraps at word boundaries, a row ending
+// after a space.
+void TestMarkdownTextView::eachLineWrapsInItsOwnMode_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("anywhere");
+
+    // Qt breaks a line before an opening bracket, never after a comma or
+    // a colon between quotes.
+    QString flatJson = u"{"_qs;
+    QString nestedJson = u"{"_qs;
+    for (int i = 0; flatJson.size() < 20'000; ++i) {
+        flatJson += u"\"klucz%1\":\"wartość_%1\","_qs.arg(i);
+        nestedJson += u"\"klucz%1\":[%1,\"wartość_%1\",{\"ok\":true}],"_qs.arg(i);
+    }
+    flatJson += u"\"koniec\":null}"_qs;
+    nestedJson += u"\"koniec\":null}"_qs;
+
+    QTest::newRow("a paragraph") << prose(3'000) << false;
+    QTest::newRow("100 KB of prose") << prose(100'000) << false;
+    QTest::newRow("an address too long for a row") << u"Zobacz "_qs + hexDigits(400) + u" tutaj."_qs
+                                                    << false;
+    QTest::newRow("ideographs, no spaces") << u"漢字仮名交じり文"_qs.repeated(400) << false;
+    QTest::newRow("one long key amid much prose")
+        << prose(40'000) + hexDigits(2'000) + u" "_qs + prose(40'000) << false;
+    QTest::newRow("hex digits") << hexDigits(20'000) << true;
+    QTest::newRow("a key after a word") << u"Klucz: "_qs + hexDigits(20'000) << true;
+    QTest::newRow("an image as a data: address")
+        << u"![wykres](data:image/png;base64,"_qs + hexDigits(20'000).toLatin1().toBase64() +
+            u")"_qs
+        << true;
+    QTest::newRow("minified JSON, nested") << nestedJson << false;
+    QTest::newRow("minified JSON, flat") << flatJson << true;
+    QTest::newRow("a heading of hex digits") << u"## "_qs + hexDigits(20'000) << true;
+}
+
+void TestMarkdownTextView::eachLineWrapsInItsOwnMode()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, anywhere);
+
+    const QString around = prose(600);
+    MarkdownTextView view(fieldsWith(around + u"\n"_qs + line + u"\n"_qs + around));
+    view.resize(360, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTextDocument *document = view.document();
+    const QTextOption::WrapMode own = document->defaultTextOption().wrapMode();
+    QCOMPARE(own, QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    const QTextBlock middle = document->firstBlock().next();
+    document->documentLayout()->blockBoundingRect(middle);
+    QCOMPARE(middle.layout()->textOption().wrapMode(),
+             anywhere ? QTextOption::WrapAnywhere : own);
+    QVERIFY(middle.layout()->lineCount() > 1);
+
+    // The lines around it, the one after it laid out only now, wrap at
+    // words in the view's own mode, which the document keeps.
+    const QTextBlock after = middle.next();
+    document->documentLayout()->blockBoundingRect(after);
+    for (const QTextBlock &wordWrapped : {document->firstBlock(), after}) {
+        QCOMPARE(wordWrapped.layout()->textOption().wrapMode(), own);
+        const QStringList rows = rowTexts(wordWrapped);
+        QVERIFY(rows.size() > 2);
+        for (qsizetype i = 0; i + 1 < rows.size(); ++i)
+            QVERIFY2(rows[i].endsWith(u' '), qPrintable(rows[i]));
+    }
+    QCOMPARE(document->defaultTextOption().wrapMode(), own);
+    // An anywhere line fills its rows: they break amid its digits.
+    if (anywhere) {
+        const QStringList rows = rowTexts(middle);
+        QVERIFY(std::any_of(rows.begin(), rows.end() - 1,
+                            [](const QString &row) { return !row.endsWith(u' '); }));
+    }
+}
+
+// A line's mode is chosen again each time its text changes: typed, pasted
+// into or cut down, it wraps as a line opened with its new text would.
+void TestMarkdownTextView::anEditedLineWrapsAsItsNewText_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("anywhere");
+
+    const QString key = hexDigits(20'000);
+    QTest::newRow("a letter typed into a key") << key << 10'000 << 0 << u"x"_qs << true;
+    QTest::newRow("a key pasted into prose") << prose(1'000) << 500 << 0 << key << true;
+    QTest::newRow("a key cut down to a few digits") << key << 100 << 19'900 << QString() << false;
+    QTest::newRow("a key replaced by prose") << key << 0 << 20'000 << prose(30'000) << false;
+    QTest::newRow("a key broken by spaces")
+        << hexDigits(2'000) << 0 << 2'000 << (hexDigits(40) + u" "_qs).repeated(50) << false;
+}
+
+void TestMarkdownTextView::anEditedLineWrapsAsItsNewText()
+{
+    QFETCH(QString, line);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, replacement);
+    QFETCH(bool, anywhere);
+
+    const QString first = u"# Notatka\n"_qs;
+    MarkdownTextView view(fieldsWith(first + line + u"\nkoniec"_qs));
+    view.resize(360, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTextDocument *document = view.document();
+    const QTextOption::WrapMode own = document->defaultTextOption().wrapMode();
+
+    view.setSelectedRange({int(first.size()) + start, 0});
+    view.replaceRange({first.size() + start, length}, replacement);
+    view.highlighter()->finishPendingWork();
+    QApplication::processEvents();
+    const QTextBlock edited = document->firstBlock().next();
+    document->documentLayout()->blockBoundingRect(edited);
+    QCOMPARE(edited.layout()->textOption().wrapMode(),
+             anywhere ? QTextOption::WrapAnywhere : own);
+    QCOMPARE(document->defaultTextOption().wrapMode(), own);
+    // Its rows as a view opened with the same text lays them out.
+    MarkdownTextView fresh(fieldsWith(view.text()));
+    fresh.resize(view.size());
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    fresh.highlighter()->finishPendingWork();
+    const QTextBlock freshLine = fresh.document()->firstBlock().next();
+    fresh.document()->documentLayout()->blockBoundingRect(freshLine);
+    QCOMPARE(rowTexts(edited), rowTexts(freshLine));
+}
+
+// Wrapping anywhere changes where rows break and nothing else: a heading of
+// hex digits keeps the heading's font and colours and the theme's spacing
+// below every row.
+void TestMarkdownTextView::aLineWrappedAnywhereKeepsColoursAndSpacing()
+{
+    const QString key = hexDigits(20'000);
+    MarkdownTextView view(fieldsWith(u"# "_qs + key + u"\n# "_qs + key.left(8)));
+    view.resize(360, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.highlighter()->finishPendingWork();
+    QAbstractTextDocumentLayout *layout = view.document()->documentLayout();
+    const QTextBlock longHeading = view.document()->firstBlock();
+    const QTextBlock shortHeading = longHeading.next();
+    layout->blockBoundingRect(longHeading);
+    layout->blockBoundingRect(shortHeading);
+    QCOMPARE(longHeading.layout()->textOption().wrapMode(), QTextOption::WrapAnywhere);
+
+    // The digits as the short heading's digits are coloured.
+    const auto formatAt = [](const QTextBlock &line, int position) {
+        for (const QTextLayout::FormatRange &range : line.layout()->formats())
+            if (range.start <= position && position < range.start + range.length)
+                return range.format;
+        return QTextCharFormat();
+    };
+    const QTextCharFormat digits = formatAt(longHeading, 12'000);
+    QCOMPARE(digits.foreground(), formatAt(shortHeading, 4).foreground());
+    QCOMPARE(digits.font(), formatAt(shortHeading, 4).font());
+    QCOMPARE(digits.font(), view.style().headingFont);
+
+    // Rows of the short heading's height, the spacing below each.
+    QTextLayout *rows = longHeading.layout();
+    QVERIFY(rows->lineCount() > 100);
+    const double spacing = view.style().lineSpacing;
+    QVERIFY(spacing > 0);
+    const QTextLine shortRow = shortHeading.layout()->lineAt(0);
+    for (int i = 1; i < rows->lineCount(); ++i) {
+        const QTextLine above = rows->lineAt(i - 1);
+        QCOMPARE(above.height(), shortRow.height());
+        QVERIFY(qAbs(rows->lineAt(i).y() - (above.y() + above.height() + spacing)) < 0.51);
+    }
 }
 
 // The owner is asked with the range the paste would replace and the text

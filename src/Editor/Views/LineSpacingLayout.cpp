@@ -1,11 +1,14 @@
 #include "Editor/Views/LineSpacingLayout.h"
 
+#include <QScopeGuard>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -61,6 +64,8 @@ void LineSpacingLayout::setEndSpace(qreal above, qreal below)
 
 void LineSpacingLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    if (m_settingOption)
+        return;
     // Qt's plain-text layout reads the removed and the added characters
     // together as the stretch of the new text to lay out again. A keystroke
     // whose line is coloured at once arrives as that whole line removed and
@@ -69,8 +74,14 @@ void LineSpacingLayout::documentChanged(int from, int charsRemoved, int charsAdd
     // the new text is the added characters only; where none were added, the
     // line that lost characters.
     Q_UNUSED(charsRemoved);
+    const int changed = std::max(charsAdded, 1);
     m_inChange = true;
-    QPlainTextDocumentLayout::documentChanged(from, 0, std::max(charsAdded, 1));
+    const QTextBlock line = document()->findBlock(from);
+    // A change within one line is laid out at once, in that line's mode.
+    if (line.isValid() && from + changed <= line.position() + line.length())
+        withWrapOf(line, [&] { QPlainTextDocumentLayout::documentChanged(from, 0, changed); });
+    else
+        QPlainTextDocumentLayout::documentChanged(from, 0, changed);
     m_inChange = false;
     m_lineBefore.reset();
 }
@@ -87,7 +98,12 @@ QRectF LineSpacingLayout::blockBoundingRect(const QTextBlock &block) const
     // The base lays the line out first when it has no layout yet (after an
     // edit of it, or when it first comes into view); its rectangle reaches
     // down to the last row as the rows stand now.
-    QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    QRectF rect;
+    if (block.isValid() && block.layout()->lineCount() == 0 && block.position() != m_wrapChosenFor)
+        const_cast<LineSpacingLayout *>(this)->withWrapOf(
+            block, [&] { rect = QPlainTextDocumentLayout::blockBoundingRect(block); });
+    else
+        rect = QPlainTextDocumentLayout::blockBoundingRect(block);
     if (!block.isVisible())
         return rect;
     QTextLayout *layout = block.layout();
@@ -126,6 +142,64 @@ void LineSpacingLayout::keepShapesOfCaretLine(const QTextBlock &caretLine)
         before.layout()->setCacheEnabled(false);
     m_shapesKept = keep;
     caretLine.layout()->setCacheEnabled(true);
+}
+
+bool LineSpacingLayout::wrapsAnywhere(QStringView text)
+{
+    if (text.size() <= longRun)
+        return false;
+    // The break opportunities are the ones Qt's line layout finds. Each
+    // run weighs its length once for every character in it.
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.data(), text.size());
+    qsizetype runStart = 0;
+    double weight = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        weight += double(at - runStart) * double(at - runStart);
+        runStart = at;
+    }
+    return weight > double(longRun) * double(text.size());
+}
+
+void LineSpacingLayout::withWrapOf(const QTextBlock &line, const std::function<void()> &layOut)
+{
+    // A short line wraps in the view's own mode, which is the document's
+    // unless another line's is set for now.
+    if (!m_ownOption && line.length() <= longRun) {
+        layOut();
+        return;
+    }
+    const QTextOption current = document()->defaultTextOption();
+    QTextOption wanted = m_ownOption.value_or(current);
+    const QTextOption::WrapMode own = wanted.wrapMode();
+    if ((own == QTextOption::WordWrap || own == QTextOption::WrapAtWordBoundaryOrAnywhere) &&
+        wrapsAnywhere(line.text()))
+        wanted.setWrapMode(QTextOption::WrapAnywhere);
+
+    // The base asks for the line's rectangle while laying it out; the mode
+    // stands chosen for it meanwhile.
+    const int chosenBefore = std::exchange(m_wrapChosenFor, line.position());
+    const auto restoreChoice = qScopeGuard([&] { m_wrapChosenFor = chosenBefore; });
+    if (wanted.wrapMode() == current.wrapMode()) {
+        layOut();
+        return;
+    }
+    const bool outermost = !m_ownOption;
+    if (outermost)
+        m_ownOption = current;
+    setWrapOption(wanted);
+    layOut();
+    setWrapOption(current);
+    if (outermost)
+        m_ownOption.reset();
+}
+
+void LineSpacingLayout::setWrapOption(const QTextOption &option)
+{
+    // The document tells its layout that all of its text changed; the
+    // lines already laid out keep their rows, and no character changed.
+    m_settingOption = true;
+    document()->setDefaultTextOption(option);
+    m_settingOption = false;
 }
 
 qreal LineSpacingLayout::placeRows(QTextLayout &layout, qreal top) const

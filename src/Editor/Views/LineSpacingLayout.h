@@ -2,7 +2,10 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QRectF>
+#include <QStringView>
+#include <QTextOption>
 
+#include <functional>
 #include <optional>
 
 class QTextLayout;
@@ -20,6 +23,14 @@ class QTextLayout;
 // narrows it walks every line of the note. So the document keeps the
 // default margin and the view's insets come from here and from its own
 // margins.
+//
+// A line made mostly of long runs without a break opportunity (a pasted
+// image as a data: address, a key, minified JSON, a hex dump) wraps
+// anywhere; every other line wraps at word boundaries. Qt's word wrap
+// measures each row on to the end of the run it stops in, so a run of n
+// characters costs it about n * n / (2 * a row's characters): a line of
+// 400 KB without a space held the window for half a minute, where
+// wrapping it anywhere takes a fraction of a second.
 class LineSpacingLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT
@@ -42,6 +53,12 @@ public:
     // again each time the caret is placed or drawn.
     void keepShapesOfCaretLine(const QTextBlock &caretLine);
 
+    // Whether a line of this text wraps anywhere: when its characters
+    // stand, on average, in runs without a break opportunity longer than
+    // longRun. Word wrap costs a character about the length of its run.
+    static bool wrapsAnywhere(QStringView text);
+    static constexpr qsizetype longRun = 512;
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
@@ -51,6 +68,10 @@ private:
     // already stood so).
     qreal placeRows(QTextLayout &layout, qreal top) const;
     void noteLineBeforeChange(int from, int charsRemoved, int charsAdded);
+    // Runs `layOut` with the document's wrap mode set to the one `line`
+    // wraps in, and the view's own mode back afterwards.
+    void withWrapOf(const QTextBlock &line, const std::function<void()> &layOut);
+    void setWrapOption(const QTextOption &option);
 
     qreal m_spacing = 0;
     qreal m_spaceAbove = 0;
@@ -67,4 +88,14 @@ private:
     };
     mutable std::optional<LineBefore> m_lineBefore;
     bool m_inChange = false;
+
+    // Qt's plain-text layout takes each line's wrap mode from the
+    // document's text option, so a line that wraps otherwise is laid out
+    // with that option set for the time being. While it is, the view's
+    // own option is kept here, and so is the position of the line whose
+    // mode was chosen; setting the option announces a change of the whole
+    // document, which is not one.
+    std::optional<QTextOption> m_ownOption;
+    int m_wrapChosenFor = -1;
+    bool m_settingOption = false;
 };
