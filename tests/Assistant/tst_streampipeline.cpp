@@ -53,7 +53,7 @@ private:
             QTest::newRow(qPrintable(AIProviderTypeValues::rawValue(type))) << type;
     }
 
-    std::unique_ptr<AIStream> start(AIProviderType type, const QUrl &base,
+    static std::unique_ptr<AIStream> start(AIProviderType type, const QUrl &base,
                                     std::chrono::milliseconds timeout = std::chrono::seconds(60),
                                     AIStreamLimits limits = {})
     {
@@ -61,6 +61,30 @@ private:
                                                  AIEndpoint{base, timeout, limits});
         return provider->streamMessage(oneQuestion(), QStringLiteral("Bądź zwięzły."), 100);
     }
+
+    // A stream of one service against a fake service of its own that has
+    // taken the stream's one request.
+    struct ServedStream
+    {
+        explicit ServedStream(AIProviderType type)
+            : recorder(start(type, server.baseURL()))
+            , exchange(server.nextExchange())
+        {
+        }
+        // Whether the request came; if it did, the service answers with
+        // the status line and headers of `status`.
+        bool answers(int status)
+        {
+            if (!exchange)
+                return false;
+            exchange->writeHead(status);
+            return true;
+        }
+
+        FakeHttpServer server;
+        StreamRecorder recorder;
+        FakeHttpExchange *exchange;
+    };
 
     // The connection is read on the network's own thread and its bytes are
     // posted to this one. Once the server has seen the client close, the
@@ -73,58 +97,49 @@ private slots:
     void chunksArriveInOrderAndOnlyTheBodysEndEndsTheStream()
     {
         QFETCH(AIProviderType, type);
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(200);
-        exchange->writeChunk(": keep-alive comment\n\nevent: delta\n" +
+        ServedStream served(type);
+        QVERIFY(served.answers(200));
+        served.exchange->writeChunk(": keep-alive comment\n\nevent: delta\n" +
                              ProviderWire::dataLine(type, QStringLiteral("Ala ")));
         // Without a space after the colon, and with white space around it.
-        exchange->writeChunk("data:" + ProviderWire::textEvent(type, QStringLiteral("ma ")) +
+        served.exchange->writeChunk("data:" + ProviderWire::textEvent(type, QStringLiteral("ma ")) +
                              "\n   data: " + ProviderWire::textEvent(type, QStringLiteral("")) +
                              "   \n");
-        exchange->writeChunk("data: {not json\ndata: [1,2]\ndata: {\"other\":true}\n");
-        exchange->writeChunk("data: [DONE]\n  data:[DONE]  \n");
+        served.exchange->writeChunk("data: {not json\ndata: [1,2]\ndata: {\"other\":true}\n");
+        served.exchange->writeChunk("data: [DONE]\n  data:[DONE]  \n");
         // A service that goes on after "[DONE]" is still heard.
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("kota")));
-        exchange->endBody();
-        QVERIFY(recorder.waitForEnd());
-        QCOMPARE(recorder.chunks,
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("kota")));
+        served.exchange->endBody();
+        QVERIFY(served.recorder.waitForEnd());
+        QCOMPARE(served.recorder.chunks,
                  (QStringList{QStringLiteral("Ala "), QStringLiteral("ma "), QString(),
                               QStringLiteral("kota")}));
-        QCOMPARE(recorder.errorText(), QString());
-        QCOMPARE(recorder.endCount, 1);
+        QCOMPARE(served.recorder.errorText(), QString());
+        QCOMPARE(served.recorder.endCount, 1);
     }
 
     void eachChunkArrivesBeforeTheNextIsWritten_data() { addProviderRows(); }
     void eachChunkArrivesBeforeTheNextIsWritten()
     {
         QFETCH(AIProviderType, type);
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(200);
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("pierwszy")));
-        QVERIFY(recorder.waitForChunks(1));
-        QCOMPARE(recorder.endCount, 0);
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("drugi")));
-        QVERIFY(recorder.waitForChunks(2));
-        exchange->endBody();
-        QVERIFY(recorder.waitForEnd());
-        QCOMPARE(recorder.text(), QStringLiteral("pierwszydrugi"));
+        ServedStream served(type);
+        QVERIFY(served.answers(200));
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("pierwszy")));
+        QVERIFY(served.recorder.waitForChunks(1));
+        QCOMPARE(served.recorder.endCount, 0);
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("drugi")));
+        QVERIFY(served.recorder.waitForChunks(2));
+        served.exchange->endBody();
+        QVERIFY(served.recorder.waitForEnd());
+        QCOMPARE(served.recorder.text(), QStringLiteral("pierwszydrugi"));
     }
 
     void linesAndCharactersTornAcrossWritesComeOutWhole_data() { addProviderRows(); }
     void linesAndCharactersTornAcrossWritesComeOutWhole()
     {
         QFETCH(AIProviderType, type);
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(200);
+        ServedStream served(type);
+        QVERIFY(served.answers(200));
         // "łódź 👍": the "ł" and the emoji are cut inside their UTF-8 bytes, and
         // the CRLF of each line between its two bytes.
         const QByteArray first = "data: " + ProviderWire::textEvent(type, QStringLiteral("łódź "));
@@ -133,57 +148,51 @@ private slots:
         const qsizetype inEmoji = second.indexOf("\xf0\x9f") + 2;
         // Each piece is read before the next is written, so no two arrive
         // together.
-        QNetworkReply *reply = recorder.stream().findChild<QNetworkReply *>();
+        QNetworkReply *reply = served.recorder.stream().findChild<QNetworkReply *>();
         QVERIFY(reply);
         int reads = 0;
         connect(reply, &QNetworkReply::readyRead, this, [&reads] { ++reads; });
         const auto writeApart = [&](const QByteArray &piece) {
             const int before = reads;
-            exchange->writeChunk(piece);
+            served.exchange->writeChunk(piece);
             return QTest::qWaitFor([&] { return reads > before; });
         };
         QVERIFY(writeApart(first.left(inLetter)));
         QVERIFY(writeApart(first.mid(inLetter) + "\r"));
         QVERIFY(writeApart("\n" + second.left(inEmoji)));
         QVERIFY(writeApart(second.mid(inEmoji) + "\r"));
-        QCOMPARE(recorder.chunks.size(), 1);
-        exchange->writeChunk("\n");
-        exchange->endBody();
-        QVERIFY(recorder.waitForEnd());
-        QCOMPARE(recorder.chunks, (QStringList{QStringLiteral("łódź "), QStringLiteral("👍")}));
+        QCOMPARE(served.recorder.chunks.size(), 1);
+        served.exchange->writeChunk("\n");
+        served.exchange->endBody();
+        QVERIFY(served.recorder.waitForEnd());
+        QCOMPARE(served.recorder.chunks, (QStringList{QStringLiteral("łódź "), QStringLiteral("👍")}));
     }
 
     void lastLineWithoutLineFeedIsRead_data() { addProviderRows(); }
     void lastLineWithoutLineFeedIsRead()
     {
         QFETCH(AIProviderType, type);
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(200);
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("a")) +
+        ServedStream served(type);
+        QVERIFY(served.answers(200));
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("a")) +
                              "data: " + ProviderWire::textEvent(type, QStringLiteral("b")));
-        exchange->endBody();
-        QVERIFY(recorder.waitForEnd());
-        QCOMPARE(recorder.text(), QStringLiteral("ab"));
+        served.exchange->endBody();
+        QVERIFY(served.recorder.waitForEnd());
+        QCOMPARE(served.recorder.text(), QStringLiteral("ab"));
     }
 
     void statusOtherThan200IsAnErrorEvenWithGoodEvents_data() { addProviderRows(); }
     void statusOtherThan200IsAnErrorEvenWithGoodEvents()
     {
         QFETCH(AIProviderType, type);
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(201);
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("nie")));
-        exchange->endBody();
-        QVERIFY(recorder.waitForEnd());
-        QVERIFY(recorder.chunks.isEmpty());
-        QCOMPARE(recorder.errorKind(), AIError::Kind::httpError);
-        QCOMPARE(recorder.errorText(), QStringLiteral("HTTP 201"));
+        ServedStream served(type);
+        QVERIFY(served.answers(201));
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("nie")));
+        served.exchange->endBody();
+        QVERIFY(served.recorder.waitForEnd());
+        QVERIFY(served.recorder.chunks.isEmpty());
+        QCOMPARE(served.recorder.errorKind(), AIError::Kind::httpError);
+        QCOMPARE(served.recorder.errorText(), QStringLiteral("HTTP 201"));
     }
 
     // A service that echoes the key back (a refused key quoted in its error,
@@ -245,39 +254,33 @@ private slots:
     void errorEventInsideAGoodStreamFailsWithTheServicesMessage()
     {
         QFETCH(AIProviderType, type);
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(200);
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("Począ")));
-        exchange->writeChunk(ProviderWire::errorEvent(type, QStringLiteral("Overloaded")));
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("tek")));
-        exchange->endBody();
-        QVERIFY(recorder.waitForEnd());
-        QCOMPARE(recorder.chunks, QStringList{QStringLiteral("Począ")});
-        QCOMPARE(recorder.errorKind(), AIError::Kind::streamingError);
-        QCOMPARE(recorder.errorText(), QStringLiteral("Overloaded"));
-        QCOMPARE(recorder.endCount, 1);
+        ServedStream served(type);
+        QVERIFY(served.answers(200));
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("Począ")));
+        served.exchange->writeChunk(ProviderWire::errorEvent(type, QStringLiteral("Overloaded")));
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("tek")));
+        served.exchange->endBody();
+        QVERIFY(served.recorder.waitForEnd());
+        QCOMPARE(served.recorder.chunks, QStringList{QStringLiteral("Począ")});
+        QCOMPARE(served.recorder.errorKind(), AIError::Kind::streamingError);
+        QCOMPARE(served.recorder.errorText(), QStringLiteral("Overloaded"));
+        QCOMPARE(served.recorder.endCount, 1);
     }
 
     void droppedConnectionIsAnError_data() { addProviderRows(); }
     void droppedConnectionIsAnError()
     {
         QFETCH(AIProviderType, type);
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(200);
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("pół")));
-        QVERIFY(recorder.waitForChunks(1));
-        exchange->drop();
-        QVERIFY(recorder.waitForEnd());
-        QCOMPARE(recorder.chunks, QStringList{QStringLiteral("pół")});
-        QCOMPARE(recorder.errorKind(), AIError::Kind::networkError);
-        QVERIFY(!recorder.errorText().isEmpty());
-        QVERIFY(!recorder.errorText().contains(testKey));
+        ServedStream served(type);
+        QVERIFY(served.answers(200));
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("pół")));
+        QVERIFY(served.recorder.waitForChunks(1));
+        served.exchange->drop();
+        QVERIFY(served.recorder.waitForEnd());
+        QCOMPARE(served.recorder.chunks, QStringList{QStringLiteral("pół")});
+        QCOMPARE(served.recorder.errorKind(), AIError::Kind::networkError);
+        QVERIFY(!served.recorder.errorText().isEmpty());
+        QVERIFY(!served.recorder.errorText().contains(testKey));
     }
 
     void refusedConnectionIsAnError_data() { addProviderRows(); }
@@ -301,22 +304,19 @@ private slots:
     void cancelClosesTheConnectionAndEndsWithoutError()
     {
         QFETCH(AIProviderType, type);
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(200);
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("raz")));
-        QVERIFY(recorder.waitForChunks(1));
-        recorder.stream().cancel();
-        QCOMPARE(recorder.endCount, 1);
-        QCOMPARE(recorder.errorText(), QString());
-        QVERIFY(exchange->waitForClientClose());
-        exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("dwa")));
-        recorder.stream().cancel();
+        ServedStream served(type);
+        QVERIFY(served.answers(200));
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("raz")));
+        QVERIFY(served.recorder.waitForChunks(1));
+        served.recorder.stream().cancel();
+        QCOMPARE(served.recorder.endCount, 1);
+        QCOMPARE(served.recorder.errorText(), QString());
+        QVERIFY(served.exchange->waitForClientClose());
+        served.exchange->writeChunk(ProviderWire::dataLine(type, QStringLiteral("dwa")));
+        served.recorder.stream().cancel();
         deliverWhatTheConnectionCarried();
-        QCOMPARE(recorder.chunks, QStringList{QStringLiteral("raz")});
-        QCOMPARE(recorder.endCount, 1);
+        QCOMPARE(served.recorder.chunks, QStringList{QStringLiteral("raz")});
+        QCOMPARE(served.recorder.endCount, 1);
     }
 
     void cancelBeforeSendingSendsNothing_data() { addProviderRows(); }
@@ -341,14 +341,11 @@ private slots:
     void deletingTheStreamAbandonsTheRequest()
     {
         QFETCH(AIProviderType, type);
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(200);
-        recorder.reset();
-        QVERIFY(exchange->waitForClientClose());
-        QCOMPARE(recorder.endCount, 0);
+        ServedStream served(type);
+        QVERIFY(served.answers(200));
+        served.recorder.reset();
+        QVERIFY(served.exchange->waitForClientClose());
+        QCOMPARE(served.recorder.endCount, 0);
     }
 
     void silentServiceTimesOut_data() { addProviderRows(); }
@@ -472,20 +469,17 @@ private slots:
     void cancelStopsAFloodAtOnce()
     {
         const AIProviderType type = AIProviderType::claude;
-        FakeHttpServer server;
-        StreamRecorder recorder(start(type, server.baseURL()));
-        FakeHttpExchange *exchange = server.nextExchange();
-        QVERIFY(exchange);
-        exchange->writeHead(200);
-        exchange->writeRepeatedly(ProviderWire::dataLine(type, QStringLiteral("x")), 64 << 20);
-        QVERIFY(recorder.waitForChunks(1000));
-        recorder.stream().cancel();
-        QCOMPARE(recorder.endCount, 1);
-        QCOMPARE(recorder.errorText(), QString());
-        const qsizetype delivered = recorder.chunks.size();
-        QVERIFY(exchange->waitForClientClose());
+        ServedStream served(type);
+        QVERIFY(served.answers(200));
+        served.exchange->writeRepeatedly(ProviderWire::dataLine(type, QStringLiteral("x")), 64 << 20);
+        QVERIFY(served.recorder.waitForChunks(1000));
+        served.recorder.stream().cancel();
+        QCOMPARE(served.recorder.endCount, 1);
+        QCOMPARE(served.recorder.errorText(), QString());
+        const qsizetype delivered = served.recorder.chunks.size();
+        QVERIFY(served.exchange->waitForClientClose());
         deliverWhatTheConnectionCarried();
-        QCOMPARE(recorder.chunks.size(), delivered);
+        QCOMPARE(served.recorder.chunks.size(), delivered);
     }
 
     void twoStreamsRunSideBySide_data() { addProviderRows(); }
