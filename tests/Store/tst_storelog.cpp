@@ -645,6 +645,17 @@ private slots:
         QVERIFY(!CheckpointRecord::read(path));
     }
 
+    // Anything but a regular file in the record's place is no record, and
+    // reading it never waits: a FIFO with no writer would hold the launch.
+    void aRecordThatIsNotAFileIsNone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(storeName);
+        QVERIFY(::mkfifo(QFile::encodeName(CheckpointRecord::pathFor(path)).constData(), 0600) ==
+                0);
+        QVERIFY(!CheckpointRecord::read(path));
+    }
+
     // On a full disk a record is not written half: the one before stays,
     // and a copy of the log into the store goes on only once no record on
     // the disk could be taken for the file's state after it.

@@ -1,5 +1,7 @@
 #include "Store/Sqlite/CheckpointRecord.h"
 
+#include "Platform/RegularFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -29,11 +31,13 @@ QString CheckpointRecord::pathFor(const QString &storePath)
 
 std::optional<CheckpointRecord> CheckpointRecord::read(const QString &storePath)
 {
-    QFile file(pathFor(storePath));
-    // A record is a few lines: anything larger is not one of ours.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 4096)
+    // A record is a few lines: anything larger, or anything but a regular
+    // file (a FIFO would hold the launch), is not one of ours.
+    const RegularFile::Contents contents =
+        RegularFile::read(pathFor(storePath), 4096, RegularFile::Links::refuse);
+    if (!contents.ok())
         return std::nullopt;
-    const QList<QByteArray> lines = file.read(4096).split('\n');
+    const QList<QByteArray> lines = contents.bytes.split('\n');
     if (lines.size() < 8 || lines.at(0) != heading)
         return std::nullopt;
     CheckpointRecord record;

@@ -29,7 +29,9 @@ bool isLogHeader(const QByteArray &header)
 bool inUse(const QString &indexPath)
 {
     constexpr off_t liveConnectionByte = 128;
-    const int fd = ::open(QFile::encodeName(indexPath).constData(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO in the index's place would hold the launch.
+    const int fd =
+        ::open(QFile::encodeName(indexPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct flock probe = {};
