@@ -1,9 +1,9 @@
 #include "Export/XhtmlContentModel.h"
 
-#include "Export/HtmlTree.h"
+#include "Export/ElementTag.h"
 
-#include <QSet>
-#include <QString>
+#include <bitset>
+#include <initializer_list>
 
 #include <unordered_map>
 #include <vector>
@@ -12,11 +12,21 @@ namespace XhtmlContentModel {
 
 namespace {
 
-using Names = QSet<QString>;
+using Tag = ElementTag;
 
-QString nameOf(xmlNodePtr node)
+Tag tagOf(xmlNodePtr node)
 {
-    return HtmlTree::elementName(node);
+    return elementTag(node->name);
+}
+
+using Tags = std::bitset<elementTagCount>;
+
+Tags tags(std::initializer_list<Tag> list)
+{
+    Tags set;
+    for (const Tag tag : list)
+        set.set(std::size_t(tag));
+    return set;
 }
 
 bool isElement(xmlNodePtr node)
@@ -35,43 +45,43 @@ bool isBlankText(xmlNodePtr node)
     return true;
 }
 
-Names names(std::initializer_list<const char *> list)
-{
-    Names set;
-    for (const char *name : list)
-        set.insert(QString::fromLatin1(name));
-    return set;
-}
-
 // What may stand where only phrasing content may, of the elements a
 // chapter keeps.
-const Names &phrasing()
+bool isPhrasing(Tag tag)
 {
-    static const Names set =
-        names({"a",   "abbr", "b",    "bdi",  "bdo", "br",  "canvas", "cite", "code", "del",
-               "dfn", "em",   "i",    "img",  "input", "ins", "kbd",  "mark", "q",    "ruby",
-               "s",   "samp", "small", "span", "strong", "sub", "sup",  "u",    "var",  "wbr"});
-    return set;
+    static const Tags set = tags(
+        {Tag::a,      Tag::abbr, Tag::b,   Tag::bdi,  Tag::bdo, Tag::br,   Tag::canvas, Tag::cite,
+         Tag::code,   Tag::del,  Tag::dfn, Tag::em,   Tag::i,   Tag::img,  Tag::input,  Tag::ins,
+         Tag::kbd,    Tag::mark, Tag::q,   Tag::ruby, Tag::s,   Tag::samp, Tag::small,  Tag::span,
+         Tag::strong, Tag::sub,  Tag::sup, Tag::u,    Tag::var, Tag::wbr});
+    return set.test(std::size_t(tag));
 }
 
 // Elements whose content is phrasing only.
-const Names &holdsPhrasing()
+bool holdsPhrasing(Tag tag)
 {
-    static const Names set =
-        names({"p",    "h1",   "h2",    "h3",   "h4",  "h5",  "h6",   "pre",  "span",
-               "b",    "i",    "em",    "strong", "code", "small", "s",  "u",    "mark",
-               "abbr", "cite", "dfn",   "kbd",  "q",   "samp", "sub", "sup",  "var",
-               "bdi",  "bdo",  "summary", "legend", "rt", "rp",  "ruby"});
-    return set;
+    static const Tags set =
+        tags({Tag::p,     Tag::h1,      Tag::h2,     Tag::h3,   Tag::h4,   Tag::h5,     Tag::h6,
+              Tag::pre,   Tag::span,    Tag::b,      Tag::i,    Tag::em,   Tag::strong, Tag::code,
+              Tag::small, Tag::s,       Tag::u,      Tag::mark, Tag::abbr, Tag::cite,   Tag::dfn,
+              Tag::kbd,   Tag::q,       Tag::samp,   Tag::sub,  Tag::sup,  Tag::var,    Tag::bdi,
+              Tag::bdo,   Tag::summary, Tag::legend, Tag::rt,   Tag::rp,   Tag::ruby});
+    return set.test(std::size_t(tag));
 }
 
 // What a term or a header cell may not hold at any depth; an address may
 // not hold these nor another address.
-const Names &notInTerm()
+bool notInTerm(Tag tag)
 {
-    static const Names set = names({"header", "footer", "article", "aside", "nav", "section",
-                                    "h1", "h2", "h3", "h4", "h5", "h6"});
-    return set;
+    static const Tags set =
+        tags({Tag::header, Tag::footer, Tag::article, Tag::aside, Tag::nav, Tag::section, Tag::h1,
+              Tag::h2, Tag::h3, Tag::h4, Tag::h5, Tag::h6});
+    return set.test(std::size_t(tag));
+}
+
+bool isRowGroup(Tag tag)
+{
+    return tag == Tag::thead || tag == Tag::tbody || tag == Tag::tfoot;
 }
 
 struct Context
@@ -104,52 +114,80 @@ bool hasChildElementAfter(xmlNodePtr node)
 }
 
 // Whether the element may stand in its parent, in the context it has there.
-bool belongs(xmlNodePtr node, const QString &name, const QString &parent, const Context &context)
+bool belongs(xmlNodePtr node, Tag tag, Tag parent, const Context &context)
 {
-    if (context.phrasingOnly && !phrasing().contains(name))
+    if (context.phrasingOnly && !isPhrasing(tag))
         return false;
-    if (context.inLink && (name == QStringLiteral("a") || name == QStringLiteral("details") ||
-                           name == QStringLiteral("input")))
+    if (context.inLink && (tag == Tag::a || tag == Tag::details || tag == Tag::input))
         return false;
-    if (context.inCaption && name == QStringLiteral("table"))
+    if (context.inCaption && tag == Tag::table)
         return false;
-    if (context.inDfn && name == QStringLiteral("dfn"))
+    if (context.inDfn && tag == Tag::dfn)
         return false;
-    if ((context.inAddress || context.inTermOrHeaderCell) && notInTerm().contains(name))
+    if ((context.inAddress || context.inTermOrHeaderCell) && notInTerm(tag))
         return false;
-    if (context.inAddress && name == QStringLiteral("address"))
+    if (context.inAddress && tag == Tag::address)
         return false;
-    if (context.inHeaderOrFooter &&
-        (name == QStringLiteral("header") || name == QStringLiteral("footer")))
+    if (context.inHeaderOrFooter && (tag == Tag::header || tag == Tag::footer))
         return false;
 
-    if (name == QStringLiteral("li"))
-        return parent == QStringLiteral("ul") || parent == QStringLiteral("ol") ||
-            parent == QStringLiteral("menu");
-    if (name == QStringLiteral("dt") || name == QStringLiteral("dd"))
-        return parent == QStringLiteral("dl");
-    if (name == QStringLiteral("tr"))
-        return parent == QStringLiteral("table") || parent == QStringLiteral("thead") ||
-            parent == QStringLiteral("tbody") || parent == QStringLiteral("tfoot");
-    if (name == QStringLiteral("td") || name == QStringLiteral("th"))
-        return parent == QStringLiteral("tr");
-    if (name == QStringLiteral("thead") || name == QStringLiteral("tbody") ||
-        name == QStringLiteral("tfoot") || name == QStringLiteral("colgroup"))
-        return parent == QStringLiteral("table");
-    if (name == QStringLiteral("caption"))
-        return parent == QStringLiteral("table") && !hasChildElementBefore(node);
-    if (name == QStringLiteral("col"))
-        return parent == QStringLiteral("colgroup");
-    if (name == QStringLiteral("rt") || name == QStringLiteral("rp"))
-        return parent == QStringLiteral("ruby");
-    if (name == QStringLiteral("summary"))
-        return parent == QStringLiteral("details") && !hasChildElementBefore(node);
-    if (name == QStringLiteral("legend"))
-        return parent == QStringLiteral("fieldset") && !hasChildElementBefore(node);
-    if (name == QStringLiteral("figcaption"))
-        return parent == QStringLiteral("figure") &&
+    switch (tag) {
+    case Tag::li:
+        return parent == Tag::ul || parent == Tag::ol || parent == Tag::menu;
+    case Tag::dt:
+    case Tag::dd:
+        return parent == Tag::dl;
+    case Tag::tr:
+        return parent == Tag::table || isRowGroup(parent);
+    case Tag::td:
+    case Tag::th:
+        return parent == Tag::tr;
+    case Tag::thead:
+    case Tag::tbody:
+    case Tag::tfoot:
+    case Tag::colgroup:
+        return parent == Tag::table;
+    case Tag::caption:
+        return parent == Tag::table && !hasChildElementBefore(node);
+    case Tag::col:
+        return parent == Tag::colgroup;
+    case Tag::rt:
+    case Tag::rp:
+        return parent == Tag::ruby;
+    case Tag::summary:
+        return parent == Tag::details && !hasChildElementBefore(node);
+    case Tag::legend:
+        return parent == Tag::fieldset && !hasChildElementBefore(node);
+    case Tag::figcaption:
+        return parent == Tag::figure &&
             (!hasChildElementBefore(node) || !hasChildElementAfter(node));
-    return true;
+    default:
+        return true;
+    }
+}
+
+// Whether a list, description list, row, column group or row group may
+// hold the element; always true of what holds no such rule.
+bool mayHold(Tag container, Tag child)
+{
+    switch (container) {
+    case Tag::ul:
+    case Tag::ol:
+    case Tag::menu:
+        return child == Tag::li;
+    case Tag::dl:
+        return child == Tag::dt || child == Tag::dd;
+    case Tag::tr:
+        return child == Tag::td || child == Tag::th;
+    case Tag::colgroup:
+        return child == Tag::col;
+    case Tag::thead:
+    case Tag::tbody:
+    case Tag::tfoot:
+        return child == Tag::tr;
+    default:
+        return true;
+    }
 }
 
 // The element's children as its kind requires them, once they are repaired
@@ -157,100 +195,89 @@ bool belongs(xmlNodePtr node, const QString &name, const QString &parent, const 
 // in a description list, the parts of a table in their order, cells in a
 // row. Text other than white space is allowed in none of them.
 // `firstElement` is the element's first child element.
-bool holdsWhatItMay(xmlNodePtr node, const QString &name, xmlNodePtr firstElement)
+bool holdsWhatItMay(xmlNodePtr node, Tag tag, xmlNodePtr firstElement)
 {
     // Details open with their summary; a text direction override names its
     // direction.
-    if (name == QStringLiteral("details"))
-        return firstElement && nameOf(firstElement) == QStringLiteral("summary");
-    if (name == QStringLiteral("bdo"))
+    if (tag == Tag::details)
+        return firstElement && tagOf(firstElement) == Tag::summary;
+    if (tag == Tag::bdo)
         return xmlHasProp(node, reinterpret_cast<const xmlChar *>("dir")) != nullptr;
-    static const Names checked =
-        names({"ul", "ol", "menu", "dl", "table", "thead", "tbody", "tfoot", "tr", "colgroup"});
-    if (!checked.contains(name))
+    static const Tags checked = tags({Tag::ul, Tag::ol, Tag::menu, Tag::dl, Tag::table, Tag::thead,
+                                      Tag::tbody, Tag::tfoot, Tag::tr, Tag::colgroup});
+    if (!checked.test(std::size_t(tag)))
         return true;
     // The table's parts in order: caption, column groups, a head, then
     // either bodies or rows, then a foot.
     int tableStage = 0;
     bool sawBody = false;
     bool sawRow = false;
-    QString previous;
-    QString first;
+    Tag previous = Tag::other;
+    Tag first = Tag::other;
+    bool any = false;
     for (xmlNodePtr child = node->children; child; child = child->next) {
         if (!isElement(child)) {
             if (!isBlankText(child))
                 return false;
             continue;
         }
-        const QString kind = nameOf(child);
-        if (first.isEmpty())
+        const Tag kind = tagOf(child);
+        if (!any)
             first = kind;
+        any = true;
         previous = kind;
-        if (name == QStringLiteral("ul") || name == QStringLiteral("ol") ||
-            name == QStringLiteral("menu")) {
-            if (kind != QStringLiteral("li"))
+        if (tag != Tag::table) {
+            if (!mayHold(tag, kind))
                 return false;
-        } else if (name == QStringLiteral("dl")) {
-            if (kind != QStringLiteral("dt") && kind != QStringLiteral("dd"))
-                return false;
-        } else if (name == QStringLiteral("tr")) {
-            if (kind != QStringLiteral("td") && kind != QStringLiteral("th"))
-                return false;
-        } else if (name == QStringLiteral("colgroup")) {
-            if (kind != QStringLiteral("col"))
-                return false;
-        } else if (name == QStringLiteral("table")) {
-            int stage = 0;
-            if (kind == QStringLiteral("caption"))
-                stage = 0;
-            else if (kind == QStringLiteral("colgroup"))
-                stage = 1;
-            else if (kind == QStringLiteral("thead"))
-                stage = 2;
-            else if (kind == QStringLiteral("tbody") || kind == QStringLiteral("tr"))
-                stage = 3;
-            else if (kind == QStringLiteral("tfoot"))
-                stage = 4;
-            else
-                return false;
-            if (stage < tableStage || (stage == tableStage && stage != 1 && stage != 3))
-                return false;
-            if (kind == QStringLiteral("tbody"))
-                sawBody = true;
-            if (kind == QStringLiteral("tr"))
-                sawRow = true;
-            if (sawBody && sawRow)
-                return false;
-            tableStage = stage;
-        } else if (kind != QStringLiteral("tr")) {
-            // thead, tbody, tfoot
-            return false;
+            continue;
         }
+        int stage = 0;
+        if (kind == Tag::caption)
+            stage = 0;
+        else if (kind == Tag::colgroup)
+            stage = 1;
+        else if (kind == Tag::thead)
+            stage = 2;
+        else if (kind == Tag::tbody || kind == Tag::tr)
+            stage = 3;
+        else if (kind == Tag::tfoot)
+            stage = 4;
+        else
+            return false;
+        if (stage < tableStage || (stage == tableStage && stage != 1 && stage != 3))
+            return false;
+        if (kind == Tag::tbody)
+            sawBody = true;
+        if (kind == Tag::tr)
+            sawRow = true;
+        if (sawBody && sawRow)
+            return false;
+        tableStage = stage;
     }
-    if (name == QStringLiteral("dl") && !first.isEmpty())
-        return first == QStringLiteral("dt") && previous == QStringLiteral("dd");
+    if (tag == Tag::dl && any)
+        return first == Tag::dt && previous == Tag::dd;
     return true;
 }
 
-Context inside(const Context &outer, const QString &name)
+Context inside(const Context &outer, Tag tag)
 {
     Context context = outer;
     // Links, insertions and deletions take their parent's content model.
-    const bool transparent = name == QStringLiteral("a") || name == QStringLiteral("ins") ||
-        name == QStringLiteral("del") || name == QStringLiteral("canvas");
+    const bool transparent =
+        tag == Tag::a || tag == Tag::ins || tag == Tag::del || tag == Tag::canvas;
     if (!transparent)
-        context.phrasingOnly = holdsPhrasing().contains(name);
-    if (name == QStringLiteral("a"))
+        context.phrasingOnly = holdsPhrasing(tag);
+    if (tag == Tag::a)
         context.inLink = true;
-    if (name == QStringLiteral("address"))
+    if (tag == Tag::address)
         context.inAddress = true;
-    if (name == QStringLiteral("header") || name == QStringLiteral("footer"))
+    if (tag == Tag::header || tag == Tag::footer)
         context.inHeaderOrFooter = true;
-    if (name == QStringLiteral("dt") || name == QStringLiteral("th"))
+    if (tag == Tag::dt || tag == Tag::th)
         context.inTermOrHeaderCell = true;
-    if (name == QStringLiteral("caption"))
+    if (tag == Tag::caption)
         context.inCaption = true;
-    if (name == QStringLiteral("dfn"))
+    if (tag == Tag::dfn)
         context.inDfn = true;
     return context;
 }
@@ -274,12 +301,12 @@ bool apartBefore(xmlNodePtr node)
 
 // The elements whose place depends on their parent's kind (or on the
 // elements beside them), beyond what the context allows.
-bool placedByParent(const QString &name)
+bool placedByParent(Tag tag)
 {
-    static const Names set =
-        names({"li", "dt", "dd", "tr", "td", "th", "thead", "tbody", "tfoot", "colgroup",
-               "caption", "col", "rt", "rp", "summary", "legend", "figcaption"});
-    return set.contains(name);
+    static const Tags set = tags({Tag::li, Tag::dt, Tag::dd, Tag::tr, Tag::td, Tag::th, Tag::thead,
+                                  Tag::tbody, Tag::tfoot, Tag::colgroup, Tag::caption, Tag::col,
+                                  Tag::rt, Tag::rp, Tag::summary, Tag::legend, Tag::figcaption});
+    return set.test(std::size_t(tag));
 }
 
 // One repair of a body. An element replaced by its content stays, childless
@@ -293,7 +320,7 @@ class Repair
 public:
     void run(xmlNodePtr body)
     {
-        children(body, Context{});
+        children(body, tagOf(body), Context{});
         setParents(body);
         for (xmlNodePtr node : m_replaced)
             xmlFreeNode(node);
@@ -346,11 +373,9 @@ private:
     // first of them, or what followed the element when it had none. Where
     // the element was a block, a row or a cell, the words inside it stay
     // apart from the words around it.
-    xmlNodePtr unwrap(xmlNodePtr node)
+    xmlNodePtr unwrap(xmlNodePtr node, Tag tag)
     {
-        const QString name = nameOf(node);
-        const bool block = !phrasing().contains(name) && name != QStringLiteral("ins") &&
-            name != QStringLiteral("del");
+        const bool block = !isPhrasing(tag) && tag != Tag::ins && tag != Tag::del;
         if (block)
             separateBefore(node);
         xmlNodePtr parent = parentOf(node);
@@ -389,9 +414,14 @@ private:
     // What a repair of an element's children leaves: the elements among
     // them whose place depends on their parent, in order, and the first
     // element among them.
+    struct Placed
+    {
+        xmlNodePtr node;
+        Tag tag;
+    };
     struct Repaired
     {
-        std::vector<xmlNodePtr> placed;
+        std::vector<Placed> placed;
         xmlNodePtr firstElement = nullptr;
     };
 
@@ -401,9 +431,8 @@ private:
     // that were repaired in a context at least as strict as their new one:
     // only their own place is looked at again, not what they hold, so
     // repairs never read a subtree twice however many levels give way.
-    Repaired children(xmlNodePtr parent, const Context &context)
+    Repaired children(xmlNodePtr parent, Tag parentTag, const Context &context)
     {
-        const QString parentName = nameOf(parent);
         Repaired repaired;
         xmlNodePtr node = parent->children;
         while (node) {
@@ -411,19 +440,19 @@ private:
                 node = node->next;
                 continue;
             }
-            const QString name = nameOf(node);
-            if (!belongs(node, name, parentName, context)) {
+            const Tag tag = tagOf(node);
+            if (!belongs(node, tag, parentTag, context)) {
                 // Its content is looked at again, where it now stands.
-                node = unwrap(node);
+                node = unwrap(node, tag);
                 continue;
             }
-            Repaired inner = children(node, inside(context, name));
-            if (!holdsWhatItMay(node, name, inner.firstElement)) {
+            Repaired inner = children(node, tag, inside(context, tag));
+            if (!holdsWhatItMay(node, tag, inner.firstElement)) {
                 xmlNodePtr first = node->children;
                 xmlNodePtr after = node->next;
-                unwrap(node);
+                unwrap(node, tag);
                 if (first) {
-                    xmlNodePtr firstKept = placeMoved(parent, first, after, inner, parentName,
+                    xmlNodePtr firstKept = placeMoved(parent, first, after, inner, parentTag,
                                                       context, repaired.placed);
                     if (!repaired.firstElement)
                         repaired.firstElement = firstKept;
@@ -431,12 +460,11 @@ private:
                 node = after;
                 continue;
             }
-            if (name == QStringLiteral("img") &&
-                !xmlHasProp(node, reinterpret_cast<const xmlChar *>("alt")))
+            if (tag == Tag::img && !xmlHasProp(node, reinterpret_cast<const xmlChar *>("alt")))
                 xmlSetProp(node, reinterpret_cast<const xmlChar *>("alt"),
                            reinterpret_cast<const xmlChar *>(""));
-            if (placedByParent(name)) {
-                repaired.placed.push_back(node);
+            if (placedByParent(tag)) {
+                repaired.placed.push_back({node, tag});
                 // Kept in case it gives way later, where it is moved to.
                 if (!inner.placed.empty())
                     m_placedIn.emplace(node, std::move(inner.placed));
@@ -463,9 +491,8 @@ private:
     // placed by their parent can stand wrong, and only those are looked
     // at. Gives the first element left in the run.
     xmlNodePtr placeMoved(xmlNodePtr parent, xmlNodePtr first, xmlNodePtr end,
-                          const Repaired &moved,
-                          const QString &parentName, const Context &context,
-                          std::vector<xmlNodePtr> &placed)
+                          const Repaired &moved, Tag parentTag, const Context &context,
+                          std::vector<Placed> &placed)
     {
         if (context.phrasingOnly) {
             for (xmlNodePtr node = first; node && node != end;) {
@@ -473,16 +500,16 @@ private:
                     node = node->next;
                     continue;
                 }
-                const QString name = nameOf(node);
-                if (!belongs(node, name, parentName, context)) {
+                const Tag tag = tagOf(node);
+                if (!belongs(node, tag, parentTag, context)) {
                     first = node == first ? nullptr : first;
-                    node = unwrap(node);
+                    node = unwrap(node, tag);
                     if (!first)
                         first = node;
                     continue;
                 }
-                if (placedByParent(name))
-                    placed.push_back(node);
+                if (placedByParent(tag))
+                    placed.push_back({node, tag});
                 node = node->next;
             }
             return first ? firstElementFrom(first, end) : nullptr;
@@ -491,10 +518,10 @@ private:
         // before it stays (text, or what came before the run).
         bool firstKept = true;
         xmlNodePtr beforeFirst = nullptr;
-        for (xmlNodePtr node : moved.placed) {
-            const QString name = nameOf(node);
-            if (belongs(node, name, parentName, context)) {
-                placed.push_back(node);
+        for (const Placed &entry : moved.placed) {
+            xmlNodePtr node = entry.node;
+            if (belongs(node, entry.tag, parentTag, context)) {
+                placed.push_back(entry);
                 continue;
             }
             if (node == moved.firstElement) {
@@ -507,9 +534,9 @@ private:
                 m_placedIn.erase(found);
             }
             const xmlNodePtr after = node->next;
-            const xmlNodePtr start = unwrap(node);
+            const xmlNodePtr start = unwrap(node, entry.tag);
             if (start != after)
-                placeMoved(parent, start, after, held, parentName, context, placed);
+                placeMoved(parent, start, after, held, parentTag, context, placed);
         }
         if (firstKept)
             return moved.firstElement;
@@ -536,7 +563,7 @@ private:
     std::vector<xmlNodePtr> m_replaced;
     // The elements placed by their parent among the children of such an
     // element, as its repair left them.
-    std::unordered_map<xmlNodePtr, std::vector<xmlNodePtr>> m_placedIn;
+    std::unordered_map<xmlNodePtr, std::vector<Placed>> m_placedIn;
 };
 
 } // namespace
