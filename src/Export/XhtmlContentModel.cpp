@@ -207,6 +207,16 @@ bool holdsWhatItMay(xmlNodePtr node, Tag tag, xmlNodePtr firstElement)
                                       Tag::tbody, Tag::tfoot, Tag::tr, Tag::colgroup});
     if (!checked.test(std::size_t(tag)))
         return true;
+    // Its last child first, which settles a description list that gives
+    // way at every level of a deep nest: read from the start, it would be
+    // read through, with every term it took in, at every level.
+    xmlNodePtr last = node->last;
+    for (; last && !isElement(last); last = last->prev) {
+        if (!isBlankText(last))
+            return false;
+    }
+    if (last && (!mayHold(tag, tagOf(last)) || (tag == Tag::dl && tagOf(last) != Tag::dd)))
+        return false;
     // The table's parts in order: caption, column groups, a head, then
     // either bodies or rows, then a foot.
     int tableStage = 0;
@@ -307,6 +317,14 @@ bool placedByParent(Tag tag)
                                   Tag::tbody, Tag::tfoot, Tag::colgroup, Tag::caption, Tag::col,
                                   Tag::rt, Tag::rp, Tag::summary, Tag::legend, Tag::figcaption});
     return set.test(std::size_t(tag));
+}
+
+// The elements placed by their parent whose place depends on the elements
+// beside them as well.
+bool placedByNeighbours(Tag tag)
+{
+    return tag == Tag::caption || tag == Tag::summary || tag == Tag::legend ||
+        tag == Tag::figcaption;
 }
 
 // One repair of a body. An element replaced by its content stays, childless
@@ -411,19 +429,68 @@ private:
         return first ? first : next;
     }
 
-    // What a repair of an element's children leaves: the elements among
-    // them whose place depends on their parent, in order, and the first
-    // element among them.
+    // An element whose place depends on its parent, in a list of them.
     struct Placed
     {
         xmlNodePtr node;
         Tag tag;
+        // The next in its list, an index into m_placed; -1 for none.
+        int next = -1;
     };
+
+    // Elements whose place depends on their parent, in order, linked
+    // through m_placed: a run of them moved in one piece to a parent of the
+    // same kind joins its new list in one step, however long it is.
+    struct PlacedList
+    {
+        int first = -1;
+        int last = -1;
+        // How many of them are placed by the elements beside them as well.
+        int byNeighbours = 0;
+
+        bool isEmpty() const { return first < 0; }
+    };
+
+    // What a repair of an element's children leaves: the elements among
+    // them whose place depends on their parent, in order, and the first
+    // element among them.
     struct Repaired
     {
-        std::vector<Placed> placed;
+        PlacedList placed;
         xmlNodePtr firstElement = nullptr;
     };
+
+    void append(PlacedList &list, int index)
+    {
+        Placed &entry = m_placed[std::size_t(index)];
+        entry.next = -1;
+        if (list.isEmpty())
+            list.first = index;
+        else
+            m_placed[std::size_t(list.last)].next = index;
+        list.last = index;
+        if (placedByNeighbours(entry.tag))
+            ++list.byNeighbours;
+    }
+
+    void append(PlacedList &list, xmlNodePtr node, Tag tag)
+    {
+        m_placed.push_back({node, tag});
+        append(list, int(m_placed.size() - 1));
+    }
+
+    void join(PlacedList &list, const PlacedList &tail)
+    {
+        if (tail.isEmpty())
+            return;
+        if (list.isEmpty()) {
+            list = tail;
+            return;
+        }
+        m_placed[std::size_t(list.last)].next = tail.first;
+        list.last = tail.last;
+        list.byNeighbours += tail.byNeighbours;
+    }
 
     // Each child where its kind may stand, in one pass over them. An
     // element whose content was repaired and that is then replaced by that
@@ -452,7 +519,7 @@ private:
                 xmlNodePtr after = node->next;
                 unwrap(node, tag);
                 if (first) {
-                    xmlNodePtr firstKept = placeMoved(parent, first, after, inner, parentTag,
+                    xmlNodePtr firstKept = placeMoved(parent, first, after, inner, tag, parentTag,
                                                       context, repaired.placed);
                     if (!repaired.firstElement)
                         repaired.firstElement = firstKept;
@@ -464,10 +531,10 @@ private:
                 xmlSetProp(node, reinterpret_cast<const xmlChar *>("alt"),
                            reinterpret_cast<const xmlChar *>(""));
             if (placedByParent(tag)) {
-                repaired.placed.push_back({node, tag});
+                append(repaired.placed, node, tag);
                 // Kept in case it gives way later, where it is moved to.
-                if (!inner.placed.empty())
-                    m_placedIn.emplace(node, std::move(inner.placed));
+                if (!inner.placed.isEmpty())
+                    m_placedIn.emplace(node, inner.placed);
             }
             if (!repaired.firstElement)
                 repaired.firstElement = node;
@@ -484,15 +551,17 @@ private:
     }
 
     // Looks again at the place of the repaired nodes from `first` up to
-    // `end` in `parent` that an element (whose repair `moved` tells) left where it
-    // stood: the elements among them that stand where they may not give way
-    // in turn, and what they held after them. Context only ever adds limits
-    // on the way down, but for phrasing: outside phrasing only the elements
-    // placed by their parent can stand wrong, and only those are looked
-    // at. Gives the first element left in the run.
+    // `end` in `parent` that an element of the kind `movedFrom` (whose
+    // repair `moved` tells) left where it stood: the elements among them
+    // that stand where they may not give way in turn, and what they held
+    // after them. Context only ever adds limits on the way down, but for
+    // phrasing: outside phrasing only the elements placed by their parent
+    // can stand wrong, and only those are looked at; in a parent of the
+    // kind they left, only those placed by their neighbours as well. Gives
+    // the first element left in the run.
     xmlNodePtr placeMoved(xmlNodePtr parent, xmlNodePtr first, xmlNodePtr end,
-                          const Repaired &moved, Tag parentTag, const Context &context,
-                          std::vector<Placed> &placed)
+                          const Repaired &moved, Tag movedFrom, Tag parentTag,
+                          const Context &context, PlacedList &placed)
     {
         if (context.phrasingOnly) {
             for (xmlNodePtr node = first; node && node != end;) {
@@ -509,19 +578,28 @@ private:
                     continue;
                 }
                 if (placedByParent(tag))
-                    placed.push_back({node, tag});
+                    append(placed, node, tag);
                 node = node->next;
             }
             return first ? firstElementFrom(first, end) : nullptr;
+        }
+        const bool sameParentKind = movedFrom == parentTag;
+        if (sameParentKind && moved.placed.byNeighbours == 0) {
+            join(placed, moved.placed);
+            return moved.firstElement;
         }
         // Where the first element stood, when it gives way: what stood
         // before it stays (text, or what came before the run).
         bool firstKept = true;
         xmlNodePtr beforeFirst = nullptr;
-        for (const Placed &entry : moved.placed) {
+        for (int index = moved.placed.first; index >= 0;) {
+            // Copied: appending relinks it, and m_placed may grow meanwhile.
+            const Placed entry = m_placed[std::size_t(index)];
             xmlNodePtr node = entry.node;
-            if (belongs(node, entry.tag, parentTag, context)) {
-                placed.push_back(entry);
+            if ((sameParentKind && !placedByNeighbours(entry.tag)) ||
+                belongs(node, entry.tag, parentTag, context)) {
+                append(placed, index);
+                index = entry.next;
                 continue;
             }
             if (node == moved.firstElement) {
@@ -530,13 +608,14 @@ private:
             }
             Repaired held;
             if (const auto found = m_placedIn.find(node); found != m_placedIn.end()) {
-                held.placed = std::move(found->second);
+                held.placed = found->second;
                 m_placedIn.erase(found);
             }
             const xmlNodePtr after = node->next;
             const xmlNodePtr start = unwrap(node, entry.tag);
             if (start != after)
-                placeMoved(parent, start, after, held, parentTag, context, placed);
+                placeMoved(parent, start, after, held, entry.tag, parentTag, context, placed);
+            index = entry.next;
         }
         if (firstKept)
             return moved.firstElement;
@@ -563,7 +642,9 @@ private:
     std::vector<xmlNodePtr> m_replaced;
     // The elements placed by their parent among the children of such an
     // element, as its repair left them.
-    std::unordered_map<xmlNodePtr, std::vector<Placed>> m_placedIn;
+    std::unordered_map<xmlNodePtr, PlacedList> m_placedIn;
+    // Every list's entries.
+    std::vector<Placed> m_placed;
 };
 
 } // namespace

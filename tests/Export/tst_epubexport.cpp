@@ -267,6 +267,14 @@ private slots:
                "<table><tr><td>1</td></tr><tbody><tr><td>2</td></tr></tbody></table>"
             << "stray\na\n\nb\n\n<table><tbody><tr><td>1</td></tr></tbody><tbody><tr><td>2</td>"
                "</tr></tbody></table>";
+        // Terms that give way with their list, level after level, each
+        // where the list around them may hold it.
+        QTest::newRow("terms of a list that gives way join the list around it")
+            << "<dl><dt>t1<dd>d1<dl><dt>t2<dl><dt>t3</dl><dd>d2</dl></dl>"
+            << "<dl><dt>t1</dt><dd>d1<dl><dt>t2</dt>\n<dt>t3</dt>\n<dd>d2</dd></dl></dd></dl>";
+        QTest::newRow("description lists that give way at every level")
+            << "<p>x</p><dl><dt>a</dt><dl><dt>b</dt><dl><dt>c</dt></dl></dl></dl><p>y</p>"
+            << "<p>x</p>\na\n\nb\n\nc\n\n<p>y</p>";
         // Attribute values a book reader refuses.
         QTest::newRow("alternative image sources go")
             << "<img src=\"data:image/png;base64,AA==\" srcset=\"big.png 2x\" sizes=\"9px\" "
