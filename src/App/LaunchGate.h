@@ -67,6 +67,10 @@ public:
     void stopWaiting();
 
 private:
+    // Tests look at the store again at the moment they choose, as the
+    // retry timer would.
+    friend class LaunchGateProbe;
+
     void attempt();
     void attemptFinished(bool handedOver);
     void lookAtLock();
