@@ -127,6 +127,13 @@ LaunchGate::Access LaunchGate::lookAtStore()
 
 void LaunchGate::lookAtLock()
 {
+    // The instance being handed the paths is heard out first. One that
+    // took them and ended at once leaves the lock free with its answer
+    // still unread here, and the store opened here as well would open them
+    // twice. One that ends without answering closes the hand-over, and the
+    // lock is looked at on the next turn.
+    if (m_handover)
+        return;
     // The instance ended meanwhile: this launch has the store now.
     switch (lookAtStore()) {
     case Access::mayOpen:
@@ -138,8 +145,7 @@ void LaunchGate::lookAtLock()
     case Access::heldElsewhere:
         break;
     }
-    if (!m_handover)
-        attempt();
+    attempt();
 }
 
 void LaunchGate::settle(Outcome outcome)

@@ -51,7 +51,8 @@ public:
         // disk takes tens of seconds.
         std::chrono::milliseconds giveUpAfter{30000};
         // How often it looks again at the lock and at an instance it could
-        // not reach (one starting up may not listen yet).
+        // not reach (one starting up may not listen yet), while no
+        // hand-over waits for its answer.
         std::chrono::milliseconds retryEvery{250};
     };
 
@@ -67,6 +68,10 @@ public:
     void stopWaiting();
 
 private:
+    // Tests look at the store again at the moment they choose, as the
+    // retry timer would.
+    friend class LaunchGateProbe;
+
     void attempt();
     void attemptFinished(bool handedOver);
     void lookAtLock();

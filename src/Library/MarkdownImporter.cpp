@@ -20,7 +20,6 @@
 #include "Store/Text/NoteText.h"
 #include "Store/Text/TagExtraction.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -46,6 +45,13 @@ constexpr std::size_t readAheadFiles = 16;
 // ahead: a note may show many large pictures, and sixteen such notes held
 // at once would take gigabytes.
 constexpr qint64 defaultReadAheadBytes = qint64(256) << 20;
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // What an imported text gains at its end so that it names the tag of
 // `tagPath`: a paragraph of its own holding the tag, in the text's own line
@@ -76,6 +82,7 @@ QString tagEnding(const QString &text, const std::optional<QString> &tagPath)
 MarkdownImporter::MarkdownImporter(NoteListViewModel &model, QObject *parent)
     : QObject(parent)
     , m_model(model)
+    , m_clock(steadyMilliseconds)
 {
     m_readAheadBytes = defaultReadAheadBytes;
     m_reader.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, readerThreads));
@@ -91,6 +98,11 @@ MarkdownImporter::~MarkdownImporter()
     // Files still being read ahead are read by tasks that hold nothing of
     // this object; they are dropped, and the pool waits for the running ones.
     m_reader.clear();
+}
+
+void MarkdownImporter::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(steadyMilliseconds);
 }
 
 void MarkdownImporter::start(const QStringList &paths, const std::optional<QString> &tagPath)
@@ -199,8 +211,8 @@ void MarkdownImporter::step()
         finish();
         return;
     }
-    QElapsedTimer slice;
-    slice.start();
+    const qint64 sliceStarted = m_clock();
+    const auto elapsed = [&] { return m_clock() - sliceStarted; };
     // The notes of one slice share a transaction (each note inside it in a
     // savepoint of its own, still stored whole or not at all): a commit per
     // note cost more than storing it. They are counted and listed once the
@@ -229,7 +241,7 @@ void MarkdownImporter::step()
     // ending tells how much of it to leave for that.
     const qint64 budget =
         std::max(sliceMilliseconds - m_endingMilliseconds, minimumSliceMilliseconds);
-    while (m_next < m_queue.size() && !m_cancelled && slice.elapsed() < budget) {
+    while (m_next < m_queue.size() && !m_cancelled && elapsed() < budget) {
         // Files are read (their images decoded too) ahead on other
         // threads; the window's thread only waits for the next one while
         // its slice lasts.
@@ -239,7 +251,7 @@ void MarkdownImporter::step()
             m_lockedOut.reset();
         } else {
             readAhead();
-            const auto waitFor = std::chrono::milliseconds(budget - slice.elapsed());
+            const auto waitFor = std::chrono::milliseconds(budget - elapsed());
             if (m_ahead.front().wait_for(std::max(waitFor, std::chrono::milliseconds(0))) !=
                 std::future_status::ready)
                 break;
@@ -290,7 +302,7 @@ void MarkdownImporter::step()
         stored.append({name, *note, images, item.chosenFile});
     }
     if (batch && !batchLost) {
-        const qint64 ending = slice.elapsed();
+        const qint64 ending = elapsed();
         try {
             // The slice's notes enter the search index together, in the
             // same transaction: none is ever listed without it.
@@ -302,7 +314,7 @@ void MarkdownImporter::step()
             m_lastFailure = StoreFailureReason::of(error);
             batchLost = true;
         }
-        m_endingMilliseconds = slice.elapsed() - ending;
+        m_endingMilliseconds = elapsed() - ending;
     }
     const bool gotIn = batch.has_value();
     indexing.reset();

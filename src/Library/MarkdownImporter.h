@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -95,6 +96,11 @@ public:
     // measured by, and how folders are listed (from the next run on).
     ImportLockWait &lockWait() { return m_lockWait; }
     void setFolderLister(ImportFolderWalk::Lister lister) { m_lister = std::move(lister); }
+    // Milliseconds from any fixed moment, read to tell when a slice has
+    // used its time; a steady clock unless one is given (tests: a clock
+    // decides how many files one slice stores, whatever the machine).
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
     // The summary shown at the end; empty when there is nothing to report.
     static QString summaryText(const Result &result);
 
@@ -149,6 +155,7 @@ private:
     bool m_cancelled = false;
     // How long the last slice took to index and commit its notes.
     qint64 m_endingMilliseconds = 0;
+    Clock m_clock;
     // Reads the next files of the queue ahead; m_ahead holds them in order,
     // the first one m_queue[m_next] (m_queue[m_next + 1] while m_lockedOut
     // holds the file a lock kept out).

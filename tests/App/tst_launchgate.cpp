@@ -2,9 +2,11 @@
 #include "App/LaunchPrompts.h"
 #include "App/SingleInstance.h"
 #include "Store/Model/Schema/StoreLock.h"
+#include "Support/LaunchGateProbe.h"
 #include "Support/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -434,6 +436,40 @@ private slots:
         LaunchGate gate(lock, here, {QStringLiteral("/notes/c.md")}, prompts, quick(20s));
         QCOMPARE(gate.decide(), LaunchGate::Outcome::openStore);
         QVERIFY(lock.isHeld());
+    }
+
+    // An instance that takes the files and ends at once (its user quits
+    // it) gives its lock back while its answer still waits unread at the
+    // launch, and the launch's retry comes first: the launch takes the
+    // answer and never opens the store with the files the instance took.
+    void filesTakenByAnInstanceThatEndsAreNotOpenedAgain()
+    {
+        auto instanceLock = std::make_unique<StoreLock>(store());
+        QCOMPARE(instanceLock->tryLock(), StoreLock::State::held);
+        SingleInstance instance(socket());
+        QVERIFY(instance.listen());
+        StoreLock lock(store());
+        RecordingPrompts prompts;
+        SingleInstance here(socket());
+        // The launch's own timers never retry here: the test retries for
+        // it, once, at the moment the instance has ended.
+        LaunchGate gate(lock, here, {QStringLiteral("/notes/g.md")}, prompts,
+                        LaunchGate::Timing{1h, 20s, 1h});
+        QStringList received;
+        bool ended = false;
+        connect(&instance, &SingleInstance::pathsReceived, this, [&](const QStringList &paths) {
+            received += paths;
+            // It has answered; now its lock and its socket are gone, as
+            // when its process ends.
+            instanceLock.reset();
+            ended = QLocalServer::removeServer(socket());
+            LaunchGateProbe::retryNow(gate);
+        });
+        QCOMPARE(gate.decide(), LaunchGate::Outcome::handedOver);
+        QVERIFY(ended);
+        QCOMPARE(received, QStringList{QStringLiteral("/notes/g.md")});
+        QVERIFY(!lock.isHeld());
+        QCOMPARE(prompts.shown, QStringList{QStringLiteral("hidden")});
     }
 
     // Launches started together on one store: one opens it, the others

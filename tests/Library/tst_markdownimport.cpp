@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <memory>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,6 +67,15 @@ QByteArray noisePng(QRandomGenerator &random, int side)
     buffer.open(QIODevice::WriteOnly);
     noise.save(&buffer, "PNG");
     return bytes;
+}
+
+// A clock on which every look takes a millisecond: a slice ends after as
+// many looks as it has milliseconds, so it stores a few files and never a
+// whole run of hundreds, however fast the machine.
+MarkdownImporter::Clock steppingClock()
+{
+    auto now = std::make_shared<qint64>(0);
+    return [now] { return ++*now; };
 }
 
 } // namespace
@@ -857,6 +867,7 @@ private slots:
         };
         const int checkpointPages = number(QStringLiteral("PRAGMA wal_autocheckpoint"));
         MarkdownImporter &importer = f->controller.importer();
+        importer.setClock(steppingClock());
         int turns = 0;
         QStringList faults;
         connect(&importer, &MarkdownImporter::progress, this, [&] {
@@ -871,7 +882,8 @@ private slots:
                 importer.cancel();
         });
         const MarkdownImporter::Result result = run({m_dir->filePath("many")});
-        QVERIFY(turns > 0);
+        // A run to the end gives the window a turn between its slices.
+        QVERIFY(stopped ? turns == 1 : turns > 1);
         QCOMPARE(faults, QStringList());
         QCOMPARE(result.cancelled, stopped);
         QCOMPARE(notes(), result.importedFiles);
@@ -926,16 +938,19 @@ private slots:
         QVERIFY(largest > 150 * 1024);
         MarkdownImporter &importer = f->controller.importer();
         importer.setReadAheadBytes(1);
-        // The window is held up once after a slice until the reading
-        // threads have read all they were given.
+        importer.setClock(steppingClock());
+        // The window is held up once after a slice, files still to come,
+        // until the reading threads have read all they were given.
         QObject holdUp;
-        bool heldUp = false;
-        connect(&importer, &MarkdownImporter::progress, &holdUp, [&heldUp, &importer] {
-            if (!std::exchange(heldUp, true))
+        int heldUpAt = -1;
+        connect(&importer, &MarkdownImporter::progress, &holdUp, [&heldUpAt, &importer](int done) {
+            if (heldUpAt < 0) {
+                heldUpAt = done;
                 importer.waitForReadAhead();
+            }
         });
         const MarkdownImporter::Result result = run({m_dir->filePath(QStringLiteral("held"))});
-        QVERIFY(heldUp);
+        QVERIFY2(heldUpAt >= 0 && heldUpAt < 24, qPrintable(QString::number(heldUpAt)));
         importer.setReadAheadBytes(qint64(256) << 20);
         QCOMPARE(result.importedFiles, 24);
         QCOMPARE(result.importedImages, 24);
@@ -995,8 +1010,10 @@ private slots:
             paths.append(write(QStringLiteral("many/%1.md").arg(i),
                                QString(3000, QLatin1Char('w')).toUtf8()));
         // Stopped as soon as a slice has stored notes (a slice whose first
-        // file was not read in its time stores none).
+        // file was not read in its time stores none), which is never all of
+        // them: slices are measured by a clock that decides their size.
         MarkdownImporter &importer = f->controller.importer();
+        importer.setClock(steppingClock());
         int doneWhenStopped = -1;
         connect(&importer, &MarkdownImporter::progress, &importer, [&](int done) {
             if (doneWhenStopped < 0 && done > 0) {
@@ -1008,7 +1025,8 @@ private slots:
         QVERIFY(result.cancelled);
         QCOMPARE(result.importedFiles, doneWhenStopped);
         QCOMPARE(notes(), result.importedFiles);
-        QVERIFY(result.importedFiles < 400);
+        QVERIFY2(result.importedFiles > 0 && result.importedFiles < 400,
+                 qPrintable(QString::number(result.importedFiles)));
         // The summary says so, and counts against every file found.
         QCOMPARE(f->prompts.stoppedSummaries, 1);
         QCOMPARE(f->prompts.summaries,
